@@ -1,0 +1,43 @@
+// Text encodings: the stand-in of the platform's wide-character and code-page conversions.
+//
+// Inside the system every string is UTF-8. UTF-16LE appears only where a wire format or a file
+// format demands it (window-message records, multi-string registry values); legacy 8-bit text
+// appears in RTF (\ansicpg, \'hh) and where "the ANSI code page" is named. The ANSI code page is
+// a setting (environment variable VALDO_ANSI_CODEPAGE, default 1252).
+//
+// All functions are pure and thread-safe. Invalid input never throws: ill-formed UTF-8 or
+// UTF-16 becomes U+FFFD, and a byte without a mapping in a code page becomes '?' (as the
+// platform's best-fit conversions do).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace valdo::text {
+
+std::u16string Utf8ToUtf16(std::string_view utf8);
+std::string Utf16ToUtf8(std::u16string_view utf16);
+
+// UTF-16LE bytes (no terminator) of a UTF-8 text, and back; odd trailing byte is dropped.
+std::string Utf8ToUtf16LeBytes(std::string_view utf8);
+std::string Utf16LeBytesToUtf8(std::string_view bytes);
+
+// Windows code page numbers (1252, 932, 65001 ...) to and from UTF-8, through iconv.
+// An unknown code page is treated as 1252.
+std::string CodePageToUtf8(std::string_view bytes, unsigned codePage);
+std::string Utf8ToCodePage(std::string_view utf8, unsigned codePage);
+bool IsKnownCodePage(unsigned codePage);
+
+unsigned AnsiCodePage();
+
+// Case-insensitive comparison for ASCII letters only, as names of keys and members compare.
+bool EqualsNoCase(std::string_view a, std::string_view b);
+std::string ToLowerAscii(std::string_view s);
+std::string ToUpperAscii(std::string_view s);
+
+// Code points of a UTF-8 text, one at a time; advances pos, returns U+FFFD on bad input.
+char32_t NextCodePoint(std::string_view utf8, size_t& pos);
+void AppendUtf8(std::string& out, char32_t cp);
+
+}  // namespace valdo::text

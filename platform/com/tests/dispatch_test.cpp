@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "error_code.h"
+
 using namespace valdo::com;
+using valdo::com::testing::CodeOf;
 
 namespace {
 
@@ -43,14 +46,6 @@ struct IOther : IUnknown {
   static constexpr IID kIID{0x99, 0, 0, {}};
 };
 
-HRESULT CodeOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.Code();
-  }
-  return S_OK;
-}
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 // A real server module, registered by the build's regserver run, created by ProgID.
 #include <gtest/gtest.h>
 
+#include "error_code.h"
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -11,19 +13,9 @@
 
 using namespace valdo;
 using namespace valdo::com;
+using valdo::com::testing::CodeOf;
 using valdo::testserver::ICalculator;
 
-namespace {
-HRESULT CodeOf(const std::function<void()>& f, std::string* description = nullptr) {
-  try {
-    f();
-  } catch (const Error& e) {
-    if (description) *description = e.Description();
-    return e.Code();
-  }
-  return S_OK;
-}
-}  // namespace
 
 TEST(Server, CreatedByProgIdCalledByNameAndReleased) {
   ComPtr<IDispatch> calc = CreateInstance<IDispatch>("Valdo.TestCalculator");

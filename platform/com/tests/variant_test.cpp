@@ -2,20 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "error_code.h"
+
 #include "platform/com/error.h"
 
 using namespace valdo::com;
+using valdo::com::testing::CodeOf;
 
-namespace {
-HRESULT CodeOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.Code();
-  }
-  return S_OK;
-}
-}  // namespace
 
 TEST(Variant, BooleansCrossAsMinusOneAndZero) {
   EXPECT_EQ(Variant(true).ToInt32(), -1);

@@ -1,0 +1,291 @@
+#include <vector>
+
+#include "objects.h"
+#include "project_rows.h"
+
+namespace valdo::modeltool {
+namespace {
+
+using com::IDispatch;
+using storage::Database;
+
+struct KindSpec {
+  const char* idsSql;     // ?1 = the owner when hasOwner
+  const char* byNameSql;  // ?1 = the owner, ?2 = the name; null: the kind has no names
+  bool hasOwner;
+  ComPtr<IDispatch> (*load)(const ProjectRef&, int64_t id);
+  ComPtr<IDispatch> (*create)(const ProjectRef&, int64_t owner, const std::string& name,
+                              const std::string& type);
+  void (*remove)(Database&, int64_t id);
+};
+
+int64_t PackageOfElement(const ProjectRef& p, int64_t element) {
+  auto st = p->database().prepare("select Package_ID from t_object where Object_ID = ?");
+  st.bind(1, element);
+  if (!st.step()) throw com::Error(kToolError, "The owning element no longer exists.");
+  return st.int64(0);
+}
+
+void DeleteById(Database& db, const char* sql, int64_t id) { db.prepare(sql).bind(1, id).run(); }
+
+const KindSpec& Spec(CollectionKind kind) {
+  static const KindSpec specs[] = {
+      // Models
+      {"select Package_ID from t_package where Parent_ID = 0 order by TPos, Package_ID",
+       "select Package_ID from t_package where Parent_ID = 0 and Name = ?2 "
+       "order by TPos, Package_ID limit 1",
+       false, [](const ProjectRef& p, int64_t id) -> ComPtr<IDispatch> { return LoadPackage(p, id); },
+       [](const ProjectRef& p, int64_t, const std::string& n, const std::string&)
+           -> ComPtr<IDispatch> { return NewPackage(p, 0, n); },
+       &storage::DeletePackageTree},
+      // ChildPackages
+      {"select Package_ID from t_package where Parent_ID = ?1 order by TPos, Package_ID",
+       "select Package_ID from t_package where Parent_ID = ?1 and Name = ?2 "
+       "order by TPos, Package_ID limit 1",
+       true, [](const ProjectRef& p, int64_t id) -> ComPtr<IDispatch> { return LoadPackage(p, id); },
+       [](const ProjectRef& p, int64_t o, const std::string& n, const std::string&)
+           -> ComPtr<IDispatch> { return NewPackage(p, o, n); },
+       &storage::DeletePackageTree},
+      // PackageElements
+      {"select Object_ID from t_object where Package_ID = ?1 and ParentID = 0 and "
+       "coalesce(Object_Type, '') <> 'Package' order by TPos, Object_ID",
+       "select Object_ID from t_object where Package_ID = ?1 and ParentID = 0 and "
+       "coalesce(Object_Type, '') <> 'Package' and Name = ?2 order by TPos, Object_ID limit 1",
+       true, [](const ProjectRef& p, int64_t id) -> ComPtr<IDispatch> { return LoadElement(p, id); },
+       [](const ProjectRef& p, int64_t o, const std::string& n, const std::string& t)
+           -> ComPtr<IDispatch> { return NewElement(p, o, 0, n, t); },
+       &storage::DeleteElementTree},
+      // PackageDiagrams
+      {"select Diagram_ID from t_diagram where Package_ID = ?1 and ParentID = 0 "
+       "order by TPos, Diagram_ID",
+       "select Diagram_ID from t_diagram where Package_ID = ?1 and ParentID = 0 and Name = ?2 "
+       "order by TPos, Diagram_ID limit 1",
+       true, [](const ProjectRef& p, int64_t id) -> ComPtr<IDispatch> { return LoadDiagram(p, id); },
+       [](const ProjectRef& p, int64_t o, const std::string& n, const std::string& t)
+           -> ComPtr<IDispatch> { return NewDiagram(p, o, 0, n, t); },
+       &storage::DeleteDiagramRow},
+      // ElementTags
+      {"select PropertyID from t_objectproperties where Object_ID = ?1 order by PropertyID",
+       "select PropertyID from t_objectproperties where Object_ID = ?1 and Property = ?2 "
+       "order by PropertyID limit 1",
+       true, [](const ProjectRef& p, int64_t id) -> ComPtr<IDispatch> { return LoadElementTag(p, id); },
+       [](const ProjectRef& p, int64_t o, const std::string& n, const std::string&)
+           -> ComPtr<IDispatch> { return NewElementTag(p, o, n); },
+       [](Database& db, int64_t id) {
+         DeleteById(db, "delete from t_objectproperties where PropertyID = ?", id);
+       }},
+      // ElementConstraints
+      {"select ConstraintID from t_objectconstraint where Object_ID = ?1 order by ConstraintID",
+       "select ConstraintID from t_objectconstraint where Object_ID = ?1 and \"Constraint\" = ?2 "
+       "order by ConstraintID limit 1",
+       true, [](const ProjectRef& p, int64_t id) -> ComPtr<IDispatch> { return LoadConstraint(p, id); },
+       [](const ProjectRef& p, int64_t o, const std::string& n, const std::string& t)
+           -> ComPtr<IDispatch> { return NewConstraint(p, o, n, t); },
+       [](Database& db, int64_t id) {
+         DeleteById(db, "delete from t_objectconstraint where ConstraintID = ?", id);
+       }},
+      // ElementConnectors
+      {"select Connector_ID from t_connector where Start_Object_ID = ?1 or End_Object_ID = ?1 "
+       "order by Connector_ID",
+       "select Connector_ID from t_connector where (Start_Object_ID = ?1 or End_Object_ID = ?1) "
+       "and Name = ?2 order by Connector_ID limit 1",
+       true, [](const ProjectRef& p, int64_t id) -> ComPtr<IDispatch> { return LoadConnector(p, id); },
+       [](const ProjectRef& p, int64_t o, const std::string& n, const std::string& t)
+           -> ComPtr<IDispatch> { return NewConnector(p, o, n, t); },
+       &storage::DeleteConnectorRow},
+      // ChildElements
+      {"select Object_ID from t_object where ParentID = ?1 order by TPos, Object_ID",
+       "select Object_ID from t_object where ParentID = ?1 and Name = ?2 "
+       "order by TPos, Object_ID limit 1",
+       true, [](const ProjectRef& p, int64_t id) -> ComPtr<IDispatch> { return LoadElement(p, id); },
+       [](const ProjectRef& p, int64_t o, const std::string& n, const std::string& t)
+           -> ComPtr<IDispatch> { return NewElement(p, PackageOfElement(p, o), o, n, t); },
+       &storage::DeleteElementTree},
+      // ElementDiagrams
+      {"select Diagram_ID from t_diagram where ParentID = ?1 order by TPos, Diagram_ID",
+       "select Diagram_ID from t_diagram where ParentID = ?1 and Name = ?2 "
+       "order by TPos, Diagram_ID limit 1",
+       true, [](const ProjectRef& p, int64_t id) -> ComPtr<IDispatch> { return LoadDiagram(p, id); },
+       [](const ProjectRef& p, int64_t o, const std::string& n, const std::string& t)
+           -> ComPtr<IDispatch> { return NewDiagram(p, PackageOfElement(p, o), o, n, t); },
+       &storage::DeleteDiagramRow},
+      // ElementResources
+      {"select ResourceID from t_objectresource where Object_ID = ?1 order by ResourceID",
+       "select ResourceID from t_objectresource where Object_ID = ?1 and Resource = ?2 "
+       "order by ResourceID limit 1",
+       true, [](const ProjectRef& p, int64_t id) -> ComPtr<IDispatch> { return LoadResource(p, id); },
+       [](const ProjectRef& p, int64_t o, const std::string& n, const std::string& t)
+           -> ComPtr<IDispatch> { return NewResource(p, o, n, t); },
+       [](Database& db, int64_t id) {
+         DeleteById(db, "delete from t_objectresource where ResourceID = ?", id);
+       }},
+      // ElementAttributes
+      {"select ID from t_attribute where Object_ID = ?1 order by Pos, ID",
+       "select ID from t_attribute where Object_ID = ?1 and Name = ?2 order by Pos, ID limit 1",
+       true, [](const ProjectRef& p, int64_t id) -> ComPtr<IDispatch> { return LoadAttribute(p, id); },
+       [](const ProjectRef& p, int64_t o, const std::string& n, const std::string& t)
+           -> ComPtr<IDispatch> { return NewAttribute(p, o, n, t); },
+       &storage::DeleteAttributeRow},
+      // ElementMethods
+      {"select OperationID from t_operation where Object_ID = ?1 order by Pos, OperationID",
+       "select OperationID from t_operation where Object_ID = ?1 and Name = ?2 "
+       "order by Pos, OperationID limit 1",
+       true, [](const ProjectRef& p, int64_t id) -> ComPtr<IDispatch> { return LoadMethod(p, id); },
+       [](const ProjectRef& p, int64_t o, const std::string& n, const std::string& t)
+           -> ComPtr<IDispatch> { return NewMethod(p, o, n, t); },
+       &storage::DeleteOperationRow},
+      // ConnectorTags
+      {"select PropertyID from t_connectortag where ElementID = ?1 order by PropertyID",
+       "select PropertyID from t_connectortag where ElementID = ?1 and Property = ?2 "
+       "order by PropertyID limit 1",
+       true, [](const ProjectRef& p, int64_t id) -> ComPtr<IDispatch> { return LoadConnectorTag(p, id); },
+       [](const ProjectRef& p, int64_t o, const std::string& n, const std::string&)
+           -> ComPtr<IDispatch> { return NewConnectorTag(p, o, n); },
+       [](Database& db, int64_t id) {
+         DeleteById(db, "delete from t_connectortag where PropertyID = ?", id);
+       }},
+      // DiagramObjects
+      {"select Instance_ID from t_diagramobjects where Diagram_ID = ?1 "
+       "order by Sequence, Instance_ID",
+       nullptr, true,
+       [](const ProjectRef& p, int64_t id) -> ComPtr<IDispatch> { return LoadDiagramObject(p, id); },
+       [](const ProjectRef& p, int64_t o, const std::string& n, const std::string&)
+           -> ComPtr<IDispatch> { return NewDiagramObject(p, o, n); },
+       [](Database& db, int64_t id) {
+         DeleteById(db, "delete from t_diagramobjects where Instance_ID = ?", id);
+       }},
+      // PropertyTypes
+      {"select id from t_propertytypes order by id",
+       "select id from t_propertytypes where Property = ?2 order by id limit 1", false,
+       [](const ProjectRef& p, int64_t id) -> ComPtr<IDispatch> { return LoadPropertyType(p, id); },
+       [](const ProjectRef& p, int64_t, const std::string& n, const std::string& t)
+           -> ComPtr<IDispatch> { return NewPropertyType(p, n, t); },
+       [](Database& db, int64_t id) { DeleteById(db, "delete from t_propertytypes where id = ?", id); }},
+      // ProjectMembers
+      {"select MemberID from t_projectmembers order by MemberID",
+       "select MemberID from t_projectmembers where Name = ?2 order by MemberID limit 1", false,
+       [](const ProjectRef& p, int64_t id) -> ComPtr<IDispatch> { return LoadProjectMember(p, id); },
+       [](const ProjectRef& p, int64_t, const std::string& n, const std::string& t)
+           -> ComPtr<IDispatch> { return NewProjectMember(p, n, t); },
+       [](Database& db, int64_t id) {
+         DeleteById(db, "delete from t_projectmembers where MemberID = ?", id);
+       }},
+  };
+  return specs[static_cast<int>(kind)];
+}
+
+class Collection final : public com::DispatchObject<Collection, ICollection> {
+ public:
+  Collection(ProjectRef project, const KindSpec& spec, int64_t owner)
+      : project_(std::move(project)), spec_(&spec), owner_(owner) {
+    Load();
+  }
+
+  static const com::DispatchTable<Collection>& Table() {
+    static const com::DispatchTable<Collection> table{
+        com::Method("GetAt", idGetAt, &Collection::GetAt),
+        com::Property("Count", idCount, &Collection::get_Count),
+        com::Method("GetByName", idGetByName, &Collection::GetByName),
+        com::Method("Refresh", idRefresh, &Collection::Refresh),
+        com::Method("AddNew", idAddNew, &Collection::AddNew),
+        com::Method("DeleteAt", idDeleteAt, &Collection::DeleteAt),
+        com::Property("ObjectType", idObjectType, &Collection::get_ObjectType),
+    };
+    return table;
+  }
+
+  ComPtr<IDispatch> GetAt(int32_t index) override {
+    return ToolCall(lastError_, "Collection::GetAt", [&] {
+      Slot& slot = At(index);
+      if (slot.deleted) return slot.deleted;
+      ComPtr<IDispatch> item = spec_->load(project_, slot.id);
+      if (!item)
+        throw com::Error(kToolError, "The object at position " + std::to_string(index) +
+                                         " no longer exists in the project.");
+      return item;
+    });
+  }
+
+  int32_t get_Count() override { return static_cast<int32_t>(slots_.size()); }
+
+  ComPtr<IDispatch> GetByName(const std::string& name) override {
+    return ToolCall(lastError_, "Collection::GetByName", [&]() -> ComPtr<IDispatch> {
+      if (!spec_->byNameSql) return {};
+      int64_t id = 0;
+      {
+        auto st = project_->database().prepare(spec_->byNameSql);
+        st.bind(1, owner_).bind(2, name);
+        if (!st.step()) return {};
+        id = st.int64(0);
+      }
+      return spec_->load(project_, id);
+    });
+  }
+
+  void Refresh() override {
+    ToolCall(lastError_, "Collection::Refresh", [&] { Load(); });
+  }
+
+  ComPtr<IDispatch> AddNew(const std::string& name, const std::string& type) override {
+    return ToolCall(lastError_, "Collection::AddNew",
+                    [&] { return spec_->create(project_, owner_, name, type); });
+  }
+
+  void DeleteAt(int32_t index, bool refresh) override {
+    ToolCall(lastError_, "Collection::DeleteAt", [&] {
+      Slot& slot = At(index);
+      if (!slot.deleted) {
+        // Keep the object as it was, so that the position stays readable until Refresh.
+        ComPtr<IDispatch> item = spec_->load(project_, slot.id);
+        WriteAtomically(*project_, lastError_, "Collection::DeleteAt",
+                        [&](Database& db) { spec_->remove(db, slot.id); });
+        slot.deleted = item ? item : ComPtr<IDispatch>();
+        slot.gone = true;
+      }
+      if (refresh) Load();
+    });
+  }
+
+  int32_t get_ObjectType() override { return otCollection; }
+
+ private:
+  struct Slot {
+    int64_t id = 0;
+    ComPtr<IDispatch> deleted;
+    bool gone = false;
+  };
+
+  Slot& At(int32_t index) {
+    if (index < 0 || static_cast<size_t>(index) >= slots_.size())
+      throw com::Error(com::DISP_E_BADINDEX,
+                       "Index out of range: " + std::to_string(index) + " (the collection has " +
+                           std::to_string(slots_.size()) + " items).");
+    Slot& s = slots_[index];
+    if (s.gone && !s.deleted)
+      throw com::Error(kToolError, "The object at position " + std::to_string(index) +
+                                       " was deleted.");
+    return s;
+  }
+
+  void Load() {
+    std::vector<Slot> fresh;
+    auto st = project_->database().prepare(spec_->idsSql);
+    if (spec_->hasOwner) st.bind(1, owner_);
+    while (st.step()) fresh.push_back({st.int64(0), {}, false});
+    slots_ = std::move(fresh);
+  }
+
+  ProjectRef project_;
+  const KindSpec* spec_;
+  int64_t owner_;
+  std::vector<Slot> slots_;
+  std::string lastError_;
+};
+
+}  // namespace
+
+ComPtr<ICollection> MakeCollection(const ProjectRef& p, CollectionKind kind, int64_t owner) {
+  return ComPtr<ICollection>(new Collection(p, Spec(kind), owner));
+}
+
+}  // namespace valdo::modeltool

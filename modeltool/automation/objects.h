@@ -1,0 +1,67 @@
+// Makers of the automation objects, shared by the repository, the collections and the objects
+// that hand out other objects. Load* answer null when there is no such row; New* answer an
+// object that is stored at its Update.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "modeltool/collection.h"
+#include "modeltool/connector.h"
+#include "modeltool/diagram.h"
+#include "modeltool/element.h"
+#include "modeltool/feature.h"
+#include "modeltool/package.h"
+#include "modeltool/repository.h"
+#include "project.h"
+
+namespace valdo::modeltool {
+
+using com::ComPtr;
+
+ComPtr<IElement> LoadElement(const ProjectRef& p, int64_t id);
+ComPtr<IElement> NewElement(const ProjectRef& p, int64_t packageId, int64_t parentId,
+                            const std::string& name, const std::string& type);
+ComPtr<IPackage> LoadPackage(const ProjectRef& p, int64_t id);
+ComPtr<IPackage> NewPackage(const ProjectRef& p, int64_t parentId, const std::string& name);
+ComPtr<ITaggedValue> LoadElementTag(const ProjectRef& p, int64_t id);
+ComPtr<ITaggedValue> NewElementTag(const ProjectRef& p, int64_t owner, const std::string& name);
+ComPtr<ITaggedValue> LoadConnectorTag(const ProjectRef& p, int64_t id);
+ComPtr<ITaggedValue> NewConnectorTag(const ProjectRef& p, int64_t owner, const std::string& name);
+ComPtr<IConstraint> LoadConstraint(const ProjectRef& p, int64_t id);
+ComPtr<IConstraint> NewConstraint(const ProjectRef& p, int64_t owner, const std::string& name,
+                                  const std::string& type);
+ComPtr<IResource> LoadResource(const ProjectRef& p, int64_t id);
+ComPtr<IResource> NewResource(const ProjectRef& p, int64_t owner, const std::string& name,
+                              const std::string& role);
+ComPtr<IConnector> LoadConnector(const ProjectRef& p, int64_t id);
+ComPtr<IConnector> NewConnector(const ProjectRef& p, int64_t start, const std::string& name,
+                                const std::string& type);
+ComPtr<IDiagram> LoadDiagram(const ProjectRef& p, int64_t id);
+ComPtr<IDiagram> NewDiagram(const ProjectRef& p, int64_t packageId, int64_t parentId,
+                            const std::string& name, const std::string& type);
+ComPtr<IDiagramObject> LoadDiagramObject(const ProjectRef& p, int64_t id);
+ComPtr<IDiagramObject> NewDiagramObject(const ProjectRef& p, int64_t diagramId,
+                                        const std::string& position);
+ComPtr<IAttribute> LoadAttribute(const ProjectRef& p, int64_t id);
+ComPtr<IAttribute> NewAttribute(const ProjectRef& p, int64_t owner, const std::string& name,
+                                const std::string& type);
+ComPtr<IMethod> LoadMethod(const ProjectRef& p, int64_t id);
+ComPtr<IMethod> NewMethod(const ProjectRef& p, int64_t owner, const std::string& name,
+                          const std::string& type);
+ComPtr<IPropertyType> LoadPropertyType(const ProjectRef& p, int64_t id);
+ComPtr<IPropertyType> NewPropertyType(const ProjectRef& p, const std::string& tag,
+                                      const std::string& description);
+ComPtr<IProjectMember> LoadProjectMember(const ProjectRef& p, int64_t id);
+ComPtr<IProjectMember> NewProjectMember(const ProjectRef& p, const std::string& name,
+                                        const std::string& role);
+
+// The collections, by owner.
+enum class CollectionKind {
+  Models, ChildPackages, PackageElements, PackageDiagrams, ElementTags, ElementConstraints,
+  ElementConnectors, ChildElements, ElementDiagrams, ElementResources, ElementAttributes,
+  ElementMethods, ConnectorTags, DiagramObjects, PropertyTypes, ProjectMembers,
+};
+ComPtr<ICollection> MakeCollection(const ProjectRef& p, CollectionKind kind, int64_t owner);
+
+}  // namespace valdo::modeltool

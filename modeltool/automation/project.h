@@ -1,0 +1,57 @@
+// What every automation object of one open project shares: the connection, and the one
+// convention for failures (keep the text for GetLastError, raise com::Error(kToolError)).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "modeltool/ids.h"
+#include "modeltool/storage/database.h"
+#include "platform/com/error.h"
+
+namespace valdo::modeltool {
+
+struct Project {
+  std::unique_ptr<storage::Database> db;  // null once the repository closed the project
+  std::string path;
+
+  // Raise "No project is open." when the repository has closed this project.
+  storage::Database& database() const;
+};
+using ProjectRef = std::shared_ptr<Project>;
+
+// Keeps text as the last error and raises it with the stand-in's error number.
+[[noreturn]] void RaiseToolError(std::string& lastError, std::string_view source,
+                                 const std::string& text);
+
+// Runs body under the failure convention: storage errors and raised errors become the last
+// error and are raised as com::Error.
+template <class F>
+auto ToolCall(std::string& lastError, std::string_view source, F&& body) -> decltype(body()) {
+  try {
+    return body();
+  } catch (const storage::StorageError& e) {
+    RaiseToolError(lastError, source, e.what());
+  } catch (const com::Error& e) {
+    lastError = e.Description().empty() ? e.what() : e.Description();
+    throw;
+  } catch (const std::exception& e) {
+    RaiseToolError(lastError, source, e.what());
+  }
+}
+
+// Runs body(db) in one write transaction of the project under the failure convention.
+template <class F>
+void WriteAtomically(const Project& project, std::string& lastError, std::string_view source,
+                     F&& body) {
+  ToolCall(lastError, source, [&] {
+    storage::Database& db = project.database();
+    storage::Transaction tx(db);
+    body(db);
+    tx.commit();
+  });
+}
+
+}  // namespace valdo::modeltool

@@ -1,0 +1,79 @@
+#include "modeltool/storage/values.h"
+#include "objects.h"
+#include "row_object.h"
+#include "tables.h"
+
+namespace valdo::modeltool {
+namespace {
+
+namespace tag = storage::tag;
+
+// A tagged value of an element (t_objectproperties) or of a connector (t_connectortag).
+class TaggedValue final : public com::DispatchObject<TaggedValue, ITaggedValue>, private RowObject {
+ public:
+  TaggedValue(ProjectRef p, storage::Record row) : RowObject(std::move(p), std::move(row)) {}
+  static const com::DispatchTable<TaggedValue>& Table();
+
+  int32_t get_PropertyID() override { return static_cast<int32_t>(row_.id); }
+  int32_t get_ElementID() override { return int32(tag::Owner); }
+  MODELTOOL_TEXT_PROPERTY(Name, tag::Property)
+  MODELTOOL_TEXT_PROPERTY(Value, tag::Value)
+  MODELTOOL_TEXT_PROPERTY(Notes, tag::Notes)
+  std::string get_FQName() override { return text(tag::Property); }
+  std::string get_PropertyGUID() override { return text(tag::tl_guid); }
+  int32_t get_ObjectType() override { return otTaggedValue; }
+  bool Update() override {
+    if (text(tag::Property).empty())
+      RaiseToolError(lastError_, "TaggedValue::Update", "A tagged value needs a name.");
+    return store("TaggedValue::Update");
+  }
+  std::string GetLastError() override { return lastError_; }
+
+ private:
+  void onInsert(storage::Database&) override {
+    if (text(tag::tl_guid).empty()) setText(tag::tl_guid, storage::NewGuidText());
+  }
+};
+
+const com::DispatchTable<TaggedValue>& TaggedValue::Table() {
+  using T = TaggedValue;
+  static const com::DispatchTable<TaggedValue> table{
+      com::Property("PropertyID", idPropertyID, &T::get_PropertyID),
+      com::Property("ElementID", idElementID, &T::get_ElementID),
+      com::Property("Name", idName, &T::get_Name, &T::put_Name),
+      com::Property("Value", idValue, &T::get_Value, &T::put_Value),
+      com::Property("Notes", idNotes, &T::get_Notes, &T::put_Notes),
+      com::Property("FQName", idFQName, &T::get_FQName),
+      com::Property("PropertyGUID", idPropertyGUID, &T::get_PropertyGUID),
+      com::Property("ObjectType", idObjectType, &T::get_ObjectType),
+      com::Method("Update", idUpdate, &T::Update),
+      com::Method("GetLastError", idGetLastError, &T::GetLastError),
+  };
+  return table;
+}
+
+ComPtr<ITaggedValue> NewTag(const ProjectRef& p, const storage::TableDef& def, int64_t owner,
+                            const std::string& name) {
+  p->database();
+  storage::Record row(def);
+  row.setInteger(tag::Owner, owner);
+  row.setText(tag::Property, name);
+  return ComPtr<ITaggedValue>(new TaggedValue(p, std::move(row)));
+}
+
+}  // namespace
+
+ComPtr<ITaggedValue> LoadElementTag(const ProjectRef& p, int64_t id) {
+  return LoadRowObject<TaggedValue, ITaggedValue>(p, storage::ObjectTagTable(), id);
+}
+ComPtr<ITaggedValue> NewElementTag(const ProjectRef& p, int64_t owner, const std::string& name) {
+  return NewTag(p, storage::ObjectTagTable(), owner, name);
+}
+ComPtr<ITaggedValue> LoadConnectorTag(const ProjectRef& p, int64_t id) {
+  return LoadRowObject<TaggedValue, ITaggedValue>(p, storage::ConnectorTagTable(), id);
+}
+ComPtr<ITaggedValue> NewConnectorTag(const ProjectRef& p, int64_t owner, const std::string& name) {
+  return NewTag(p, storage::ConnectorTagTable(), owner, name);
+}
+
+}  // namespace valdo::modeltool

@@ -1,0 +1,140 @@
+// The repository: the automation object "TL.Repository" of the modelling-tool stand-in.
+//
+// It opens one project at a time: an SQLite project file (".qtl", ".qtlx"). A Jet project
+// file (".tlp", ".tlpx") or a server connection string (a text with " --- ") cannot be opened
+// here; OpenFile answers false and GetLastError says why. An item ";DorvaneRoot=..." after a
+// file path is the library's and is not part of the path.
+//
+// Every write is atomic and no transaction stays open between calls, so a second repository
+// object on the same file (a second user) sees committed data and waits for a busy writer
+// (busy timeout) instead of failing. A read-only file opens; every write then raises with a
+// clear text and changes nothing. Lookups by ID or GUID raise when there is no such object.
+// SQLQuery takes one SELECT and answers the rows as XML (storage/queryxml.h); Execute takes
+// one statement and raises with SQLite's message when it fails. Objects handed out are
+// snapshots (element.h); after Execute, fetch again or Refresh to see the change.
+// Failures raise com::Error(kToolError) and are kept for GetLastError.
+// One thread uses a repository and the objects it hands out.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "modeltool/collection.h"
+#include "modeltool/connector.h"
+#include "modeltool/diagram.h"
+#include "modeltool/element.h"
+#include "modeltool/feature.h"
+#include "modeltool/package.h"
+#include "platform/com/dispatch.h"
+
+namespace valdo::modeltool {
+
+struct IRepository : com::IDispatch {
+  static constexpr com::IID kIID{0x86C938C0, 0x7E26, 0x4D08, {0xBE, 0xBF, 0x87, 0x2D, 0x29, 0xE8, 0x68, 0xEB}};
+  using Base = com::IDispatch;
+  // Numbers fixed by the add-in contract first; the others are this stand-in's own. 20, 63,
+  // 109 and 132 are reserved for the tool process and the add-in host.
+  enum Dispid : com::DISPID {
+    idModels = 1, idOpenFile = 2, idCloseFile = 3, idExit = 4, idConnectionString = 5,
+    idRepositoryType = 6, idGetLastError = 7, idExecute = 8, idGetPackageByID = 9,
+    idGetAttributeByID = 10, idGetMethodByID = 11, idGetElementByID = 12,
+    idProjectMembers = 13, idPropertyTypes = 14, idGetDiagramByID = 15, idCurrentUser = 16,
+    idSuppressSecurityDialog = 17, idGetPackageByGuid = 26, idLibraryVersion = 34,
+    idGetElementByGuid = 55, idGetDiagramByGuid = 65, idGetAttributeByGuid = 81,
+    idGetMethodByGuid = 82, idSQLQuery = 92, idProjectGUID = 98, idGetFormatFromField = 107,
+    idGetFieldFromFormat = 108,
+  };
+
+  virtual bool OpenFile(const std::string& projectString) = 0;
+  virtual void CloseFile() = 0;
+  virtual void Exit() = 0;
+  virtual std::string get_ConnectionString() = 0;  // "" when nothing is open
+  virtual std::string get_ProjectGUID() = 0;       // "" when nothing is open
+  virtual std::string get_RepositoryType() = 0;    // "SL3"
+  virtual int32_t get_LibraryVersion() = 0;
+  virtual std::string GetLastError() = 0;
+  virtual std::string get_CurrentUser() = 0;  // the login name of the user running the tool
+  virtual bool get_SuppressSecurityDialog() = 0;
+  virtual void put_SuppressSecurityDialog(bool v) = 0;
+
+  virtual std::string SQLQuery(const std::string& select) = 0;
+  virtual void Execute(const std::string& statement) = 0;
+
+  virtual com::ComPtr<IElement> GetElementByID(int32_t id) = 0;
+  virtual com::ComPtr<IElement> GetElementByGuid(const std::string& guid) = 0;
+  virtual com::ComPtr<IPackage> GetPackageByID(int32_t id) = 0;
+  virtual com::ComPtr<IPackage> GetPackageByGuid(const std::string& guid) = 0;
+  virtual com::ComPtr<IDiagram> GetDiagramByID(int32_t id) = 0;
+  virtual com::ComPtr<IDiagram> GetDiagramByGuid(const std::string& guid) = 0;
+  virtual com::ComPtr<IAttribute> GetAttributeByID(int32_t id) = 0;
+  virtual com::ComPtr<IAttribute> GetAttributeByGuid(const std::string& guid) = 0;
+  virtual com::ComPtr<IMethod> GetMethodByID(int32_t id) = 0;
+  virtual com::ComPtr<IMethod> GetMethodByGuid(const std::string& guid) = 0;
+
+  virtual com::ComPtr<ICollection> get_Models() = 0;          // packages at the top
+  virtual com::ComPtr<ICollection> get_ProjectMembers() = 0;  // IProjectMember items
+  virtual com::ComPtr<ICollection> get_PropertyTypes() = 0;   // IPropertyType items
+
+  // Note conversions: the stored note format to "TXT" (plain text) or "RTF", and back.
+  virtual std::string GetFormatFromField(const std::string& format, const std::string& note) = 0;
+  virtual std::string GetFieldFromFormat(const std::string& format, const std::string& text) = 0;
+
+ protected:
+  ~IRepository() = default;
+};
+
+// A tagged-value definition (t_propertytypes): its tag name, description and definition text
+// ("Type=Enum;\r\nValues=a,b;").
+struct IPropertyType : com::IDispatch {
+  static constexpr com::IID kIID{0x34EB4AAA, 0x4729, 0x4134, {0xB1, 0xD8, 0x74, 0xE7, 0x45, 0xF3, 0x16, 0xD9}};
+  using Base = com::IDispatch;
+  enum Dispid : com::DISPID { idTag = 1, idDescription = 2, idDetail = 3, idPropertyTypeID = 4,
+                              idUpdate = 5, idGetLastError = 6, idObjectType = 7 };
+
+  virtual int32_t get_PropertyTypeID() = 0;
+  virtual std::string get_Tag() = 0;
+  virtual void put_Tag(const std::string& v) = 0;
+  virtual std::string get_Description() = 0;
+  virtual void put_Description(const std::string& v) = 0;
+  virtual std::string get_Detail() = 0;
+  virtual void put_Detail(const std::string& v) = 0;
+  virtual int32_t get_ObjectType() = 0;
+  virtual bool Update() = 0;
+  virtual std::string GetLastError() = 0;
+
+ protected:
+  ~IPropertyType() = default;
+};
+
+// A member of the project (a person who can be assigned to elements).
+struct IProjectMember : com::IDispatch {
+  static constexpr com::IID kIID{0x939527CD, 0x80A1, 0x4C5C, {0x96, 0x64, 0x86, 0x80, 0xFB, 0xD3, 0x2A, 0xF1}};
+  using Base = com::IDispatch;
+  enum Dispid : com::DISPID { idName = 1, idRole = 2, idOrganisation = 3, idEmail = 4,
+                              idNotes = 5, idMemberID = 6, idUpdate = 7, idGetLastError = 8,
+                              idObjectType = 9 };
+
+  virtual int32_t get_MemberID() = 0;
+  virtual std::string get_Name() = 0;
+  virtual void put_Name(const std::string& v) = 0;
+  virtual std::string get_Role() = 0;
+  virtual void put_Role(const std::string& v) = 0;
+  virtual std::string get_Organisation() = 0;
+  virtual void put_Organisation(const std::string& v) = 0;
+  virtual std::string get_Email() = 0;
+  virtual void put_Email(const std::string& v) = 0;
+  virtual std::string get_Notes() = 0;
+  virtual void put_Notes(const std::string& v) = 0;
+  virtual int32_t get_ObjectType() = 0;
+  virtual bool Update() = 0;
+  virtual std::string GetLastError() = 0;
+
+ protected:
+  ~IProjectMember() = default;
+};
+
+// Creates a repository object in this module (the server's class factory uses it; so do tests
+// that link the automation library directly).
+com::ComPtr<IRepository> CreateRepository();
+
+}  // namespace valdo::modeltool

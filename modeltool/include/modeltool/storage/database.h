@@ -1,0 +1,145 @@
+// One connection to a project file: the storage layer of the modelling-tool stand-in.
+//
+// A Database owns one SQLite connection. It promises:
+//  - a busy timeout, so that a second connection on the same file (a second user, a second
+//    repository object) waits for a writer instead of failing;
+//  - rollback-journal mode ("DELETE"): a "-journal" file beside the project exists only while a
+//    write transaction runs, so a leftover one means a writer is busy or died mid-write;
+//  - no transaction outlives the call that opened it (Transaction rolls back unless committed);
+//  - prepared statements cached by their SQL text, so that repeated queries are parsed once.
+// A file that is not writable is opened read-only; every write then fails with StorageError.
+// Errors are StorageError carrying SQLite's result code and message.
+// Not thread-safe: one thread uses a Database at a time (each repository object has its own).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace valdo::modeltool::storage {
+
+class StorageError : public std::runtime_error {
+ public:
+  // code: SQLite's extended result code, or 0 for the stand-in's own checks.
+  StorageError(int code, const std::string& message);
+  int code() const { return code_; }
+
+ private:
+  int code_;
+};
+
+class Database;
+
+// A prepared statement borrowed from the connection; reset and unbound when it goes away.
+class Statement {
+ public:
+  Statement(Statement&& other) noexcept;
+  Statement& operator=(Statement&&) = delete;
+  Statement(const Statement&) = delete;
+  ~Statement();
+
+  // Parameters count from 1, as in SQL.
+  Statement& bind(int index, int64_t value);
+  Statement& bind(int index, int value) { return bind(index, static_cast<int64_t>(value)); }
+  Statement& bind(int index, std::string_view value);
+  Statement& bind(int index, const char* value) { return bind(index, std::string_view(value)); }
+  Statement& bind(int index, const std::string& value) { return bind(index, std::string_view(value)); }
+  Statement& bindNull(int index);
+
+  // Advances to the next row; false at the end. Throws StorageError.
+  bool step();
+  // Runs to completion (statements without rows).
+  void run();
+  // Rewinds for another run with new parameters.
+  void reset();
+
+  int columnCount() const;
+  bool isNull(int column) const;
+  int64_t int64(int column) const;
+  int int32(int column) const { return static_cast<int>(int64(column)); }
+  // Empty for NULL. The view is valid until the next step or reset.
+  std::string_view textView(int column) const;
+  std::string text(int column) const { return std::string(textView(column)); }
+
+  sqlite3_stmt* raw() const { return stmt_; }
+
+ private:
+  friend class Database;
+  Statement(Database* db, sqlite3_stmt* stmt, bool cached);
+  Database* db_;
+  sqlite3_stmt* stmt_;
+  bool cached_;
+};
+
+class Database {
+ public:
+  enum class OpenMode {
+    Existing,  // an existing file; read-only when it cannot be written
+    Create,    // a new file; fails when it exists
+  };
+
+  // Throws StorageError with a clear text for a missing file or one that is not a database.
+  Database(const std::string& path, OpenMode mode);
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  const std::string& path() const { return path_; }
+  bool readOnly() const { return readOnly_; }
+
+  // A statement of exactly one SQL command (trailing blanks and ";" allowed), cached by text
+  // unless cache is false (texts that are run once).
+  Statement prepare(std::string_view sql, bool cache = true);
+  // Runs a script of several commands (schema creation); not cached.
+  void execScript(std::string_view sql);
+
+  int64_t lastInsertId() const;
+  int changes() const;
+  bool inTransaction() const;
+
+  // Waits at most this long for another connection's lock (default 10 s).
+  void setBusyTimeout(int milliseconds);
+
+  // Throws StorageError with the stand-in's read-only text when the file cannot be written.
+  void requireWritable() const;
+
+  sqlite3* handle() const { return db_; }
+
+ private:
+  friend class Statement;
+  friend class Transaction;
+  struct Cache;
+  void release(sqlite3_stmt* stmt, bool cached);
+  [[noreturn]] void fail(int rc) const;
+
+  std::string path_;
+  sqlite3* db_ = nullptr;
+  bool readOnly_ = false;
+  int transactionDepth_ = 0;
+  std::unique_ptr<Cache> cache_;
+};
+
+// One atomic write: BEGIN IMMEDIATE (a savepoint when nested); rolled back unless committed.
+class Transaction {
+ public:
+  explicit Transaction(Database& db);
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  void commit();
+
+ private:
+  Database& db_;
+  int depth_;
+  bool done_ = false;
+};
+
+// The text SQLite gives for a failed call on this connection.
+std::string LastErrorText(sqlite3* db);
+
+}  // namespace valdo::modeltool::storage

@@ -1,0 +1,38 @@
+// The fixture builder: project files of realistic shape for tests and benchmarks.
+//
+// Builds on a base project (CreateBaseProject): the model "Dorvane" with the information
+// package "##DorvaneInfo##" (project options as tagged values of its element, RootPackageID
+// naming the root), the root package "Requirements" under the first model, and below it the
+// packages, requirements with tagged values, dependency relations and change-history rows
+// (constraints) that the data-access library's readers expect. Everything is written in one transaction.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace valdo::modeltool::storage {
+
+struct FixtureSpec {
+  int packages = 3;                 // packages directly below the root package
+  int requirements = 30;            // spread evenly over the packages
+  int tagsPerRequirement = 6;       // RequirementID, RequirementCategory, ... then "Attr<n>"
+  int relations = 10;               // Dependency connectors between requirements
+  int historyPerRequirement = 1;    // constraints "RequirementLog<n>"
+  unsigned seed = 1;                // picks the related pairs
+};
+
+struct FixtureProject {
+  int64_t dorvaneModelId = 0;
+  int64_t infoPackageId = 0;
+  int64_t infoElementId = 0;
+  int64_t rootPackageId = 0;
+  std::string rootPackageGuid;
+  std::vector<int64_t> packageIds;
+  std::vector<int64_t> requirementIds;  // in creation order; names "REQ00001 - ..."
+};
+
+// Creates a new project file at path. Throws StorageError.
+FixtureProject BuildFixture(const std::string& path, const FixtureSpec& spec = {});
+
+}  // namespace valdo::modeltool::storage

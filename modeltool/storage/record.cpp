@@ -1,0 +1,143 @@
+#include "record.h"
+
+#include <cstdlib>
+
+#include "modeltool/storage/database.h"
+
+namespace valdo::modeltool::storage {
+namespace {
+
+std::string Quoted(const char* column) { return std::string("\"") + column + "\""; }
+
+}  // namespace
+
+TableDef::TableDef(const char* table, const char* idColumn, std::initializer_list<FieldDef> fields)
+    : table_(table), idColumn_(idColumn), fields_(fields) {
+  std::string cols;
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    if (i) cols += ", ";
+    cols += Quoted(fields_[i].column);
+  }
+  std::string id = Quoted(idColumn_);
+  select_ = "select " + id + ", " + cols + " from " + table_;
+  delete_ = "delete from " + std::string(table_) + " where " + id + " = ?";
+}
+
+int TableDef::fieldIndex(std::string_view column) const {
+  for (size_t i = 0; i < fields_.size(); ++i)
+    if (column == fields_[i].column) return static_cast<int>(i);
+  return -1;
+}
+
+Record::Record(const TableDef& def)
+    : def_(&def), values_(def.fields().size()), dirty_(def.fields().size(), false) {}
+
+bool Record::changed() const {
+  for (bool d : dirty_)
+    if (d) return true;
+  return false;
+}
+
+const std::string& Record::text(int field) const {
+  static const std::string empty;
+  const auto& v = values_[field];
+  return v ? *v : empty;
+}
+
+int64_t Record::integer(int field) const {
+  const auto& v = values_[field];
+  if (!v || v->empty()) return 0;
+  return std::strtoll(v->c_str(), nullptr, 10);
+}
+
+bool Record::load(Database& db, int64_t key) {
+  auto st = db.prepare(def_->selectSql() + " where \"" + def_->idColumn() + "\" = ?");
+  st.bind(1, key);
+  if (!st.step()) return false;
+  id = st.int64(0);
+  for (size_t i = 0; i < values_.size(); ++i) {
+    int c = static_cast<int>(i) + 1;
+    if (st.isNull(c))
+      values_[i].reset();
+    else
+      values_[i] = st.text(c);
+    dirty_[i] = false;
+  }
+  return true;
+}
+
+bool Record::loadWhere(Database& db, const std::string& whereSql, std::string_view param) {
+  int64_t key = 0;
+  {
+    auto st = db.prepare("select \"" + std::string(def_->idColumn()) + "\" from " + def_->table() +
+                         " where " + whereSql);
+    st.bind(1, param);
+    if (!st.step()) return false;
+    key = st.int64(0);
+  }
+  return load(db, key);
+}
+
+namespace {
+void BindValue(Statement& st, int parameter, const TableDef& def, const Record& rec, int field) {
+  if (rec.isNull(field))
+    st.bindNull(parameter);
+  else if (def.fields()[field].kind == FieldKind::Integer)
+    st.bind(parameter, rec.integer(field));
+  else
+    st.bind(parameter, rec.text(field));
+}
+}  // namespace
+
+bool Record::update(Database& db) {
+  std::string id = Quoted(def_->idColumn());
+  if (!changed()) {
+    auto st = db.prepare("select 1 from " + std::string(def_->table()) + " where " + id + " = ?");
+    st.bind(1, this->id);
+    return st.step();
+  }
+  std::string sql = "update " + std::string(def_->table()) + " set ";
+  bool first = true;
+  for (size_t i = 0; i < dirty_.size(); ++i) {
+    if (!dirty_[i]) continue;
+    if (!first) sql += ", ";
+    sql += Quoted(def_->fields()[i].column) + " = ?";
+    first = false;
+  }
+  sql += " where " + id + " = ?";
+  auto st = db.prepare(sql);
+  int p = 1;
+  for (size_t i = 0; i < dirty_.size(); ++i)
+    if (dirty_[i]) BindValue(st, p++, *def_, *this, static_cast<int>(i));
+  st.bind(p, this->id);
+  st.run();
+  if (db.changes() == 0) return false;
+  dirty_.assign(dirty_.size(), false);
+  return true;
+}
+
+void Record::insert(Database& db) {
+  // NULL fields are left out so that the columns' defaults apply.
+  std::string cols, marks;
+  for (size_t i = 0; i < values_.size(); ++i) {
+    if (!values_[i]) continue;
+    if (!cols.empty()) {
+      cols += ", ";
+      marks += ", ";
+    }
+    cols += Quoted(def_->fields()[i].column);
+    marks += "?";
+  }
+  std::string sql = cols.empty() ? "insert into " + std::string(def_->table()) + " default values"
+                                 : "insert into " + std::string(def_->table()) + " (" + cols +
+                                       ") values (" + marks + ")";
+  auto st = db.prepare(sql);
+  int p = 1;
+  for (size_t i = 0; i < values_.size(); ++i)
+    if (values_[i]) BindValue(st, p++, *def_, *this, static_cast<int>(i));
+  st.run();
+  id = db.lastInsertId();
+  dirty_.assign(dirty_.size(), false);
+}
+
+}  // namespace valdo::modeltool::storage

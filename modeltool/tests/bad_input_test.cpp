@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "modeltool/storage/database.h"
+#include "repository_fixture.h"
+#include "testsupport/sandbox.h"
+
+namespace valdo::modeltool::testing {
+namespace {
+
+struct OpenCase {
+  const char* name;
+  const char* projectString;  // "%d" stands for the test folder
+  const char* expected;       // a piece of the last error
+};
+
+class OpenFailure : public ::testing::TestWithParam<OpenCase> {};
+
+TEST_P(OpenFailure, AnswersFalseWithAClearText) {
+  const OpenCase& c = GetParam();
+  std::string folder = testsupport::NewFolder("open").string();
+  testsupport::WriteFile(folder + "/text.qtl", "plain text\n");
+  { storage::Database db(folder + "/empty.qtl", storage::Database::OpenMode::Create); }
+  testsupport::WriteFile(folder + "/old.tlp", "jet");
+  std::string s = c.projectString;
+  if (size_t at = s.find("%d"); at != std::string::npos) s.replace(at, 2, folder);
+  auto repo = CreateRepository();
+  EXPECT_FALSE(repo->OpenFile(s));
+  EXPECT_NE(repo->GetLastError().find(c.expected), std::string::npos) << repo->GetLastError();
+  EXPECT_EQ(repo->get_ConnectionString(), "");
+  EXPECT_THROW(repo->SQLQuery("select 1"), com::Error);
+  EXPECT_EQ(testsupport::ReadFile(folder + "/text.qtl"), "plain text\n") << "nothing written";
+}
+
+const OpenCase kOpenCases[] = {
+    {"missing_file", "%d/missing.qtl", "does not exist"},
+    {"not_sqlite", "%d/text.qtl", "not an SQLite database"},
+    {"sqlite_without_schema", "%d/empty.qtl", "not a project file"},
+    {"jet_file", "%d/old.tlp", "Jet project files (.tlp, .tlpx) cannot be opened here"},
+    {"jet_file_upper_case", "%d/OLD.TLPX", "cannot be opened here"},
+    {"server_string", "Repo --- DBType=1;Connect=Provider=SQLOLEDB;Data Source=srv;",
+     "server repositories cannot be opened here"},
+    {"empty_string", "", "No project file was given."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, OpenFailure, ::testing::ValuesIn(kOpenCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OpenTest, RootItemAfterThePathIsNotPartOfThePath) {
+  std::string path = NewBaseProject("rootitem");
+  auto repo = CreateRepository();
+  ASSERT_TRUE(repo->OpenFile(path + ";DorvaneRoot={12345678-1234-1234-1234-123456789012}"))
+      << repo->GetLastError();
+  EXPECT_EQ(repo->get_ConnectionString(), path);
+}
+
+TEST(OpenTest, ReadOnlyFileOpensAndEveryWriteFailsWithoutChangingIt) {
+  std::string path = NewBaseProject("readonly");
+  {
+    auto writer = CreateRepository();
+    ASSERT_TRUE(writer->OpenFile(path));
+    auto model = writer->get_Models()->GetAt(0).As<IPackage>();
+    auto e = model->get_Elements()->AddNew("R", "Requirement").As<IElement>();
+    e->Update();
+  }
+  MakeReadOnly(path);
+  std::string before = testsupport::ReadFile(path);
+  auto repo = CreateRepository();
+  ASSERT_TRUE(repo->OpenFile(path)) << repo->GetLastError();
+  auto model = repo->get_Models()->GetAt(0).As<IPackage>();
+  auto element = model->get_Elements()->GetAt(0).As<IElement>();
+
+  element->put_Name("changed");
+  EXPECT_THROW(element->Update(), com::Error);
+  EXPECT_NE(element->GetLastError().find("read-only"), std::string::npos) << element->GetLastError();
+  EXPECT_THROW(element->put_Locked(true), com::Error);
+  EXPECT_THROW(repo->Execute("delete from t_object"), com::Error);
+  EXPECT_NE(repo->GetLastError().find("read-only"), std::string::npos) << repo->GetLastError();
+  auto pkg = model->get_Packages()->AddNew("P", "Package").As<IPackage>();
+  EXPECT_THROW(pkg->Update(), com::Error);
+  EXPECT_THROW(model->get_Elements()->DeleteAt(0, false), com::Error);
+  EXPECT_EQ(element->get_ElementID(), repo->GetElementByID(element->get_ElementID())->get_ElementID());
+  EXPECT_EQ(repo->GetElementByID(element->get_ElementID())->get_Name(), "R");
+  EXPECT_EQ(testsupport::ReadFile(path), before);
+  EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
+}
+
+TEST_F(RepositoryTest, SavingAnElementThatWasDeletedMeanwhileRaises) {
+  auto e = AddElement(Model(), "R");
+  repo_->Execute("delete from t_object where Object_ID = " + std::to_string(e->get_ElementID()));
+  e->put_Name("again");
+  EXPECT_THROW(e->Update(), com::Error);
+  EXPECT_EQ(e->GetLastError(), "The object no longer exists in the project.");
+  EXPECT_EQ(Body(Query("select count(*) as n from t_object")),
+            "<Result><Data><Row><n>0</n></Row></Data></Result>");
+  EXPECT_EQ(e->get_Name(), "again") << "the object keeps its unsaved change";
+}
+
+}  // namespace
+}  // namespace valdo::modeltool::testing

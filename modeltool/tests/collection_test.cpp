@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "repository_fixture.h"
+
+namespace valdo::modeltool::testing {
+namespace {
+
+class CollectionTest : public RepositoryTest {
+ protected:
+  void SetUp() override {
+    RepositoryTest::SetUp();
+    element_ = AddElement(Model(), "R");
+    for (const char* name : {"A", "dup", "B", "dup", "dup", "C"}) AddTag(element_, name, name);
+  }
+  std::vector<std::string> Names() {
+    std::vector<std::string> out;
+    auto tags = element_->get_TaggedValues();
+    for (int i = 0; i < tags->get_Count(); ++i) out.push_back(Item<ITaggedValue>(tags, i)->get_Name());
+    return out;
+  }
+  ComPtr<IElement> element_;
+};
+
+TEST_F(CollectionTest, DeleteByIndexWhileWalkingForwardVisitsEveryEntry) {
+  auto tags = element_->get_TaggedValues();
+  const int count = tags->get_Count();
+  ASSERT_EQ(count, 6);
+  for (int i = 0; i < count; ++i) {
+    if (Item<ITaggedValue>(tags, i)->get_Name() == "dup") tags->DeleteAt(i, false);
+  }
+  EXPECT_EQ(tags->get_Count(), 6) << "positions stay until Refresh";
+  EXPECT_EQ(Item<ITaggedValue>(tags, 1)->get_Name(), "dup") << "a deleted slot stays readable";
+  tags->Refresh();
+  EXPECT_EQ(tags->get_Count(), 3);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "C"}));
+}
+
+TEST_F(CollectionTest, DeleteWithRefreshShiftsPositions) {
+  auto tags = element_->get_TaggedValues();
+  tags->DeleteAt(0, true);
+  EXPECT_EQ(tags->get_Count(), 5);
+  EXPECT_EQ(Item<ITaggedValue>(tags, 0)->get_Name(), "dup");
+}
+
+TEST_F(CollectionTest, DeletingTheSameSlotTwiceIsHarmless) {
+  auto tags = element_->get_TaggedValues();
+  tags->DeleteAt(2, false);
+  tags->DeleteAt(2, false);
+  tags->Refresh();
+  EXPECT_EQ(tags->get_Count(), 5);
+}
+
+TEST_F(CollectionTest, GetAtOutsideTheRangeRaises) {
+  auto tags = element_->get_TaggedValues();
+  EXPECT_THROW(tags->GetAt(6), com::Error);
+  EXPECT_THROW(tags->GetAt(-1), com::Error);
+  EXPECT_THROW(tags->DeleteAt(6, false), com::Error);
+}
+
+TEST_F(CollectionTest, GetByNameIsExactAndAnswersNoneWhenAbsent) {
+  auto tags = element_->get_TaggedValues();
+  EXPECT_FALSE(tags->GetByName("missing"));
+  auto dup = tags->GetByName("dup").As<ITaggedValue>();
+  ASSERT_TRUE(dup);
+  EXPECT_EQ(dup->get_PropertyID(), Item<ITaggedValue>(tags, 1)->get_PropertyID()) << "the first one";
+  EXPECT_FALSE(tags->GetByName("DUP")) << "letter case counts, as in the project's SQL";
+  EXPECT_FALSE(tags->GetByName("a"));
+}
+
+TEST_F(CollectionTest, AddNewJoinsThePositionsAtRefreshAndIsStoredAtUpdate) {
+  auto tags = element_->get_TaggedValues();
+  auto added = tags->AddNew("New", "TaggedValue").As<ITaggedValue>();
+  EXPECT_EQ(tags->get_Count(), 6);
+  EXPECT_FALSE(tags->GetByName("New")) << "nothing stored before Update";
+  added->put_Value("v");
+  added->Update();
+  EXPECT_TRUE(tags->GetByName("New"));
+  tags->Refresh();
+  EXPECT_EQ(tags->get_Count(), 7);
+  EXPECT_EQ(Item<ITaggedValue>(tags, 6)->get_Value(), "v");
+  EXPECT_EQ(added->get_PropertyGUID().size(), 38u);
+}
+
+TEST_F(CollectionTest, RowDeletedBySqlIsReportedAtItsPosition) {
+  auto tags = element_->get_TaggedValues();
+  repo_->Execute("delete from t_objectproperties where Property = 'A'");
+  EXPECT_THROW(tags->GetAt(0), com::Error);
+  EXPECT_NO_THROW(tags->GetAt(1));
+}
+
+}  // namespace
+}  // namespace valdo::modeltool::testing

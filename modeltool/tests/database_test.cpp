@@ -1,0 +1,165 @@
+#include "modeltool/storage/database.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "modeltool/storage/schema.h"
+#include "test_files.h"
+
+namespace valdo::modeltool::storage {
+namespace {
+
+using testing::NewBaseProject;
+
+TEST(DatabaseTest, MissingFileFailsWithItsName) {
+  std::string path = (testsupport::NewFolder("missing") / "nothing.qtl").string();
+  try {
+    Database db(path, Database::OpenMode::Existing);
+    FAIL() << "opened a missing file";
+  } catch (const StorageError& e) {
+    EXPECT_NE(std::string(e.what()).find("does not exist"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("nothing.qtl"), std::string::npos);
+  }
+  EXPECT_FALSE(std::filesystem::exists(path)) << "a failed open must not create the file";
+}
+
+TEST(DatabaseTest, FileThatIsNotADatabaseIsRefused) {
+  std::string path = (testsupport::NewFolder("notadb") / "text.qtl").string();
+  testsupport::WriteFile(path, "this is a plain text file, not a project\n");
+  try {
+    Database db(path, Database::OpenMode::Existing);
+    FAIL();
+  } catch (const StorageError& e) {
+    EXPECT_NE(std::string(e.what()).find("not an SQLite database"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(testsupport::ReadFile(path), "this is a plain text file, not a project\n");
+}
+
+TEST(DatabaseTest, SqliteFileWithoutTheTablesIsNotAProject) {
+  std::string path = (testsupport::NewFolder("noschema") / "other.qtl").string();
+  {
+    Database db(path, Database::OpenMode::Create);
+    db.execScript("create table something(x)");
+  }
+  Database db(path, Database::OpenMode::Existing);
+  try {
+    CheckSchema(db);
+    FAIL();
+  } catch (const StorageError& e) {
+    EXPECT_NE(std::string(e.what()).find("not a project file"), std::string::npos) << e.what();
+  }
+}
+
+TEST(DatabaseTest, NewerFormatIsRefused) {
+  std::string path = NewBaseProject("newer");
+  {
+    Database db(path, Database::OpenMode::Existing);
+    db.execScript("pragma user_version=" + std::to_string(kFormatVersion + 1));
+  }
+  Database db(path, Database::OpenMode::Existing);
+  EXPECT_THROW(CheckSchema(db), StorageError);
+}
+
+TEST(DatabaseTest, TransactionRollsBackUnlessCommitted) {
+  std::string path = NewBaseProject("rollback");
+  Database db(path, Database::OpenMode::Existing);
+  {
+    Transaction tx(db);
+    db.prepare("insert into t_genopt(AppliesTo, \"Option\") values('a', 'b')").run();
+  }
+  EXPECT_FALSE(db.inTransaction());
+  auto st = db.prepare("select count(*) from t_genopt");
+  ASSERT_TRUE(st.step());
+  EXPECT_EQ(st.int64(0), 0);
+  EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
+}
+
+TEST(DatabaseTest, NestedTransactionRollsBackOnlyItsOwnPart) {
+  std::string path = NewBaseProject("nested");
+  Database db(path, Database::OpenMode::Existing);
+  Transaction outer(db);
+  db.prepare("insert into t_genopt(AppliesTo) values('kept')").run();
+  {
+    Transaction inner(db);
+    db.prepare("insert into t_genopt(AppliesTo) values('dropped')").run();
+  }
+  outer.commit();
+  auto st = db.prepare("select group_concat(AppliesTo) from t_genopt");
+  ASSERT_TRUE(st.step());
+  EXPECT_EQ(st.text(0), "kept");
+}
+
+TEST(DatabaseTest, MoreThanOneStatementIsRefused) {
+  std::string path = NewBaseProject("twostatements");
+  Database db(path, Database::OpenMode::Existing);
+  EXPECT_THROW(db.prepare("delete from t_genopt; delete from t_package"), StorageError);
+  EXPECT_NO_THROW(db.prepare("delete from t_genopt ;  "));
+}
+
+TEST(DatabaseTest, SameTextNestedGetsItsOwnStatement) {
+  std::string path = NewBaseProject("reuse");
+  Database db(path, Database::OpenMode::Existing);
+  const char* sql = "select Package_ID from t_package";
+  auto a = db.prepare(sql);
+  ASSERT_TRUE(a.step());
+  auto b = db.prepare(sql);  // while a is still stepping
+  ASSERT_TRUE(b.step());
+  EXPECT_EQ(a.int64(0), b.int64(0));
+}
+
+TEST(DatabaseTest, ReadOnlyFileOpensAndRefusesWrites) {
+  std::string path = NewBaseProject("readonly");
+  testing::MakeReadOnly(path);
+  Database db(path, Database::OpenMode::Existing);
+  EXPECT_TRUE(db.readOnly());
+  EXPECT_THROW(Transaction tx(db), StorageError);
+  EXPECT_THROW(db.prepare("delete from t_package").run(), StorageError);
+  auto st = db.prepare("select count(*) from t_package");
+  ASSERT_TRUE(st.step());
+  EXPECT_EQ(st.int64(0), 1);
+}
+
+// A second user: its write waits for the first one's transaction instead of failing.
+TEST(DatabaseTest, SecondConnectionWaitsForTheWriter) {
+  std::string path = NewBaseProject("twousers");
+  Database first(path, Database::OpenMode::Existing);
+  Database second(path, Database::OpenMode::Existing);
+  std::thread writer;
+  {
+    Transaction tx(first);
+    first.prepare("insert into t_genopt(AppliesTo) values('first')").run();
+    writer = std::thread([&] {
+      Transaction tx2(second);
+      second.prepare("insert into t_genopt(AppliesTo) values('second')").run();
+      tx2.commit();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    tx.commit();
+  }
+  writer.join();
+  auto st = first.prepare("select group_concat(AppliesTo, ',') from (select AppliesTo from t_genopt order by rowid)");
+  ASSERT_TRUE(st.step());
+  EXPECT_EQ(st.text(0), "first,second");
+}
+
+TEST(DatabaseTest, BusyTimeoutGivesUpWithSqlitesError) {
+  std::string path = NewBaseProject("busy");
+  Database first(path, Database::OpenMode::Existing);
+  Database second(path, Database::OpenMode::Existing);
+  second.setBusyTimeout(50);
+  Transaction tx(first);
+  try {
+    Transaction tx2(second);
+    FAIL() << "took a second write lock";
+  } catch (const StorageError& e) {
+    EXPECT_EQ(e.code() & 0xff, SQLITE_BUSY);
+  }
+}
+
+}  // namespace
+}  // namespace valdo::modeltool::storage

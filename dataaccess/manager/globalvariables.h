@@ -1,0 +1,67 @@
+// The library's shared state (module GlobalVariables): what every object of the library reads
+// of the modelling tool and of the open project.
+//
+// One set per process: the library is apartment-threaded and the main program uses it from
+// its user-interface thread only. Nothing here is locked. The text table and its count are
+// never reset; the project fields are set when a project opens and cleared as each field says.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "modeltool/package.h"
+#include "modeltool/repository.h"
+#include "platform/com/dispatch.h"
+#include "tessaly/types.h"
+
+namespace tessaly {
+
+namespace com = valdo::com;
+namespace tool = valdo::modeltool;
+
+class ReferenceData;
+
+// The number of user-interface texts the main program hands over (StoreString).
+inline constexpr int32_t kLocalizedTextSize = 67;
+
+struct GlobalVariables {
+  // The modelling tool's repository object: set by Init, released by Quit.
+  com::ComPtr<tool::IRepository> g_Repository;
+  // g_Repository came from the connector (never cleared).
+  bool ConnectorOpened = false;
+  // The tool's library version (build number), read by Init.
+  int32_t ToolLibraryVersion = 0;
+  bool Is64BitTool = false;
+
+  std::array<std::string, kLocalizedTextSize> LocalizedTextTable;
+  int32_t LocalizedTextCount = 0;
+
+  com::ComPtr<tool::IPackage> WorkPackage;
+  TLAID WorkPackageTLAID = 0;
+  com::ComPtr<tool::IPackage> TrashPackage;
+  TLAID TrashPackageTLAID = 0;
+
+  // The open project's database kind (SetDBTypeByRepositoryType); kept between projects.
+  int16_t DatabaseType = 0;
+
+  // The open project's ID counters: the facade _AutoIDCounter and the tool's requirement name
+  // counter; the text functions read HierarchySeparator and GetSuffix of them by name.
+  com::ComPtr<com::IDispatch> CurrentAutoIDCounter;
+  com::ComPtr<com::IDispatch> RequirementIDCounter;
+
+  // The open project's reference data as the text functions read it; none without a project.
+  std::shared_ptr<ReferenceData> ProjectReferenceData;
+
+  // The identity map (DataFactory): absent until the first open, replaced at every open.
+  std::unique_ptr<std::unordered_map<TLAID, com::ComPtr<com::IDispatch>>> ObjectCache;
+};
+
+GlobalVariables& Globals();
+
+// g_Repository; raises "Object variable or With block variable not set" when there is none.
+tool::IRepository& Repository();
+
+}  // namespace tessaly

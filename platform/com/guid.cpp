@@ -1,5 +1,7 @@
 #include "platform/com/guid.h"
 
+#include "platform/text/utf.h"
+
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -21,15 +23,6 @@ std::string GuidToString(const GUID& g) {
   return buf;
 }
 
-namespace {
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-}  // namespace
-
 std::optional<GUID> GuidFromString(std::string_view t) {
   // {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}
   if (t.size() != 38 || t.front() != '{' || t.back() != '}') return std::nullopt;
@@ -41,7 +34,7 @@ std::optional<GUID> GuidFromString(std::string_view t) {
       ++i;
       continue;
     }
-    int hi = HexValue(t[i]), lo = HexValue(t[i + 1]);
+    int hi = valdo::text::HexDigitValue(t[i]), lo = valdo::text::HexDigitValue(t[i + 1]);
     if (hi < 0 || lo < 0) return std::nullopt;
     bytes[n++] = static_cast<uint8_t>(hi * 16 + lo);
     i += 2;

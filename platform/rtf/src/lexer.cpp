@@ -3,19 +3,14 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/text/utf.h"
+
 namespace valdo::rtf {
 
 namespace {
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 }  // namespace
 
@@ -63,8 +58,8 @@ Token Lexer::Next() {
     char next = in_[pos_ + 1];
     if (IsLetter(next)) return ControlWord();
     if (next == '\'') {
-      int hi = pos_ + 2 < in_.size() ? HexValue(in_[pos_ + 2]) : -1;
-      int lo = pos_ + 3 < in_.size() ? HexValue(in_[pos_ + 3]) : -1;
+      int hi = pos_ + 2 < in_.size() ? text::HexDigitValue(in_[pos_ + 2]) : -1;
+      int lo = pos_ + 3 < in_.size() ? text::HexDigitValue(in_[pos_ + 3]) : -1;
       if (hi < 0 || lo < 0) {  // a broken \'h: drop the escape, keep what follows as text
         pos_ += 2;
         continue;

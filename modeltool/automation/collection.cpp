@@ -174,10 +174,41 @@ const KindSpec& Spec(CollectionKind kind) {
   return specs[static_cast<int>(kind)];
 }
 
-class Collection final : public com::DispatchObject<Collection, ICollection> {
+// What a delete at a position must not touch while another user holds its lock.
+std::vector<std::string> DeleteGuards(CollectionKind kind, Database& db, int64_t id, int64_t owner) {
+  switch (kind) {
+    case CollectionKind::Models:
+    case CollectionKind::ChildPackages:
+      return storage::PackageTreeGuids(db, id);
+    case CollectionKind::PackageElements:
+    case CollectionKind::ChildElements:
+      return storage::ElementTreeGuids(db, id);
+    case CollectionKind::PackageDiagrams:
+    case CollectionKind::ElementDiagrams:
+      return {storage::DiagramGuid(db, id)};
+    case CollectionKind::DiagramObjects:
+      return {storage::DiagramGuid(db, owner)};
+    case CollectionKind::ConnectorTags:
+      return {storage::ConnectorClientGuid(db, owner)};
+    case CollectionKind::ElementConnectors:
+      return {storage::ElementGuid(db, owner), storage::ConnectorClientGuid(db, id)};
+    case CollectionKind::ElementTags:
+    case CollectionKind::ElementConstraints:
+    case CollectionKind::ElementResources:
+    case CollectionKind::ElementAttributes:
+    case CollectionKind::ElementMethods:
+      return {storage::ElementGuid(db, owner)};
+    case CollectionKind::PropertyTypes:
+    case CollectionKind::ProjectMembers:
+      break;
+  }
+  return {};
+}
+
+class Collection final : public ToolObject<Collection, ICollection> {
  public:
-  Collection(ProjectRef project, const KindSpec& spec, int64_t owner)
-      : project_(std::move(project)), spec_(&spec), owner_(owner) {
+  Collection(ProjectRef project, CollectionKind kind, int64_t owner)
+      : project_(std::move(project)), kind_(kind), spec_(&Spec(kind)), owner_(owner) {
     Load();
   }
 
@@ -238,7 +269,10 @@ class Collection final : public com::DispatchObject<Collection, ICollection> {
         // Keep the object as it was, so that the position stays readable until Refresh.
         ComPtr<IDispatch> item = spec_->load(project_, slot.id);
         WriteAtomically(*project_, lastError_, "Collection::DeleteAt",
-                        [&](Database& db) { spec_->remove(db, slot.id); });
+                        [&](Database& db) {
+                          GuardWrite(*project_, db, DeleteGuards(kind_, db, slot.id, owner_));
+                          spec_->remove(db, slot.id);
+                        });
         slot.deleted = item ? item : ComPtr<IDispatch>();
         slot.gone = true;
       }
@@ -276,6 +310,7 @@ class Collection final : public com::DispatchObject<Collection, ICollection> {
   }
 
   ProjectRef project_;
+  CollectionKind kind_;
   const KindSpec* spec_;
   int64_t owner_;
   std::vector<Slot> slots_;
@@ -285,7 +320,7 @@ class Collection final : public com::DispatchObject<Collection, ICollection> {
 }  // namespace
 
 ComPtr<ICollection> MakeCollection(const ProjectRef& p, CollectionKind kind, int64_t owner) {
-  return ComPtr<ICollection>(new Collection(p, Spec(kind), owner));
+  return ComPtr<ICollection>(new Collection(p, kind, owner));
 }
 
 }  // namespace valdo::modeltool

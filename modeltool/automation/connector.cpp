@@ -1,5 +1,6 @@
 #include "modeltool/storage/values.h"
 #include "objects.h"
+#include "project_rows.h"
 #include "row_object.h"
 #include "tables.h"
 
@@ -8,7 +9,7 @@ namespace {
 
 namespace conn = storage::conn;
 
-class Connector final : public com::DispatchObject<Connector, IConnector>, private RowObject {
+class Connector final : public ToolObject<Connector, IConnector>, private RowObject {
  public:
   Connector(ProjectRef p, storage::Record row) : RowObject(std::move(p), std::move(row)) {}
   static const com::DispatchTable<Connector>& Table();
@@ -40,6 +41,10 @@ class Connector final : public com::DispatchObject<Connector, IConnector>, priva
   void onInsert(storage::Database&) override {
     if (text(conn::tl_guid).empty()) setText(conn::tl_guid, storage::NewGuidText());
     setText(conn::CreatedDate, storage::NowText());
+  }
+  // A connector belongs to the element it starts at.
+  std::vector<std::string> guardGuids(storage::Database& db, bool) override {
+    return {storage::ElementGuid(db, int32(conn::Start_Object_ID))};
   }
 };
 

@@ -2,6 +2,7 @@
 
 #include "modeltool/storage/values.h"
 #include "objects.h"
+#include "project_rows.h"
 #include "row_object.h"
 #include "tables.h"
 
@@ -11,7 +12,7 @@ namespace {
 namespace dia = storage::dia;
 namespace dobj = storage::dobj;
 
-class Diagram final : public com::DispatchObject<Diagram, IDiagram>, private RowObject {
+class Diagram final : public ToolObject<Diagram, IDiagram>, private RowObject {
  public:
   Diagram(ProjectRef p, storage::Record row) : RowObject(std::move(p), std::move(row)) {}
   static const com::DispatchTable<Diagram>& Table();
@@ -61,8 +62,18 @@ class Diagram final : public com::DispatchObject<Diagram, IDiagram>, private Row
     return store("Diagram::Update");
   }
   std::string GetLastError() override { return lastError_; }
+  bool ApplyUserLock() override {
+    return ApplyUserLockOf(*project_, lastError_, text(dia::tl_guid), "Diagram");
+  }
+  bool ReleaseUserLock() override {
+    return ReleaseUserLockOf(*project_, lastError_, text(dia::tl_guid));
+  }
 
  private:
+  std::vector<std::string> guardGuids(storage::Database&, bool inserted) override {
+    if (inserted) return {};
+    return {text(dia::tl_guid)};
+  }
   void onInsert(storage::Database&) override {
     if (text(dia::tl_guid).empty()) setText(dia::tl_guid, storage::NewGuidText());
     setText(dia::CreatedDate, storage::NowText());
@@ -95,6 +106,8 @@ const com::DispatchTable<Diagram>& Diagram::Table() {
       com::Method("GetDiagramObjectByID", idGetDiagramObjectByID, &D::GetDiagramObjectByID),
       com::Method("Update", idUpdate, &D::Update),
       com::Method("GetLastError", idGetLastError, &D::GetLastError),
+      com::Method("ApplyUserLock", idApplyUserLock, &D::ApplyUserLock),
+      com::Method("ReleaseUserLock", idReleaseUserLock, &D::ReleaseUserLock),
   };
   return table;
 }
@@ -121,7 +134,7 @@ std::string WithStyleItem(const std::string& style, const std::string& name,
   return out;
 }
 
-class DiagramObject final : public com::DispatchObject<DiagramObject, IDiagramObject>,
+class DiagramObject final : public ToolObject<DiagramObject, IDiagramObject>,
                             private RowObject {
  public:
   DiagramObject(ProjectRef p, storage::Record row) : RowObject(std::move(p), std::move(row)) {}
@@ -146,6 +159,11 @@ class DiagramObject final : public com::DispatchObject<DiagramObject, IDiagramOb
     return store("DiagramObject::Update");
   }
   std::string GetLastError() override { return lastError_; }
+
+ private:
+  std::vector<std::string> guardGuids(storage::Database& db, bool) override {
+    return {storage::DiagramGuid(db, int32(dobj::Diagram_ID))};
+  }
 };
 
 const com::DispatchTable<DiagramObject>& DiagramObject::Table() {

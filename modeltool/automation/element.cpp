@@ -14,7 +14,7 @@ namespace {
 namespace obj = storage::obj;
 using storage::Database;
 
-class Element final : public com::DispatchObject<Element, IElement>, private RowObject {
+class Element final : public ToolObject<Element, IElement>, private RowObject {
  public:
   Element(ProjectRef p, storage::Record row) : RowObject(std::move(p), std::move(row)) {}
 
@@ -61,7 +61,7 @@ class Element final : public com::DispatchObject<Element, IElement>, private Row
   void put_Locked(bool locked) override {
     std::string style = storage::StyleWithLock(text(obj::Style), locked);
     if (row_.id != 0) {
-      WriteAtomically(*project_, lastError_, "Element::Locked", [&](Database& db) {
+      GuardedWrite(*project_, lastError_, "Element::Locked", {text(obj::tl_guid)}, [&](Database& db) {
         db.prepare("update t_object set Style = ? where Object_ID = ?")
             .bind(1, style)
             .bind(2, row_.id)
@@ -103,7 +103,8 @@ class Element final : public com::DispatchObject<Element, IElement>, private Row
       if (!in) throw com::Error(kToolError, "The file \"" + file + "\" cannot be read.");
       std::ostringstream content;
       content << in.rdbuf();
-      WriteAtomically(*project_, lastError_, "Element::LoadLinkedDocument", [&](Database& db) {
+      GuardedWrite(*project_, lastError_, "Element::LoadLinkedDocument", {text(obj::tl_guid)},
+                   [&](Database& db) {
         db.prepare(
               "insert into t_objectdocument(Object_ID, Content, ModifiedDate) values(?, ?, ?) "
               "on conflict(Object_ID) do update set Content = excluded.Content, "
@@ -136,6 +137,13 @@ class Element final : public com::DispatchObject<Element, IElement>, private Row
       st.bind(1, row_.id);
       return st.step() ? st.text(0) : std::string();
     });
+  }
+
+  bool ApplyUserLock() override {
+    return ApplyUserLockOf(*project_, lastError_, text(obj::tl_guid), "Element");
+  }
+  bool ReleaseUserLock() override {
+    return ReleaseUserLockOf(*project_, lastError_, text(obj::tl_guid));
   }
 
   bool HasStereotype(const std::string& stereotype) override {
@@ -172,6 +180,11 @@ class Element final : public com::DispatchObject<Element, IElement>, private Row
     if (row_.isNull(obj::Style)) setText(obj::Style, "");
   }
 
+  std::vector<std::string> guardGuids(Database&, bool inserted) override {
+    if (inserted) return {};
+    return {text(obj::tl_guid)};
+  }
+
   void afterStore(Database& db, bool) override {
     storage::WriteStereotypeRow(db, text(obj::tl_guid),
                                 storage::ParseStereotypeList(text(obj::StereotypeEx)));
@@ -205,7 +218,7 @@ class Element final : public com::DispatchObject<Element, IElement>, private Row
   bool SetTranslation(const char* column, const std::string& lang, const std::string& value) {
     return ToolCall(lastError_, "Element::SetTX", [&] {
       RequireStored();
-      WriteAtomically(*project_, lastError_, "Element::SetTX", [&](Database& db) {
+      GuardedWrite(*project_, lastError_, "Element::SetTX", {text(obj::tl_guid)}, [&](Database& db) {
         db.prepare(std::string("insert into t_objecttranslation(Object_ID, LanguageCode, ") +
                    column + ") values(?, ?, ?) on conflict(Object_ID, LanguageCode) do update "
                    "set " + column + " = excluded." + column)
@@ -261,6 +274,8 @@ const com::DispatchTable<Element>& Element::Table() {
       com::Method("SaveLinkedDocument", idSaveLinkedDocument, &E::SaveLinkedDocument),
       com::Method("GetLinkedDocument", idGetLinkedDocument, &E::GetLinkedDocument),
       com::Method("HasStereotype", idHasStereotype, &E::HasStereotype),
+      com::Method("ApplyUserLock", idApplyUserLock, &E::ApplyUserLock),
+      com::Method("ReleaseUserLock", idReleaseUserLock, &E::ReleaseUserLock),
       com::Method("GetTXName", idGetTXName, &E::GetTXName),
       com::Method("GetTXAlias", idGetTXAlias, &E::GetTXAlias),
       com::Method("GetTXNote", idGetTXNote, &E::GetTXNote),

@@ -1,5 +1,6 @@
 // Constraints and resource assignments of an element.
 #include "objects.h"
+#include "project_rows.h"
 #include "row_object.h"
 #include "tables.h"
 
@@ -9,7 +10,7 @@ namespace {
 namespace con = storage::con;
 namespace res = storage::res;
 
-class Constraint final : public com::DispatchObject<Constraint, IConstraint>, private RowObject {
+class Constraint final : public ToolObject<Constraint, IConstraint>, private RowObject {
  public:
   Constraint(ProjectRef p, storage::Record row) : RowObject(std::move(p), std::move(row)) {}
   static const com::DispatchTable<Constraint>& Table();
@@ -26,6 +27,11 @@ class Constraint final : public com::DispatchObject<Constraint, IConstraint>, pr
   int32_t get_ObjectType() override { return otConstraint; }
   bool Update() override { return store("Constraint::Update"); }
   std::string GetLastError() override { return lastError_; }
+
+ private:
+  std::vector<std::string> guardGuids(storage::Database& db, bool) override {
+    return {storage::ElementGuid(db, int32(con::Object_ID))};
+  }
 };
 
 const com::DispatchTable<Constraint>& Constraint::Table() {
@@ -47,7 +53,7 @@ const com::DispatchTable<Constraint>& Constraint::Table() {
   return table;
 }
 
-class Resource final : public com::DispatchObject<Resource, IResource>, private RowObject {
+class Resource final : public ToolObject<Resource, IResource>, private RowObject {
  public:
   Resource(ProjectRef p, storage::Record row) : RowObject(std::move(p), std::move(row)) {}
   static const com::DispatchTable<Resource>& Table();
@@ -60,6 +66,11 @@ class Resource final : public com::DispatchObject<Resource, IResource>, private 
   int32_t get_ObjectType() override { return otResource; }
   bool Update() override { return store("Resource::Update"); }
   std::string GetLastError() override { return lastError_; }
+
+ private:
+  std::vector<std::string> guardGuids(storage::Database& db, bool) override {
+    return {storage::ElementGuid(db, int32(res::Object_ID))};
+  }
 };
 
 const com::DispatchTable<Resource>& Resource::Table() {

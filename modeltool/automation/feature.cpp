@@ -1,6 +1,7 @@
 // Attributes and operations: one implementation, published under each kind's names.
 #include "modeltool/storage/values.h"
 #include "objects.h"
+#include "project_rows.h"
 #include "row_object.h"
 #include "tables.h"
 
@@ -26,7 +27,7 @@ struct MethodKind {
 };
 
 template <class Kind>
-class Feature final : public com::DispatchObject<Feature<Kind>, typename Kind::Interface>,
+class Feature final : public ToolObject<Feature<Kind>, typename Kind::Interface>,
                       private RowObject {
  public:
   Feature(ProjectRef p, storage::Record row) : RowObject(std::move(p), std::move(row)) {}
@@ -71,6 +72,9 @@ class Feature final : public com::DispatchObject<Feature<Kind>, typename Kind::I
  private:
   void onInsert(storage::Database&) override {
     if (text(feat::tl_guid).empty()) setText(feat::tl_guid, storage::NewGuidText());
+  }
+  std::vector<std::string> guardGuids(storage::Database& db, bool) override {
+    return {storage::ElementGuid(db, int32(feat::Object_ID))};
   }
 };
 

@@ -12,7 +12,9 @@
 #include "modeltool/element.h"
 #include "modeltool/feature.h"
 #include "modeltool/package.h"
+#include "modeltool/project_interface.h"
 #include "modeltool/repository.h"
+#include "modeltool/security.h"
 #include "project.h"
 
 namespace valdo::modeltool {
@@ -55,6 +57,10 @@ ComPtr<IPropertyType> NewPropertyType(const ProjectRef& p, const std::string& ta
 ComPtr<IProjectMember> LoadProjectMember(const ProjectRef& p, int64_t id);
 ComPtr<IProjectMember> NewProjectMember(const ProjectRef& p, const std::string& name,
                                         const std::string& role);
+
+ComPtr<ISecurity> MakeSecurity(const ProjectRef& p);
+// Works on whatever project *current holds when it is called.
+ComPtr<IProjectInterface> MakeProjectInterface(std::shared_ptr<ProjectRef> current);
 
 // The collections, by owner.
 enum class CollectionKind {

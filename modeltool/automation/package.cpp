@@ -10,7 +10,7 @@ namespace {
 namespace pkg = storage::pkg;
 using storage::Database;
 
-class Package final : public com::DispatchObject<Package, IPackage>, private RowObject {
+class Package final : public ToolObject<Package, IPackage>, private RowObject {
  public:
   Package(ProjectRef p, storage::Record row) : RowObject(std::move(p), std::move(row)) {
     if (row_.id != 0) ReadAlias();
@@ -42,6 +42,16 @@ class Package final : public com::DispatchObject<Package, IPackage>, private Row
   ComPtr<ICollection> get_Elements() override { return Owned(CollectionKind::PackageElements); }
   ComPtr<ICollection> get_Diagrams() override { return Owned(CollectionKind::PackageDiagrams); }
 
+  bool get_IsControlled() override { return int32(pkg::IsControlled) != 0; }
+  void put_IsControlled(bool v) override { setInt(pkg::IsControlled, v ? 1 : 0); }
+  MODELTOOL_INT_PROPERTY(VersionControlStatus, pkg::VCStatus)
+  bool ApplyUserLock() override {
+    return ApplyUserLockOf(*project_, lastError_, text(pkg::tl_guid), "Package");
+  }
+  bool ReleaseUserLock() override {
+    return ReleaseUserLockOf(*project_, lastError_, text(pkg::tl_guid));
+  }
+
   bool Update() override {
     if (text(pkg::Name).empty()) RaiseToolError(lastError_, "Package::Update", "A package needs a name.");
     setText(pkg::ModifiedDate, storage::NowText());
@@ -64,6 +74,11 @@ class Package final : public com::DispatchObject<Package, IPackage>, private Row
     for (int f : {pkg::Notes, pkg::Version})
       if (!wanted.isNull(f)) row_.setText(f, wanted.text(f));
     row_.update(db);
+  }
+
+  std::vector<std::string> guardGuids(Database&, bool inserted) override {
+    if (inserted) return {};
+    return {text(pkg::tl_guid)};
   }
 
   void afterStore(Database& db, bool) override { storage::SyncPackageElement(db, row_, alias_); }
@@ -104,6 +119,11 @@ const com::DispatchTable<Package>& Package::Table() {
       com::Property("ObjectType", idObjectType, &P::get_ObjectType),
       com::Property("Elements", idElements, &P::get_Elements),
       com::Property("Diagrams", idDiagrams, &P::get_Diagrams),
+      com::Property("IsControlled", idIsControlled, &P::get_IsControlled, &P::put_IsControlled),
+      com::Property("VersionControlStatus", idVersionControlStatus, &P::get_VersionControlStatus,
+                    &P::put_VersionControlStatus),
+      com::Method("ApplyUserLock", idApplyUserLock, &P::ApplyUserLock),
+      com::Method("ReleaseUserLock", idReleaseUserLock, &P::ReleaseUserLock),
       com::Method("Update", idUpdate, &P::Update),
       com::Method("Refresh", idRefresh, &P::Refresh),
       com::Method("GetLastError", idGetLastError, &P::GetLastError),

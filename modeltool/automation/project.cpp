@@ -1,5 +1,7 @@
 #include "project.h"
 
+#include "user_security.h"
+
 namespace valdo::modeltool {
 
 storage::Database& Project::database() const {
@@ -10,6 +12,46 @@ storage::Database& Project::database() const {
 void RaiseToolError(std::string& lastError, std::string_view source, const std::string& text) {
   lastError = text;
   throw com::Error(kToolError, text, std::string(source));
+}
+
+void GuardWrite(const Project& project, storage::Database& db,
+                const std::vector<std::string>& guids) {
+  security::CheckWriteAllowed(db, guids, project.loginUserId);
+}
+
+namespace {
+
+template <class F>
+bool AnswerLockCall(const Project& project, std::string& lastError, const std::string& guid, F&& body) {
+  try {
+    storage::Database& db = project.database();
+    if (guid.empty()) throw com::Error(kToolError, "The object is not stored yet; call Update first.");
+    storage::Transaction tx(db);
+    body(db);
+    tx.commit();
+    lastError.clear();
+    return true;
+  } catch (const com::Error& e) {
+    lastError = e.Description().empty() ? e.what() : e.Description();
+  } catch (const std::exception& e) {
+    lastError = e.what();
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ApplyUserLockOf(const Project& project, std::string& lastError, const std::string& guid,
+                     const char* entityType) {
+  return AnswerLockCall(project, lastError, guid, [&](storage::Database& db) {
+    security::ApplyUserLock(db, guid, entityType, project.loginUserId);
+  });
+}
+
+bool ReleaseUserLockOf(const Project& project, std::string& lastError, const std::string& guid) {
+  return AnswerLockCall(project, lastError, guid, [&](storage::Database& db) {
+    security::ReleaseUserLock(db, guid, project.loginUserId);
+  });
 }
 
 }  // namespace valdo::modeltool

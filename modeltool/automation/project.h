@@ -6,8 +6,10 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "modeltool/ids.h"
+#include "modeltool/tool_apartment.h"
 #include "modeltool/storage/database.h"
 #include "platform/com/error.h"
 
@@ -16,6 +18,10 @@ namespace valdo::modeltool {
 struct Project {
   std::unique_ptr<storage::Database> db;  // null once the repository closed the project
   std::string path;
+  // The user logged in through this repository object ("" when none): each repository object
+  // on a file stands for one user.
+  std::string loginUserId;
+  std::string loginName;
 
   // Raise "No project is open." when the repository has closed this project.
   storage::Database& database() const;
@@ -53,5 +59,27 @@ void WriteAtomically(const Project& project, std::string& lastError, std::string
     tx.commit();
   });
 }
+
+// The guard of every write through the tool's objects (security/user_security.h): with user
+// security on, somebody must be logged in and no other user may hold a lock on these GUIDs.
+void GuardWrite(const Project& project, storage::Database& db,
+                const std::vector<std::string>& guids);
+
+// WriteAtomically behind the guard of the given GUIDs.
+template <class F>
+void GuardedWrite(const Project& project, std::string& lastError, std::string_view source,
+                  const std::vector<std::string>& guids, F&& body) {
+  WriteAtomically(project, lastError, source, [&](storage::Database& db) {
+    GuardWrite(project, db, guids);
+    body(db);
+  });
+}
+
+// ApplyUserLock / ReleaseUserLock of an element, package or diagram (entityType "Element",
+// "Package", "Diagram"): true when done; false with the reason kept as the last error (the
+// tool's lock calls answer, they do not raise).
+bool ApplyUserLockOf(const Project& project, std::string& lastError, const std::string& guid,
+                     const char* entityType);
+bool ReleaseUserLockOf(const Project& project, std::string& lastError, const std::string& guid);
 
 }  // namespace valdo::modeltool

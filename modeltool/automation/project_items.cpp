@@ -9,7 +9,7 @@ namespace {
 namespace ptype = storage::ptype;
 namespace member = storage::member;
 
-class PropertyType final : public com::DispatchObject<PropertyType, IPropertyType>,
+class PropertyType final : public ToolObject<PropertyType, IPropertyType>,
                            private RowObject {
  public:
   PropertyType(ProjectRef p, storage::Record row) : RowObject(std::move(p), std::move(row)) {}
@@ -42,7 +42,7 @@ const com::DispatchTable<PropertyType>& PropertyType::Table() {
   return table;
 }
 
-class ProjectMember final : public com::DispatchObject<ProjectMember, IProjectMember>,
+class ProjectMember final : public ToolObject<ProjectMember, IProjectMember>,
                             private RowObject {
  public:
   ProjectMember(ProjectRef p, storage::Record row) : RowObject(std::move(p), std::move(row)) {}

@@ -5,13 +5,19 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <deque>
+#include <memory>
+#include <optional>
 #include <type_traits>
 
+#include "modeltool/addin_host.h"
 #include "modeltool/storage/queryxml.h"
 #include "modeltool/storage/schema.h"
 #include "note_format.h"
 #include "objects.h"
 #include "platform/text/utf.h"
+#include "platform/win/debug_output.h"
+#include "user_security.h"
 
 namespace valdo::modeltool {
 namespace {
@@ -20,10 +26,22 @@ using storage::Database;
 
 constexpr std::string_view kServerSeparator = " --- ";
 constexpr std::string_view kRootItem = ";DorvaneRoot=";
+constexpr std::string_view kUserItem = ";User=";
+constexpr std::string_view kPasswordItem = ";Password=";
+constexpr size_t kSelectionHistoryLength = 100;
 
 bool EndsWithNoCase(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() &&
          text::EqualsNoCase(s.substr(s.size() - suffix.size()), suffix);
+}
+
+// The value of an item (";Name=value") of a project string, up to the next ";".
+std::optional<std::string> ItemValue(const std::string& projectString, std::string_view item) {
+  size_t at = projectString.find(item);
+  if (at == std::string::npos) return std::nullopt;
+  size_t from = at + item.size();
+  size_t end = projectString.find(';', from);
+  return projectString.substr(from, end == std::string::npos ? std::string::npos : end - from);
 }
 
 // The file path of a project string; raises for the kinds of project this tool cannot open.
@@ -33,7 +51,10 @@ std::string ProjectFilePath(const std::string& projectString) {
                      "The repository \"" + projectString.substr(0, projectString.find(kServerSeparator)) +
                          "\" is on a database server; server repositories cannot be opened here, "
                          "only project files (.qtl, .qtlx).");
-  std::string path = projectString.substr(0, projectString.find(kRootItem));
+  size_t end = projectString.size();
+  for (std::string_view item : {kRootItem, kUserItem, kPasswordItem})
+    end = std::min(end, projectString.find(item));
+  std::string path = projectString.substr(0, end);
   if (path.empty()) throw com::Error(kToolError, "No project file was given.");
   if (EndsWithNoCase(path, ".tlp") || EndsWithNoCase(path, ".tlpx"))
     throw com::Error(kToolError, "\"" + path + "\" is a Jet project file; Jet project files "
@@ -61,10 +82,14 @@ std::string LoginName() {
   return user ? user : "";
 }
 
-class Repository final : public com::DispatchObject<Repository, IRepository> {
+class Repository final : public ToolObject<Repository, IRepository> {
  public:
   Repository() : libraryVersion_(LibraryVersionSetting()) {}
-  ~Repository() override { CloseFile(); }
+  // No events here: nobody holds the object any more, so it cannot be handed to an add-in.
+  ~Repository() override {
+    if (host_) host_->Release();
+    Close(false);
+  }
 
   static const com::DispatchTable<Repository>& Table();
 
@@ -76,23 +101,39 @@ class Repository final : public com::DispatchObject<Repository, IRepository> {
       project->db = std::make_unique<Database>(path, Database::OpenMode::Existing);
       storage::CheckSchema(*project->db);
       project->path = path;
+      if (security::SecurityEnabled(*project->db)) {
+        auto password = ItemValue(projectString, kPasswordItem);
+        auto user = password ? security::CheckLogin(*project->db,
+                                                    ItemValue(projectString, kUserItem).value_or(LoginName()),
+                                                    *password)
+                             : std::nullopt;
+        if (!user) {
+          lastError_ = security::kWrongPassword;
+          return false;
+        }
+        project->loginUserId = user->id;
+        project->loginName = user->login;
+      }
       project_ = std::move(project);
+      *current_ = project_;
       lastError_.clear();
-      return true;
     } catch (const storage::StorageError& e) {
       lastError_ = e.what();
+      return false;
     } catch (const com::Error& e) {
       lastError_ = e.Description();
+      return false;
     }
-    return false;
+    Fire("TL_FileOpen");
+    return true;
   }
 
-  void CloseFile() override {
-    if (project_) project_->db.reset();  // objects still held now answer "No project is open."
-    project_.reset();
-  }
+  void CloseFile() override { Close(true); }
 
-  void Exit() override { CloseFile(); }
+  void Exit() override {
+    Close(true);
+    if (host_) host_->Release();
+  }
 
   std::string get_ConnectionString() override { return project_ ? project_->path : std::string(); }
 
@@ -191,7 +232,146 @@ class Repository final : public com::DispatchObject<Repository, IRepository> {
                     [&] { return FormatToNote(format, text); });
   }
 
+  bool get_IsSecurityEnabled() override {
+    if (!project_) return false;
+    return ToolCall(lastError_, "Repository::IsSecurityEnabled",
+                    [&] { return security::SecurityEnabled(project_->database()); });
+  }
+
+  std::string GetCurrentLoginUser(bool getGuid) override {
+    if (!project_) return {};
+    return getGuid ? project_->loginUserId : project_->loginName;
+  }
+
+  bool ChangeLoginUser(const std::string& name, const std::string& password) override {
+    try {
+      Database& db = Open().database();
+      if (!security::SecurityEnabled(db))
+        throw com::Error(kToolError, "User security is not enabled in this project; there is no login.");
+      if (name.empty())
+        throw com::Error(kToolError, "The tool's own login dialog is not available here; log in "
+                                     "with a user name and a password.");
+      auto user = security::CheckLogin(db, name, password);
+      if (!user) {
+        lastError_ = security::kWrongPassword;
+        return false;
+      }
+      project_->loginUserId = user->id;
+      project_->loginName = user->login;
+      lastError_.clear();
+      return true;
+    } catch (const com::Error& e) {
+      lastError_ = e.Description();
+    } catch (const std::exception& e) {
+      lastError_ = e.what();
+    }
+    return false;
+  }
+
+  ComPtr<ISecurity> get_Security() override {
+    return ToolCall(lastError_, "Repository::Security", [&] { return Open(), MakeSecurity(project_); });
+  }
+
+  ComPtr<IProjectInterface> GetProjectInterface() override { return MakeProjectInterface(current_); }
+
+  ComPtr<IDiagram> GetCurrentDiagram() override {
+    return ToolCall(lastError_, "Repository::GetCurrentDiagram", [&]() -> ComPtr<IDiagram> {
+      if (!project_ || currentDiagram_ == 0) return {};
+      auto diagram = LoadDiagram(project_, currentDiagram_);
+      if (!diagram) currentDiagram_ = 0;  // deleted meanwhile
+      return diagram;
+    });
+  }
+
+  bool OpenDiagram(int32_t diagramId) override {
+    GetDiagramByID(diagramId);
+    currentDiagram_ = diagramId;
+    return true;
+  }
+
+  bool CloseDiagram(int32_t diagramId) override {
+    if (diagramId == 0 || diagramId != currentDiagram_) return false;
+    currentDiagram_ = 0;
+    return true;
+  }
+
+  bool ReloadDiagram(int32_t diagramId) override {
+    GetDiagramByID(diagramId);
+    return true;
+  }
+
+  void RefreshModelView(int32_t packageId) override {
+    if (packageId == 0)
+      ToolCall(lastError_, "Repository::RefreshModelView", [&] { Open(); });
+    else
+      GetPackageByID(packageId);
+  }
+
+  void SelectInTool(const ComPtr<com::IDispatch>& object) override {
+    ToolCall(lastError_, "Repository::SelectInTool", [&] {
+      Open();
+      std::string entry;
+      if (auto e = object.As<IElement>())
+        entry = "Element:" + std::to_string(e->get_ElementID()) + ":" + e->get_ElementGUID();
+      else if (auto p = object.As<IPackage>())
+        entry = "Package:" + std::to_string(p->get_PackageID()) + ":" + p->get_PackageGUID();
+      else if (auto d = object.As<IDiagram>())
+        entry = "Diagram:" + std::to_string(d->get_DiagramID()) + ":" + d->get_DiagramGUID();
+      else if (auto a = object.As<IAttribute>())
+        entry = "Attribute:" + std::to_string(a->get_ID()) + ":" + a->get_GUID();
+      else if (auto m = object.As<IMethod>())
+        entry = "Method:" + std::to_string(m->get_ID()) + ":" + m->get_GUID();
+      else
+        throw com::Error(kToolError, "Only an element, package, diagram, attribute or method can "
+                                     "be selected in the tool.");
+      selections_.push_back(entry);
+      if (selections_.size() > kSelectionHistoryLength) selections_.pop_front();
+      win::OutputDebugString("TL selected " + entry);
+    });
+  }
+
+  std::string get_SelectionHistory() override {
+    std::string out;
+    for (const std::string& s : selections_) out += (out.empty() ? "" : "\n") + s;
+    return out;
+  }
+
+  bool IsTechnologyInUse(const std::string& technology) override {
+    return ToolCall(lastError_, "Repository::IsTechnologyInUse", [&] {
+      if (technology.empty()) return false;
+      auto st = Open().database().prepare(
+          "select count(*) from t_xref where Name = 'Stereotypes' and instr(Description, ?) > 0");
+      st.bind(1, "FQName=" + technology + "::");
+      st.step();
+      return st.int64(0) > 0;
+    });
+  }
+
+  void LoadAddins() override {
+    bool first = !host_;
+    if (first) host_ = std::make_unique<AddinHost>();
+    host_->Load();
+    if (first && project_) Fire("TL_FileOpen");
+  }
+
+  std::string get_AddinStatus() override { return host_ ? host_->StatusText() : std::string(); }
+
+  AddinHost* Host() { return host_.get(); }
+
  private:
+  void Fire(const char* event) {
+    if (host_) host_->Fire(event, static_cast<IRepository*>(this));
+  }
+
+  void Close(bool fireEvent) {
+    if (!project_) return;
+    if (fireEvent) Fire("TL_FileClose");
+    project_->db.reset();  // objects still held now answer "No project is open."
+    project_.reset();
+    current_->reset();
+    currentDiagram_ = 0;
+  }
+
   Project& Open() {
     if (!project_) throw com::Error(kToolError, "No project is open.");
     return *project_;
@@ -238,9 +418,14 @@ class Repository final : public com::DispatchObject<Repository, IRepository> {
   }
 
   ProjectRef project_;
+  // The project the project interface works on: the one open now, whenever it is used.
+  std::shared_ptr<ProjectRef> current_ = std::make_shared<ProjectRef>();
   std::string lastError_;
   int libraryVersion_;
   bool suppressSecurityDialog_ = false;
+  int32_t currentDiagram_ = 0;
+  std::deque<std::string> selections_;
+  std::unique_ptr<AddinHost> host_;
 };
 
 const com::DispatchTable<Repository>& Repository::Table() {
@@ -274,6 +459,21 @@ const com::DispatchTable<Repository>& Repository::Table() {
       com::Property("ProjectGUID", idProjectGUID, &R::get_ProjectGUID),
       com::Method("GetFormatFromField", idGetFormatFromField, &R::GetFormatFromField),
       com::Method("GetFieldFromFormat", idGetFieldFromFormat, &R::GetFieldFromFormat),
+      com::Property("IsSecurityEnabled", idIsSecurityEnabled, &R::get_IsSecurityEnabled),
+      com::Method("GetCurrentLoginUser", idGetCurrentLoginUser, &R::GetCurrentLoginUser),
+      com::Method("ChangeLoginUser", idChangeLoginUser, &R::ChangeLoginUser),
+      com::Property("Security", idSecurity, &R::get_Security),
+      com::Method("GetProjectInterface", idGetProjectInterface, &R::GetProjectInterface),
+      com::Method("GetCurrentDiagram", idGetCurrentDiagram, &R::GetCurrentDiagram),
+      com::Method("OpenDiagram", idOpenDiagram, &R::OpenDiagram),
+      com::Method("CloseDiagram", idCloseDiagram, &R::CloseDiagram),
+      com::Method("ReloadDiagram", idReloadDiagram, &R::ReloadDiagram),
+      com::Method("RefreshModelView", idRefreshModelView, &R::RefreshModelView),
+      com::Method("SelectInTool", idSelectInTool, &R::SelectInTool),
+      com::Property("SelectionHistory", idSelectionHistory, &R::get_SelectionHistory),
+      com::Method("IsTechnologyInUse", idIsTechnologyInUse, &R::IsTechnologyInUse),
+      com::Method("LoadAddins", idLoadAddins, &R::LoadAddins),
+      com::Property("AddinStatus", idAddinStatus, &R::get_AddinStatus),
   };
   return table;
 }
@@ -281,5 +481,10 @@ const com::DispatchTable<Repository>& Repository::Table() {
 }  // namespace
 
 com::ComPtr<IRepository> CreateRepository() { return com::ComPtr<IRepository>(new Repository()); }
+
+AddinHost* AddinHostOf(IRepository* repository) {
+  auto* own = dynamic_cast<Repository*>(repository);
+  return own ? own->Host() : nullptr;
+}
 
 }  // namespace valdo::modeltool

@@ -22,6 +22,7 @@ bool RowObject::store(const char* source) {
   try {
     WriteAtomically(*project_, lastError_, source, [&](storage::Database& db) {
     bool inserted = row_.id == 0;
+    GuardWrite(*project_, db, guardGuids(db, inserted));
     if (inserted) {
       insertRow(db);
     } else if (!row_.update(db)) {

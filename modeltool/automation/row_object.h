@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/com/variant.h"
 #include "project.h"
@@ -33,6 +34,8 @@ class RowObject {
   virtual void insertRow(storage::Database& db);
   virtual void onInsert(storage::Database&) {}
   virtual void afterStore(storage::Database&, bool /*inserted*/) {}
+  // The GUIDs whose user locks guard this row's store (GuardWrite); none by default.
+  virtual std::vector<std::string> guardGuids(storage::Database&, bool /*inserted*/) { return {}; }
 
   ProjectRef project_;
   storage::Record row_;

@@ -1,5 +1,6 @@
 #include "modeltool/storage/values.h"
 #include "objects.h"
+#include "project_rows.h"
 #include "row_object.h"
 #include "tables.h"
 
@@ -9,7 +10,7 @@ namespace {
 namespace tag = storage::tag;
 
 // A tagged value of an element (t_objectproperties) or of a connector (t_connectortag).
-class TaggedValue final : public com::DispatchObject<TaggedValue, ITaggedValue>, private RowObject {
+class TaggedValue final : public ToolObject<TaggedValue, ITaggedValue>, private RowObject {
  public:
   TaggedValue(ProjectRef p, storage::Record row) : RowObject(std::move(p), std::move(row)) {}
   static const com::DispatchTable<TaggedValue>& Table();
@@ -32,6 +33,12 @@ class TaggedValue final : public com::DispatchObject<TaggedValue, ITaggedValue>,
  private:
   void onInsert(storage::Database&) override {
     if (text(tag::tl_guid).empty()) setText(tag::tl_guid, storage::NewGuidText());
+  }
+  // The owning element's lock, or for a connector's tag that of the element it starts at.
+  std::vector<std::string> guardGuids(storage::Database& db, bool) override {
+    int64_t owner = row_.integer(tag::Owner);
+    if (&row_.def() == &storage::ConnectorTagTable()) return {storage::ConnectorClientGuid(db, owner)};
+    return {storage::ElementGuid(db, owner)};
   }
 };
 

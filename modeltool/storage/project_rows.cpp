@@ -25,6 +25,20 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
+std::string OneText(Database& db, const char* sql, int64_t key) {
+  auto st = db.prepare(sql);
+  st.bind(1, key);
+  return st.step() ? st.text(0) : std::string();
+}
+
+std::vector<std::string> Texts(Database& db, const char* sql, int64_t key) {
+  std::vector<std::string> out;
+  auto st = db.prepare(sql);
+  st.bind(1, key);
+  while (st.step()) out.push_back(st.text(0));
+  return out;
+}
+
 constexpr std::string_view kLockedTrue = "Locked=true;";
 constexpr std::string_view kLockedFalse = "Locked=false;";
 
@@ -86,6 +100,40 @@ void SyncPackageElement(Database& db, const Record& package, std::string_view al
   st.run();
 }
 
+std::string ElementGuid(Database& db, int64_t elementId) {
+  return OneText(db, "select tl_guid from t_object where Object_ID = ?", elementId);
+}
+
+std::string DiagramGuid(Database& db, int64_t diagramId) {
+  return OneText(db, "select tl_guid from t_diagram where Diagram_ID = ?", diagramId);
+}
+
+std::string ConnectorClientGuid(Database& db, int64_t connectorId) {
+  return OneText(db,
+                 "select o.tl_guid from t_connector c join t_object o on o.Object_ID = "
+                 "c.Start_Object_ID where c.Connector_ID = ?",
+                 connectorId);
+}
+
+std::vector<std::string> PackageTreeGuids(Database& db, int64_t packageId) {
+  return Texts(db,
+               "with recursive tree(id) as (select ?1 union select p.Package_ID from t_package p "
+               "join tree on p.Parent_ID = tree.id) "
+               "select tl_guid from t_package where Package_ID in tree "
+               "union all select tl_guid from t_object where Package_ID in tree "
+               "union all select tl_guid from t_diagram where Package_ID in tree",
+               packageId);
+}
+
+std::vector<std::string> ElementTreeGuids(Database& db, int64_t elementId) {
+  return Texts(db,
+               "with recursive tree(id) as (select ?1 union select o.Object_ID from t_object o "
+               "join tree on o.ParentID = tree.id) "
+               "select tl_guid from t_object where Object_ID in tree "
+               "union all select tl_guid from t_diagram where ParentID in tree",
+               elementId);
+}
+
 void DeleteConnectorRow(Database& db, int64_t connectorId) {
   Run(db, "delete from t_connectortag where ElementID = ?", connectorId);
   Run(db, "delete from t_diagramlinks where ConnectorID = ?", connectorId);
@@ -93,6 +141,8 @@ void DeleteConnectorRow(Database& db, int64_t connectorId) {
 }
 
 void DeleteDiagramRow(Database& db, int64_t diagramId) {
+  Run(db, "delete from t_seclocks where EntityID = (select tl_guid from t_diagram where Diagram_ID = ?)",
+      diagramId);
   Run(db, "delete from t_diagramlinks where DiagramID = ?", diagramId);
   Run(db, "delete from t_diagramobjects where Diagram_ID = ?", diagramId);
   Run(db, "delete from t_diagram where Diagram_ID = ?", diagramId);
@@ -132,6 +182,8 @@ void DeleteElementTree(Database& db, int64_t elementId) {
   Run(db, "delete from t_objectdocument where Object_ID = ?", elementId);
   Run(db, "delete from t_objecttranslation where Object_ID = ?", elementId);
   Run(db, "delete from t_diagramobjects where Object_ID = ?", elementId);
+  Run(db, "delete from t_seclocks where EntityID = (select tl_guid from t_object where Object_ID = ?)",
+      elementId);
   {
     auto st = db.prepare(
         "delete from t_xref where Client = (select tl_guid from t_object where Object_ID = ?)");
@@ -158,6 +210,8 @@ void DeletePackageTree(Database& db, int64_t packageId) {
     DeleteDiagramRow(db, d);
   int64_t own = PackageElementId(db, packageId);
   if (own) DeleteElementTree(db, own);
+  Run(db, "delete from t_seclocks where EntityID = (select tl_guid from t_package where Package_ID = ?)",
+      packageId);
   Run(db, "delete from t_package where Package_ID = ?", packageId);
 }
 

@@ -31,6 +31,15 @@ void DeleteDiagramRow(Database& db, int64_t diagramId);
 void DeleteAttributeRow(Database& db, int64_t attributeId);
 void DeleteOperationRow(Database& db, int64_t operationId);
 
+// The GUID of one row ("" when there is no such row) and the GUIDs that a delete removes with
+// the row: a package with its packages, elements and diagrams below; an element with its
+// child elements and their diagrams. These are what user locks guard.
+std::string ElementGuid(Database& db, int64_t elementId);
+std::string DiagramGuid(Database& db, int64_t diagramId);
+std::string ConnectorClientGuid(Database& db, int64_t connectorId);
+std::vector<std::string> PackageTreeGuids(Database& db, int64_t packageId);
+std::vector<std::string> ElementTreeGuids(Database& db, int64_t elementId);
+
 // The element's locked flag is the first item "Locked=true;" or "Locked=false;" of Style.
 bool StyleHasLock(std::string_view style);
 std::string StyleWithLock(std::string_view style, bool locked);

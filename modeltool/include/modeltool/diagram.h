@@ -1,5 +1,6 @@
 // The tool's diagram and its diagram objects (placed elements). Layout and image export
-// belong to the project interface, not here. Snapshot and error rules as for IElement.
+// belong to the project interface, not here. Snapshot, error and user-lock rules as for
+// IElement; a diagram's lock also guards the saves of its diagram objects.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,8 @@ struct IDiagram : com::IDispatch {
     idVersion = 6, idAuthor = 7, idStereotype = 8, idNotes = 9, idMetaType = 10,
     idShowDetails = 11, idShowPackageName = 12, idObjectType = 13, idGetLastError = 14,
     idCreated = 15, idModified = 16, idExtendedStyle = 22, idDiagramObjects = 26, idStyleEx = 28,
-    idUpdate = 29, idType = 36, idGetDiagramObjectByID = 45,
+    idUpdate = 29, idApplyUserLock = 30, idReleaseUserLock = 31, idType = 36,
+    idGetDiagramObjectByID = 45,
   };
 
   virtual int32_t get_DiagramID() = 0;
@@ -62,6 +64,8 @@ struct IDiagram : com::IDispatch {
                                                            const std::string& instance) = 0;
   virtual bool Update() = 0;
   virtual std::string GetLastError() = 0;
+  virtual bool ApplyUserLock() = 0;
+  virtual bool ReleaseUserLock() = 0;
 
  protected:
   ~IDiagram() = default;

@@ -6,6 +6,12 @@
 // flag is stored at once: it is the "Locked=true;" / "Locked=false;" first item of the
 // element's Style column. Refresh re-reads the row. Failures raise com::Error(kToolError) and
 // are also kept for GetLastError. Objects are used on the thread that made them.
+//
+// User locks (projects with user security): ApplyUserLock and ReleaseUserLock take and give
+// back the login user's lock (a t_seclocks row) and answer false with the reason for
+// GetLastError instead of raising. While another user holds the lock of an element, its save,
+// its delete, the stored-at-once writes and the saves of what hangs below it (tagged values,
+// constraints, resources, attributes, methods, connectors it starts) raise.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +36,8 @@ struct IElement : com::IDispatch {
     idGetLastError = 32, idLoadLinkedDocument = 33, idSaveLinkedDocument = 34,
     idFQStereotype = 35, idType = 36, idGetTXName = 40, idGetTXAlias = 41, idGetTXNote = 42,
     idSetTXName = 43, idSetTXAlias = 44, idSetTXNote = 45, idElementID = 47,
-    idGetLinkedDocument = 84, idHasStereotype = 107,
+    idApplyUserLock = 48, idReleaseUserLock = 49, idGetLinkedDocument = 84,
+    idHasStereotype = 107,
   };
 
   virtual int32_t get_ElementID() = 0;
@@ -98,6 +105,9 @@ struct IElement : com::IDispatch {
 
   // "Name" or "Profile::Name".
   virtual bool HasStereotype(const std::string& stereotype) = 0;
+
+  virtual bool ApplyUserLock() = 0;
+  virtual bool ReleaseUserLock() = 0;
 
   // Translations per language code (compared exactly). fallback true: the element's own text
   // when the language has none. Setters store at once.

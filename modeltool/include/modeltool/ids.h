@@ -13,6 +13,11 @@ inline constexpr const char* kProgIdRepository = "TL.Repository";
 inline constexpr com::CLSID kClsidRepository{
     0x25689C3C, 0x5DA5, 0x4CAB, {0xB7, 0x7F, 0x67, 0xC6, 0x06, 0xB6, 0xDA, 0xBB}};
 
+// The tool process (a program, registered as a local server).
+inline constexpr const char* kProgIdApp = "TL.App";
+inline constexpr com::CLSID kClsidApp{
+    0x8E1D4A72, 0x3B69, 0x4F05, {0x9C, 0x2E, 0x71, 0xD8, 0x46, 0xA3, 0x0B, 0x5F}};
+
 // The number of every error the tool raises (its description says what went wrong).
 inline constexpr com::HRESULT kToolError = com::MakeHResult(0x80040E14);
 
@@ -40,6 +45,11 @@ enum ObjectTypeCode : int32_t {
   otMethod = 24,
   otProjectMember = 26,
   otPropertyType = 31,
+  // The stand-in's own objects.
+  otSecurity = 64,
+  otProjectInterface = 65,
+  otEventProperties = 66,
+  otEventProperty = 67,
 };
 
 }  // namespace valdo::modeltool

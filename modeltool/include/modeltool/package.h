@@ -2,7 +2,11 @@
 // (Object_Type 'Package', the same GUID, the package ID in pdata1); a model (a package at the
 // top, ParentID 0) has none. Update stores the package and keeps its element in step
 // (name, notes, alias, parent, tree position). Deleting a package (DeleteAt of the collection
-// that holds it) removes everything below it. Snapshot and error rules as for IElement.
+// that holds it) removes everything below it. Snapshot, error and user-lock rules as for
+// IElement; a package's lock is also its package element's (they share the GUID).
+// Version control: IsControlled and VersionControlStatus are the package's flag and status
+// code as the tool's version control would report them; here they are plain values, stored at
+// Update (status codes 2 and 6 mean the package may be changed).
 #pragma once
 
 #include <cstdint>
@@ -22,7 +26,8 @@ struct IPackage : com::IDispatch {
     idName = 1, idPackages = 2, idNotes = 3, idPackageID = 4, idPackageGUID = 5, idParentID = 6,
     idTreePos = 7, idAlias = 8, idVersion = 9, idObjectType = 10, idElements = 11,
     idDiagrams = 12, idUpdate = 13, idRefresh = 14, idGetLastError = 15, idCreated = 16,
-    idModified = 17, idElement = 26,
+    idModified = 17, idApplyUserLock = 18, idReleaseUserLock = 19, idIsControlled = 20,
+    idVersionControlStatus = 21, idElement = 26,
   };
 
   virtual int32_t get_PackageID() = 0;
@@ -47,9 +52,15 @@ struct IPackage : com::IDispatch {
   virtual com::ComPtr<ICollection> get_Packages() = 0;
   virtual com::ComPtr<ICollection> get_Elements() = 0;
   virtual com::ComPtr<ICollection> get_Diagrams() = 0;
+  virtual bool get_IsControlled() = 0;
+  virtual void put_IsControlled(bool v) = 0;
+  virtual int32_t get_VersionControlStatus() = 0;
+  virtual void put_VersionControlStatus(int32_t v) = 0;
   virtual bool Update() = 0;
   virtual void Refresh() = 0;
   virtual std::string GetLastError() = 0;
+  virtual bool ApplyUserLock() = 0;
+  virtual bool ReleaseUserLock() = 0;
 
  protected:
   ~IPackage() = default;

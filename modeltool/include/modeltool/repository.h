@@ -2,8 +2,11 @@
 //
 // It opens one project at a time: an SQLite project file (".qtl", ".qtlx"). A Jet project
 // file (".tlp", ".tlpx") or a server connection string (a text with " --- ") cannot be opened
-// here; OpenFile answers false and GetLastError says why. An item ";DorvaneRoot=..." after a
-// file path is the library's and is not part of the path.
+// here; OpenFile answers false and GetLastError says why. Items after the file path are not
+// part of it: ";DorvaneRoot=..." is the library's, ";User=<login>" and ";Password=<password>"
+// log in (a project with user security opens only with a user and the right password, else
+// OpenFile answers false with "WrongPassword"; without ";User=" the user is the login name of
+// the user running the tool, CurrentUser).
 //
 // Every write is atomic and no transaction stays open between calls, so a second repository
 // object on the same file (a second user) sees committed data and waits for a busy writer
@@ -13,7 +16,19 @@
 // one statement and raises with SQLite's message when it fails. Objects handed out are
 // snapshots (element.h); after Execute, fetch again or Refresh to see the change.
 // Failures raise com::Error(kToolError) and are kept for GetLastError.
-// One thread uses a repository and the objects it hands out.
+//
+// User security (security.h): each repository object stands for the user logged in through
+// it; ChangeLoginUser switches that user (false with "WrongPassword" for a wrong login or
+// password, the previous user staying). Writes through the tool's objects follow the user
+// locks (element.h); Execute is raw SQL below the tool's security and follows none.
+//
+// The tool around the repository: LoadAddins (called once after creation) reads ExcludeAddins
+// and loads the add-ins (addin_host.h); from then on OpenFile fires TL_FileOpen and CloseFile
+// and Exit fire TL_FileClose on them. A repository that is never started this way hosts no
+// add-ins. OpenDiagram makes a diagram the one open in the tool (GetCurrentDiagram);
+// SelectInTool records the object selected in the tool (SelectionHistory).
+// One thread uses a repository and the objects it hands out (tool_apartment.h for the tool
+// process, where add-in threads call in).
 #pragma once
 
 #include <cstdint>
@@ -25,6 +40,8 @@
 #include "modeltool/element.h"
 #include "modeltool/feature.h"
 #include "modeltool/package.h"
+#include "modeltool/project_interface.h"
+#include "modeltool/security.h"
 #include "platform/com/dispatch.h"
 
 namespace valdo::modeltool {
@@ -32,17 +49,22 @@ namespace valdo::modeltool {
 struct IRepository : com::IDispatch {
   static constexpr com::IID kIID{0x86C938C0, 0x7E26, 0x4D08, {0xBE, 0xBF, 0x87, 0x2D, 0x29, 0xE8, 0x68, 0xEB}};
   using Base = com::IDispatch;
-  // Numbers fixed by the add-in contract first; the others are this stand-in's own. 20, 63,
-  // 109 and 132 are reserved for the tool process and the add-in host.
+  // Numbers fixed by the add-in contract first (1, 12, 15, 20, 26, 34, 55, 63, 65, 81, 82, 92,
+  // 98, 107, 108, 109, 132); the others are this stand-in's own.
   enum Dispid : com::DISPID {
     idModels = 1, idOpenFile = 2, idCloseFile = 3, idExit = 4, idConnectionString = 5,
     idRepositoryType = 6, idGetLastError = 7, idExecute = 8, idGetPackageByID = 9,
     idGetAttributeByID = 10, idGetMethodByID = 11, idGetElementByID = 12,
     idProjectMembers = 13, idPropertyTypes = 14, idGetDiagramByID = 15, idCurrentUser = 16,
-    idSuppressSecurityDialog = 17, idGetPackageByGuid = 26, idLibraryVersion = 34,
-    idGetElementByGuid = 55, idGetDiagramByGuid = 65, idGetAttributeByGuid = 81,
-    idGetMethodByGuid = 82, idSQLQuery = 92, idProjectGUID = 98, idGetFormatFromField = 107,
-    idGetFieldFromFormat = 108,
+    idSuppressSecurityDialog = 17, idIsSecurityEnabled = 18, idGetCurrentLoginUser = 19,
+    idGetCurrentDiagram = 20, idChangeLoginUser = 21, idSecurity = 22,
+    idGetProjectInterface = 23, idOpenDiagram = 24, idCloseDiagram = 25,
+    idGetPackageByGuid = 26, idReloadDiagram = 27, idRefreshModelView = 28,
+    idSelectionHistory = 29, idAddinStatus = 30, idLibraryVersion = 34,
+    idGetElementByGuid = 55, idSelectInTool = 63, idGetDiagramByGuid = 65,
+    idGetAttributeByGuid = 81, idGetMethodByGuid = 82, idSQLQuery = 92, idProjectGUID = 98,
+    idGetFormatFromField = 107, idGetFieldFromFormat = 108, idIsTechnologyInUse = 109,
+    idLoadAddins = 132,
   };
 
   virtual bool OpenFile(const std::string& projectString) = 0;
@@ -78,6 +100,45 @@ struct IRepository : com::IDispatch {
   // Note conversions: the stored note format to "TXT" (plain text) or "RTF", and back.
   virtual std::string GetFormatFromField(const std::string& format, const std::string& note) = 0;
   virtual std::string GetFieldFromFormat(const std::string& format, const std::string& text) = 0;
+
+  // User security of the open project.
+  virtual bool get_IsSecurityEnabled() = 0;
+  // The login user's ID (getGuid true) or login name; "" when nobody is logged in.
+  virtual std::string GetCurrentLoginUser(bool getGuid) = 0;
+  // False with GetLastError "WrongPassword" for an unknown user or a wrong password (the
+  // previous login stays); an empty name asks for the tool's own login dialog, which does not
+  // exist here, and also answers false.
+  virtual bool ChangeLoginUser(const std::string& name, const std::string& password) = 0;
+  virtual com::ComPtr<ISecurity> get_Security() = 0;
+
+  virtual com::ComPtr<IProjectInterface> GetProjectInterface() = 0;
+
+  // The diagram open in the tool; none when no diagram is open.
+  virtual com::ComPtr<IDiagram> GetCurrentDiagram() = 0;
+  virtual bool OpenDiagram(int32_t diagramId) = 0;
+  // Closes the diagram when it is the open one; answers whether it was.
+  virtual bool CloseDiagram(int32_t diagramId) = 0;
+  // Re-reads a diagram before its image is taken; the tool has no view to redraw, so this
+  // only checks that the diagram exists (raises otherwise).
+  virtual bool ReloadDiagram(int32_t diagramId) = 0;
+  // Tells the tool's project view that a package changed (0: the whole model); it checks
+  // that the package exists (raises otherwise).
+  virtual void RefreshModelView(int32_t packageId) = 0;
+
+  // Selects an element, package, diagram, attribute or method in the tool; raises for any
+  // other object. Recorded in SelectionHistory: one line "Kind:ID:GUID" per selection,
+  // oldest first, the last 100 kept.
+  virtual void SelectInTool(const com::ComPtr<com::IDispatch>& object) = 0;
+  virtual std::string get_SelectionHistory() = 0;
+
+  // True when the project uses the technology (a profile such as "SysML1.4"): some element
+  // carries a stereotype qualified with its name.
+  virtual bool IsTechnologyInUse(const std::string& technology) = 0;
+
+  // Starts the tool around the repository: loads the add-ins (once).
+  virtual void LoadAddins() = 0;
+  // AddinHost::StatusText of the add-ins; "" before LoadAddins.
+  virtual std::string get_AddinStatus() = 0;
 
  protected:
   ~IRepository() = default;
@@ -136,5 +197,10 @@ struct IProjectMember : com::IDispatch {
 // Creates a repository object in this module (the server's class factory uses it; so do tests
 // that link the automation library directly).
 com::ComPtr<IRepository> CreateRepository();
+
+class AddinHost;
+// The add-in host of a repository made by CreateRepository in this module (the tool process
+// fires its diagram events through it); null before LoadAddins or for another object.
+AddinHost* AddinHostOf(IRepository* repository);
 
 }  // namespace valdo::modeltool

@@ -1,0 +1,78 @@
+// The image of a diagram: what is drawn (a Picture, in the tool's diagram coordinates) and the
+// pixels it becomes.
+//
+// One diagram unit is one pixel. The image shows the boxes' bounding rectangle with a margin
+// of kMargin pixels; with the frame, a border and the diagram's name as a title add
+// kFrameSide pixels at the left and right, kFrameTop at the top and kFrameSide at the bottom.
+// So a point (x, y) of the diagram lands on the pixel (x - L + 15, T - y + 15), or with the
+// frame (x - L + 25, T - y + 35), where L is the smallest left edge and T the greatest top
+// edge of all boxes: the box map that the data-access library writes beside a
+// relationship-map image relies on exactly these numbers. Boxes are filled, outlined and carry their text lines centred from the top; lines
+// join the box borders along the line between the box centres, with an arrowhead at the end.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "layout.h"
+
+namespace valdo::modeltool::diagrams {
+
+inline constexpr int kMargin = 15;
+inline constexpr int kFrameSide = 10;
+inline constexpr int kFrameTop = 20;
+// The font of the texts in images (a Debian font, package fonts-dejavu-core).
+inline constexpr const char* kDefaultFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+inline constexpr int kFontPixels = 11;
+
+struct Rgb {
+  uint8_t r = 0, g = 0, b = 0;
+  bool operator==(const Rgb&) const = default;
+};
+
+struct PictureBox {
+  Box box;
+  Rgb fill{255, 255, 255};
+  Rgb line{0, 0, 0};
+  int lineWidth = 1;
+  std::vector<std::string> texts;  // UTF-8, one entry per paragraph; wrapped to the box
+};
+
+struct PictureLine {
+  size_t from = 0, to = 0;  // box indexes; the arrowhead is at `to`
+  bool dashed = false;
+};
+
+struct Picture {
+  std::string title;
+  bool frame = false;
+  std::vector<PictureBox> boxes;
+  std::vector<PictureLine> lines;
+};
+
+struct Origin {
+  int x = 0;  // pixel x = diagram x + x
+  int y = 0;  // pixel y = y - diagram y
+  int width = 0, height = 0;
+};
+Origin PictureOrigin(const Picture& picture);
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;  // rows top to bottom, 3 bytes a pixel
+  Rgb At(int x, int y) const {
+    size_t i = (static_cast<size_t>(y) * width + x) * 3;
+    return {rgb[i], rgb[i + 1], rgb[i + 2]};
+  }
+};
+
+// Throws std::runtime_error when the font cannot be loaded.
+Image RenderPicture(const Picture& picture, const std::string& fontPath = kDefaultFontPath);
+
+// Both throw std::runtime_error with the reason; a file that could not be written whole is
+// removed.
+void WritePng(const Image& image, const std::string& path);
+void WriteBmp(const Image& image, const std::string& path);
+
+}  // namespace valdo::modeltool::diagrams

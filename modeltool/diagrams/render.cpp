@@ -1,0 +1,263 @@
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+
+#include "picture.h"
+#include "platform/text/utf.h"
+
+namespace valdo::modeltool::diagrams {
+namespace {
+
+class Canvas {
+ public:
+  Canvas(int width, int height) {
+    image_.width = width;
+    image_.height = height;
+    image_.rgb.assign(static_cast<size_t>(width) * height * 3, 255);
+  }
+  Image Take() { return std::move(image_); }
+
+  void Blend(int x, int y, Rgb c, int alpha = 255) {
+    if (x < 0 || y < 0 || x >= image_.width || y >= image_.height || alpha <= 0) return;
+    if (x < clipLeft_ || x >= clipRight_ || y < clipTop_ || y >= clipBottom_) return;
+    uint8_t* p = &image_.rgb[(static_cast<size_t>(y) * image_.width + x) * 3];
+    auto mix = [alpha](uint8_t from, uint8_t to) {
+      return static_cast<uint8_t>((from * (255 - alpha) + to * alpha + 127) / 255);
+    };
+    p[0] = mix(p[0], c.r);
+    p[1] = mix(p[1], c.g);
+    p[2] = mix(p[2], c.b);
+  }
+
+  void FillRect(int x0, int y0, int x1, int y1, Rgb c) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) Blend(x, y, c);
+  }
+
+  void Outline(int x0, int y0, int x1, int y1, int width, Rgb c) {
+    for (int i = 0; i < width; ++i) {
+      FillRect(x0 + i, y0 + i, x1 - i, y0 + i + 1, c);
+      FillRect(x0 + i, y1 - i - 1, x1 - i, y1 - i, c);
+      FillRect(x0 + i, y0 + i, x0 + i + 1, y1 - i, c);
+      FillRect(x1 - i - 1, y0 + i, x1 - i, y1 - i, c);
+    }
+  }
+
+  // A one-pixel line (Bresenham); dashed lines draw 5 pixels and skip 3.
+  void Line(int x0, int y0, int x1, int y1, Rgb c, bool dashed) {
+    int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+    int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    int err = dx + dy;
+    for (int step = 0;; ++step) {
+      if (!dashed || step % 8 < 5) Blend(x0, y0, c);
+      if (x0 == x1 && y0 == y1) break;
+      int e2 = 2 * err;
+      if (e2 >= dy) {
+        err += dy;
+        x0 += sx;
+      }
+      if (e2 <= dx) {
+        err += dx;
+        y0 += sy;
+      }
+    }
+  }
+
+  void Triangle(double ax, double ay, double bx, double by, double cx, double cy, Rgb c) {
+    int x0 = static_cast<int>(std::floor(std::min({ax, bx, cx})));
+    int x1 = static_cast<int>(std::ceil(std::max({ax, bx, cx})));
+    int y0 = static_cast<int>(std::floor(std::min({ay, by, cy})));
+    int y1 = static_cast<int>(std::ceil(std::max({ay, by, cy})));
+    auto side = [](double px, double py, double qx, double qy, double rx, double ry) {
+      return (qx - px) * (ry - py) - (qy - py) * (rx - px);
+    };
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) {
+        double px = x + 0.5, py = y + 0.5;
+        double d1 = side(ax, ay, bx, by, px, py), d2 = side(bx, by, cx, cy, px, py),
+               d3 = side(cx, cy, ax, ay, px, py);
+        bool neg = d1 < 0 || d2 < 0 || d3 < 0, pos = d1 > 0 || d2 > 0 || d3 > 0;
+        if (!(neg && pos)) Blend(x, y, c);
+      }
+  }
+
+  void Clip(int left, int top, int right, int bottom) {
+    clipLeft_ = left;
+    clipTop_ = top;
+    clipRight_ = right;
+    clipBottom_ = bottom;
+  }
+  void NoClip() { Clip(INT_MIN, INT_MIN, INT_MAX, INT_MAX); }
+
+ private:
+  Image image_;
+  int clipLeft_ = INT_MIN, clipTop_ = INT_MIN, clipRight_ = INT_MAX, clipBottom_ = INT_MAX;
+};
+
+class Font {
+ public:
+  explicit Font(const std::string& path) {
+    if (FT_Init_FreeType(&library_)) throw std::runtime_error("The font engine cannot be started.");
+    if (FT_New_Face(library_, path.c_str(), 0, &face_)) {
+      FT_Done_FreeType(library_);
+      throw std::runtime_error("The font \"" + path + "\" cannot be loaded.");
+    }
+    FT_Set_Pixel_Sizes(face_, 0, kFontPixels);
+  }
+  ~Font() {
+    FT_Done_Face(face_);
+    FT_Done_FreeType(library_);
+  }
+  Font(const Font&) = delete;
+  Font& operator=(const Font&) = delete;
+
+  int LineHeight() const { return static_cast<int>(face_->size->metrics.height >> 6); }
+  int Ascender() const { return static_cast<int>(face_->size->metrics.ascender >> 6); }
+
+  int Advance(char32_t cp) {
+    if (FT_Load_Char(face_, cp, FT_LOAD_DEFAULT)) return 0;
+    return static_cast<int>(face_->glyph->advance.x >> 6);
+  }
+
+  int Width(std::string_view utf8) {
+    int w = 0;
+    for (size_t pos = 0; pos < utf8.size();) w += Advance(text::NextCodePoint(utf8, pos));
+    return w;
+  }
+
+  // Draws with the baseline at y.
+  void Draw(Canvas& canvas, int x, int y, std::string_view utf8, Rgb color) {
+    for (size_t pos = 0; pos < utf8.size();) {
+      char32_t cp = text::NextCodePoint(utf8, pos);
+      if (FT_Load_Char(face_, cp, FT_LOAD_RENDER)) continue;
+      const FT_GlyphSlot g = face_->glyph;
+      const FT_Bitmap& bm = g->bitmap;
+      for (unsigned row = 0; row < bm.rows; ++row)
+        for (unsigned col = 0; col < bm.width; ++col)
+          canvas.Blend(x + g->bitmap_left + static_cast<int>(col), y - g->bitmap_top + static_cast<int>(row),
+                       color, bm.buffer[row * bm.pitch + col]);
+      x += static_cast<int>(g->advance.x >> 6);
+    }
+  }
+
+  // Breaks a paragraph into lines of at most `width` pixels, at blanks where it can.
+  std::vector<std::string> Wrap(const std::string& paragraph, int width) {
+    std::vector<std::string> lines;
+    std::string line;
+    size_t pos = 0;
+    while (pos < paragraph.size()) {
+      size_t blank = paragraph.find(' ', pos);
+      std::string word = paragraph.substr(pos, blank == std::string::npos ? std::string::npos : blank - pos);
+      pos = blank == std::string::npos ? paragraph.size() : blank + 1;
+      std::string candidate = line.empty() ? word : line + " " + word;
+      if (line.empty() || Width(candidate) <= width) {
+        line = candidate;
+      } else {
+        lines.push_back(line);
+        line = word;
+      }
+    }
+    if (!line.empty() || lines.empty()) lines.push_back(line);
+    return lines;
+  }
+
+ private:
+  FT_Library library_ = nullptr;
+  FT_Face face_ = nullptr;
+};
+
+struct Point {
+  double x, y;
+};
+
+// Where the line from the centre of r towards (tx, ty) leaves the rectangle.
+Point BorderPoint(double left, double top, double right, double bottom, double tx, double ty) {
+  double cx = (left + right) / 2, cy = (top + bottom) / 2;
+  double dx = tx - cx, dy = ty - cy;
+  double hw = (right - left) / 2, hh = (bottom - top) / 2;
+  double t = 1e9;
+  if (dx != 0) t = std::min(t, hw / std::abs(dx));
+  if (dy != 0) t = std::min(t, hh / std::abs(dy));
+  if (t > 1) t = 1;
+  return {cx + dx * t, cy + dy * t};
+}
+
+}  // namespace
+
+Origin PictureOrigin(const Picture& picture) {
+  int minLeft = 0, maxTop = 0, maxRight = 0, minBottom = 0;
+  for (size_t i = 0; i < picture.boxes.size(); ++i) {
+    const Box& b = picture.boxes[i].box;
+    if (i == 0 || b.left < minLeft) minLeft = b.left;
+    if (i == 0 || b.top > maxTop) maxTop = b.top;
+    if (i == 0 || b.right > maxRight) maxRight = b.right;
+    if (i == 0 || b.bottom < minBottom) minBottom = b.bottom;
+  }
+  int side = picture.frame ? kFrameSide : 0, top = picture.frame ? kFrameTop : 0;
+  Origin o;
+  o.x = kMargin + side - minLeft;
+  o.y = maxTop + kMargin + top;
+  o.width = (maxRight - minLeft) + 2 * (kMargin + side);
+  o.height = (maxTop - minBottom) + 2 * kMargin + top + side;
+  return o;
+}
+
+Image RenderPicture(const Picture& picture, const std::string& fontPath) {
+  Font font(fontPath);
+  Origin o = PictureOrigin(picture);
+  Canvas canvas(o.width, o.height);
+  const Rgb black{0, 0, 0};
+
+  if (picture.frame) {
+    canvas.Outline(kFrameSide / 2, kFrameSide / 2, o.width - kFrameSide / 2, o.height - kFrameSide / 2, 1, black);
+    canvas.Clip(kFrameSide, 0, o.width - kFrameSide, kFrameTop + kFrameSide / 2);
+    font.Draw(canvas, kFrameSide, kFrameSide / 2 + font.Ascender() + 2, picture.title, black);
+    canvas.NoClip();
+  }
+
+  auto pixelBox = [&](const Box& b) {
+    return std::array<int, 4>{b.left + o.x, o.y - b.top, b.right + o.x, o.y - b.bottom};
+  };
+
+  for (const PictureBox& pb : picture.boxes) {
+    auto [x0, y0, x1, y1] = pixelBox(pb.box);
+    canvas.FillRect(x0, y0, x1, y1, pb.fill);
+    canvas.Outline(x0, y0, x1, y1, std::max(1, pb.lineWidth), pb.line);
+    int inset = std::max(1, pb.lineWidth) + 2;
+    canvas.Clip(x0 + inset, y0 + inset, x1 - inset, y1 - inset);
+    int y = y0 + inset + font.Ascender();
+    for (const std::string& paragraph : pb.texts) {
+      for (const std::string& line : font.Wrap(paragraph, x1 - x0 - 2 * inset)) {
+        int w = font.Width(line);
+        font.Draw(canvas, x0 + (x1 - x0 - w) / 2, y, line, black);
+        y += font.LineHeight();
+      }
+    }
+    canvas.NoClip();
+  }
+
+  for (const PictureLine& line : picture.lines) {
+    if (line.from >= picture.boxes.size() || line.to >= picture.boxes.size() || line.from == line.to) continue;
+    auto [a0, a1, a2, a3] = pixelBox(picture.boxes[line.from].box);
+    auto [b0, b1, b2, b3] = pixelBox(picture.boxes[line.to].box);
+    Point from = BorderPoint(a0, a1, a2, a3, (b0 + b2) / 2.0, (b1 + b3) / 2.0);
+    Point to = BorderPoint(b0, b1, b2, b3, (a0 + a2) / 2.0, (a1 + a3) / 2.0);
+    double dx = to.x - from.x, dy = to.y - from.y, length = std::hypot(dx, dy);
+    if (length < 1) continue;
+    double ux = dx / length, uy = dy / length;
+    canvas.Line(static_cast<int>(std::lround(from.x)), static_cast<int>(std::lround(from.y)),
+                static_cast<int>(std::lround(to.x - ux * 4)), static_cast<int>(std::lround(to.y - uy * 4)),
+                black, line.dashed);
+    double baseX = to.x - ux * 9, baseY = to.y - uy * 9;
+    canvas.Triangle(to.x, to.y, baseX - uy * 4, baseY + ux * 4, baseX + uy * 4, baseY - ux * 4, black);
+  }
+  return canvas.Take();
+}
+
+}  // namespace valdo::modeltool::diagrams

@@ -1,0 +1,251 @@
+// Diagram layout and image export through the project interface.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <functional>
+#include <map>
+#include <set>
+
+#include "layout.h"
+#include "picture.h"
+#include "modeltool/diagram.h"
+#include "modeltool/project_interface.h"
+#include "modeltool/tool_registry.h"
+#include "platform/text/utf.h"
+#include "platform/win/registry.h"
+#include "repository_fixture.h"
+#include "testsupport/sandbox.h"
+
+namespace valdo::modeltool::testing {
+namespace {
+
+using diagrams::Box;
+using diagrams::LayoutDirection;
+
+std::vector<Box> SameSizeBoxes(size_t n) { return std::vector<Box>(n, Box{10, -10, 170, -52}); }
+
+TEST(LayoutTest, LayersFollowTheEdgesInEachDirection) {
+  struct Case {
+    const char* name;
+    LayoutDirection direction;
+    // How the first box of an edge relates to the second.
+    std::function<bool(const Box&, const Box&)> before;
+  } cases[] = {
+      {"down", LayoutDirection::Down, [](const Box& a, const Box& b) { return a.bottom - 20 == b.top; }},
+      {"up", LayoutDirection::Up, [](const Box& a, const Box& b) { return b.bottom - 20 == a.top; }},
+      {"right", LayoutDirection::Right, [](const Box& a, const Box& b) { return a.right + 20 == b.left; }},
+      {"left", LayoutDirection::Left, [](const Box& a, const Box& b) { return b.right + 20 == a.left; }},
+  };
+  for (const auto& c : cases) {
+    auto boxes = SameSizeBoxes(4);  // 0 -> 1 -> 2, and 3 alone
+    diagrams::LayeredLayout(boxes, {{0, 1}, {1, 2}}, c.direction, 4, 20, 20);
+    EXPECT_TRUE(c.before(boxes[0], boxes[1])) << c.name;
+    EXPECT_TRUE(c.before(boxes[1], boxes[2])) << c.name;
+    for (const Box& b : boxes) {
+      EXPECT_EQ(b.Width(), 160) << c.name;
+      EXPECT_EQ(b.Height(), 42) << c.name;
+    }
+    // The lone box shares the first layer with box 0, 20 apart across the layer.
+    bool vertical = c.direction == LayoutDirection::Up || c.direction == LayoutDirection::Down;
+    if (vertical) {
+      EXPECT_EQ(boxes[3].top, boxes[0].top) << c.name;
+      EXPECT_EQ(std::abs(boxes[3].left - boxes[0].left), 180) << c.name;
+    } else {
+      EXPECT_EQ(boxes[3].left, boxes[0].left) << c.name;
+      EXPECT_EQ(std::abs(boxes[3].top - boxes[0].top), 62) << c.name;
+    }
+  }
+}
+
+TEST(LayoutTest, ACycleIsLaidOutOnce) {
+  auto boxes = SameSizeBoxes(3);
+  diagrams::LayeredLayout(boxes, {{0, 1}, {1, 2}, {2, 0}, {1, 1}}, LayoutDirection::Down, 4, 20, 20);
+  std::set<int> tops;
+  for (const Box& b : boxes) tops.insert(b.top);
+  EXPECT_EQ(tops.size(), 3u);
+}
+
+TEST(LayoutTest, BarycentreSweepsUncrossTheEdges) {
+  // 0 and 1 above; 2 below 1 and 3 below 0: the sweeps put 3 left of 2.
+  auto boxes = SameSizeBoxes(4);
+  diagrams::LayeredLayout(boxes, {{0, 3}, {1, 2}}, LayoutDirection::Down, 4, 20, 20);
+  EXPECT_LT(boxes[0].left, boxes[1].left);
+  EXPECT_LT(boxes[3].left, boxes[2].left);
+}
+
+struct Png {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  diagrams::Rgb At(int x, int y) const {
+    size_t i = (static_cast<size_t>(y) * width + x) * 3;
+    return {rgb[i], rgb[i + 1], rgb[i + 2]};
+  }
+};
+
+Png ReadPng(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  EXPECT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << path;
+  image.format = PNG_FORMAT_RGB;
+  Png out{static_cast<int>(image.width), static_cast<int>(image.height), {}};
+  out.rgb.resize(PNG_IMAGE_SIZE(image));
+  EXPECT_TRUE(png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr));
+  return out;
+}
+
+class DiagramExportTest : public RepositoryTest {
+ protected:
+  void SetUp() override {
+    RepositoryTest::SetUp();
+    auto model = Model();
+    a_ = AddElement(model, "Alpha requirement");
+    b_ = AddElement(model, "Beta");
+    auto link = a_->get_Connectors()->AddNew("", "Dependency").As<IConnector>();
+    link->put_SupplierID(b_->get_ElementID());
+    link->Update();
+    diagram_ = model->get_Diagrams()->AddNew("Relationship map", "Custom").As<IDiagram>();
+    diagram_->Update();
+    for (auto& e : {a_, b_}) {
+      auto o = diagram_->get_DiagramObjects()->AddNew("l=10;r=170;t=-10;b=-52;", "").As<IDiagramObject>();
+      o->put_ElementID(e->get_ElementID());
+      o->put_Style("BCol=8421631;LWth=2;BFol=0;LCol=16711680;");
+      o->Update();
+    }
+    project_ = repo_->GetProjectInterface();
+  }
+
+  struct Placed {
+    int left, top, right, bottom;
+  };
+  std::vector<Placed> Objects() {
+    std::vector<Placed> out;
+    auto objects = repo_->GetDiagramByID(diagram_->get_DiagramID())->get_DiagramObjects();
+    for (int32_t i = 0; i < objects->get_Count(); ++i) {
+      auto o = Item<IDiagramObject>(objects, i);
+      out.push_back({o->get_Left(), o->get_Top(), o->get_Right(), o->get_Bottom()});
+    }
+    return out;
+  }
+
+  std::string File(const char* name) { return (testsupport::NewFolder("image") / name).string(); }
+
+  ComPtr<IElement> a_, b_;
+  ComPtr<IDiagram> diagram_;
+  ComPtr<IProjectInterface> project_;
+};
+
+TEST_F(DiagramExportTest, LayoutStoresTheLayers) {
+  ASSERT_TRUE(project_->LayoutDiagram(diagram_->get_DiagramGUID(), IProjectInterface::kLayoutRight, 4, 20, 20, true))
+      << project_->GetLastError();
+  auto placed = Objects();
+  ASSERT_EQ(placed.size(), 2u);
+  EXPECT_EQ(placed[0].right + 20, placed[1].left);  // the dependency points right
+  EXPECT_EQ(placed[0].top, placed[1].top);
+  EXPECT_EQ(placed[1].right - placed[1].left, 160);
+  // A lower-case GUID names the same diagram; without save nothing moves.
+  ASSERT_TRUE(project_->LayoutDiagram(text::ToLowerAscii(diagram_->get_DiagramGUID()),
+                                      IProjectInterface::kLayoutDown, 4, 20, 20, false));
+  EXPECT_EQ(Objects()[0].right + 20, Objects()[1].left);
+}
+
+// The box map of the relationship map: pixel rows and columns from the stored objects.
+TEST_F(DiagramExportTest, PngBoxesLineUpWithTheStoredObjects) {
+  struct Case {
+    const char* name;
+    bool frame;
+    int offsetX, offsetY;
+  } cases[] = {{"plain", false, 15, 15}, {"framed", true, 25, 35}};
+  ASSERT_TRUE(project_->LayoutDiagram(diagram_->get_DiagramGUID(), IProjectInterface::kLayoutDown, 4, 20, 20, true));
+  auto placed = Objects();
+  for (const auto& c : cases) {
+    if (c.frame) win::registry::SetDword(win::Hive::CurrentUser, ToolOptionsKey(), kSaveImageFrameValue, 1);
+    std::string file = File("map.png");
+    ASSERT_TRUE(project_->ExportDiagramImage(diagram_->get_DiagramGUID(), file, IProjectInterface::kImagePng))
+        << project_->GetLastError();
+    Png png = ReadPng(file);
+    int L = placed[0].left, T = placed[0].top, R = placed[0].right, B = placed[0].bottom;
+    for (const auto& p : placed) {
+      L = std::min(L, p.left), T = std::max(T, p.top), R = std::max(R, p.right), B = std::min(B, p.bottom);
+    }
+    int X = c.offsetX - L, Y = T + c.offsetY;
+    EXPECT_EQ(png.width, R - L + 2 * (c.offsetX));
+    EXPECT_EQ(png.height, T - B + c.offsetY + c.offsetX) << c.name;
+    const diagrams::Rgb blue{0, 0, 255}, pink{255, 128, 128}, white{255, 255, 255};
+    for (const auto& p : placed) {
+      int top = Y - p.top, bottom = Y - p.bottom, left = p.left + X, right = p.right + X;
+      EXPECT_EQ(png.At(left, top + 20), blue) << c.name;           // the left border, 2 wide
+      EXPECT_EQ(png.At(left + 1, top + 20), blue) << c.name;
+      EXPECT_EQ(png.At(right - 1, bottom - 1), blue) << c.name;    // the bottom-right corner
+      EXPECT_EQ(png.At(left + 3, bottom - 4), pink) << c.name;     // the fill
+      EXPECT_EQ(png.At(left - 1, top + 20), white) << c.name;      // outside
+      EXPECT_EQ(png.At(right, bottom), white) << c.name;
+    }
+    // The name is drawn: some dark pixels in the upper part of the first box.
+    int dark = 0;
+    int top = Y - placed[0].top, left = placed[0].left + X;
+    for (int y = top + 3; y < top + 18; ++y)
+      for (int x = left + 3; x < left + 157; ++x)
+        if (png.At(x, y).r < 128) ++dark;
+    EXPECT_GT(dark, 20) << c.name;
+  }
+}
+
+TEST_F(DiagramExportTest, BitmapExportHasTheSameSize) {
+  std::string png = File("map.png"), bmp = File("map.bmp");
+  ASSERT_TRUE(project_->ExportDiagramImage(diagram_->get_DiagramGUID(), png, IProjectInterface::kImagePng));
+  ASSERT_TRUE(project_->ExportDiagramImage(diagram_->get_DiagramGUID(), bmp, IProjectInterface::kImageBmp))
+      << project_->GetLastError();
+  std::string bytes = testsupport::ReadFile(bmp);
+  ASSERT_GT(bytes.size(), 54u);
+  auto le32 = [&](size_t at) {
+    return static_cast<int>(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8 | uint8_t(bytes[at + 2]) << 16 |
+                            uint8_t(bytes[at + 3]) << 24);
+  };
+  EXPECT_EQ(bytes.substr(0, 2), "BM");
+  Png p = ReadPng(png);
+  EXPECT_EQ(le32(18), p.width);
+  EXPECT_EQ(le32(22), p.height);
+  EXPECT_EQ(static_cast<int>(bytes.size()), le32(2));
+}
+
+TEST_F(DiagramExportTest, BadCallsAnswerFalseWithTheReason) {
+  struct Case {
+    const char* name;
+    std::function<bool()> call;
+    const char* reason;
+  } cases[] = {
+      {"unknown_guid", [&] { return project_->ExportDiagramImage("{00000000-0000-0000-0000-000000000000}", File("x.png"), 0); },
+       "No diagram has the GUID"},
+      {"unknown_image_type", [&] { return project_->ExportDiagramImage(diagram_->get_DiagramGUID(), File("x.png"), 7); },
+       "image type 7"},
+      {"unwritable_file",
+       [&] { return project_->ExportDiagramImage(diagram_->get_DiagramGUID(), "/nonexistent/dir/x.png", 0); },
+       "cannot be written"},
+      {"layout_unknown_guid", [&] { return project_->LayoutDiagram("{nothing}", 0, 4, 20, 20, true); },
+       "No diagram has the GUID"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(c.call()) << c.name;
+    EXPECT_NE(project_->GetLastError().find(c.reason), std::string::npos) << c.name << ": " << project_->GetLastError();
+  }
+  repo_->CloseFile();
+  EXPECT_FALSE(project_->LayoutDiagram(diagram_->get_DiagramGUID(), 0, 4, 20, 20, true));
+  EXPECT_EQ(project_->GetLastError(), "No project is open.");
+}
+
+TEST_F(DiagramExportTest, TheOpenDiagramIsTheToolsCurrentOne) {
+  EXPECT_FALSE(repo_->GetCurrentDiagram());
+  EXPECT_TRUE(repo_->OpenDiagram(diagram_->get_DiagramID()));
+  EXPECT_EQ(repo_->GetCurrentDiagram()->get_DiagramID(), diagram_->get_DiagramID());
+  EXPECT_TRUE(repo_->ReloadDiagram(diagram_->get_DiagramID()));
+  EXPECT_FALSE(repo_->CloseDiagram(diagram_->get_DiagramID() + 1));
+  EXPECT_TRUE(repo_->CloseDiagram(diagram_->get_DiagramID()));
+  EXPECT_FALSE(repo_->GetCurrentDiagram());
+  EXPECT_THROW(repo_->OpenDiagram(999), com::Error);
+  EXPECT_THROW(repo_->RefreshModelView(999), com::Error);
+  repo_->RefreshModelView(0);
+  repo_->RefreshModelView(Model()->get_PackageID());
+}
+
+}  // namespace
+}  // namespace valdo::modeltool::testing

@@ -22,6 +22,7 @@ namespace tessaly {
 namespace com = valdo::com;
 namespace tool = valdo::modeltool;
 
+class DbConnection;
 class ReferenceData;
 
 // The number of user-interface texts the main program hands over (StoreString).
@@ -57,6 +58,24 @@ struct GlobalVariables {
 
   // The identity map (DataFactory): absent until the first open, replaced at every open.
   std::unique_ptr<std::unordered_map<TLAID, com::ComPtr<com::IDispatch>>> ObjectCache;
+
+  // The open project's requirements tree and security, as the tree objects read them: the
+  // root package's handle (0 until SetRootPackage resolves it), the no-reduce flag
+  // (SetNoReduce), user security and the RequireLock policy (read at open), the login user's
+  // ID (a GUID text, "" with security off) and the quoted object types that hold requirements.
+  TLAID RootPackageTLAID = 0;
+  bool NoReduce = false;
+  bool UserSecurityEnabled = false;
+  bool RequireLockFlag = false;
+  std::string LoginUserID;
+  std::string TargetObjectTypes = "'Requirement'";
+
+  // The direct database connection of the open project, or none (the tool's SQL calls then).
+  std::shared_ptr<DbConnection> DirectConnection;
+  // The project is a SysML project (read at open).
+  bool SysMLMode = false;
+  // The last type load found a type named as LocalizedTextTable entry 66.
+  bool DefaultTypePresent = false;
 };
 
 GlobalVariables& Globals();

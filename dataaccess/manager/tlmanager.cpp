@@ -9,7 +9,12 @@
 #include "manager/textfunctions.h"
 #include "manager/tracelog.h"
 #include "modeltool/ids.h"
+#include "package/package.h"
 #include "platform/com/factory.h"
+#include "refdata/multilanguagesettings.h"
+#include "refdata/projectreference.h"
+#include "refdata/refinfo.h"
+#include "rootpackage/rootpackage.h"
 
 namespace tessaly {
 
@@ -182,6 +187,25 @@ int32_t TLManager::GetLibraryVersion() {
 
 void TLManager::Set64BitTL() { Globals().Is64BitTool = true; }
 
+com::ComPtr<_RefInfo> TLManager::GetReferenceInfo() { return ProjectReference::Current(); }
+
+com::ComPtr<_MultiLanguageSettings> TLManager::GetMultiLanguageSettings() {
+  return ProjectReference::TranslationSettings();
+}
+
+bool TLManager::SetRootPackage(const std::string& packageGUID) {
+  return RootPackageLookup::SetRootPackage(packageGUID, {RootPackage, last_});
+}
+
+com::ComPtr<_Package> TLManager::GetRootPackage() {
+  return com::ComPtr<_Package>(RootPackageLookup::GetRootPackage({RootPackage, last_}).Get());
+}
+
+bool TLManager::SetNoReduce(bool flag) {
+  Globals().NoReduce = flag;
+  return false;
+}
+
 const com::DispatchTable<TLManager>& TLManager::Table() {
   using Id = TLManagerDispId;
   auto id = [](Id i) { return static_cast<com::DISPID>(i); };
@@ -195,6 +219,11 @@ const com::DispatchTable<TLManager>& TLManager::Table() {
       com::Method("GetLastError", id(Id::GetLastError), &TLManager::GetLastError),
       com::Method("GetLibraryVersion", id(Id::GetLibraryVersion), &TLManager::GetLibraryVersion),
       com::Method("Set64BitTL", id(Id::Set64BitTL), &TLManager::Set64BitTL),
+      com::Method("GetReferenceInfo", id(Id::GetReferenceInfo), &TLManager::GetReferenceInfo),
+      com::Method("GetMultiLanguageSettings", id(Id::GetMultiLanguageSettings), &TLManager::GetMultiLanguageSettings),
+      com::Method("SetRootPackage", id(Id::SetRootPackage), &TLManager::SetRootPackage),
+      com::Method("GetRootPackage", id(Id::GetRootPackage), &TLManager::GetRootPackage),
+      com::Method("SetNoReduce", id(Id::SetNoReduce), &TLManager::SetNoReduce),
   };
   return table;
 }

@@ -27,6 +27,11 @@ class TLManager final : public com::DispatchObject<TLManager, _TLManager> {
   std::string GetLastError() override;
   int32_t GetLibraryVersion() override;
   void Set64BitTL() override;
+  com::ComPtr<_RefInfo> GetReferenceInfo() override;
+  com::ComPtr<_MultiLanguageSettings> GetMultiLanguageSettings() override;
+  bool SetRootPackage(const std::string& packageGUID) override;
+  com::ComPtr<_Package> GetRootPackage() override;
+  bool SetNoReduce(bool flag) override;
 
   static const com::DispatchTable<TLManager>& Table();
 
@@ -35,8 +40,8 @@ class TLManager final : public com::DispatchObject<TLManager, _TLManager> {
   void ObtainRepository();
 
   LastError last_;
+  // The root package's handle is Globals().RootPackageTLAID (the tree objects read it).
   com::ComPtr<tool::IPackage> RootPackage;
-  TLAID RootTLAID = 0;
   com::ComPtr<tool::IPackage> UseCasePackage;
   TLAID UseCaseTLAID = 0;
   com::ComPtr<tool::IPackage> InfoPackage;

@@ -141,6 +141,10 @@ enum class TLManagerDispId : int32_t {
   GetBaselineNoteByGUID = 108,
 };
 
+struct _RefInfo;
+struct _MultiLanguageSettings;
+struct _Package;
+
 struct _TLManager : com::IDispatch {
   static constexpr com::IID kIID{0x08008E7B, 0xFAF1, 0x4484, {0xAC, 0x6B, 0x62, 0x87, 0x99, 0xC7, 0x91, 0x01}};
   using Base = com::IDispatch;
@@ -163,6 +167,16 @@ struct _TLManager : com::IDispatch {
   virtual int32_t GetLibraryVersion() = 0;
   // The modelling tool is a 64-bit program.
   virtual void Set64BitTL() = 0;
+  // The open project's reference data and translation settings (none without an open project).
+  virtual com::ComPtr<_RefInfo> GetReferenceInfo() = 0;
+  virtual com::ComPtr<_MultiLanguageSettings> GetMultiLanguageSettings() = 0;
+  // Sets the root package of the requirements tree by GUID ("0": the first model's package of
+  // the default name); a model is refused. False with the reason in GetLastError.
+  virtual bool SetRootPackage(const std::string& packageGUID) = 0;
+  // The root package's object; none while no root package is set.
+  virtual com::ComPtr<_Package> GetRootPackage() = 0;
+  // While set, cached child lists are handed out without dropping deleted entries; false.
+  virtual bool SetNoReduce(bool flag) = 0;
 
  protected:
   ~_TLManager() = default;

@@ -1,0 +1,125 @@
+#include "connection/dbconnection.h"
+
+#include <sqlite3.h>
+
+#include <utility>
+
+#include "platform/com/error.h"
+
+namespace tessaly {
+
+namespace {
+
+// As long as the modelling tool waits for a busy writer.
+constexpr int kBusyTimeoutMs = 10000;
+
+[[noreturn]] void Raise(std::string message) { throw valdo::com::Error(valdo::com::E_FAIL, std::move(message)); }
+
+}  // namespace
+
+DbConnection::DbConnection(std::string path) : path_(std::move(path)) {
+  int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    sqlite3_close(db_);
+    db_ = nullptr;
+    Raise("Cannot open the database \"" + path_ + "\": " + reason);
+  }
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  sqlite3_extended_result_codes(db_, 1);
+}
+
+DbConnection::~DbConnection() {
+  if (db_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "rollback", nullptr, nullptr, nullptr);
+  sqlite3_close_v2(db_);
+}
+
+void DbConnection::Fail(int rc) const {
+  std::string message = sqlite3_errmsg(db_);
+  if (message.empty()) message = sqlite3_errstr(rc);
+  Raise(message);
+}
+
+sqlite3_stmt* DbConnection::Prepare(std::string_view sql, const SqlParams& params) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
+  if (rc != SQLITE_OK) Fail(rc);
+  if (!stmt) Raise("No statement to run");
+  for (size_t i = 0; i < params.size(); ++i) {
+    int index = static_cast<int>(i) + 1;
+    const SqlValue& v = params[i];
+    if (const auto* n = std::get_if<int64_t>(&v))
+      rc = sqlite3_bind_int64(stmt, index, *n);
+    else if (const auto* s = std::get_if<std::string>(&v))
+      rc = sqlite3_bind_text(stmt, index, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+    else
+      rc = sqlite3_bind_null(stmt, index);
+    if (rc != SQLITE_OK) {
+      sqlite3_finalize(stmt);
+      Fail(rc);
+    }
+  }
+  return stmt;
+}
+
+DbConnection::Recordset DbConnection::Open(std::string_view sql, const SqlParams& params) {
+  return Recordset(this, Prepare(sql, params));
+}
+
+int DbConnection::Execute(std::string_view sql, const SqlParams& params) {
+  sqlite3_stmt* stmt = Prepare(sql, params);
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+  }
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_DONE) Fail(rc);
+  return sqlite3_changes(db_);
+}
+
+void DbConnection::BeginTrans() { Execute("begin immediate"); }
+void DbConnection::CommitTrans() { Execute("commit"); }
+void DbConnection::RollbackTrans() {
+  if (InTransaction()) Execute("rollback");
+}
+bool DbConnection::InTransaction() const { return !sqlite3_get_autocommit(db_); }
+
+DbConnection::Recordset::Recordset(Recordset&& other) noexcept
+    : owner_(other.owner_), stmt_(std::exchange(other.stmt_, nullptr)) {}
+
+DbConnection::Recordset::~Recordset() { sqlite3_finalize(stmt_); }
+
+bool DbConnection::Recordset::Next() {
+  int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  owner_->Fail(rc);
+}
+
+int DbConnection::Recordset::FieldCount() const { return sqlite3_column_count(stmt_); }
+
+bool DbConnection::Recordset::IsNull(int field) const {
+  if (field < 0 || field >= FieldCount()) Raise("Item cannot be found in the collection");
+  return sqlite3_column_type(stmt_, field) == SQLITE_NULL;
+}
+
+std::string DbConnection::Recordset::Text(int field) const {
+  if (IsNull(field)) return {};
+  const unsigned char* text = sqlite3_column_text(stmt_, field);
+  return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(stmt_, field)));
+}
+
+DbTransaction::~DbTransaction() {
+  if (done_) return;
+  try {
+    connection_.RollbackTrans();
+  } catch (...) {
+    // Closing the connection rolls back what is left.
+  }
+}
+
+void DbTransaction::Commit() {
+  connection_.CommitTrans();
+  done_ = true;
+}
+
+}  // namespace tessaly

@@ -1,0 +1,91 @@
+// DbConnection: the direct database connection (the stand-in of the ADO connection that the
+// library opens beside the modelling tool's own connection).
+//
+// It opens an SQLite project file by path and offers what the library's direct paths use of a
+// connection: forward-only recordsets over a statement with "?" parameters, commands that
+// answer the number of records affected, and transactions. A write transaction starts with
+// BEGIN IMMEDIATE, so a read-then-write inside it is one atomic step on the file: another
+// connection (the tool's, a second user's) waits for it (busy timeout) and never sees half of
+// it. No transaction outlives the DbTransaction that began it.
+// Failures raise valdo::com::Error(E_FAIL) with SQLite's message, as a database failure
+// reaches the library's handlers. One thread uses a connection at a time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tessaly {
+
+// A parameter or field value: NULL, an integer or a text.
+using SqlValue = std::variant<std::monostate, int64_t, std::string>;
+using SqlParams = std::vector<SqlValue>;
+
+class DbConnection {
+ public:
+  // Opens the project file read-write; raises when it does not exist or is no database.
+  explicit DbConnection(std::string path);
+  ~DbConnection();
+  DbConnection(const DbConnection&) = delete;
+  DbConnection& operator=(const DbConnection&) = delete;
+
+  // The path the connection was opened on.
+  const std::string& ConnectionString() const { return path_; }
+
+  // A forward-only, read-only pass over the rows of one statement.
+  class Recordset {
+   public:
+    Recordset(Recordset&& other) noexcept;
+    Recordset& operator=(Recordset&&) = delete;
+    ~Recordset();
+    // Moves to the next record; false at the end.
+    bool Next();
+    int FieldCount() const;
+    bool IsNull(int field) const;
+    // "" for NULL.
+    std::string Text(int field) const;
+
+   private:
+    friend class DbConnection;
+    Recordset(DbConnection* owner, sqlite3_stmt* stmt) : owner_(owner), stmt_(stmt) {}
+    DbConnection* owner_;
+    sqlite3_stmt* stmt_;
+  };
+
+  Recordset Open(std::string_view sql, const SqlParams& params = {});
+  // Runs one statement; the number of records it changed.
+  int Execute(std::string_view sql, const SqlParams& params = {});
+
+  void BeginTrans();
+  void CommitTrans();
+  void RollbackTrans();
+  bool InTransaction() const;
+
+ private:
+  sqlite3_stmt* Prepare(std::string_view sql, const SqlParams& params);
+  [[noreturn]] void Fail(int rc) const;
+
+  std::string path_;
+  sqlite3* db_ = nullptr;
+};
+
+// BeginTrans now; RollbackTrans when it goes away without Commit.
+class DbTransaction {
+ public:
+  explicit DbTransaction(DbConnection& connection) : connection_(connection) { connection_.BeginTrans(); }
+  ~DbTransaction();
+  DbTransaction(const DbTransaction&) = delete;
+  DbTransaction& operator=(const DbTransaction&) = delete;
+  void Commit();
+
+ private:
+  DbConnection& connection_;
+  bool done_ = false;
+};
+
+}  // namespace tessaly

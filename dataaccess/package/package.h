@@ -1,0 +1,127 @@
+// Package: one package of the requirements tree (Tessaly.Package).
+//
+// This file holds the object's fields, properties, tag cache, Update and the two fills (from
+// the tool's package and from the pre-read rows); childlist.cpp holds the child lists, tree
+// positions, hierarchy numbers, node paths and Refresh.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "manager/errorhandler.h"
+#include "modeltool/element.h"
+#include "modeltool/package.h"
+#include "package/tagcache.h"
+#include "tessaly/package.h"
+
+namespace pugi {
+class xml_node;
+}
+
+namespace tessaly {
+
+class ElementList;
+class UseCaseList;
+
+// One pre-read row set: rows whose children are the selected columns in select order.
+using PreReadRows = std::vector<pugi::xml_node>;
+
+class Package final : public com::DispatchObject<Package, _Package> {
+ public:
+  Package();
+  ~Package() override;
+
+  com::Variant get_m_ChildPack() override { return m_ChildPack; }
+  void put_m_ChildPack(com::Variant value) override { m_ChildPack = std::move(value); }
+  bool get_IsRootPackage() override { return m_IsRootPackage; }
+  std::string get_ID() override { return m_ID; }
+  void put_ID(const std::string& value) override { m_ID = value; }
+  std::string get_Note() override { return m_Note; }
+  void put_Note(const std::string& value) override { m_Note = value; }
+  int32_t get_TLAID() override { return m_TLAID; }
+  int32_t get_ObjStatus() override { return m_ObjStatus; }
+  void put_ObjStatus(int32_t value) override { m_ObjStatus = value; }
+  int32_t get_ParentTLAID() override { return m_IsTopPackage ? 0 : m_ParentTLAID; }
+  void put_ParentTLAID(int32_t value) override;
+  std::string get_Name() override { return m_Name; }
+  void put_Name(const std::string& value) override { m_Name = value; }
+  int32_t get_Tpos() override { return m_Tpos; }
+  void put_Tpos(int32_t value) override { m_Tpos = value; }
+  std::string get_GUID() override { return m_GUID; }
+  bool IsLocked() override;
+  bool UpdateTpos() override;
+  bool Update() override;
+  std::string GetLastError() override { return m_LastError.Text(); }
+  com::ComPtr<_ElementList> GetChildList() override;
+  com::ComPtr<_UseCaseList> GetUseCaseList(bool bNoUseCache) override;
+  std::string GetTagValue(const std::string& tagName) override;
+  void SetTagValue(const std::string& tagName, const std::string& tagValue) override;
+  bool DelTagValue(const std::string& tagName) override;
+  std::string GetExtendedAttribute(const std::string& name) override;
+  bool SetExtendedAttribute(const std::string& name, const std::string& value) override;
+  bool IsSelfOrParentTLAID(int32_t tlaid) override;
+  bool IsInTrash() override;
+  std::string GetHierarchyNumber() override;
+  bool RenumberChildTpos() override;
+  int32_t GetPackageTLID() override;
+  int32_t GetParentPackageTLID() override { return m_ParentPackageTLID; }
+  int32_t GetParentPackageTLAID() override;
+  std::string GetTLNodePath() override;
+  std::string GetNodePath() override;
+  bool Refresh() override;
+  std::string GetSpecifyRequirementCategoryName() override;
+  int16_t GetSecurityLockStatus() override;
+  int32_t GetParentRequirementTlaid() override;
+
+  // Internal to the library.
+  void SetIsRootPackage(bool flag) { m_IsRootPackage = m_IsTopPackage = flag; }
+  bool GetIsTopPackage() const { return m_IsTopPackage; }
+  void SetIsTopPackage(bool flag) { m_IsTopPackage = flag; }
+  void SetParentPackageTLID(int32_t packageId) { m_ParentPackageTLID = packageId; }
+  // Fills the object from the tool's package; handles its own failures.
+  void SetAttributes(const com::ComPtr<valdo::modeltool::IPackage>& package);
+  // Fills the object from one pre-read package row and the side rows of its Package_ID; the
+  // cursors are shared by all packages, visited in ascending Package_ID order.
+  bool SetAttributesFromXML(const pugi::xml_node& packageRow, const PreReadRows& tagRows, int32_t& tagCursor,
+                            const PreReadRows& childPackageRows, int32_t& childPackageCursor,
+                            const PreReadRows& requirementRows, int32_t& requirementCursor);
+  void ReadTagValues();
+  bool SaveTagValues();
+  // Drops the use-case list and the pre-read child packages (they are read from the tool next).
+  void ClearChildCache();
+  // The tool's package, fetched by the package ID when not held yet.
+  valdo::modeltool::IPackage& ToolPackage();
+
+  static const com::DispatchTable<Package>& Table();
+
+ private:
+  void CopyAttributeToTLObj(const com::ComPtr<valdo::modeltool::IElement>& parentRequirement);
+  TagCache& Tags();
+  // The object registered under the handle of a package ID, or a new one filled from the tool.
+  com::ComPtr<Package> ChildPackageObject(int32_t packageId, const com::ComPtr<valdo::modeltool::IPackage>& known,
+                                          const char* missLine);
+  void AddChildRequirements(ElementList& target, std::vector<std::string>& requirementGuids);
+
+  com::Variant m_ChildPack;
+  int32_t m_TLAID = 0;
+  bool m_IsRootPackage = false;
+  bool m_IsTopPackage = false;
+  int32_t m_ObjStatus = 0;
+  int32_t m_ParentTLAID = 0;
+  LastError m_LastError;
+  std::string m_Name;
+  std::string m_Note;
+  int32_t m_Tpos = 0;
+  std::string m_ID;
+  std::string m_GUID;
+  com::ComPtr<valdo::modeltool::IPackage> m_TLPackage;
+  com::ComPtr<ElementList> m_ChildList;
+  com::ComPtr<UseCaseList> m_UseCaseList;
+  std::optional<TagCache> m_TagValues;
+  com::Variant m_ChildReqIDs;
+  com::Variant m_ChildReqGUIDs;
+  int32_t m_ParentPackageTLID = 0;
+};
+
+}  // namespace tessaly

@@ -1,0 +1,46 @@
+// The tag cache of a package or requirement: tagged-value name (compared exactly) to text, in
+// the order the names were first stored, which is the order a save writes them in; and the
+// memo rule by which a text reaches the tool's tagged value.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace valdo::modeltool {
+struct ITaggedValue;
+}
+
+namespace tessaly {
+
+class TagCache {
+ public:
+  bool Empty() const { return entries_.empty(); }
+  size_t Size() const { return entries_.size(); }
+  bool Contains(const std::string& name) const { return index_.count(name) != 0; }
+  // The text, or null when the name is not cached.
+  const std::string* Find(const std::string& name) const;
+  // Adds the name at the end or replaces its text in place.
+  void Set(const std::string& name, std::string text);
+  void Remove(const std::string& name);
+  const std::vector<std::pair<std::string, std::string>>& Entries() const { return entries_; }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> entries_;
+  std::unordered_map<std::string, size_t> index_;
+};
+
+// The stored marker of a text kept in the notes.
+inline constexpr const char* kMemoMarker = "<memo>";
+// A longer text goes to the notes (memo form).
+inline constexpr size_t kMaxTagValueLength = 128;
+
+// Writes text into the tool's tagged value, as the value or, in memo form (memo, or longer
+// than 128 characters), as the value "<memo>" with the text in the notes; then saves it.
+void StoreToolTagText(valdo::modeltool::ITaggedValue& tag, const std::string& text, bool memo);
+// The text a stored tagged value stands for: its notes when the value is "<memo>" or memo.
+std::string ReadToolTagText(valdo::modeltool::ITaggedValue& tag, bool memo);
+
+}  // namespace tessaly

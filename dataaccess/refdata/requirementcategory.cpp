@@ -1,0 +1,261 @@
+#include "refdata/requirementcategory.h"
+
+#include <filesystem>
+#include <memory>
+
+#include "connection/dbconnection.h"
+#include "idmap/guidfactory.h"
+#include "manager/globalvariables.h"
+#include "manager/sqldialect.h"
+#include "manager/tracelog.h"
+#include "refdata/countertext.h"
+#include "refdata/namerules.h"
+
+namespace tessaly {
+
+namespace {
+
+// The element type of a category that names none.
+constexpr const char* kDefaultObjectType = "Requirement";
+constexpr const char* kRowFilter = "Type='DorvaneCategory' and XrefID=";
+
+std::string Partition() { return GlobalFunctions::QuoteColumnName("Partition"); }
+
+std::string SelectRowSql() {
+  return "select Name, Description, Visibility, Behavior, " + Partition() +
+         ", Namespace, XrefID, Type from t_xref where " + kRowFilter + "?";
+}
+
+// The open project's file when it is an SQLite project file, else "".
+std::string ProjectFile() {
+  if (Globals().DatabaseType != DbSqlite) return {};
+  std::string path = Repository().get_ConnectionString();
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec) ? path : std::string();
+}
+
+}  // namespace
+
+void RequirementCategory::put_Name(const std::string& value) {
+  edited_.name = value;
+  Edit();
+}
+void RequirementCategory::put_ObjectType(const std::string& value) {
+  edited_.objectType = value;
+  Edit();
+}
+void RequirementCategory::put_IconID(int32_t value) {
+  edited_.iconID = value;
+  Edit();
+}
+void RequirementCategory::put_Description(const std::string& value) {
+  edited_.description = value;
+  Edit();
+}
+void RequirementCategory::put_IDCounter(const std::string& value) {
+  edited_.idCounter = value;
+  Edit();
+}
+void RequirementCategory::put_Prefix(const std::string& value) {
+  edited_.prefix = value;
+  Edit();
+}
+void RequirementCategory::put_Tpos(int32_t value) { edited_.tpos = stored_.tpos = value; }
+
+bool RequirementCategory::Delete() {
+  edited_.deleted = true;
+  Edit();
+  return true;
+}
+
+bool RequirementCategory::Cancel() {
+  edited_ = stored_;
+  return true;
+}
+
+void RequirementCategory::SetAttributes(const FieldRow& row, const PositionMap& positions) {
+  Record r;
+  r.name = TextOf(row.at(0));
+  r.description = TextOf(row.at(1));
+  r.objectType = TextOf(row.at(2));
+  try {
+    r.iconID = row.at(3) ? ToLong(*row[3]) : 0;
+  } catch (const valdo::com::Error&) {
+    r.iconID = 0;
+  }
+  r.idCounter = row.at(4) ? *row[4] : std::string(kFirstCounter);
+  r.prefix = TextOf(row.at(5));
+  xrefID_ = TextOf(row.at(6));
+  auto place = positions.find(r.name);
+  r.tpos = place != positions.end() ? place->second : static_cast<int32_t>(positions.size()) + 1;
+  stored_ = edited_ = r;
+  rowMark_ = loaded_ = true;
+  modified_ = false;
+}
+
+void RequirementCategory::Write(DbConnection* connection) {
+  const Record& e = edited_;
+  std::string icon = std::to_string(e.iconID);
+  if (!connection) {
+    std::string where = std::string(" where ") + kRowFilter + SqlLiteral(xrefID_);
+    if (e.deleted) {
+      Repository().Execute("delete from t_xref" + where);
+    } else if (rowMark_) {
+      Repository().Execute("update t_xref set Description = " + SqlLiteralOrNull(e.description) +
+                           ", Visibility = " + SqlLiteral(e.objectType) + ", Behavior = " + SqlLiteral(icon) +
+                           ", [Partition] = " + SqlLiteral(e.idCounter) + ", Namespace = " + SqlLiteral(e.prefix) +
+                           where);
+    } else {
+      std::string xref = GUIDFactory::GetGUID();
+      Repository().Execute(
+          "insert into t_xref (Name, Description, Visibility, Behavior, [Partition], Namespace, XrefID, Type) values (" +
+          SqlLiteral(e.name) + ", " + SqlLiteralOrNull(e.description) + ", " + SqlLiteral(e.objectType) + ", " +
+          SqlLiteral(icon) + ", " + SqlLiteral(e.idCounter) + ", " + SqlLiteral(e.prefix) + ", " + SqlLiteral(xref) +
+          ", 'DorvaneCategory')");
+      xrefID_ = xref;
+    }
+    return;
+  }
+  DbTransaction transaction(*connection);
+  std::string xref = e.deleted || rowMark_ ? xrefID_ : GUIDFactory::GetGUID();
+  bool found = !DirectRows(*connection, SelectRowSql(), {xref}).rows.empty();
+  std::string where = std::string(" where ") + kRowFilter + "?";
+  if (e.deleted) {
+    if (found) connection->Execute("delete from t_xref" + where, {xref});
+  } else if (rowMark_) {
+    if (found)
+      connection->Execute("update t_xref set Description=?, Visibility=?, Behavior=?, " + Partition() +
+                              "=?, Namespace=?" + where,
+                          {TextOrNull(e.description), e.objectType, icon, e.idCounter, e.prefix, xref});
+  } else if (!found) {
+    connection->Execute("insert into t_xref(Name, Description, Visibility, Behavior, " + Partition() +
+                            ", Namespace, XrefID, Type) values(?, ?, ?, ?, ?, ?, ?, 'DorvaneCategory')",
+                        {e.name, TextOrNull(e.description), e.objectType, icon, e.idCounter, e.prefix, xref});
+  }
+  transaction.Commit();
+  if (!e.deleted) xrefID_ = xref;
+}
+
+bool RequirementCategory::Update(DbConnection* connection) {
+  FailureHook keep = [&](const Failure& failure) { failure_ = failure; };
+  return Guard(
+      Handler{"RequirementCategory::Update"}, false,
+      [&] {
+        if (!modified_) return true;
+        if (edited_.deleted && !rowMark_) {
+          stored_.deleted = true;
+          modified_ = false;
+          return true;
+        }
+        if (!edited_.deleted) {
+          if (loaded_ && edited_.name != stored_.name)
+            Raise(kErrInvalidArgument, "The stored category \"" + stored_.name +
+                                           "\" keeps its name; it cannot become \"" + edited_.name + "\".");
+          RequireStorableName(edited_.name, kCategoryNameForbidden, "The category name");
+          if (edited_.objectType.empty()) edited_.objectType = kDefaultObjectType;
+          if (edited_.idCounter.empty()) edited_.idCounter = kFirstCounter;
+        }
+        Write(connection);
+        rowMark_ = !edited_.deleted;
+        stored_ = edited_;
+        modified_ = false;
+        loaded_ = true;
+        return true;
+      },
+      keep);
+}
+
+bool RequirementCategory::GetNowCount() {
+  DbConnection* connection = Globals().DirectConnection.get();
+  if (!connection) return true;
+  return Guard(Handler{"RequirementCategory::GetNowCount"}, false, [&] {
+    ResultRows rows =
+        DirectRows(*connection, "select " + Partition() + " from t_xref where " + kRowFilter + "?", {xrefID_});
+    if (rows.rows.empty()) {
+      KeepCounter(kFirstCounter);
+      return true;
+    }
+    if (!rows.rows.front().front()) Raise(94, "Invalid use of Null");
+    std::string value = *rows.rows.front().front();
+    TraceLog("RequirementCategory::GetNowCount = " + value);
+    KeepCounter(value);
+    return true;
+  });
+}
+
+// One transaction on the file: the counter read, drawn from and written back, so another
+// connection's draw comes wholly before or after this one.
+std::string RequirementCategory::DrawFromRow(DbConnection& connection) {
+  DbTransaction transaction(connection);
+  ResultRows rows =
+      DirectRows(connection, "select " + Partition() + " from t_xref where " + kRowFilter + "?", {xrefID_});
+  if (rows.rows.empty()) {
+    // Removed by another user: the count starts again and nothing is written.
+    CounterDraw draw = DrawCounter(kFirstCounter);
+    KeepCounter(draw.next);
+    return draw.drawn;
+  }
+  const Field& stored = rows.rows.front().front();
+  std::string current = stored ? *stored : stored_.idCounter;
+  TraceLog("RequirementCategory::GetNowCount = " + current);
+  CounterDraw draw = DrawCounter(current);
+  connection.Execute("update t_xref set " + Partition() + "=? where " + kRowFilter + "?", {draw.next, xrefID_});
+  transaction.Commit();
+  KeepCounter(draw.next);
+  return draw.drawn;
+}
+
+// Without a file to open (a server repository): the counter re-read through the tool, then its
+// column alone written.
+std::string RequirementCategory::DrawThroughTool() {
+  std::string where = std::string(" where ") + kRowFilter + SqlLiteral(xrefID_);
+  LastError ignored;
+  ResultRows rows = ToolRows("select [Partition] from t_xref" + where, {""}, ignored);
+  if (rows.rows.empty()) {
+    CounterDraw draw = DrawCounter(kFirstCounter);
+    KeepCounter(draw.next);
+    return draw.drawn;
+  }
+  CounterDraw draw = DrawCounter(TextOf(rows.rows.front().front()));
+  Repository().Execute("update t_xref set [Partition] = " + SqlLiteral(draw.next) + where);
+  KeepCounter(draw.next);
+  return draw.drawn;
+}
+
+std::string RequirementCategory::CountUP() {
+  if (rowMark_) {
+    if (DbConnection* direct = Globals().DirectConnection.get()) return DrawFromRow(*direct);
+    std::string file = ProjectFile();
+    if (file.empty()) return DrawThroughTool();
+    DbConnection own(file);
+    return DrawFromRow(own);
+  }
+  // Not stored yet: the draw stores the category with its first counter.
+  GetNowCount();
+  CounterDraw draw = DrawCounter(stored_.idCounter);
+  KeepCounter(draw.next);
+  Edit();
+  if (!Update(Globals().DirectConnection.get())) Raise(failure_.number, failure_.description);
+  return draw.drawn;
+}
+
+const com::DispatchTable<RequirementCategory>& RequirementCategory::Table() {
+  using T = RequirementCategory;
+  using I = _RequirementCategory;
+  static const com::DispatchTable<RequirementCategory> table{
+      com::Property("Name", I::idName, &T::get_Name, &T::put_Name),
+      com::Property("ObjectType", I::idObjectType, &T::get_ObjectType, &T::put_ObjectType),
+      com::Property("IconID", I::idIconID, &T::get_IconID, &T::put_IconID),
+      com::Property("Description", I::idDescription, &T::get_Description, &T::put_Description),
+      com::Property("IDCounter", I::idIDCounter, &T::get_IDCounter, &T::put_IDCounter),
+      com::Property("Prefix", I::idPrefix, &T::get_Prefix, &T::put_Prefix),
+      com::Property("Tpos", I::idTpos, &T::get_Tpos, &T::put_Tpos),
+      com::Method("Delete", I::idDelete, &T::Delete),
+      com::Method("IsNew", I::idIsNew, &T::IsNew),
+      com::Method("GetLastError", I::idGetLastError, &T::GetLastError),
+      com::Method("Cancel", I::idCancel, &T::Cancel),
+  };
+  return table;
+}
+
+}  // namespace tessaly

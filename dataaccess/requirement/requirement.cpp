@@ -1,0 +1,380 @@
+#include "requirement/requirement.h"
+
+#include <cctype>
+#include <pugixml.hpp>
+
+#include "elementlist/elementlist.h"
+#include "idmap/idfuctory.h"
+#include "lock/lockfunctions.h"
+#include "manager/datafactory.h"
+#include "manager/globalvariables.h"
+#include "manager/referencetexts.h"
+#include "manager/textfunctions.h"
+#include "package/treeaccess.h"
+#include "platform/text/utf.h"
+#include "requirement/datetext.h"
+#include "refdata/tagattribute.h"
+#include "requirement/projectsettings.h"
+
+namespace tessaly {
+
+namespace tool = valdo::modeltool;
+using valdo::com::GetProperty;
+
+namespace {
+
+// Entries of the user-interface text table read here.
+constexpr int kMiddleLevelText = 2;
+constexpr int kRequirementWordText = 62;
+constexpr int kPlaceholderTexts[] = {59, 60, 64, 65};
+
+const std::string& Text(int entry) { return Globals().LocalizedTextTable[entry]; }
+
+std::string CategoryText(const com::ComPtr<com::IDispatch>& category, const char* property) {
+  return GetProperty(category.Get(), property).ToString();
+}
+
+// "{8-4-4-4-12}" of letters and digits.
+bool IsBracedGuid(const std::string& text) {
+  static constexpr int kGroups[] = {8, 4, 4, 4, 12};
+  if (text.size() != 38 || text.front() != '{' || text.back() != '}') return false;
+  size_t at = 1;
+  for (size_t g = 0; g < 5; ++g) {
+    for (int i = 0; i < kGroups[g]; ++i, ++at)
+      if (!std::isalnum(static_cast<unsigned char>(text[at]))) return false;
+    if (g < 4 && text[at++] != '-') return false;
+  }
+  return at == 37;
+}
+
+double DateOrNow(const std::string& text) {
+  if (text.empty()) return NowOleDate();
+  double date = 0;
+  if (!ParseDateText(text, date)) Raise(kErrTypeMismatch);
+  return date;
+}
+
+}  // namespace
+
+Requirement::Requirement() = default;
+Requirement::~Requirement() = default;
+
+std::string Requirement::LevelTextOrDefault(const std::string& text) {
+  return text.empty() ? Text(kMiddleLevelText) : text;
+}
+
+void Requirement::put_IsLocked(bool value) {
+  if (value != IsLocked) LockChanged = !LockChanged;
+  IsLocked = value;
+}
+
+void Requirement::put_Status(const std::string& value) {
+  Status = value;
+  std::string finish = ProjectSettings::Option("FinishStatus");
+  if (!finish.empty()) IsFinished = value == finish;
+}
+
+com::ComPtr<com::IDispatch> Requirement::CategoryOrFirst() {
+  if (!Category) Category = GlobalFunctions::FindRequirementCategory("", "", true);
+  return Category;
+}
+
+std::string Requirement::get_RequirementCategoryName() {
+  com::ComPtr<com::IDispatch> category = CategoryOrFirst();
+  return category ? CategoryText(category, "Name") : Text(kRequirementWordText);
+}
+
+void Requirement::put_RequirementCategoryName(const std::string& value) {
+  Category = GlobalFunctions::FindRequirementCategory(value, "", true);
+}
+
+int32_t Requirement::get_RequirementCategoryIconID() {
+  return Category ? GetProperty(Category.Get(), "IconID").ToInt32() : 0;
+}
+
+std::string Requirement::GetCategoryObjectType() {
+  com::ComPtr<com::IDispatch> category = CategoryOrFirst();
+  return category ? CategoryText(category, "ObjectType") : "Requirement";
+}
+
+std::string Requirement::GetCategoryPrefix() {
+  com::ComPtr<com::IDispatch> category = CategoryOrFirst();
+  return category ? CategoryText(category, "Prefix") : std::string();
+}
+
+void Requirement::put_RequirementID(const std::string& value) {
+  std::string prefix = Category ? CategoryText(Category, "Prefix") : std::string();
+  RequirementID = !prefix.empty() && value.compare(0, prefix.size(), prefix) == 0 ? value.substr(prefix.size()) : value;
+}
+
+std::string Requirement::GetRequirementID() {
+  const com::ComPtr<com::IDispatch>& counter = Globals().CurrentAutoIDCounter;
+  bool schemeOn = counter && GetProperty(counter.Get(), "AutoIDType").ToInt32() != 0;
+  if (schemeOn && ProjectSettings::AddCategoryPrefixFlag()) return GetCategoryPrefix() + RequirementID;
+  return RequirementID;
+}
+
+void Requirement::CheckGUIDFormat(const std::string& guid) {
+  if (!GUID.empty()) return;
+  if (!IsBracedGuid(guid)) Raise(999, "GUID Format Error.");
+  GUID = guid;
+}
+
+std::string Requirement::GetParentPackageID() {
+  int32_t toolId = ParentPackageToolID;
+  for (int depth = 0; depth < kMaxTreeDepth; ++depth) {
+    auto package = DataFactory::GetByTLAID(IDFuctory::NewTLAID(TypePackage, toolId)).As<_Package>();
+    if (!package) return {};
+    std::string id = package->get_ID();
+    if (!id.empty()) return id;
+    toolId = package->GetParentPackageTLID();
+  }
+  return {};
+}
+
+std::string Requirement::GetParentPackageName() {
+  auto package = DataFactory::GetByTLAID(IDFuctory::NewTLAID(TypePackage, ParentPackageToolID)).As<_Package>();
+  return package ? package->get_Name() : std::string();
+}
+
+tool::IElement& Requirement::ToolElement() {
+  if (!Element) Element = Repository().GetElementByID(ToolKeyOf(TLAID));
+  if (!Element) Raise(kErrObjectNotSet);
+  return *Element;
+}
+
+void Requirement::SetAttributes(const com::ComPtr<tool::IElement>& element) {
+  if (!element) Raise(kErrObjectNotSet);
+  Element = element;
+  const int32_t elementId = element->get_ElementID();
+  TLAID = IDFuctory::NewTLAID(TypeRequirement, elementId);
+  std::string storedName = element->get_Name();
+  Name = GlobalFunctions::RemoveIDFromName(storedName, "");
+  std::string type = element->get_Type();
+  if (type != "UseCase") {
+    put_Difficulty(element->get_Difficulty());
+    put_Priority(element->get_Priority());
+  }
+  RegisteredDate = element->get_Created().ToDate();
+  put_Status(element->get_Status());
+  Alias = element->get_Alias();
+  Version = element->get_Version();
+  Phase = element->get_Phase();
+  Tpos = element->get_TreePos();
+  RequirementType = GlobalFunctions::GetTypeNameFromStereotypeList(element->get_StereotypeEx(), type,
+                                                                  element->get_FQStereotype());
+  KeyWords = element->get_Keywords();
+  if (LockFunctions::GetLockCount(GUID) == 0 || Globals().UserSecurityEnabled) {
+    std::string style = Repository().SQLQuery("select Style from t_object where Object_ID = " + std::to_string(elementId));
+    IsLocked = style.find("Locked=true;") != std::string::npos;
+  }
+  int32_t parentElement = element->get_ParentID();
+  ParentTLAID = parentElement != 0 ? IDFuctory::NewTLAID(TypeRequirement, parentElement)
+                                   : IDFuctory::NewTLAID(TypePackage, element->get_PackageID());
+  GUID = element->get_ElementGUID();
+  ParentPackageToolID = element->get_PackageID();
+  SetAttributesFromTags(storedName, element->get_Notes(), element->get_Author(), element->get_Modified().ToDate(),
+                        type);
+  PreReadChildIDs = com::Variant();
+}
+
+bool Requirement::SetAttributesFromXML(const pugi::xml_node& row, const PreReadRows* tagRows, int32_t& tagCursor,
+                                       const PreReadRows* childRows, int32_t& childCursor,
+                                       const PreReadRows* stereotypeRows, int32_t& stereotypeCursor) {
+  return Guard(Handler{"Requirement::SetAttributesFromXML", &LastError_}, false, [&] {
+    Element.Reset();
+    const int32_t objectId = ColumnInt(row, 0);
+    std::string rawName = ColumnText(row, 1);
+    TLAID = IDFuctory::NewTLAID(TypeRequirement, objectId);
+    if (!rawName.empty()) Name = GlobalFunctions::RemoveIDFromName(rawName, "");
+    Alias = ColumnText(row, 19);
+    std::string notes = ColumnText(row, 2);
+    put_Difficulty(ColumnText(row, 3));
+    put_Priority(ColumnText(row, 4));
+    RegisteredDate = DateOrNow(ColumnText(row, 5));
+    put_Status(ColumnText(row, 6));
+    Version = ColumnText(row, 7);
+    Phase = ColumnText(row, 8);
+    Tpos = ColumnInt(row, 9);
+    KeyWords = ColumnText(row, 11);
+
+    if (stereotypeRows && stereotypeCursor < static_cast<int32_t>(stereotypeRows->size()) &&
+        ColumnInt((*stereotypeRows)[stereotypeCursor], 1) == objectId) {
+      RequirementType = GlobalFunctions::GetTypeNameFromStereotypeText(ColumnText((*stereotypeRows)[stereotypeCursor], 0));
+      ++stereotypeCursor;
+    }
+    if (RequirementType.empty()) RequirementType = GlobalFunctions::GetTypeNameByStereotype(ColumnText(row, 10));
+
+    IsLocked = ColumnText(row, 12).find("Locked=true") != std::string::npos;
+    int32_t parentElement = ColumnInt(row, 13);
+    ParentTLAID = parentElement != 0 ? IDFuctory::NewTLAID(TypeRequirement, parentElement)
+                                     : IDFuctory::NewTLAID(TypePackage, ColumnInt(row, 14));
+    GUID = ColumnText(row, 15);
+    ParentPackageToolID = ColumnInt(row, 14);
+
+    TagCache_.emplace();
+    for (; tagRows && tagCursor < static_cast<int32_t>(tagRows->size()); ++tagCursor) {
+      const pugi::xml_node& tag = (*tagRows)[tagCursor];
+      int32_t owner = ColumnInt(tag, 3);
+      if (owner > objectId) break;
+      if (owner < objectId) continue;
+      std::string name = ColumnText(tag, 0);
+      if (valdo::text::ToLowerAscii(name) == "id") name = "id";
+      std::string value = ColumnText(tag, 1);
+      bool memo = value == kMemoMarker || TagAttribute::GetTagType(name) == "Memo";
+      TagCache_->Set(name, memo ? ColumnText(tag, 2) : value);
+    }
+
+    SetAttributesFromTags(rawName, notes, ColumnText(row, 16), DateOrNow(ColumnText(row, 17)), ColumnText(row, 18));
+
+    com::VariantArray children;
+    for (; childRows && childCursor < static_cast<int32_t>(childRows->size()); ++childCursor) {
+      const pugi::xml_node& child = (*childRows)[childCursor];
+      int32_t parent = ColumnInt(child, 1);
+      if (parent > objectId) break;
+      if (parent == objectId) children.emplace_back(ColumnInt(child, 0));
+    }
+    PreReadChildIDs = com::Variant(std::move(children));
+    return true;
+  });
+}
+
+void Requirement::SetAttributesFromTags(const std::string& elementName, const std::string& notes,
+                                        const std::string& author, double modifiedDate,
+                                        const std::string& elementType) {
+  DetailText = notes;
+  for (int entry : kPlaceholderTexts)
+    if (!Text(entry).empty() && DetailText == Text(entry)) DetailText.clear();
+  std::string text = GetTagValue("text");
+  if (!text.empty()) DetailText = DetailText.empty() ? text : DetailText + "\r\n" + text;
+
+  LastModifiedUser = GetTagValue("LastModifiedUser");
+  if (LastModifiedUser.empty()) LastModifiedUser = author;
+  if (!ParseDateText(GetTagValue("LastModifiedDate"), ModifiedDate)) ModifiedDate = modifiedDate;
+
+  RequirementID = GetTagValue("RequirementID");
+  if (RequirementID.empty()) {
+    std::string id = GetTagValue("id");
+    size_t start = id.size();
+    while (start > 0 && (std::isdigit(static_cast<unsigned char>(id[start - 1])) || id[start - 1] == '.')) --start;
+    RequirementID = id.substr(start);
+  }
+  if (RequirementID.empty()) {
+    std::string idNumber, rest;
+    if (GlobalFunctions::SplitIDFromName(elementName, idNumber, rest, "")) RequirementID = idNumber;
+  }
+
+  IsChange = GlobalFunctions::StringToBool(GetTagValue("IsChange"));
+  IsApproved = GlobalFunctions::StringToBool(GetTagValue("IsApproved"));
+  IsFinished = GlobalFunctions::StringToBool(GetTagValue("IsFinished"));
+  IsReconsider = GlobalFunctions::StringToBool(GetTagValue("IsReconsider"));
+  UseLinkedDocument = GlobalFunctions::StringToBool(GetTagValue("UseLinkedDocument"));
+  PendingLinkedDocumentFile.clear();
+
+  if (elementType == "UseCase") {
+    put_Difficulty(GetTagValue("Difficulty"));
+    put_Priority(GetTagValue("Priority"));
+  }
+  put_RiskLevel(GetTagValue("RiskLevel"));
+  put_Stability(GetTagValue("Stability"));
+  if (!ParseDateText(GetTagValue("TimeLimit"), TimeLimit)) TimeLimit = 0;
+
+  Category = GlobalFunctions::FindRequirementCategory(GetTagValue("RequirementCategory"), elementType, true);
+
+  WorkAmount = 0;
+  std::string work = GetTagValue("WorkAmount");
+  if (!work.empty()) {
+    try {
+      size_t used = 0;
+      long long value = std::stoll(work, &used);
+      if (used == work.size() && value >= INT32_MIN && value <= INT32_MAX) WorkAmount = static_cast<int32_t>(value);
+    } catch (const std::exception&) {
+      WorkAmount = 0;  // a text that does not convert leaves 0
+    }
+  }
+  CreateUser = author;
+
+  std::string approve = ProjectSettings::Option("ApproveStatus");
+  if (!approve.empty()) {
+    if (IsApproved && Status != approve)
+      Status = approve;
+    else if (!IsApproved && Status == approve)
+      Status = ProjectSettings::Option("InitialStatus");
+  }
+  std::string finish = ProjectSettings::Option("FinishStatus");
+  if (!finish.empty()) IsFinished = Status == finish;
+  ApprovedUser = IsApproved ? GetTagValue("ApprovedUser") : std::string();
+  if ((IsFinished || IsApproved) && !IsLocked) IsLocked = true;
+  ObjStatus = StatusNoNew;
+}
+
+bool Requirement::UpdateTpos() {
+  return Guard(Handler{"Requirement::UpdateTpos", &LastError_}, false, [&] {
+    if ((ObjStatus & StatusNoNew) == 0) return false;
+    Repository().Execute("update t_object set TPos = " + std::to_string(Tpos) +
+                         " where Object_ID = " + std::to_string(ToolKeyOf(TLAID)));
+    return true;
+  });
+}
+
+int32_t Requirement::GetParentPackageTLAID() { return IDFuctory::NewTLAID(TypePackage, ParentPackageToolID); }
+
+const com::DispatchTable<Requirement>& Requirement::Table() {
+  using Id = RequirementDispId;
+  using R = Requirement;
+  auto id = [](Id i) { return static_cast<com::DISPID>(i); };
+  static const com::DispatchTable<Requirement> table{
+      com::Property("ConstraintList", id(Id::ConstraintList), &R::get_ConstraintList, &R::put_ConstraintList),
+      com::Property("Difficulty", id(Id::Difficulty), &R::get_Difficulty, &R::put_Difficulty),
+      com::Property("TLAID", id(Id::TLAID), &R::get_TLAID),
+      com::Property("ObjStatus", id(Id::ObjStatus), &R::get_ObjStatus, &R::put_ObjStatus),
+      com::Property("ParentTLAID", id(Id::ParentTLAID), &R::get_ParentTLAID, &R::put_ParentTLAID),
+      com::Property("IsChange", id(Id::IsChange), &R::get_IsChange, &R::put_IsChange),
+      com::Property("IsReconsider", id(Id::IsReconsider), &R::get_IsReconsider, &R::put_IsReconsider),
+      com::Property("IsLocked", id(Id::IsLocked), &R::get_IsLocked, &R::put_IsLocked),
+      com::Property("IsApproved", id(Id::IsApproved), &R::get_IsApproved, &R::put_IsApproved),
+      com::Property("IsFinished", id(Id::IsFinished), &R::get_IsFinished, &R::put_IsFinished),
+      com::Property("LastModifiedUser", id(Id::LastModifiedUser), &R::get_LastModifiedUser),
+      com::Property("ApprovedUser", id(Id::ApprovedUser), &R::get_ApprovedUser, &R::put_ApprovedUser),
+      com::Property("ModifiedDate", id(Id::ModifiedDate), &R::get_ModifiedDate),
+      com::Property("Name", id(Id::Name), &R::get_Name, &R::put_Name),
+      com::Property("Alias", id(Id::Alias), &R::get_Alias, &R::put_Alias),
+      com::Property("Priority", id(Id::Priority), &R::get_Priority, &R::put_Priority),
+      com::Property("RegisteredDate", id(Id::RegisteredDate), &R::get_RegisteredDate),
+      com::Property("RequirementID", id(Id::RequirementID), &R::GetInnerRequirementID, &R::put_RequirementID),
+      com::Method("GetInnerRequirementID", id(Id::GetInnerRequirementID), &R::GetInnerRequirementID),
+      com::Method("GetRequirementID", id(Id::GetRequirementID), &R::GetRequirementID),
+      com::Property("RequirementType", id(Id::RequirementType), &R::get_RequirementType, &R::put_RequirementType),
+      com::Property("RequirementCategoryName", id(Id::RequirementCategoryName), &R::get_RequirementCategoryName,
+                    &R::put_RequirementCategoryName),
+      com::Property("RequirementCategoryIconID", id(Id::RequirementCategoryIconID), &R::get_RequirementCategoryIconID),
+      com::Property("RiskLevel", id(Id::RiskLevel), &R::get_RiskLevel, &R::put_RiskLevel),
+      com::Property("Stability", id(Id::Stability), &R::get_Stability, &R::put_Stability),
+      com::Property("Status", id(Id::Status), &R::get_Status, &R::put_Status),
+      com::Property("TimeLimit", id(Id::TimeLimit), &R::get_TimeLimit, &R::put_TimeLimit),
+      com::Property("Version", id(Id::Version), &R::get_Version, &R::put_Version),
+      com::Property("Phase", id(Id::Phase), &R::get_Phase, &R::put_Phase),
+      com::Property("WorkAmount", id(Id::WorkAmount), &R::get_WorkAmount, &R::put_WorkAmount),
+      com::Property("Tpos", id(Id::Tpos), &R::get_Tpos, &R::put_Tpos),
+      com::Property("GUID", id(Id::GUID), &R::get_GUID),
+      com::Property("CreateUser", id(Id::CreateUser), &R::get_CreateUser),
+      com::Property("KeyWords", id(Id::KeyWords), &R::get_KeyWords, &R::put_KeyWords),
+      com::Method("GetParentPackageID", id(Id::GetParentPackageID), &R::GetParentPackageID),
+      com::Method("GetParentPackageName", id(Id::GetParentPackageName), &R::GetParentPackageName),
+      com::Method("GetLastError", id(Id::GetLastError), &R::GetLastError),
+      com::Method("RewriteTextTag", id(Id::RewriteTextTag), &R::RewriteTextTag),
+      com::Method("GetExtendedAttribute", id(Id::GetExtendedAttribute), &R::GetExtendedAttribute),
+      com::Method("SetExtendedAttribute", id(Id::SetExtendedAttribute), &R::SetExtendedAttribute),
+      com::Method("DelExtendedAttribute", id(Id::DelExtendedAttribute), &R::DelExtendedAttribute),
+      com::Method("RenameExtendedAttribute", id(Id::RenameExtendedAttribute), &R::RenameExtendedAttribute),
+      com::Method("GetParentRequirementTlaid", id(Id::GetParentRequirementTlaid), &R::GetParentRequirementTlaid),
+      com::Method("GetChildList", id(Id::GetChildList), &R::GetChildList),
+      com::Method("IsSelfOrParentTLAID", id(Id::IsSelfOrParentTLAID), &R::IsSelfOrParentTLAID),
+      com::Method("IsInTrash", id(Id::IsInTrash), &R::IsInTrash),
+      com::Method("UpdateTpos", id(Id::UpdateTpos), &R::UpdateTpos),
+      com::Method("GetParentPackageTLAID", id(Id::GetParentPackageTLAID), &R::GetParentPackageTLAID),
+  };
+  return table;
+}
+
+}  // namespace tessaly

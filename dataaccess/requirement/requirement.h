@@ -1,0 +1,191 @@
+// Requirement: the working copy of one requirement element (Tessaly.Requirement).
+//
+// requirement.cpp holds the fields, properties, the two fills (from the tool's element and
+// from the pre-read rows) and the displayed ID; requirementtags.cpp the tag cache and the
+// extended attributes; requirementtree.cpp the child list and the parent walks.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "manager/errorhandler.h"
+#include "modeltool/element.h"
+#include "package/package.h"
+#include "package/tagcache.h"
+#include "tessaly/requirement.h"
+
+namespace tessaly {
+
+class DbConnection;
+class ElementList;
+
+class Requirement final : public com::DispatchObject<Requirement, _Requirement> {
+ public:
+  Requirement();
+  ~Requirement() override;
+
+  std::string get_ConstraintList() override { return ConstraintList; }
+  void put_ConstraintList(const std::string& value) override { ConstraintList = value; }
+  std::string get_Difficulty() override { return Difficulty; }
+  void put_Difficulty(const std::string& value) override { Difficulty = LevelTextOrDefault(value); }
+  int32_t get_TLAID() override { return TLAID; }
+  int32_t get_ObjStatus() override { return ObjStatus; }
+  void put_ObjStatus(int32_t value) override { ObjStatus = value; }
+  int32_t get_ParentTLAID() override { return ParentTLAID; }
+  void put_ParentTLAID(int32_t value) override { ParentTLAID = value; }
+  bool get_IsChange() override { return IsChange; }
+  void put_IsChange(bool value) override { IsChange = value; }
+  bool get_IsReconsider() override { return IsReconsider; }
+  void put_IsReconsider(bool value) override { IsReconsider = value; }
+  bool get_IsLocked() override { return IsLocked; }
+  void put_IsLocked(bool value) override;
+  bool get_IsApproved() override { return IsApproved; }
+  void put_IsApproved(bool value) override { IsApproved = value; }
+  bool get_IsFinished() override { return IsFinished; }
+  void put_IsFinished(bool value) override { IsFinished = value; }
+  std::string get_LastModifiedUser() override { return LastModifiedUser; }
+  std::string get_ApprovedUser() override { return ApprovedUser; }
+  void put_ApprovedUser(const std::string& value) override { ApprovedUser = value; }
+  double get_ModifiedDate() override { return ModifiedDate; }
+  std::string get_Name() override { return Name; }
+  void put_Name(const std::string& value) override { Name = value; }
+  std::string get_Alias() override { return Alias; }
+  void put_Alias(const std::string& value) override { Alias = value; }
+  std::string get_Priority() override { return Priority; }
+  void put_Priority(const std::string& value) override { Priority = LevelTextOrDefault(value); }
+  double get_RegisteredDate() override { return RegisteredDate; }
+  void put_RequirementID(const std::string& value) override;
+  std::string GetInnerRequirementID() override { return RequirementID; }
+  std::string GetRequirementID() override;
+  std::string get_RequirementType() override { return RequirementType; }
+  void put_RequirementType(const std::string& value) override { RequirementType = value; }
+  std::string get_RequirementCategoryName() override;
+  void put_RequirementCategoryName(const std::string& value) override;
+  int32_t get_RequirementCategoryIconID() override;
+  std::string get_RiskLevel() override { return RiskLevel; }
+  void put_RiskLevel(const std::string& value) override { RiskLevel = LevelTextOrDefault(value); }
+  std::string get_Stability() override { return Stability; }
+  void put_Stability(const std::string& value) override { Stability = LevelTextOrDefault(value); }
+  std::string get_Status() override { return Status; }
+  void put_Status(const std::string& value) override;
+  double get_TimeLimit() override { return TimeLimit; }
+  void put_TimeLimit(double value) override { TimeLimit = value; }
+  std::string get_Version() override { return Version; }
+  void put_Version(const std::string& value) override { Version = value; }
+  std::string get_Phase() override { return Phase; }
+  void put_Phase(const std::string& value) override { Phase = value; }
+  int32_t get_WorkAmount() override { return WorkAmount; }
+  void put_WorkAmount(int32_t value) override { WorkAmount = value; }
+  int32_t get_Tpos() override { return Tpos; }
+  void put_Tpos(int32_t value) override { Tpos = value; }
+  std::string get_GUID() override { return GUID; }
+  std::string get_CreateUser() override { return CreateUser; }
+  std::string get_KeyWords() override { return KeyWords; }
+  void put_KeyWords(const std::string& value) override { KeyWords = value; }
+  std::string GetParentPackageID() override;
+  std::string GetParentPackageName() override;
+  std::string GetLastError() override { return LastError_.Text(); }
+
+  void RewriteTextTag() override;
+  std::string GetExtendedAttribute(const std::string& name) override;
+  bool SetExtendedAttribute(const std::string& name, const std::string& value) override;
+  void DelExtendedAttribute(const std::string& name) override;
+  bool RenameExtendedAttribute(const std::string& oldName, const std::string& newName) override;
+
+  int32_t GetParentRequirementTlaid() override;
+  com::ComPtr<_ElementList> GetChildList() override;
+  bool IsSelfOrParentTLAID(int32_t tlaid) override;
+  bool IsInTrash() override;
+  bool UpdateTpos() override;
+  int32_t GetParentPackageTLAID() override;
+
+  // Internal to the library.
+  void SetAttributes(const com::ComPtr<valdo::modeltool::IElement>& element);
+  // Fills the object from one pre-read element row and the side rows of its Object_ID (any
+  // row set may be null: its step is skipped); the cursors are shared by all requirements,
+  // visited in ascending Object_ID order.
+  bool SetAttributesFromXML(const pugi::xml_node& elementRow, const PreReadRows* tagRows, int32_t& tagCursor,
+                            const PreReadRows* childRows, int32_t& childCursor, const PreReadRows* stereotypeRows,
+                            int32_t& stereotypeCursor);
+  // Sets GUID for a requirement that has none; raises 999 "GUID Format Error." for a text that
+  // is not a GUID in braces.
+  void CheckGUIDFormat(const std::string& guid);
+  int32_t GetParentPackageToolID() const { return ParentPackageToolID; }
+  std::string GetCategoryObjectType();
+  std::string GetCategoryPrefix();
+  // Completes a listed requirement: its category tag when missing.
+  void FillMissingDefaults();
+
+  std::string GetTagValue(const std::string& name);
+  void SetTagValue(const std::string& name, const std::string& value);
+  void ReadAllToCache(bool preferTool);
+  // The tag rows of the element over the direct connection.
+  void ReadTagValues(DbConnection& connection);
+  void SaveTagValues();
+  // Writes one tag over the connection (an update first when the element is stored); the
+  // number of rows touched, more than 1 when the element holds duplicates of the name.
+  int32_t SaveOneTagValue(DbConnection& connection, const std::string& objectId, std::string name,
+                          const std::string& type, const std::string& value);
+  void AddTagDirectly(const std::string& name, const std::string& type, const std::string& value);
+  void DeleteTagValue(const std::string& name);
+  void SetAttributesFromTags(const std::string& elementName, const std::string& notes, const std::string& author,
+                             double modifiedDate, const std::string& elementType);
+  static std::string LevelTextOrDefault(const std::string& text);
+
+  static const com::DispatchTable<Requirement>& Table();
+
+ private:
+  valdo::modeltool::IElement& ToolElement();
+  TagCache& Tags();
+  void SaveTagValuesThroughTool();
+  void SaveTagValuesOver(DbConnection& connection);
+  // The category object, given the project's first one when the requirement has none.
+  com::ComPtr<com::IDispatch> CategoryOrFirst();
+
+  com::ComPtr<com::IDispatch> Category;
+  std::string RequirementType;
+  std::string Name;
+  std::string Alias;
+  tessaly::LastError LastError_;
+  std::string LastModifiedUser;
+  std::string Version;
+  std::string Phase;
+  std::string DetailText;
+  bool IsChange = false;
+  int32_t WorkAmount = 0;
+  double RegisteredDate = 0;
+  double ModifiedDate = 0;
+  std::string Status;
+  bool IsLocked = false;
+  bool LockChanged = false;
+  std::string Priority;
+  std::string Difficulty;
+  std::string RiskLevel;
+  std::string RequirementID;
+  std::string Stability;
+  std::string ConstraintList;
+  double TimeLimit = 0;
+  int32_t Tpos = 0;
+  bool IsApproved = false;
+  bool IsFinished = false;
+  std::string ApprovedUser;
+  bool IsReconsider = false;
+  std::string GUID;
+  std::string CreateUser;
+  std::string KeyWords;
+  bool UseLinkedDocument = false;
+  std::string PendingLinkedDocumentFile;
+  int32_t ParentTLAID = 0;
+  int32_t TLAID = 0;
+  int32_t ObjStatus = 0;
+  com::ComPtr<ElementList> ChildListCache;
+  com::ComPtr<valdo::modeltool::IElement> Element;
+  std::optional<TagCache> TagCache_;
+  com::Variant PreReadChildIDs;
+  int32_t ParentPackageToolID = 0;
+  int16_t InTrashState = 0;
+};
+
+}  // namespace tessaly

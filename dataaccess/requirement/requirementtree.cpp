@@ -1,0 +1,149 @@
+// Requirement: the child list (packages hanging under the requirement, then its child
+// requirements), completing listed children, and the parent walks.
+#include "elementlist/elementlist.h"
+#include "idmap/idfuctory.h"
+#include "manager/datafactory.h"
+#include "manager/globalvariables.h"
+#include "manager/tracelog.h"
+#include "modeltool/collection.h"
+#include "package/package.h"
+#include "package/treeaccess.h"
+#include "requirement/projectsettings.h"
+#include "requirement/requirement.h"
+
+namespace tessaly {
+
+namespace tool = valdo::modeltool;
+
+namespace {
+
+constexpr int kDefaultTypeText = 66;
+
+}  // namespace
+
+com::ComPtr<_ElementList> Requirement::GetChildList() {
+  return Guard(Handler{"Requirement::GetChildList", &LastError_}, com::ComPtr<_ElementList>(), [&] {
+    if (ChildListCache) {
+      if (!Globals().NoReduce) ChildListCache->Reduce();
+      LastError_.Clear();
+      return com::ComPtr<_ElementList>(ChildListCache);
+    }
+    ChildListCache = com::MakeCom<ElementList>();
+    ChildListCache->Initialize(TLAID);
+    ElementList& list = *ChildListCache;
+
+    // Packages whose PRGUID names this requirement, in the order of the holding package's children.
+    auto holder = dynamic_cast<Package*>(
+        DataFactory::GetByTLAID(IDFuctory::NewTLAID(TypePackage, ParentPackageToolID)).Get());
+    std::vector<std::pair<int32_t, com::ComPtr<tool::IPackage>>> childPackages;
+    com::Variant preRead = holder ? holder->get_m_ChildPack() : com::Variant();
+    if (preRead.IsArray()) {
+      for (const com::Variant& id : preRead.Array()) childPackages.emplace_back(id.ToInt32(), nullptr);
+    } else {
+      if (!Element) {
+        TraceLog("Requirement::GetChildList WARN 4 " + std::to_string(ParentPackageToolID) + " " +
+                 std::to_string(ToolKeyOf(TLAID)));
+        ToolElement();
+      }
+      com::ComPtr<tool::ICollection> packages =
+          Repository().GetPackageByID(Element->get_PackageID())->get_Packages();
+      packages->Refresh();
+      for (int32_t i = 0, n = packages->get_Count(); i < n; ++i) {
+        auto package = packages->GetAt(i).As<tool::IPackage>();
+        childPackages.emplace_back(package->get_PackageID(), package);
+      }
+    }
+    for (auto& [id, toolPackage] : childPackages) {
+      com::ComPtr<com::IDispatch> object = DataFactory::GetByTLAID(IDFuctory::NewTLAID(TypePackage, id));
+      auto* package = dynamic_cast<Package*>(object.Get());
+      if (!package) {
+        auto made = com::MakeCom<Package>();
+        made->SetAttributes(toolPackage ? toolPackage : Repository().GetPackageByID(id));
+        object = com::ComPtr<com::IDispatch>(static_cast<_Package*>(made.Get()));
+        DataFactory::RegisterObject(object);
+        package = made.Get();
+      }
+      std::string prguid = package->GetTagValue("PRGUID");
+      if (!prguid.empty() && prguid == GUID) list.Add(object);
+    }
+
+    // Child requirements.
+    std::vector<std::pair<int32_t, com::ComPtr<tool::IElement>>> children;
+    if (PreReadChildIDs.IsArray()) {
+      for (const com::Variant& id : PreReadChildIDs.Array()) children.emplace_back(id.ToInt32(), nullptr);
+    } else {
+      if (!Element) {
+        TraceLog("Requirement::GetChildList WARN 5");
+        ToolElement();
+      }
+      com::ComPtr<tool::ICollection> elements = Element->get_Elements();
+      elements->Refresh();
+      for (int32_t i = 0, n = elements->get_Count(); i < n; ++i) {
+        auto child = elements->GetAt(i).As<tool::IElement>();
+        if (child && IsTargetObjectType(child->get_Type())) children.emplace_back(child->get_ElementID(), child);
+      }
+    }
+    for (auto& [id, element] : children) {
+      com::ComPtr<com::IDispatch> object = DataFactory::GetByTLAID(IDFuctory::NewTLAID(TypeRequirement, id));
+      auto* child = dynamic_cast<Requirement*>(object.Get());
+      if (!child) {
+        com::ComPtr<com::IDispatch> added = list.AddNew(TypeRequirement);
+        child = dynamic_cast<Requirement*>(added.Get());
+        if (!child) Raise(kErrObjectNotSet, list.GetLastError());
+        child->SetAttributes(element ? element : Repository().GetElementByID(id));
+        DataFactory::RegisterObject(added);
+        list.put_MaxTpos(child->get_Tpos());
+      } else {
+        list.Add(object);
+      }
+      child->FillMissingDefaults();
+    }
+    LastError_.Clear();
+    return com::ComPtr<_ElementList>(ChildListCache);
+  });
+}
+
+void Requirement::FillMissingDefaults() {
+  bool changed = false;
+  const com::ComPtr<com::IDispatch>& counter = Globals().CurrentAutoIDCounter;
+  if (RequirementID.empty() && counter && valdo::com::GetProperty(counter.Get(), "Enabled").ToBool()) {
+    RequirementID = valdo::com::CallMethod(counter.Get(), "CountUP",
+                                           {com::Variant(com::ComPtr<com::IDispatch>(static_cast<_Requirement*>(this)))})
+                        .ToString();
+    changed = true;
+  }
+  if (Globals().DefaultTypePresent && RequirementType.empty()) {
+    RequirementType = Globals().LocalizedTextTable[kDefaultTypeText];
+    changed = true;
+  }
+  if (GetTagValue("RequirementCategory").empty()) {
+    // A refused write (a read-only file, another user's lock) must not cost the caller its list.
+    GuardStep(Handler{"Requirement::FillMissingDefaults"},
+              [&] { AddTagDirectly("RequirementCategory", "String", get_RequirementCategoryName()); });
+  }
+  // The save is reached by name: a change is stored by whatever save the object publishes.
+  if (changed) valdo::com::CallMethod(static_cast<_Requirement*>(this), "UpdateWithRelation", {com::Variant(false)});
+}
+
+int32_t Requirement::GetParentRequirementTlaid() { return NearestRequirementAbove(ParentTLAID); }
+
+bool Requirement::IsSelfOrParentTLAID(int32_t tlaid) {
+  if (tlaid == 0) tlaid = Globals().RootPackageTLAID;
+  if (tlaid == TLAID || tlaid == ParentTLAID) return true;
+  if (ParentTLAID == 0) return false;
+  com::ComPtr<com::IDispatch> parent = DataFactory::GetByTLAID(ParentTLAID);
+  if (!parent) return false;
+  return valdo::com::CallMethod(parent.Get(), "IsSelfOrParentTLAID", {com::Variant(tlaid)}).ToBool();
+}
+
+bool Requirement::IsInTrash() {
+  return Guard(
+      Handler{"Requirement::IsInTrash", &LastError_}, false,
+      [&] {
+        if (InTrashState == 0) InTrashState = IsSelfOrParentTLAID(Globals().TrashPackageTLAID) ? 1 : -1;
+        return InTrashState == 1;
+      },
+      [&](const Failure&) { InTrashState = 0; });
+}
+
+}  // namespace tessaly

@@ -1,0 +1,94 @@
+// A requirement's tags over the direct connection: one transaction per save, the memo rule,
+// the "id" spelling and the clean-up of duplicate rows.
+#include <gtest/gtest.h>
+
+#include "connection/dbconnection.h"
+#include "package/tests/treefixture.h"
+
+using namespace tessaly;
+using namespace tessaly::testing;
+
+namespace {
+
+class DirectTags : public TreeProject {
+ protected:
+  void SetUp() override {
+    TreeProject::SetUp();
+    Globals().DirectConnection = std::make_shared<DbConnection>(path_);
+  }
+  void TearDown() override {
+    Globals().DirectConnection.reset();
+    TreeProject::TearDown();
+  }
+  std::string TagRows(int64_t element) {
+    return Rows("select Property, coalesce(\"Value\", 'NULL'), coalesce(Notes, 'NULL') from t_objectproperties "
+                "where Object_ID = " + std::to_string(element) + " order by PropertyID");
+  }
+};
+
+}  // namespace
+
+TEST_F(DirectTags, ASaveUpdatesStoredRowsInsertsNewOnesAndKeepsTheMemoRule) {
+  int64_t id = fixture_.requirementIds[0];
+  auto r = RequirementOf(id);
+  EXPECT_EQ(r->GetTagValue("RequirementCategory"), "Functional");  // read by SQL
+  const std::string t128(128, 'a'), t129(129, 'b');
+  r->SetTagValue("RequirementCategory", t129);
+  r->SetTagValue("Exact", t128);
+  r->SetTagValue("Empty", "");
+  r->SaveTagValues();
+  EXPECT_EQ(TagRows(id), "RequirementID|REQ00001|NULL|;RequirementCategory|<memo>|" + t129 + "|;Exact|" + t128 +
+                             "|NULL|;Empty|NULL|NULL|;");
+  DataFactory::ResetObjectCache();
+  EXPECT_EQ(RequirementOf(id)->GetTagValue("RequirementCategory"), t129);
+}
+
+TEST_F(DirectTags, AStoredIdTagIsReadAndWrittenBackAsLowerCaseId) {
+  int64_t id = fixture_.requirementIds[1];
+  Repository().Execute("insert into t_objectproperties(Object_ID, Property, \"Value\") values(" + std::to_string(id) +
+                       ", 'ID', 'SYS-7')");
+  auto r = RequirementOf(id);
+  EXPECT_EQ(r->GetTagValue("id"), "SYS-7");
+  r->SaveTagValues();
+  EXPECT_EQ(Rows("select Property, \"Value\" from t_objectproperties where lower(Property) = 'id' and Object_ID = " +
+                 std::to_string(id)),
+            "id|SYS-7|;");
+}
+
+TEST_F(DirectTags, DuplicateRowsOfANameAreCleanedUpKeepingTheFirst) {
+  int64_t id = fixture_.requirementIds[2];
+  for (const char* v : {"one", "two"})
+    Repository().Execute("insert into t_objectproperties(Object_ID, Property, \"Value\") values(" +
+                         std::to_string(id) + ", 'RiskLevel', '" + v + "')");
+  auto r = RequirementOf(id);
+  r->SetTagValue("RiskLevel", "High");
+  CapturedDebugOutput debug;
+  r->SaveTagValues();
+  EXPECT_TRUE(AnyLineContains(debug.lines, "Requirement::SaveTagValues have duplicate tag [1]"));
+  EXPECT_EQ(Rows("select \"Value\" from t_objectproperties where Property = 'RiskLevel' and Object_ID = " +
+                 std::to_string(id)),
+            "High|;");
+}
+
+TEST_F(DirectTags, ANewRequirementInsertsWithoutTryingAnUpdate) {
+  int64_t id = fixture_.requirementIds[0];
+  auto r = RequirementOf(id);
+  r->put_ObjStatus(0);
+  r->SaveTagValues();
+  EXPECT_EQ(Rows("select count(*) from t_objectproperties where Property = 'RequirementID' and Object_ID = " +
+                 std::to_string(id)),
+            "2|;");
+}
+
+TEST_F(DirectTags, AFailingSaveRollsBackEveryTagAndReachesTheCaller) {
+  int64_t id = fixture_.requirementIds[3];
+  Repository().Execute("create trigger refuse_second before insert on t_objectproperties when new.Property = "
+                       "'Second' begin select raise(abort, 'refused'); end");
+  auto r = RequirementOf(id);
+  r->SetTagValue("First", "1");
+  r->SetTagValue("Second", "2");
+  CapturedDebugOutput debug;
+  EXPECT_THROW(r->SaveTagValues(), valdo::com::Error);
+  EXPECT_TRUE(AnyLineContains(debug.lines, "Requirement::SaveTagValues ConnErrHandler ["));
+  EXPECT_EQ(Rows("select count(*) from t_objectproperties where Property in ('First', 'Second')"), "0|;");
+}

@@ -62,7 +62,9 @@ struct GlobalVariables {
   // The open project's requirements tree and security, as the tree objects read them: the
   // root package's handle (0 until SetRootPackage resolves it), the no-reduce flag
   // (SetNoReduce), user security and the RequireLock policy (read at open), the login user's
-  // ID (a GUID text, "" with security off) and the quoted object types that hold requirements.
+  // ID (a GUID text, "" with security off) and the object types that hold requirements, each
+  // escaped (EscapeSQLString) inside apostrophes and comma-separated, so the list enters SQL as
+  // it is.
   TLAID RootPackageTLAID = 0;
   bool NoReduce = false;
   bool UserSecurityEnabled = false;

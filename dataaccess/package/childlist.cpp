@@ -10,6 +10,7 @@
 #include "modeltool/collection.h"
 #include "package/package.h"
 #include "package/packagecollection.h"
+#include "package/treeobjects.h"
 #include "package/treeaccess.h"
 #include "refdata/tlacollection.h"
 #include "requirement/requirement.h"
@@ -37,25 +38,6 @@ void CollectRequirementGuids(tool::ICollection& elements, std::unordered_set<std
   }
 }
 
-// The registered requirement of an element ID, or a new one appended to list, filled from the
-// element (fetched when not given) and registered; then its missing defaults are filled.
-void ListRequirement(ElementList& list, int32_t elementId, com::ComPtr<tool::IElement> element, const char* missLine) {
-  com::ComPtr<com::IDispatch> found = DataFactory::GetByTLAID(IDFuctory::NewTLAID(TypeRequirement, elementId));
-  Requirement* requirement = dynamic_cast<Requirement*>(found.Get());
-  if (!requirement) {
-    TraceLog(std::string(missLine) + std::to_string(elementId) + "]");
-    if (!element) element = Repository().GetElementByID(elementId);
-    com::ComPtr<com::IDispatch> added = list.AddNew(TypeRequirement);
-    requirement = dynamic_cast<Requirement*>(added.Get());
-    if (!requirement) Raise(kErrObjectNotSet, list.GetLastError());
-    requirement->SetAttributes(element);
-    DataFactory::RegisterObject(added);
-  } else {
-    list.Add(found);
-  }
-  requirement->FillMissingDefaults();
-}
-
 std::vector<int32_t> IdsOf(const com::Variant& ids) {
   std::vector<int32_t> out;
   for (const com::Variant& id : ids.Array()) out.push_back(id.ToInt32());
@@ -73,18 +55,6 @@ bool Package::IsLocked() {
   });
 }
 
-com::ComPtr<Package> Package::ChildPackageObject(int32_t packageId, const com::ComPtr<tool::IPackage>& known,
-                                                 const char* missLine) {
-  com::ComPtr<com::IDispatch> found = DataFactory::GetByTLAID(IDFuctory::NewTLAID(TypePackage, packageId));
-  if (auto* package = dynamic_cast<Package*>(found.Get())) return com::ComPtr<Package>(package);
-  if (missLine) TraceLog(std::string(missLine) + std::to_string(packageId) + "]");
-  com::ComPtr<tool::IPackage> toolPackage = known ? known : Repository().GetPackageByID(packageId);
-  auto package = com::MakeCom<Package>();
-  package->SetAttributes(toolPackage);
-  DataFactory::RegisterObject(com::ComPtr<com::IDispatch>(static_cast<_Package*>(package.Get())));
-  return package;
-}
-
 void Package::AddChildRequirements(ElementList& target, std::vector<std::string>& requirementGuids) {
   std::unordered_set<std::string> guids;
   if (m_ChildReqIDs.IsEmpty()) {
@@ -98,11 +68,12 @@ void Package::AddChildRequirements(ElementList& target, std::vector<std::string>
     for (int32_t i = 0, n = elements->get_Count(); i < n; ++i) {
       auto element = elements->GetAt(i).As<tool::IElement>();
       if (!element || !IsTargetObjectType(element->get_Type()) || element->get_ParentID() != 0) continue;
-      ListRequirement(target, element->get_ElementID(), element, "Package::GetChildList WARN cache not hit (req2). [");
+      ListRequirement(target, element->get_ElementID(), element, "Package::GetChildList WARN cache not hit (req2). [",
+                      false);
     }
   } else {
     for (int32_t id : IdsOf(m_ChildReqIDs))
-      ListRequirement(target, id, nullptr, "Package::GetChildList WARN cache not hit (req). [");
+      ListRequirement(target, id, nullptr, "Package::GetChildList WARN cache not hit (req). [", false);
     if (!m_ChildReqGUIDs.IsEmpty())
       for (const com::Variant& guid : m_ChildReqGUIDs.Array()) guids.insert(guid.ToString());
   }
@@ -140,11 +111,11 @@ com::ComPtr<_ElementList> Package::GetChildList() {
       for (int32_t i = 0, n = packages->get_Count(); i < n; ++i) {
         auto child = packages->GetAt(i).As<tool::IPackage>();
         children.push_back(
-            ChildPackageObject(child->get_PackageID(), child, "Package::GetChildList WARN cache not hit (pack2). ["));
+            RegisteredPackage(child->get_PackageID(), child, "Package::GetChildList WARN cache not hit (pack2). ["));
       }
     } else {
       for (int32_t id : IdsOf(m_ChildPack))
-        children.push_back(ChildPackageObject(id, nullptr, "Package::GetChildList WARN cache not hit (pack). ["));
+        children.push_back(RegisteredPackage(id, nullptr, "Package::GetChildList WARN cache not hit (pack). ["));
     }
 
     for (const com::ComPtr<Package>& child : children) {
@@ -168,6 +139,40 @@ com::ComPtr<_ElementList> Package::GetChildList() {
     m_LastError.Clear();
     return com::ComPtr<_ElementList>(m_ChildList);
   });
+}
+
+_ElementList& Package::ChildListOrRaise() {
+  if (!GetChildList()) Raise(kErrObjectNotSet, m_LastError.Text());
+  return *m_ChildList;
+}
+
+void Package::SetInTrashRecursive(int16_t state) {
+  ForEachChild(
+      ChildListOrRaise(), [&](Requirement& r) { r.SetInTrashRecursive(state); },
+      [&](Package& p) { p.SetInTrashRecursive(state); });
+}
+
+void Package::SetLockedRecursive(bool locked, bool packagesOnly) {
+  ForEachChild(
+      ChildListOrRaise(),
+      [&](Requirement& r) {
+        if (!packagesOnly) r.SetLockedRecursive(locked, false);
+      },
+      [&](Package& p) { p.SetLockedRecursive(locked, packagesOnly); });
+  com::ComPtr<tool::IElement> element = ToolPackage().get_Element();
+  if (!element) Raise(kErrObjectNotSet);
+  element->put_Locked(locked);
+  element->Update();
+}
+
+void Package::SetUserLockRecursive(bool lock) {
+  ForEachChild(
+      ChildListOrRaise(), [&](Requirement& r) { r.SetUserLockRecursive(lock); },
+      [&](Package& p) { p.SetUserLockRecursive(lock); });
+  if (lock)
+    ToolPackage().ApplyUserLock();
+  else
+    ToolPackage().ReleaseUserLock();
 }
 
 void Package::ClearChildCache() {
@@ -198,10 +203,10 @@ com::ComPtr<_UseCaseList> Package::GetUseCaseList(bool bNoUseCache) {
       packages->Refresh();
       for (int32_t i = 0, n = packages->get_Count(); i < n; ++i) {
         auto child = packages->GetAt(i).As<tool::IPackage>();
-        addPackage(ChildPackageObject(child->get_PackageID(), child, nullptr));
+        addPackage(RegisteredPackage(child->get_PackageID(), child));
       }
     } else {
-      for (int32_t id : IdsOf(m_ChildPack)) addPackage(ChildPackageObject(id, nullptr, nullptr));
+      for (int32_t id : IdsOf(m_ChildPack)) addPackage(RegisteredPackage(id, nullptr));
     }
     if (!m_TLPackage) {
       TraceLog("Package::GetUseCaseList WARN 3");
@@ -232,7 +237,7 @@ bool Package::RenumberChildTpos() {
   int32_t counter = 0;
   for (int32_t i = 0, n = packages->get_Count(); i < n; ++i) {
     auto toolChild = packages->GetAt(i).As<tool::IPackage>();
-    com::ComPtr<Package> child = ChildPackageObject(toolChild->get_PackageID(), toolChild, nullptr);
+    com::ComPtr<Package> child = RegisteredPackage(toolChild->get_PackageID(), toolChild);
     child->RenumberChildTpos();
     bool underPackage = (child->get_ParentTLAID() & kObjectTypeMask) == TypePackage;
     child->put_Tpos(underPackage ? ++counter : kUnderRequirementTpos);

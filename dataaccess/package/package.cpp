@@ -186,7 +186,7 @@ bool Package::UpdateTpos() {
 }
 
 void Package::SetAttributes(const com::ComPtr<tool::IPackage>& package) {
-  GuardStep(Handler{"Package::SetAttributes"}, [&] {
+  bool filled = GuardStep(Handler{"Package::SetAttributes"}, [&] {
     TraceLog("Package::SetAttributes() start");
     m_TLPackage = package;
     if (!m_TLPackage) Raise(kErrObjectNotSet);
@@ -211,7 +211,7 @@ void Package::SetAttributes(const com::ComPtr<tool::IPackage>& package) {
     m_ChildPack = com::Variant();
     m_ChildReqIDs = com::Variant();
   });
-  if (m_ObjStatus != StatusNoNew || !m_TLPackage) {
+  if (!filled) {
     m_TLPackage.Reset();
     m_ObjStatus = StatusNoNew;
   }

@@ -88,6 +88,13 @@ class Package final : public com::DispatchObject<Package, _Package> {
                             const PreReadRows& requirementRows, int32_t& requirementCursor);
   void ReadTagValues();
   bool SaveTagValues();
+  // Passes the in-trash state (1 in the trash, -1 not) to every requirement below.
+  void SetInTrashRecursive(int16_t state);
+  // The tool's locked flag on everything below (requirements only when not packagesOnly) and
+  // on the package element.
+  void SetLockedRecursive(bool locked, bool packagesOnly);
+  // The tool's user lock taken or released on everything below and on the package.
+  void SetUserLockRecursive(bool lock);
   // Drops the use-case list and the pre-read child packages (they are read from the tool next).
   void ClearChildCache();
   // The tool's package, fetched by the package ID when not held yet.
@@ -98,9 +105,8 @@ class Package final : public com::DispatchObject<Package, _Package> {
  private:
   void CopyAttributeToTLObj(const com::ComPtr<valdo::modeltool::IElement>& parentRequirement);
   TagCache& Tags();
-  // The object registered under the handle of a package ID, or a new one filled from the tool.
-  com::ComPtr<Package> ChildPackageObject(int32_t packageId, const com::ComPtr<valdo::modeltool::IPackage>& known,
-                                          const char* missLine);
+  // The cached child list; raises with its reason when it cannot be built.
+  _ElementList& ChildListOrRaise();
   void AddChildRequirements(ElementList& target, std::vector<std::string>& requirementGuids);
 
   com::Variant m_ChildPack;

@@ -7,6 +7,7 @@
 #include "manager/datafactory.h"
 #include "manager/errorhandler.h"
 #include "manager/globalvariables.h"
+#include "manager/sqldialect.h"
 #include "modeltool/element.h"
 #include "tessaly/types.h"
 
@@ -44,7 +45,8 @@ valdo::com::ComPtr<valdo::modeltool::IElement> FindElementByGuid(const std::stri
 }
 
 bool IsTargetObjectType(const std::string& elementType) {
-  return Globals().TargetObjectTypes.find("'" + elementType + "'") != std::string::npos;
+  return Globals().TargetObjectTypes.find("'" + GlobalFunctions::EscapeSQLString(elementType) + "'") !=
+         std::string::npos;
 }
 
 int32_t NearestRequirementAbove(int32_t h) {

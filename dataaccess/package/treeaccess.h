@@ -32,7 +32,8 @@ int32_t ColumnInt(const pugi::xml_node& row, int index);
 // The repository's element with that GUID, or none.
 valdo::com::ComPtr<valdo::modeltool::IElement> FindElementByGuid(const std::string& guid);
 
-// Whether the element type, in apostrophes, occurs in the project's target object types.
+// Whether the element type, escaped and in apostrophes, occurs in the project's target object
+// types (Globals().TargetObjectTypes, a list that can enter SQL as it is).
 bool IsTargetObjectType(const std::string& elementType);
 
 // From a parent handle, replaces package handles by their packages' parent handles until the

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <pugixml.hpp>
 
+#include "connection/dbconnection.h"
 #include "elementlist/elementlist.h"
 #include "idmap/idfuctory.h"
 #include "lock/lockfunctions.h"
@@ -10,6 +11,8 @@
 #include "manager/globalvariables.h"
 #include "manager/referencetexts.h"
 #include "manager/textfunctions.h"
+#include "manager/tracelog.h"
+#include "modeltool/collection.h"
 #include "package/treeaccess.h"
 #include "platform/text/utf.h"
 #include "requirement/datetext.h"
@@ -308,6 +311,59 @@ void Requirement::SetAttributesFromTags(const std::string& elementName, const st
   ObjStatus = StatusNoNew;
 }
 
+std::string Requirement::GetUserListString() {
+  com::ComPtr<tool::ICollection> resources = ToolElement().get_Resources();
+  resources->Refresh();
+  std::string text;
+  for (int32_t i = 0, n = resources->get_Count(); i < n; ++i) {
+    auto resource = resources->GetAt(i).As<tool::IResource>();
+    text += resource->get_Resource() + "##" + resource->get_Role() + "##";
+  }
+  return text;
+}
+
+std::string Requirement::get_Revision() {
+  if (Revision == 0) Revision = GetRequirementCurrentRevision();
+  return std::to_string(Revision);
+}
+
+int32_t Requirement::GetRequirementCurrentRevision() {
+  return Guard(Handler{"Requirement::GetRequirementCurrentRevision"}, int32_t{0}, [&] {
+    DbConnection* direct = Globals().DirectConnection.get();
+    if (direct && !Element) {
+      try {
+        DbConnection::Recordset rows = direct->Open("select Object_ID from t_objectconstraint where Object_ID = " +
+                                                    std::to_string(ToolKeyOf(TLAID)));
+        int32_t count = 0;
+        while (rows.Next()) ++count;
+        return count + 1;
+      } catch (const valdo::com::Error&) {
+        // The tool's constraint collection answers instead.
+      }
+    }
+    com::ComPtr<tool::ICollection> constraints = ToolElement().get_Constraints();
+    constraints->Refresh();
+    return constraints->get_Count() + 1;
+  });
+}
+
+bool Requirement::Refresh() {
+  return Guard(Handler{"Requirement::Refresh", &LastError_}, false, [&] {
+    Element.Reset();
+    Element = Repository().GetElementByGuid(GUID);
+    if (Element->get_ElementID() != ToolKeyOf(TLAID)) {
+      TraceLog("Requirement::Refresh ERROR WARNING can't match ElementID");
+      return false;
+    }
+    Element->Refresh();
+    TagCache_.emplace();
+    ReadAllToCache(true);
+    SetAttributes(Element);
+    Revision = GetRequirementCurrentRevision();
+    return true;
+  });
+}
+
 bool Requirement::UpdateTpos() {
   return Guard(Handler{"Requirement::UpdateTpos", &LastError_}, false, [&] {
     if ((ObjStatus & StatusNoNew) == 0) return false;
@@ -354,11 +410,15 @@ const com::DispatchTable<Requirement>& Requirement::Table() {
       com::Property("TimeLimit", id(Id::TimeLimit), &R::get_TimeLimit, &R::put_TimeLimit),
       com::Property("Version", id(Id::Version), &R::get_Version, &R::put_Version),
       com::Property("Phase", id(Id::Phase), &R::get_Phase, &R::put_Phase),
+      com::Property("Revision", id(Id::Revision), &R::get_Revision),
       com::Property("WorkAmount", id(Id::WorkAmount), &R::get_WorkAmount, &R::put_WorkAmount),
       com::Property("Tpos", id(Id::Tpos), &R::get_Tpos, &R::put_Tpos),
       com::Property("GUID", id(Id::GUID), &R::get_GUID),
       com::Property("CreateUser", id(Id::CreateUser), &R::get_CreateUser),
       com::Property("KeyWords", id(Id::KeyWords), &R::get_KeyWords, &R::put_KeyWords),
+      com::Method("GetUserListString", id(Id::GetUserListString), &R::GetUserListString),
+      com::Method("SetIDMapper", id(Id::SetIDMapper), &R::SetIDMapper),
+      com::Method("Refresh", id(Id::Refresh), &R::Refresh),
       com::Method("GetParentPackageID", id(Id::GetParentPackageID), &R::GetParentPackageID),
       com::Method("GetParentPackageName", id(Id::GetParentPackageName), &R::GetParentPackageName),
       com::Method("GetLastError", id(Id::GetLastError), &R::GetLastError),
@@ -367,6 +427,8 @@ const com::DispatchTable<Requirement>& Requirement::Table() {
       com::Method("SetExtendedAttribute", id(Id::SetExtendedAttribute), &R::SetExtendedAttribute),
       com::Method("DelExtendedAttribute", id(Id::DelExtendedAttribute), &R::DelExtendedAttribute),
       com::Method("RenameExtendedAttribute", id(Id::RenameExtendedAttribute), &R::RenameExtendedAttribute),
+      com::Method("GetRequirementCurrentRevision", id(Id::GetRequirementCurrentRevision),
+                  &R::GetRequirementCurrentRevision),
       com::Method("GetParentRequirementTlaid", id(Id::GetParentRequirementTlaid), &R::GetParentRequirementTlaid),
       com::Method("GetChildList", id(Id::GetChildList), &R::GetChildList),
       com::Method("IsSelfOrParentTLAID", id(Id::IsSelfOrParentTLAID), &R::IsSelfOrParentTLAID),

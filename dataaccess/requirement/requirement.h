@@ -84,6 +84,11 @@ class Requirement final : public com::DispatchObject<Requirement, _Requirement> 
   std::string get_CreateUser() override { return CreateUser; }
   std::string get_KeyWords() override { return KeyWords; }
   void put_KeyWords(const std::string& value) override { KeyWords = value; }
+  std::string GetUserListString() override;
+  void SetIDMapper(com::ComPtr<com::IDispatch> pIDMapper) override { IDMapper = std::move(pIDMapper); }
+  std::string get_Revision() override;
+  bool Refresh() override;
+  int32_t GetRequirementCurrentRevision() override;
   std::string GetParentPackageID() override;
   std::string GetParentPackageName() override;
   std::string GetLastError() override { return LastError_.Text(); }
@@ -115,8 +120,21 @@ class Requirement final : public com::DispatchObject<Requirement, _Requirement> 
   int32_t GetParentPackageToolID() const { return ParentPackageToolID; }
   std::string GetCategoryObjectType();
   std::string GetCategoryPrefix();
-  // Completes a listed requirement: its category tag when missing.
+  // Completes a listed requirement: an ID from an enabled counter, the default type, its
+  // category tag; saves it when the ID or the type changed.
   void FillMissingDefaults();
+  // The hierarchy counter (tagged value AutoIDCounter): the number the next child receives, 1
+  // when absent or unreadable. Counted in 32 bits, so that no two children share a number.
+  int32_t GetChildAutoIDCounter();
+  // The counter, after storing counter + 1.
+  int32_t GetChildAutoIDCountUP();
+  void ClearChildAutoIDCounter();
+  // 1 in the trash, -1 not: for the requirement and everything below it.
+  void SetInTrashRecursive(int16_t state);
+  // The tool's locked flag on everything below and, unless packagesOnly, on the element.
+  void SetLockedRecursive(bool locked, bool packagesOnly);
+  // The tool's user lock taken or released on everything below and on the element.
+  void SetUserLockRecursive(bool lock);
 
   std::string GetTagValue(const std::string& name);
   void SetTagValue(const std::string& name, const std::string& value);
@@ -139,6 +157,7 @@ class Requirement final : public com::DispatchObject<Requirement, _Requirement> 
  private:
   valdo::modeltool::IElement& ToolElement();
   TagCache& Tags();
+  _ElementList& ChildListOrRaise();
   void SaveTagValuesThroughTool();
   void SaveTagValuesOver(DbConnection& connection);
   // The category object, given the project's first one when the requirement has none.
@@ -152,6 +171,7 @@ class Requirement final : public com::DispatchObject<Requirement, _Requirement> 
   std::string LastModifiedUser;
   std::string Version;
   std::string Phase;
+  int32_t Revision = 0;
   std::string DetailText;
   bool IsChange = false;
   int32_t WorkAmount = 0;
@@ -186,6 +206,7 @@ class Requirement final : public com::DispatchObject<Requirement, _Requirement> 
   com::Variant PreReadChildIDs;
   int32_t ParentPackageToolID = 0;
   int16_t InTrashState = 0;
+  com::ComPtr<com::IDispatch> IDMapper;
 };
 
 }  // namespace tessaly

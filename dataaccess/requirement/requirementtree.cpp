@@ -1,5 +1,7 @@
 // Requirement: the child list (packages hanging under the requirement, then its child
-// requirements), completing listed children, and the parent walks.
+// requirements), completing listed children, the hierarchy counter and the parent walks.
+#include <charconv>
+
 #include "elementlist/elementlist.h"
 #include "idmap/idfuctory.h"
 #include "manager/datafactory.h"
@@ -8,6 +10,7 @@
 #include "modeltool/collection.h"
 #include "package/package.h"
 #include "package/treeaccess.h"
+#include "package/treeobjects.h"
 #include "requirement/projectsettings.h"
 #include "requirement/requirement.h"
 
@@ -54,17 +57,10 @@ com::ComPtr<_ElementList> Requirement::GetChildList() {
       }
     }
     for (auto& [id, toolPackage] : childPackages) {
-      com::ComPtr<com::IDispatch> object = DataFactory::GetByTLAID(IDFuctory::NewTLAID(TypePackage, id));
-      auto* package = dynamic_cast<Package*>(object.Get());
-      if (!package) {
-        auto made = com::MakeCom<Package>();
-        made->SetAttributes(toolPackage ? toolPackage : Repository().GetPackageByID(id));
-        object = com::ComPtr<com::IDispatch>(static_cast<_Package*>(made.Get()));
-        DataFactory::RegisterObject(object);
-        package = made.Get();
-      }
+      com::ComPtr<Package> package = RegisteredPackage(id, toolPackage);
       std::string prguid = package->GetTagValue("PRGUID");
-      if (!prguid.empty() && prguid == GUID) list.Add(object);
+      if (!prguid.empty() && prguid == GUID)
+        list.Add(com::ComPtr<com::IDispatch>(static_cast<_Package*>(package.Get())));
     }
 
     // Child requirements.
@@ -83,21 +79,7 @@ com::ComPtr<_ElementList> Requirement::GetChildList() {
         if (child && IsTargetObjectType(child->get_Type())) children.emplace_back(child->get_ElementID(), child);
       }
     }
-    for (auto& [id, element] : children) {
-      com::ComPtr<com::IDispatch> object = DataFactory::GetByTLAID(IDFuctory::NewTLAID(TypeRequirement, id));
-      auto* child = dynamic_cast<Requirement*>(object.Get());
-      if (!child) {
-        com::ComPtr<com::IDispatch> added = list.AddNew(TypeRequirement);
-        child = dynamic_cast<Requirement*>(added.Get());
-        if (!child) Raise(kErrObjectNotSet, list.GetLastError());
-        child->SetAttributes(element ? element : Repository().GetElementByID(id));
-        DataFactory::RegisterObject(added);
-        list.put_MaxTpos(child->get_Tpos());
-      } else {
-        list.Add(object);
-      }
-      child->FillMissingDefaults();
-    }
+    for (auto& [id, element] : children) ListRequirement(list, id, element, nullptr, true);
     LastError_.Clear();
     return com::ComPtr<_ElementList>(ChildListCache);
   });
@@ -121,8 +103,90 @@ void Requirement::FillMissingDefaults() {
     GuardStep(Handler{"Requirement::FillMissingDefaults"},
               [&] { AddTagDirectly("RequirementCategory", "String", get_RequirementCategoryName()); });
   }
-  // The save is reached by name: a change is stored by whatever save the object publishes.
-  if (changed) valdo::com::CallMethod(static_cast<_Requirement*>(this), "UpdateWithRelation", {com::Variant(false)});
+  // The save is reached by name; a failed save is logged and the list still comes back.
+  if (changed) {
+    GuardStep(Handler{"Requirement::FillMissingDefaults"}, [&] {
+      valdo::com::CallMethod(static_cast<_Requirement*>(this), "UpdateWithRelation", {com::Variant(false)});
+    });
+  }
+}
+
+namespace {
+
+constexpr const char* kChildCounterTag = "AutoIDCounter";
+
+com::ComPtr<tool::ITaggedValue> ChildCounterTag(tool::ICollection& values) {
+  values.Refresh();
+  return values.GetByName(kChildCounterTag).As<tool::ITaggedValue>();
+}
+
+}  // namespace
+
+int32_t Requirement::GetChildAutoIDCounter() {
+  return Guard(Handler{"Requirement::GetChildAutoIDCounter"}, int32_t{1}, [&] {
+    com::ComPtr<tool::ITaggedValue> tag = ChildCounterTag(*ToolElement().get_TaggedValues());
+    if (!tag) return int32_t{1};
+    std::string text = tag->get_Value();
+    int32_t value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) Raise(kErrTypeMismatch);
+    return value;
+  });
+}
+
+int32_t Requirement::GetChildAutoIDCountUP() {
+  int32_t n = GetChildAutoIDCounter();
+  GuardStep(Handler{"Requirement::GetChildAutoIDCountUP"}, [&] {
+    if (n == INT32_MAX) Raise(kErrOverflow);
+    com::ComPtr<tool::ICollection> values = ToolElement().get_TaggedValues();
+    com::ComPtr<tool::ITaggedValue> tag = ChildCounterTag(*values);
+    if (!tag) tag = values->AddNew(kChildCounterTag, "TaggedValue").As<tool::ITaggedValue>();
+    tag->put_Value(std::to_string(n + 1));
+    tag->Update();
+  });
+  return n;
+}
+
+void Requirement::ClearChildAutoIDCounter() {
+  com::ComPtr<tool::ICollection> values = ToolElement().get_TaggedValues();
+  values->Refresh();
+  for (int32_t i = values->get_Count() - 1; i >= 0; --i)
+    if (values->GetAt(i).As<tool::ITaggedValue>()->get_Name() == kChildCounterTag) values->DeleteAt(i, false);
+}
+
+_ElementList& Requirement::ChildListOrRaise() {
+  if (!GetChildList()) Raise(kErrObjectNotSet, LastError_.Text());
+  return *ChildListCache;
+}
+
+void Requirement::SetInTrashRecursive(int16_t state) {
+  ForEachChild(
+      ChildListOrRaise(), [&](Requirement& r) { r.SetInTrashRecursive(state); },
+      [&](Package& p) { p.SetInTrashRecursive(state); });
+  InTrashState = state;
+}
+
+void Requirement::SetLockedRecursive(bool locked, bool packagesOnly) {
+  ForEachChild(
+      ChildListOrRaise(),
+      [&](Requirement& r) {
+        if (!packagesOnly) r.SetLockedRecursive(locked, false);
+      },
+      [&](Package& p) { p.SetLockedRecursive(locked, packagesOnly); });
+  if (packagesOnly) return;
+  ToolElement().put_Locked(locked);
+  put_IsLocked(locked);
+}
+
+void Requirement::SetUserLockRecursive(bool lock) {
+  ForEachChild(
+      ChildListOrRaise(), [&](Requirement& r) { r.SetUserLockRecursive(lock); },
+      [&](Package& p) { p.SetUserLockRecursive(lock); });
+  // The tool's answer is not looked at; a call that fails raises.
+  if (lock)
+    ToolElement().ApplyUserLock();
+  else
+    ToolElement().ReleaseUserLock();
 }
 
 int32_t Requirement::GetParentRequirementTlaid() { return NearestRequirementAbove(ParentTLAID); }

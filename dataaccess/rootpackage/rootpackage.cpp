@@ -11,6 +11,7 @@
 #include "modeltool/collection.h"
 #include "package/package.h"
 #include "package/treeaccess.h"
+#include "package/treeobjects.h"
 
 namespace tessaly::RootPackageLookup {
 
@@ -32,17 +33,6 @@ std::vector<std::string> SplitAtStops(const std::string& text) {
     if (stop == std::string::npos) return parts;
     start = stop + 1;
   }
-}
-
-// The object registered under the package's handle, or a new one filled from it and registered.
-com::ComPtr<Package> RegisteredOrNew(int32_t tlaid, const com::ComPtr<tool::IPackage>& toolPackage) {
-  com::ComPtr<com::IDispatch> found = DataFactory::GetByTLAID(tlaid);
-  com::ComPtr<Package> package(dynamic_cast<Package*>(found.Get()));
-  if (package || !toolPackage) return package;
-  package = com::MakeCom<Package>();
-  package->SetAttributes(toolPackage);
-  DataFactory::RegisterObject(com::ComPtr<com::IDispatch>(static_cast<_Package*>(package.Get())));
-  return package;
 }
 
 com::ComPtr<tool::IPackage> ChildNamed(tool::ICollection& packages, const std::string& name) {
@@ -127,7 +117,7 @@ bool SetRootPackage(const std::string& packageGUID, State state) {
     g.RootPackageTLAID = 0;
     if (!state.rootPackage) return false;
     g.RootPackageTLAID = IDFuctory::NewTLAID(TypePackage, state.rootPackage->get_PackageID());
-    RegisteredOrNew(g.RootPackageTLAID, state.rootPackage)->SetIsRootPackage(true);
+    RegisteredPackage(state.rootPackage->get_PackageID(), state.rootPackage)->SetIsRootPackage(true);
     state.last.Clear();
     return true;
   });
@@ -136,8 +126,10 @@ bool SetRootPackage(const std::string& packageGUID, State state) {
 com::ComPtr<Package> GetRootPackage(State state) {
   return Guard(Handler{"TLManager::GetRootPackage", &state.last}, com::ComPtr<Package>(), [&] {
     GlobalVariables& g = Globals();
-    com::ComPtr<Package> root = RegisteredOrNew(g.RootPackageTLAID, state.rootPackage);
-    if (!root) return root;
+    com::ComPtr<com::IDispatch> found = DataFactory::GetByTLAID(g.RootPackageTLAID);
+    com::ComPtr<Package> root(dynamic_cast<Package*>(found.Get()));
+    if (!root && !state.rootPackage) return root;
+    if (!root) root = RegisteredPackage(state.rootPackage->get_PackageID(), state.rootPackage);
     g.RootPackageTLAID = root->get_TLAID();
     root->put_ParentTLAID(0);
     state.last.Clear();

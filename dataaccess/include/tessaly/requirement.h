@@ -86,6 +86,7 @@ enum class RequirementDispId : int32_t {
   SetExtendedAttribute = 304,
   DelExtendedAttribute = 305,
   RenameExtendedAttribute = 306,
+  GetRequirementCurrentRevision = 403,
   GetParentRequirementTlaid = 601,
   GetChildList = 602,
   IsSelfOrParentTLAID = 603,
@@ -159,6 +160,15 @@ struct _Requirement : com::IDispatch {
   virtual std::string get_CreateUser() = 0;
   virtual std::string get_KeyWords() = 0;
   virtual void put_KeyWords(const std::string& value) = 0;
+  // The element's resource assignments as "member##role##" per assignment, "" for none.
+  virtual std::string GetUserListString() = 0;
+  // Keeps the mapper that resolves requirement IDs in relation lists.
+  virtual void SetIDMapper(com::ComPtr<com::IDispatch> pIDMapper) = 0;
+  // The current revision as decimal text (read once, then kept until the next refresh).
+  virtual std::string get_Revision() = 0;
+  // Re-reads the requirement from its element (found by GUID); false when the GUID now names
+  // another element.
+  virtual bool Refresh() = 0;
   virtual std::string GetParentPackageID() = 0;
   virtual std::string GetParentPackageName() = 0;
   virtual std::string GetLastError() = 0;
@@ -168,6 +178,9 @@ struct _Requirement : com::IDispatch {
   virtual bool SetExtendedAttribute(const std::string& name, const std::string& value) = 0;
   virtual void DelExtendedAttribute(const std::string& name) = 0;
   virtual bool RenameExtendedAttribute(const std::string& oldName, const std::string& newName) = 0;
+
+  // The number of history entries (constraints) of the element plus 1; 0 on failure.
+  virtual int32_t GetRequirementCurrentRevision() = 0;
 
   virtual int32_t GetParentRequirementTlaid() = 0;
   virtual com::ComPtr<_ElementList> GetChildList() = 0;

@@ -5,10 +5,11 @@
 
 #include <algorithm>
 
+#include "connection/dbconnection.h"
 #include "debugcapture.h"
 #include "lock/lockitemlist.h"
 #include "modeltool/storage/baseproject.h"
-#include "package/tests/openproject.h"
+#include "package/tests/treefixture.h"
 
 using namespace tessaly;
 using namespace tessaly::testing;
@@ -20,7 +21,10 @@ bool HasLineStartingWith(const std::vector<std::string>& lines, const std::strin
   return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(head, 0) == 0; });
 }
 
-class SecureLocks : public ::testing::Test {
+// Each case runs through the tool's SQL calls and over the direct connection.
+std::string PathName(const ::testing::TestParamInfo<bool>& info) { return info.param ? "direct" : "tool"; }
+
+class SecureLocks : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     path_ = (valdo::testsupport::NewFolder("locks") / "secure.qtl").string();
@@ -35,9 +39,13 @@ class SecureLocks : public ::testing::Test {
       admin->Exit();
     }
     OpenAsLibraryRepository(path_ + ";User=alice;Password=a-pass");
+    counters_ = valdo::com::MakeCom<TestCounters>();
+    Globals().RequirementIDCounter = counters_.As<valdo::com::IDispatch>();
+    Globals().CurrentAutoIDCounter = counters_.As<valdo::com::IDispatch>();
     Globals().UserSecurityEnabled = true;
     Globals().LoginUserID = Repository().GetCurrentLoginUser(true);
     ASSERT_EQ(Globals().LoginUserID, aliceId_);
+    if (GetParam()) Globals().DirectConnection = std::make_shared<DbConnection>(path_);
     bob_ = valdo::com::CreateInstance<tool::IRepository>(tool::kProgIdRepository);
     ASSERT_TRUE(bob_->OpenFile(path_ + ";User=bob;Password=b-pass")) << bob_->GetLastError();
 
@@ -49,11 +57,15 @@ class SecureLocks : public ::testing::Test {
     guid_ = element_->get_ElementGUID();
   }
   void TearDown() override {
+    Globals().DirectConnection.reset();
+    Globals().RequirementIDCounter.Reset();
+    Globals().CurrentAutoIDCounter.Reset();
     bob_->Exit();
     CloseLibraryRepository();
   }
 
   std::string path_, aliceId_, guid_;
+  ComPtr<TestCounters> counters_;
   ComPtr<tool::IRepository> bob_;
   ComPtr<tool::IPackage> package_;
   ComPtr<tool::IElement> element_;
@@ -61,7 +73,7 @@ class SecureLocks : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(SecureLocks, TwoTakesTwoReleasesAndAThirdReleaseWarns) {
+TEST_P(SecureLocks, TwoTakesTwoReleasesAndAThirdReleaseWarns) {
   CapturedDebugOutput debug;
   ASSERT_TRUE(LockFunctions::SetSecurityLock(true, LockFunctions::LockElement, element_.Get()));
   EXPECT_EQ(LockFunctions::GetLockCount(guid_), 1);
@@ -90,7 +102,7 @@ TEST_F(SecureLocks, TwoTakesTwoReleasesAndAThirdReleaseWarns) {
   EXPECT_EQ(LockFunctions::GetLockCount(guid_), 0);
 }
 
-TEST_F(SecureLocks, AnotherUsersLockRefusesAndNamesTheHolder) {
+TEST_P(SecureLocks, AnotherUsersLockRefusesAndNamesTheHolder) {
   auto bobsElement = bob_->GetElementByID(element_->get_ElementID());
   ASSERT_TRUE(bobsElement->ApplyUserLock()) << bobsElement->GetLastError();
 
@@ -100,7 +112,7 @@ TEST_F(SecureLocks, AnotherUsersLockRefusesAndNamesTheHolder) {
   EXPECT_EQ(LockFunctions::GetSecurityLockedUser(guid_), "Bob Baker");
 }
 
-TEST_F(SecureLocks, ALockTheLoginUserAlreadyHeldCountsAsOneLevelOfItsOwn) {
+TEST_P(SecureLocks, ALockTheLoginUserAlreadyHeldCountsAsOneLevelOfItsOwn) {
   ASSERT_TRUE(element_->ApplyUserLock());
   ASSERT_TRUE(LockFunctions::SetSecurityLock(true, LockFunctions::LockElement, element_.Get()));
   EXPECT_EQ(LockFunctions::GetLockCount(guid_), 2);
@@ -110,7 +122,7 @@ TEST_F(SecureLocks, ALockTheLoginUserAlreadyHeldCountsAsOneLevelOfItsOwn) {
   EXPECT_EQ(Rows("select count(*) from t_seclocks"), "0|;");
 }
 
-TEST_F(SecureLocks, PackagesLockByTheirGuidAndUnknownKindsAreRefused) {
+TEST_P(SecureLocks, PackagesLockByTheirGuidAndUnknownKindsAreRefused) {
   ASSERT_TRUE(LockFunctions::SetSecurityLock(true, LockFunctions::LockPackage, package_.Get()));
   EXPECT_EQ(LockFunctions::GetLockCount(package_->get_PackageGUID()), 1);
   EXPECT_FALSE(LockFunctions::SetSecurityLock(true, 4, element_.Get()));
@@ -118,14 +130,14 @@ TEST_F(SecureLocks, PackagesLockByTheirGuidAndUnknownKindsAreRefused) {
   EXPECT_TRUE(LockFunctions::SetSecurityLock(true, 4, element_.Get()));
 }
 
-TEST_F(SecureLocks, AGuidWithAnApostropheStaysInsideItsLiteral) {
+TEST_P(SecureLocks, AGuidWithAnApostropheStaysInsideItsLiteral) {
   EXPECT_EQ(LockFunctions::GetSecurityLockStatus("x' or '1'='1"), LockStatusNone);
   ASSERT_TRUE(element_->ApplyUserLock());
   EXPECT_EQ(LockFunctions::GetSecurityLockStatus("x' or '1'='1"), LockStatusNone);
   EXPECT_EQ(LockFunctions::GetSecurityLockedUser("x' or '1'='1"), "Unspecified");
 }
 
-TEST_F(SecureLocks, TheLockListHoldsElementsThenPackagesWithTheirHolders) {
+TEST_P(SecureLocks, TheLockListHoldsElementsThenPackagesWithTheirHolders) {
   CapturedDebugOutput debug;
   ASSERT_TRUE(element_->ApplyUserLock());
   auto bobsPackage = bob_->GetPackageByID(package_->get_PackageID());
@@ -156,7 +168,7 @@ TEST_F(SecureLocks, TheLockListHoldsElementsThenPackagesWithTheirHolders) {
   }
 }
 
-TEST_F(SecureLocks, AProjectOpenEmptiesEveryCount) {
+TEST_P(SecureLocks, AProjectOpenEmptiesEveryCount) {
   LockFunctions::SetLockCount(guid_, 3);
   LockFunctions::SetLockCount("{other}", 1);
   LockFunctions::ResetLockCounts();
@@ -164,16 +176,38 @@ TEST_F(SecureLocks, AProjectOpenEmptiesEveryCount) {
   EXPECT_EQ(LockFunctions::GetLockCount("{other}"), 0);
 }
 
-class UnsecuredLocks : public ::testing::Test {
+TEST_P(SecureLocks, UserLocksAreTakenAndReleasedOnEverythingBelowAPackage) {
+  auto sub = package_->get_Packages()->AddNew("Sub", "Package").As<tool::IPackage>();
+  ASSERT_TRUE(sub->Update());
+  auto package = valdo::com::MakeCom<Package>();
+  package->SetAttributes(package_);
+  package->SetUserLockRecursive(true);
+  EXPECT_EQ(Rows("select count(*) from t_seclocks where UserID = '" + aliceId_ + "'"), "3|;");
+  EXPECT_EQ(LockFunctions::GetSecurityLockStatus(sub->get_PackageGUID()), LockStatusLoginUser);
+  package->SetUserLockRecursive(false);
+  EXPECT_EQ(Rows("select count(*) from t_seclocks"), "0|;");
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, SecureLocks, ::testing::Bool(), PathName);
+
+// The lock row of a project without security: through the tool's SQL calls, or over the direct
+// connection (which refuses a lock for a row of any entity type).
+class UnsecuredLocks : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     path_ = (valdo::testsupport::NewFolder("locks") / "plain.qtl").string();
     tool::storage::CreateBaseProject(path_);
     OpenAsLibraryRepository(path_);
+    if (GetParam()) Globals().DirectConnection = std::make_shared<DbConnection>(path_);
     other_ = valdo::com::CreateInstance<tool::IRepository>(tool::kProgIdRepository);
     ASSERT_TRUE(other_->OpenFile(path_));
   }
+  bool Write(bool lock, const std::string& guid) {
+    return GetParam() ? LockFunctions::SetSecurityLockWithNoSecurityProjectConn(lock, guid)
+                      : LockFunctions::SetSecurityLockWithNoSecurityProject(lock, guid);
+  }
   void TearDown() override {
+    Globals().DirectConnection.reset();
     other_->Exit();
     CloseLibraryRepository();
   }
@@ -181,25 +215,27 @@ class UnsecuredLocks : public ::testing::Test {
   ComPtr<tool::IRepository> other_;
 };
 
-TEST_F(UnsecuredLocks, ASecondLockOfTheSameGuidIsRefusedAndAReleaseWithoutARowSucceeds) {
+TEST_P(UnsecuredLocks, ASecondLockOfTheSameGuidIsRefusedAndAReleaseWithoutARowSucceeds) {
   const std::string guid = "{11111111-2222-3333-4444-555555555555}";
-  EXPECT_TRUE(LockFunctions::SetSecurityLockWithNoSecurityProject(false, guid));
-  ASSERT_TRUE(LockFunctions::SetSecurityLockWithNoSecurityProject(true, guid));
+  EXPECT_TRUE(Write(false, guid));
+  ASSERT_TRUE(Write(true, guid));
   EXPECT_EQ(Rows("select UserID, EntityType, EntityID from t_seclocks"),
             Repository().get_CurrentUser() + "|Element|" + guid + "|;");
-  EXPECT_FALSE(LockFunctions::SetSecurityLockWithNoSecurityProject(true, guid));
+  EXPECT_FALSE(Write(true, guid));
   EXPECT_EQ(Rows("select count(*) from t_seclocks"), "1|;");
-  EXPECT_TRUE(LockFunctions::SetSecurityLockWithNoSecurityProject(false, guid));
+  EXPECT_TRUE(Write(false, guid));
   EXPECT_EQ(Rows("select count(*) from t_seclocks"), "0|;");
 }
 
-TEST_F(UnsecuredLocks, AnotherUsersRowRefusesTheReleaseAndStays) {
+TEST_P(UnsecuredLocks, AnotherUsersRowRefusesTheReleaseAndStays) {
   const std::string guid = "{11111111-2222-3333-4444-555555555555}";
   other_->Execute("insert into t_seclocks (UserID, EntityType, EntityID) values ('someone else', 'Element', '" +
                   guid + "')");
-  EXPECT_FALSE(LockFunctions::SetSecurityLockWithNoSecurityProject(true, guid));
-  EXPECT_FALSE(LockFunctions::SetSecurityLockWithNoSecurityProject(false, guid));
+  EXPECT_FALSE(Write(true, guid));
+  EXPECT_FALSE(Write(false, guid));
   EXPECT_EQ(Rows("select UserID from t_seclocks"), "someone else|;");
   // With security off every row is another user's, whoever wrote it.
   EXPECT_EQ(LockFunctions::GetSecurityLockStatus(guid), LockStatusOtherUser);
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, UnsecuredLocks, ::testing::Bool(), PathName);

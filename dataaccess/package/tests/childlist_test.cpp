@@ -197,3 +197,37 @@ TEST_F(TreeProject, RefreshRereadsThePackage) {
   ASSERT_TRUE(p->Refresh());
   EXPECT_EQ(p->get_Name(), "Changed in the tool");
 }
+
+TEST_F(TreeProject, ATargetTypeWithAnApostropheIsMatchedInItsEscapedForm) {
+  Globals().TargetObjectTypes = "'Requirement','Owner''s item'";
+  AddToolElement(fixture_.packageIds[1], "Quoted kind", "Owner's item", 0, 9);
+  auto p = PackageOf(fixture_.packageIds[1]);
+  ComPtr<_ElementList> list = p->GetChildList();
+  ASSERT_TRUE(list) << p->GetLastError();
+  EXPECT_EQ(NamesOf(*list).back(), "Quoted kind");
+}
+
+TEST_F(TreeProject, TheLockedFlagReachesEverythingBelowOrOnlyThePackages) {
+  int64_t p1 = fixture_.packageIds[0];
+  auto sub = AddToolPackage(p1, "Sub");
+  auto inSub = AddToolElement(sub->get_PackageID(), "In sub", "Requirement", 0, 1);
+  auto p = PackageOf(p1);
+  auto styleOf = [](int64_t object) {
+    return Rows("select Style from t_object where Object_ID = " + std::to_string(object));
+  };
+  auto packageStyle = [&](const ComPtr<tool::IPackage>& package) {
+    return styleOf(Repository().GetPackageByID(package->get_PackageID())->get_Element()->get_ElementID());
+  };
+  auto p1Tool = Repository().GetPackageByID(static_cast<int32_t>(p1));
+
+  p->SetLockedRecursive(true, false);
+  for (int64_t id : {fixture_.requirementIds[0], fixture_.requirementIds[1], int64_t{inSub->get_ElementID()}})
+    EXPECT_EQ(styleOf(id).rfind("Locked=true;", 0), 0u) << id;
+  EXPECT_EQ(packageStyle(sub).rfind("Locked=true;", 0), 0u);
+  EXPECT_EQ(packageStyle(p1Tool).rfind("Locked=true;", 0), 0u);
+
+  p->SetLockedRecursive(false, true);
+  EXPECT_EQ(packageStyle(sub).rfind("Locked=false;", 0), 0u);
+  EXPECT_EQ(packageStyle(p1Tool).rfind("Locked=false;", 0), 0u);
+  EXPECT_EQ(styleOf(inSub->get_ElementID()).rfind("Locked=true;", 0), 0u);
+}

@@ -30,7 +30,7 @@ class TestCounters final : public valdo::com::DispatchObject<TestCounters, _Test
  public:
   std::string GetSuffix() { return " - "; }
   std::string HierarchySeparator() { return "."; }
-  int32_t AutoIDType() { return 0; }
+  int32_t AutoIDType() { return autoIDType; }
   bool Enabled() { return false; }
   static const valdo::com::DispatchTable<TestCounters>& Table() {
     static const valdo::com::DispatchTable<TestCounters> table{
@@ -41,6 +41,7 @@ class TestCounters final : public valdo::com::DispatchObject<TestCounters, _Test
     };
     return table;
   }
+  int32_t autoIDType = 0;
 };
 
 class TreeProject : public ::testing::Test {
@@ -50,9 +51,9 @@ class TreeProject : public ::testing::Test {
     fixture_ = tool::storage::BuildFixture(
         path_, {.packages = 2, .requirements = 4, .tagsPerRequirement = 2, .relations = 0, .historyPerRequirement = 0});
     OpenAsLibraryRepository(path_);
-    auto counters = valdo::com::MakeCom<TestCounters>();
-    Globals().RequirementIDCounter = counters.As<valdo::com::IDispatch>();
-    Globals().CurrentAutoIDCounter = counters.As<valdo::com::IDispatch>();
+    counters_ = valdo::com::MakeCom<TestCounters>();
+    Globals().RequirementIDCounter = counters_.As<valdo::com::IDispatch>();
+    Globals().CurrentAutoIDCounter = counters_.As<valdo::com::IDispatch>();
   }
   void TearDown() override {
     Globals().RequirementIDCounter.Reset();
@@ -101,6 +102,7 @@ class TreeProject : public ::testing::Test {
 
   std::string path_;
   tool::storage::FixtureProject fixture_;
+  valdo::com::ComPtr<TestCounters> counters_;
 };
 
 // The row sets of the open's pre-read, sorted as the fill expects them (IDs numerically).

@@ -4,6 +4,8 @@
 
 #include "elementlist/elementlist.h"
 #include "package/tests/treefixture.h"
+#include "manager/referencedata.h"
+#include "refdata/projectreference.h"
 #include "requirement/projectsettings.h"
 
 using namespace tessaly;
@@ -207,4 +209,123 @@ TEST_F(RequirementProject, ChildRequirementsAndParentWalks) {
   EXPECT_EQ(g->GetParentPackageName(), "Package 1");
   EXPECT_EQ(r->GetParentRequirementTlaid(), 0);
   EXPECT_EQ(g->get_TLAID(), IDFuctory::NewTLAID(TypeRequirement, grandchild->get_ElementID()));
+}
+
+TEST_F(RequirementProject, TheHierarchyCounterCountsUpPast32767AndClearsEveryCopy) {
+  auto r = RequirementOf(fixture_.requirementIds[0]);
+  EXPECT_EQ(r->GetChildAutoIDCounter(), 1);
+  auto counterRows = [&] {
+    return Rows("select \"Value\" from t_objectproperties where Property = 'AutoIDCounter' and Object_ID = " +
+                std::to_string(fixture_.requirementIds[0]) + " order by PropertyID");
+  };
+  EXPECT_EQ(r->GetChildAutoIDCountUP(), 1);
+  EXPECT_EQ(counterRows(), "2|;");
+  Repository().Execute("update t_objectproperties set \"Value\" = '32767' where Property = 'AutoIDCounter'");
+  // A 16-bit counter would hand out 32767 to every later child.
+  EXPECT_EQ(r->GetChildAutoIDCountUP(), 32767);
+  EXPECT_EQ(r->GetChildAutoIDCountUP(), 32768);
+  EXPECT_EQ(counterRows(), "32769|;");
+
+  Repository().Execute("insert into t_objectproperties(Object_ID, Property, \"Value\") values(" +
+                       std::to_string(fixture_.requirementIds[0]) + ", 'AutoIDCounter', '5')");
+  r->ClearChildAutoIDCounter();
+  EXPECT_EQ(counterRows(), "");
+  EXPECT_EQ(r->GetChildAutoIDCounter(), 1);
+
+  Repository().Execute("insert into t_objectproperties(Object_ID, Property, \"Value\") values(" +
+                       std::to_string(fixture_.requirementIds[0]) + ", 'AutoIDCounter', 'seven')");
+  CapturedDebugOutput debug;
+  EXPECT_EQ(r->GetChildAutoIDCounter(), 1);
+  EXPECT_TRUE(AnyLineContains(debug.lines, "Requirement::GetChildAutoIDCounter ErrHandler [13]["));
+}
+
+TEST_F(RequirementProject, TheInTrashStateReachesEveryRequirementBelowAPackage) {
+  auto parent = Repository().GetElementByID(static_cast<int32_t>(fixture_.requirementIds[2]));
+  auto child = AddToolElement(fixture_.packageIds[1], "Child", "Requirement", parent->get_ElementID(), 1);
+  auto trash = PackageOf(fixture_.packageIds[1]);
+  Globals().TrashPackageTLAID = trash->get_TLAID();
+  trash->SetInTrashRecursive(1);
+  auto childObject = dynamic_cast<Requirement*>(
+      DataFactory::GetByTLAID(IDFuctory::NewTLAID(TypeRequirement, child->get_ElementID())).Get());
+  ASSERT_TRUE(childObject);
+  EXPECT_TRUE(childObject->IsInTrash());
+  trash->SetInTrashRecursive(-1);
+  EXPECT_FALSE(childObject->IsInTrash());  // the state, not a walk, answers
+  auto elsewhere = RequirementOf(fixture_.requirementIds[0]);
+  PackageOf(fixture_.packageIds[0]);
+  EXPECT_FALSE(elsewhere->IsInTrash());
+}
+
+TEST_F(RequirementProject, WithoutCategoriesTheNameIsTheWordForARequirementAndTheIconZero) {
+  Globals().LocalizedTextTable[62] = "Requirement word";
+  auto r = RequirementOf(fixture_.requirementIds[0]);
+  EXPECT_EQ(r->get_RequirementCategoryName(), "Requirement word");
+  EXPECT_EQ(r->get_RequirementCategoryIconID(), 0);
+  EXPECT_EQ(r->GetCategoryObjectType(), "Requirement");
+  EXPECT_EQ(r->GetCategoryPrefix(), "");
+}
+
+TEST_F(RequirementProject, TheCategoryPrefixIsCutFromAStoredIdAndShownWithAnIdScheme) {
+  ProjectReference::ResetAtOpen();
+  ProjectReference::ReadAtPreRead(nullptr);
+  ASSERT_TRUE(Globals().ProjectReferenceData);
+  ASSERT_FALSE(Globals().ProjectReferenceData->Categories().empty());
+  const CategoryEntry& first = Globals().ProjectReferenceData->Categories().front();
+  valdo::com::PutProperty(first.object.Get(), "Prefix", valdo::com::Variant(std::string("RQ-")));
+
+  auto r = RequirementOf(fixture_.requirementIds[0]);  // its "Functional" is no category: the first one
+  EXPECT_EQ(r->get_RequirementCategoryName(), first.name);
+  r->put_RequirementID("RQ-0007");
+  EXPECT_EQ(r->GetInnerRequirementID(), "0007");
+  EXPECT_EQ(r->GetRequirementID(), "0007");  // no ID scheme
+  counters_->autoIDType = 2;
+  EXPECT_EQ(r->GetRequirementID(), "0007");  // the prefix flag is off
+  ProjectSettings::SetReaders({.option = {}, .addCategoryPrefix = [] { return true; }});
+  EXPECT_EQ(r->GetRequirementID(), "RQ-0007");
+  r->put_RequirementID("XY-1");
+  EXPECT_EQ(r->GetInnerRequirementID(), "XY-1");
+  ProjectReference::ReleaseAtClose();
+}
+
+TEST_F(RequirementProject, TheRevisionCountsHistoryEntriesAndRefreshRereadsTheElement) {
+  auto r = RequirementOf(fixture_.requirementIds[0]);
+  EXPECT_EQ(r->get_Revision(), "1");
+  auto element = Repository().GetElementByID(static_cast<int32_t>(fixture_.requirementIds[0]));
+  element->get_Constraints()->AddNew("RequirementLog2", "Constraint").As<tool::IConstraint>()->Update();
+  EXPECT_EQ(r->get_Revision(), "1");  // kept until the next refresh
+  element->put_Status("Approved");
+  element->Update();
+  ASSERT_TRUE(r->Refresh()) << r->GetLastError();
+  EXPECT_EQ(r->get_Revision(), "2");
+  EXPECT_EQ(r->get_Status(), "Approved");
+}
+
+TEST_F(RequirementProject, RefreshRefusesAGuidThatNowNamesAnotherElementAndKeepsTheFields) {
+  auto r = RequirementOf(fixture_.requirementIds[0]);
+  std::string guid = r->get_GUID();
+  Repository().Execute("update t_object set tl_guid = '{moved}' where Object_ID = " +
+                       std::to_string(fixture_.requirementIds[0]));
+  Repository().Execute("update t_object set tl_guid = '" + guid + "' where Object_ID = " +
+                       std::to_string(fixture_.requirementIds[1]));
+  CapturedDebugOutput debug;
+  EXPECT_FALSE(r->Refresh());
+  EXPECT_EQ(debug.lines, std::vector<std::string>{"Requirement::Refresh ERROR WARNING can't match ElementID"});
+  EXPECT_EQ(r->get_Name(), "Requirement 1");
+
+  Repository().Execute("update t_object set tl_guid = '{gone}' where Object_ID = " +
+                       std::to_string(fixture_.requirementIds[1]));
+  EXPECT_FALSE(r->Refresh());
+  EXPECT_FALSE(r->GetLastError().empty());
+}
+
+TEST_F(RequirementProject, TheMemberListTextJoinsNameAndRoleOfEachAssignment) {
+  auto r = RequirementOf(fixture_.requirementIds[0]);
+  EXPECT_EQ(r->GetUserListString(), "");
+  auto element = Repository().GetElementByID(static_cast<int32_t>(fixture_.requirementIds[0]));
+  for (auto [name, role] : {std::pair{"A", "R"}, std::pair{"B", "S"}}) {
+    auto assignment = element->get_Resources()->AddNew(name, role).As<tool::IResource>();
+    assignment->put_Role(role);
+    ASSERT_TRUE(assignment->Update());
+  }
+  EXPECT_EQ(r->GetUserListString(), "A##R##B##S##");
 }

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/win/clipboard.h"
 #include "platform/win/debug_output.h"
 #include "platform/win/named_pipe.h"
 #include "platform/win/registry.h"
@@ -98,6 +99,16 @@ int main(int argc, char** argv) {
     std::printf("%s", buf);
     std::fflush(stdout);
     std::fprintf(stderr, "!");
+    return 0;
+  }
+  if (cmd == "clipboard-put" && a.size() == 3) {
+    ReplaceClipboard({{static_cast<uint32_t>(std::stoul(a[1])), a[2]}});
+    return 0;
+  }
+  if (cmd == "clipboard-print" && a.size() == 2) {
+    std::optional<std::string> bytes = GetClipboardData(static_cast<uint32_t>(std::stoul(a[1])));
+    if (!bytes) return 3;
+    std::fwrite(bytes->data(), 1, bytes->size(), stdout);
     return 0;
   }
   if (cmd == "debug-output" && a.size() == 2) {

@@ -1,5 +1,7 @@
 #include <vector>
 
+#include "element_entries_rows.h"
+#include "inner_requirement_rows.h"
 #include "objects.h"
 #include "project_rows.h"
 
@@ -28,7 +30,41 @@ int64_t PackageOfElement(const ProjectRef& p, int64_t element) {
 
 void DeleteById(Database& db, const char* sql, int64_t id) { db.prepare(sql).bind(1, id).run(); }
 
+void DeleteEntry(Database& db, const char* table, const char* idColumn, int64_t id) {
+  db.prepare(std::string("delete from ") + table + " where " + idColumn + " = ?").bind(1, id).run();
+}
+
+// An element's tests, file entries and issues; null for the kinds of the table below.
+const KindSpec* EntrySpec(CollectionKind kind) {
+  static const KindSpec tests{
+      "select TestID from t_objecttests where Object_ID = ?1 order by TestID",
+      "select TestID from t_objecttests where Object_ID = ?1 and Test = ?2 order by TestID limit 1", true,
+      &LoadTest, &NewTest, [](Database& db, int64_t id) { DeleteEntry(db, "t_objecttests", "TestID", id); }};
+  static const KindSpec files{
+      "select FileID from t_objectfiles where Object_ID = ?1 order by FileID",
+      "select FileID from t_objectfiles where Object_ID = ?1 and FileName = ?2 order by FileID limit 1", true,
+      &LoadFile, &NewFile, [](Database& db, int64_t id) { DeleteEntry(db, "t_objectfiles", "FileID", id); }};
+  static const KindSpec issues{
+      "select ProblemID from t_objectproblems where Object_ID = ?1 order by ProblemID",
+      "select ProblemID from t_objectproblems where Object_ID = ?1 and Problem = ?2 order by ProblemID limit 1",
+      true, &LoadIssue, &NewIssue,
+      [](Database& db, int64_t id) { DeleteEntry(db, "t_objectproblems", "ProblemID", id); }};
+  static const KindSpec requirements{
+      "select ReqID from t_objectrequires where Object_ID = ?1 order by ReqID",
+      "select ReqID from t_objectrequires where Object_ID = ?1 and Requirement = ?2 order by ReqID limit 1",
+      true, &LoadInnerRequirement, &NewInnerRequirement,
+      [](Database& db, int64_t id) { DeleteEntry(db, "t_objectrequires", "ReqID", id); }};
+  switch (kind) {
+    case CollectionKind::ElementTests: return &tests;
+    case CollectionKind::ElementFiles: return &files;
+    case CollectionKind::ElementIssues: return &issues;
+    case CollectionKind::ElementRequirements: return &requirements;
+    default: return nullptr;
+  }
+}
+
 const KindSpec& Spec(CollectionKind kind) {
+  if (const KindSpec* entries = EntrySpec(kind)) return *entries;
   static const KindSpec specs[] = {
       // Models
       {"select Package_ID from t_package where Parent_ID = 0 order by TPos, Package_ID",
@@ -170,6 +206,13 @@ const KindSpec& Spec(CollectionKind kind) {
        [](Database& db, int64_t id) {
          DeleteById(db, "delete from t_projectmembers where MemberID = ?", id);
        }},
+      // Terms
+      {"select GlossaryID from t_glossary order by GlossaryID",
+       "select GlossaryID from t_glossary where Term = ?2 order by GlossaryID limit 1", false,
+       [](const ProjectRef& p, int64_t id) -> ComPtr<IDispatch> { return LoadTerm(p, id); },
+       [](const ProjectRef& p, int64_t, const std::string& n, const std::string& t)
+           -> ComPtr<IDispatch> { return NewTerm(p, n, t); },
+       [](Database& db, int64_t id) { DeleteById(db, "delete from t_glossary where GlossaryID = ?", id); }},
   };
   return specs[static_cast<int>(kind)];
 }
@@ -192,7 +235,11 @@ std::vector<std::string> DeleteGuards(CollectionKind kind, Database& db, int64_t
       return {storage::ConnectorClientGuid(db, owner)};
     case CollectionKind::ElementConnectors:
       return {storage::ElementGuid(db, owner), storage::ConnectorClientGuid(db, id)};
+    case CollectionKind::ElementTests:
+    case CollectionKind::ElementFiles:
+    case CollectionKind::ElementIssues:
     case CollectionKind::ElementTags:
+    case CollectionKind::ElementRequirements:
     case CollectionKind::ElementConstraints:
     case CollectionKind::ElementResources:
     case CollectionKind::ElementAttributes:
@@ -200,6 +247,7 @@ std::vector<std::string> DeleteGuards(CollectionKind kind, Database& db, int64_t
       return {storage::ElementGuid(db, owner)};
     case CollectionKind::PropertyTypes:
     case CollectionKind::ProjectMembers:
+    case CollectionKind::Terms:
       break;
   }
   return {};

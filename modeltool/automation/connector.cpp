@@ -18,6 +18,13 @@ class Connector final : public ToolObject<Connector, IConnector>, private RowObj
   std::string get_ConnectorGUID() override { return text(conn::tl_guid); }
   MODELTOOL_TEXT_PROPERTY(Type, conn::Connector_Type)
   MODELTOOL_TEXT_PROPERTY(Stereotype, conn::Stereotype)
+  std::string get_StereotypeEx() override { return text(conn::StereotypeEx); }
+  void put_StereotypeEx(const std::string& v) override {
+    auto entries = storage::ParseStereotypeList(v);
+    std::string list = storage::StereotypeListText(entries);
+    setText(conn::StereotypeEx, list);
+    setText(conn::Stereotype, entries.empty() ? std::string() : entries.front().name);
+  }
   MODELTOOL_TEXT_PROPERTY(Direction, conn::Direction)
   MODELTOOL_INT_PROPERTY(ClientID, conn::Start_Object_ID)
   MODELTOOL_INT_PROPERTY(SupplierID, conn::End_Object_ID)
@@ -55,6 +62,7 @@ const com::DispatchTable<Connector>& Connector::Table() {
       com::Property("ConnectorGUID", idConnectorGUID, &C::get_ConnectorGUID),
       com::Property("Type", idType, &C::get_Type, &C::put_Type),
       com::Property("Stereotype", idStereotype, &C::get_Stereotype, &C::put_Stereotype),
+      com::Property("StereotypeEx", idStereotypeEx, &C::get_StereotypeEx, &C::put_StereotypeEx),
       com::Property("Direction", idDirection, &C::get_Direction, &C::put_Direction),
       com::Property("ClientID", idClientID, &C::get_ClientID, &C::put_ClientID),
       com::Property("SupplierID", idSupplierID, &C::get_SupplierID, &C::put_SupplierID),

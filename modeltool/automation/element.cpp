@@ -2,6 +2,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "modeltool/inner_requirement.h"
 #include "modeltool/storage/values.h"
 #include "objects.h"
 #include "project_rows.h"
@@ -43,11 +44,7 @@ class Element final : public ToolObject<Element, IElement>, private RowObject {
   std::string get_StereotypeEx() override { return text(obj::StereotypeEx); }
   void put_StereotypeEx(const std::string& v) override {
     auto entries = storage::ParseStereotypeList(v);
-    std::string list;
-    for (const auto& e : entries) {
-      if (!list.empty()) list += ",";
-      list += e.qualified.empty() ? e.name : e.qualified;
-    }
+    std::string list = storage::StereotypeListText(entries);
     setText(obj::StereotypeEx, list);
     setText(obj::Stereotype, entries.empty() ? std::string() : entries.front().name);
   }
@@ -85,6 +82,10 @@ class Element final : public ToolObject<Element, IElement>, private RowObject {
   ComPtr<ICollection> get_Resources() override { return Owned(CollectionKind::ElementResources); }
   ComPtr<ICollection> get_Attributes() override { return Owned(CollectionKind::ElementAttributes); }
   ComPtr<ICollection> get_Methods() override { return Owned(CollectionKind::ElementMethods); }
+  ComPtr<ICollection> get_Tests() override { return Owned(CollectionKind::ElementTests); }
+  ComPtr<ICollection> get_Files() override { return Owned(CollectionKind::ElementFiles); }
+  ComPtr<ICollection> get_Requirements() { return Owned(CollectionKind::ElementRequirements); }
+  ComPtr<ICollection> get_Issues() override { return Owned(CollectionKind::ElementIssues); }
 
   bool Update() override {
     if (text(obj::Object_Type).empty()) {
@@ -267,6 +268,10 @@ const com::DispatchTable<Element>& Element::Table() {
       com::Property("Resources", idResources, &E::get_Resources),
       com::Property("Attributes", idAttributes, &E::get_Attributes),
       com::Property("Methods", idMethods, &E::get_Methods),
+      com::Property("Tests", idTests, &E::get_Tests),
+      com::Property("Files", idFiles, &E::get_Files),
+      com::Property("Issues", idIssues, &E::get_Issues),
+      com::Property("Requirements", kElementRequirementsDispId, &E::get_Requirements),
       com::Method("Update", idUpdate, &E::Update),
       com::Method("Refresh", idRefresh, &E::Refresh),
       com::Method("GetLastError", idGetLastError, &E::GetLastError),

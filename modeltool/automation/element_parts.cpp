@@ -63,11 +63,23 @@ class Resource final : public ToolObject<Resource, IResource>, private RowObject
   MODELTOOL_TEXT_PROPERTY(Resource, res::Resource)
   MODELTOOL_TEXT_PROPERTY(Role, res::Role)
   MODELTOOL_TEXT_PROPERTY(Notes, res::Notes)
+  MODELTOOL_INT_PROPERTY(Time, res::Time)
+  MODELTOOL_INT_PROPERTY(PercentComplete, res::PercentComplete)
+  com::Variant get_DateStart() override { return dateOf(res::DateStart); }
+  void put_DateStart(const com::Variant& v) override { setDate(res::DateStart, v); }
+  com::Variant get_DateEnd() override { return dateOf(res::DateEnd); }
+  void put_DateEnd(const com::Variant& v) override { setDate(res::DateEnd, v); }
+  MODELTOOL_INT_PROPERTY(ExpectedHours, res::ExpectedHours)
+  MODELTOOL_INT_PROPERTY(ActualHours, res::ActualHours)
   int32_t get_ObjectType() override { return otResource; }
   bool Update() override { return store("Resource::Update"); }
   std::string GetLastError() override { return lastError_; }
 
  private:
+  void afterStore(storage::Database& db, bool) override {
+    refuseDuplicate(db, {res::Object_ID, res::Resource, res::Role},
+                    "An assignment of \"" + text(res::Resource) + "\" as \"" + text(res::Role) + "\"");
+  }
   std::vector<std::string> guardGuids(storage::Database& db, bool) override {
     return {storage::ElementGuid(db, int32(res::Object_ID))};
   }
@@ -81,6 +93,12 @@ const com::DispatchTable<Resource>& Resource::Table() {
       com::Property("Resource", idResource, &R::get_Resource, &R::put_Resource),
       com::Property("Role", idRole, &R::get_Role, &R::put_Role),
       com::Property("Notes", idNotes, &R::get_Notes, &R::put_Notes),
+      com::Property("Time", idTime, &R::get_Time, &R::put_Time),
+      com::Property("PercentComplete", idPercentComplete, &R::get_PercentComplete, &R::put_PercentComplete),
+      com::Property("DateStart", idDateStart, &R::get_DateStart, &R::put_DateStart),
+      com::Property("DateEnd", idDateEnd, &R::get_DateEnd, &R::put_DateEnd),
+      com::Property("ExpectedHours", idExpectedHours, &R::get_ExpectedHours, &R::put_ExpectedHours),
+      com::Property("ActualHours", idActualHours, &R::get_ActualHours, &R::put_ActualHours),
       com::Property("ObjectType", idObjectType, &R::get_ObjectType),
       com::Method("Update", idUpdate, &R::Update),
       com::Method("GetLastError", idGetLastError, &R::GetLastError),

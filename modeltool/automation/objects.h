@@ -58,15 +58,21 @@ ComPtr<IProjectMember> LoadProjectMember(const ProjectRef& p, int64_t id);
 ComPtr<IProjectMember> NewProjectMember(const ProjectRef& p, const std::string& name,
                                         const std::string& role);
 
+ComPtr<ITerm> LoadTerm(const ProjectRef& p, int64_t id);
+ComPtr<ITerm> NewTerm(const ProjectRef& p, const std::string& term, const std::string& type);
+
 ComPtr<ISecurity> MakeSecurity(const ProjectRef& p);
 // Works on whatever project *current holds when it is called.
 ComPtr<IProjectInterface> MakeProjectInterface(std::shared_ptr<ProjectRef> current);
 
 // The collections, by owner.
+// The entry kinds of an element are numbered apart from the kinds of the table in
+// collection.cpp, which follows the declaration order from Models on.
 enum class CollectionKind {
-  Models, ChildPackages, PackageElements, PackageDiagrams, ElementTags, ElementConstraints,
+  ElementTests = 100, ElementFiles, ElementIssues, ElementRequirements,
+  Models = 0, ChildPackages, PackageElements, PackageDiagrams, ElementTags, ElementConstraints,
   ElementConnectors, ChildElements, ElementDiagrams, ElementResources, ElementAttributes,
-  ElementMethods, ConnectorTags, DiagramObjects, PropertyTypes, ProjectMembers,
+  ElementMethods, ConnectorTags, DiagramObjects, PropertyTypes, ProjectMembers, Terms,
 };
 ComPtr<ICollection> MakeCollection(const ProjectRef& p, CollectionKind kind, int64_t owner);
 

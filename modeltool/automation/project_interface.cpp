@@ -4,6 +4,9 @@
 #include <map>
 #include <optional>
 
+#include <pugixml.hpp>
+
+#include "baseline_store.h"
 #include "layout.h"
 #include "modeltool/project_interface.h"
 #include "modeltool/tool_registry.h"
@@ -12,6 +15,10 @@
 #include "platform/text/utf.h"
 
 namespace valdo::modeltool {
+
+void WritePackageDocument(storage::Database& db, const std::string& packageGuid, const std::string& templateName,
+                          const std::string& file);
+
 namespace {
 
 using storage::Database;
@@ -175,6 +182,67 @@ class ProjectInterface final : public ToolObject<ProjectInterface, IProjectInter
   std::string GetLastError() override { return lastError_; }
   int32_t get_ObjectType() override { return otProjectInterface; }
 
+  std::string GetBaselines(const std::string& packageGuid, const std::string&) override {
+    return Raising("ProjectInterface::GetBaselines", [&] { return BaselineListXml(*Current(), packageGuid); });
+  }
+
+  bool CreateBaseline(const std::string& packageGuid, const std::string& version,
+                      const std::string& notes) override {
+    return Answer("ProjectInterface::CreateBaseline",
+                  [&] { CreateBaselineRow(*Current(), packageGuid, version, notes); });
+  }
+
+  std::string GUIDtoXML(const std::string& guid) override { return MergeIdentifier(guid); }
+
+  std::string DoBaselineMerge(const std::string& package, const std::string& baseline,
+                              const std::string& instruction, const std::string&) override {
+    return Raising("ProjectInterface::DoBaselineMerge", [&] {
+      pugi::xml_document doc;
+      if (!doc.load_string(instruction.c_str()) ||
+          !doc.select_node("/Merge/MergeItem[@guid='RestoreAll']"))
+        throw com::Error(kToolError, "The merge instruction must name the item RestoreAll.");
+      MergeBaseline(*Current(), GuidOfMergeIdentifier(package), GuidOfMergeIdentifier(baseline));
+      return std::string();
+    });
+  }
+
+  bool DeleteBaseline(const std::string& docId) override {
+    Raising("ProjectInterface::DeleteBaseline", [&] {
+      DeleteBaselineRow(*Current(), docId);
+      return 0;
+    });
+    return true;
+  }
+
+  std::string DoBaselineCompare(const std::string& packageGuid, const std::string& docId,
+                                const std::string&) override {
+    return Raising("ProjectInterface::DoBaselineCompare",
+                   [&] { return CompareBaseline(*Current(), packageGuid, docId); });
+  }
+
+  bool ExportPackageXMI(const std::string& packageGuid, int32_t, int32_t, int32_t, int32_t, int32_t,
+                        const std::string& file) override {
+    Raising("ProjectInterface::ExportPackageXMI", [&] {
+      ExportXmiFile(*Current(), packageGuid, file);
+      return 0;
+    });
+    return true;
+  }
+
+  bool ImportPackageXMI(const std::string& packageGuid, const std::string& file, int32_t, int32_t) override {
+    Raising("ProjectInterface::ImportPackageXMI", [&] {
+      ImportXmiFile(*Current(), packageGuid, file);
+      return 0;
+    });
+    return true;
+  }
+
+  bool RunReport(const std::string& packageGuid, const std::string& templateName,
+                 const std::string& file) override {
+    return Answer("ProjectInterface::RunReport",
+                  [&] { WritePackageDocument(Current()->database(), packageGuid, templateName, file); });
+  }
+
  private:
   ProjectRef Current() const {
     if (!*current_) throw com::Error(kToolError, "No project is open.");
@@ -192,6 +260,13 @@ class ProjectInterface final : public ToolObject<ProjectInterface, IProjectInter
     }
   }
 
+  template <class F>
+  auto Raising(const char* source, F&& body) -> decltype(body()) {
+    auto answer = ToolCall(lastError_, source, body);
+    lastError_.clear();
+    return answer;
+  }
+
   std::shared_ptr<ProjectRef> current_;
   std::string lastError_;
 };
@@ -203,6 +278,15 @@ const com::DispatchTable<ProjectInterface>& ProjectInterface::Table() {
       com::Method("ExportDiagramImage", idExportDiagramImage, &P::ExportDiagramImage),
       com::Method("GetLastError", idGetLastError, &P::GetLastError),
       com::Property("ObjectType", idObjectType, &P::get_ObjectType),
+      com::Method("GetBaselines", idGetBaselines, &P::GetBaselines),
+      com::Method("CreateBaseline", idCreateBaseline, &P::CreateBaseline),
+      com::Method("GUIDtoXML", idGUIDtoXML, &P::GUIDtoXML),
+      com::Method("DoBaselineMerge", idDoBaselineMerge, &P::DoBaselineMerge),
+      com::Method("DeleteBaseline", idDeleteBaseline, &P::DeleteBaseline),
+      com::Method("DoBaselineCompare", idDoBaselineCompare, &P::DoBaselineCompare),
+      com::Method("ExportPackageXMI", idExportPackageXMI, &P::ExportPackageXMI),
+      com::Method("ImportPackageXMI", idImportPackageXMI, &P::ImportPackageXMI),
+      com::Method("RunReport", idRunReport, &P::RunReport),
   };
   return table;
 }

@@ -13,6 +13,7 @@
 #include "modeltool/addin_host.h"
 #include "modeltool/storage/queryxml.h"
 #include "modeltool/storage/schema.h"
+#include "modeltool/storage/values.h"
 #include "note_format.h"
 #include "objects.h"
 #include "platform/text/utf.h"
@@ -222,6 +223,12 @@ class Repository final : public ToolObject<Repository, IRepository> {
   ComPtr<ICollection> get_PropertyTypes() override {
     return Collection(CollectionKind::PropertyTypes);
   }
+  ComPtr<ICollection> get_Terms() override { return Collection(CollectionKind::Terms); }
+
+  void PreparePackage(int32_t packageId) override {
+    GetPackageByID(packageId);
+  }
+  std::string get_InstanceGUID() override { return instanceGuid_; }
 
   std::string GetFormatFromField(const std::string& format, const std::string& note) override {
     return ToolCall(lastError_, "Repository::GetFormatFromField",
@@ -423,6 +430,7 @@ class Repository final : public ToolObject<Repository, IRepository> {
   std::string lastError_;
   int libraryVersion_;
   bool suppressSecurityDialog_ = false;
+  std::string instanceGuid_ = storage::NewGuidText();
   int32_t currentDiagram_ = 0;
   std::deque<std::string> selections_;
   std::unique_ptr<AddinHost> host_;
@@ -474,6 +482,9 @@ const com::DispatchTable<Repository>& Repository::Table() {
       com::Method("IsTechnologyInUse", idIsTechnologyInUse, &R::IsTechnologyInUse),
       com::Method("LoadAddins", idLoadAddins, &R::LoadAddins),
       com::Property("AddinStatus", idAddinStatus, &R::get_AddinStatus),
+      com::Property("Terms", idTerms, &R::get_Terms),
+      com::Method("PreparePackage", idPreparePackage, &R::PreparePackage),
+      com::Property("InstanceGUID", idInstanceGUID, &R::get_InstanceGUID),
   };
   return table;
 }

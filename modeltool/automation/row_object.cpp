@@ -1,5 +1,9 @@
 #include "row_object.h"
 
+#include <cstdio>
+
+#include "modeltool/storage/database.h"
+
 namespace valdo::modeltool {
 
 RowObject::RowObject(ProjectRef project, const storage::TableDef& def)
@@ -14,6 +18,54 @@ com::Variant RowObject::dateOf(int field) const {
   if (t.size() > 10 && t[10] == 'T') t[10] = ' ';
   if (t.empty() || !com::ParseOleDate(t, day)) return com::Variant();
   return com::Variant::Date(day);
+}
+
+void RowObject::setDate(int field, const com::Variant& value) {
+  if (value.IsEmpty() || value.IsNull()) {
+    row_.setNull(field);
+    return;
+  }
+  double day = 0;
+  if (value.IsString()) {
+    std::string t = value.ToString();
+    if (t.size() > 10 && t[10] == 'T') t[10] = ' ';
+    if (t.empty()) {
+      row_.setNull(field);
+      return;
+    }
+    if (!com::ParseOleDate(t, day))
+      throw com::Error(kToolError, "\"" + value.ToString() + "\" is not a date.");
+  } else {
+    day = value.ToDate();
+  }
+  if (day == 0) {
+    row_.setNull(field);
+    return;
+  }
+  com::DateParts p = com::OleDateToParts(day);
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour,
+                p.minute, p.second);
+  setText(field, buf);
+}
+
+void RowObject::refuseDuplicate(storage::Database& db, std::initializer_list<int> fields,
+                                const std::string& what) const {
+  const storage::TableDef& def = row_.def();
+  std::string sql = std::string("select 1 from ") + def.table() + " where \"" + def.idColumn() + "\" <> ?1";
+  int n = 1;
+  for (int f : fields)
+    sql += std::string(" and coalesce(\"") + def.fields()[f].column + "\", '') = ?" + std::to_string(++n);
+  auto st = db.prepare(sql + " limit 1");
+  st.bind(1, row_.id);
+  n = 1;
+  for (int f : fields) {
+    if (def.fields()[f].kind == storage::FieldKind::Integer && !row_.isNull(f))
+      st.bind(++n, row_.integer(f));
+    else
+      st.bind(++n, row_.text(f));
+  }
+  if (st.step()) throw com::Error(kDuplicateEntry, what + " exists already.");
 }
 
 bool RowObject::store(const char* source) {

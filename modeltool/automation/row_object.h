@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,12 @@ class RowObject {
   void setText(int field, const std::string& value) { row_.setText(field, value); }
   void setInt(int field, int64_t value) { row_.setInteger(field, value); }
   com::Variant dateOf(int field) const;  // the stored date text as a date (empty when none)
+  // Stores a date or a date text in the stored form; empty, null and the zero date store none.
+  void setDate(int field, const com::Variant& value);
+  // Raises kDuplicateEntry when another row of the table has the same values in these fields
+  // (NULL counting as the empty text); what names the entry in the message.
+  void refuseDuplicate(storage::Database& db, std::initializer_list<int> fields,
+                       const std::string& what) const;
 
   // Stores the row in one transaction: insert when new (onInsert fills what a new row needs
   // first), else update; afterStore runs in the same transaction. Raises when the row is gone.

@@ -178,6 +178,8 @@ void DeleteElementTree(Database& db, int64_t elementId) {
   Run(db, "delete from t_objectresource where Object_ID = ?", elementId);
   Run(db, "delete from t_objectfiles where Object_ID = ?", elementId);
   Run(db, "delete from t_objecttests where Object_ID = ?", elementId);
+  Run(db, "delete from t_objectrequires where Object_ID = ?", elementId);
+  Run(db, "delete from t_objectproblems where Object_ID = ?", elementId);
   Run(db, "delete from t_objectscenarios where Object_ID = ?", elementId);
   Run(db, "delete from t_objectdocument where Object_ID = ?", elementId);
   Run(db, "delete from t_objecttranslation where Object_ID = ?", elementId);
@@ -282,6 +284,15 @@ void WriteStereotypeRow(Database& db, std::string_view elementGuid,
       .bind(2, description)
       .bind(3, elementGuid)
       .run();
+}
+
+std::string StereotypeListText(const std::vector<StereotypeEntry>& entries) {
+  std::string list;
+  for (const auto& e : entries) {
+    if (!list.empty()) list += ",";
+    list += e.qualified.empty() ? e.name : e.qualified;
+  }
+  return list;
 }
 
 }  // namespace valdo::modeltool::storage

@@ -51,6 +51,8 @@ struct StereotypeEntry {
 };
 // A comma-separated stereotype list ("a, P::b") as entries; blanks trimmed, empties skipped.
 std::vector<StereotypeEntry> ParseStereotypeList(std::string_view list);
+// The list as stored in StereotypeEx: the entries joined by ",", qualified ones as "P::b".
+std::string StereotypeListText(const std::vector<StereotypeEntry>& entries);
 // The stored description: "@STEREO;Name=a;Name=b;FQName=P::b;@ENDSTEREO;".
 std::string StereotypeDescription(const std::vector<StereotypeEntry>& entries);
 // Writes (or, for an empty list, removes) the element's t_xref stereotype row.

@@ -135,6 +135,36 @@ create table t_objecttests (
 );
 create index ix_objecttests_object on t_objecttests(Object_ID);
 
+create table t_objectrequires (
+  ReqID integer primary key autoincrement,
+  Object_ID integer not null,
+  Requirement text,
+  ReqType text,
+  Status text,
+  Notes text,
+  Stability text,
+  Difficulty text,
+  Priority text,
+  LastUpdate text
+);
+create index ix_objectrequires_object on t_objectrequires(Object_ID);
+
+create table t_objectproblems (
+  ProblemID integer primary key autoincrement,
+  Object_ID integer not null,
+  Problem text,
+  ProblemType text,
+  DateReported text,
+  Status text,
+  ProblemNotes text,
+  ReportedBy text,
+  ResolvedBy text,
+  DateResolved text,
+  Priority text,
+  Severity text
+);
+create index ix_objectproblems_object on t_objectproblems(Object_ID);
+
 create table t_objectscenarios (
   ScenarioID integer primary key autoincrement,
   Object_ID integer not null,
@@ -178,6 +208,7 @@ create table t_connector (
   Start_Object_ID integer not null default 0,
   End_Object_ID integer not null default 0,
   Stereotype text,
+  StereotypeEx text,
   StyleEx text,
   CreatedDate text,
   tl_guid text
@@ -417,6 +448,10 @@ create table t_projectmembers (
   Name text,
   Role text,
   Organisation text,
+  Phone1 text,
+  Phone2 text,
+  Mobile text,
+  Fax text,
   Email text,
   Notes text
 );

@@ -53,7 +53,7 @@ const TableDef& ConnectorTable() {
                             {{"Name", T}, {"Direction", T}, {"Notes", T}, {"Connector_Type", T},
                              {"SourceAccess", T}, {"DestAccess", T}, {"Start_Object_ID", I},
                              {"End_Object_ID", I}, {"Stereotype", T}, {"StyleEx", T},
-                             {"CreatedDate", T}, {"tl_guid", T}});
+                             {"CreatedDate", T}, {"tl_guid", T}, {"StereotypeEx", T}});
   return def;
 }
 
@@ -93,7 +93,9 @@ const TableDef& OperationTable() {
 
 const TableDef& ResourceTable() {
   static const TableDef def("t_objectresource", "ResourceID",
-                            {{"Object_ID", I}, {"Resource", T}, {"Role", T}, {"Notes", T}});
+                            {{"Object_ID", I}, {"Resource", T}, {"Role", T}, {"Notes", T},
+                             {"Time", I}, {"PercentComplete", I}, {"DateStart", T},
+                             {"DateEnd", T}, {"ExpectedHours", I}, {"ActualHours", I}});
   return def;
 }
 
@@ -106,7 +108,13 @@ const TableDef& PropertyTypeTable() {
 const TableDef& MemberTable() {
   static const TableDef def("t_projectmembers", "MemberID",
                             {{"Name", T}, {"Role", T}, {"Organisation", T}, {"Email", T},
-                             {"Notes", T}});
+                             {"Notes", T}, {"Phone1", T}, {"Phone2", T}, {"Mobile", T},
+                             {"Fax", T}});
+  return def;
+}
+
+const TableDef& GlossaryTable() {
+  static const TableDef def("t_glossary", "GlossaryID", {{"Term", T}, {"Type", T}, {"Meaning", T}});
   return def;
 }
 

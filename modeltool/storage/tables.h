@@ -24,7 +24,7 @@ enum Field { Object_ID, Constraint, ConstraintType, Notes, Status, HistoryUser, 
 }
 namespace conn {  // t_connector
 enum Field { Name, Direction, Notes, Connector_Type, SourceAccess, DestAccess, Start_Object_ID,
-             End_Object_ID, Stereotype, StyleEx, CreatedDate, tl_guid };
+             End_Object_ID, Stereotype, StyleEx, CreatedDate, tl_guid, StereotypeEx };
 }
 namespace dia {  // t_diagram
 enum Field { Package_ID, ParentID, Diagram_Type, Name, Version, Author, ShowDetails, Notes,
@@ -39,13 +39,17 @@ namespace feat {  // t_attribute and t_operation share these columns
 enum Field { Object_ID, Name, Alias, Scope, Stereotype, Type, Notes, Pos, Style, tl_guid };
 }
 namespace res {  // t_objectresource
-enum Field { Object_ID, Resource, Role, Notes };
+enum Field { Object_ID, Resource, Role, Notes, Time, PercentComplete, DateStart, DateEnd,
+             ExpectedHours, ActualHours };
 }
 namespace ptype {  // t_propertytypes
 enum Field { Property, Description, Notes };
 }
+namespace term {  // t_glossary
+enum Field { Term, Type, Meaning };
+}
 namespace member {  // t_projectmembers
-enum Field { Name, Role, Organisation, Email, Notes };
+enum Field { Name, Role, Organisation, Email, Notes, Phone1, Phone2, Mobile, Fax };
 }
 
 const TableDef& PackageTable();
@@ -61,5 +65,6 @@ const TableDef& OperationTable();
 const TableDef& ResourceTable();
 const TableDef& PropertyTypeTable();
 const TableDef& MemberTable();
+const TableDef& GlossaryTable();
 
 }  // namespace valdo::modeltool::storage

@@ -17,7 +17,8 @@ struct IConnector : com::IDispatch {
   enum Dispid : com::DISPID { idConnectorID = 1, idConnectorGUID = 2, idType = 3,
                               idStereotype = 4, idDirection = 5, idClientID = 6,
                               idSupplierID = 7, idName = 8, idNotes = 9, idTaggedValues = 10,
-                              idObjectType = 11, idUpdate = 12, idGetLastError = 13 };
+                              idObjectType = 11, idUpdate = 12, idGetLastError = 13,
+                              idStereotypeEx = 14 };
 
   virtual int32_t get_ConnectorID() = 0;
   virtual std::string get_ConnectorGUID() = 0;
@@ -25,6 +26,9 @@ struct IConnector : com::IDispatch {
   virtual void put_Type(const std::string& v) = 0;
   virtual std::string get_Stereotype() = 0;
   virtual void put_Stereotype(const std::string& v) = 0;
+  // All stereotypes, comma-separated; a put also makes the first one the Stereotype.
+  virtual std::string get_StereotypeEx() = 0;
+  virtual void put_StereotypeEx(const std::string& v) = 0;
   virtual std::string get_Direction() = 0;  // "Source -> Destination", ...
   virtual void put_Direction(const std::string& v) = 0;
   virtual int32_t get_ClientID() = 0;  // the start element

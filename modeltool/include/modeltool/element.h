@@ -38,6 +38,7 @@ struct IElement : com::IDispatch {
     idSetTXName = 43, idSetTXAlias = 44, idSetTXNote = 45, idElementID = 47,
     idApplyUserLock = 48, idReleaseUserLock = 49, idGetLinkedDocument = 84,
     idHasStereotype = 107,
+    idTests = 108, idFiles = 109, idIssues = 110,
   };
 
   virtual int32_t get_ElementID() = 0;
@@ -93,6 +94,10 @@ struct IElement : com::IDispatch {
   virtual com::ComPtr<ICollection> get_Resources() = 0;
   virtual com::ComPtr<ICollection> get_Attributes() = 0;
   virtual com::ComPtr<ICollection> get_Methods() = 0;
+  // ITest, IFile and IIssue items (modeltool/element_entries.h).
+  virtual com::ComPtr<ICollection> get_Tests() = 0;
+  virtual com::ComPtr<ICollection> get_Files() = 0;
+  virtual com::ComPtr<ICollection> get_Issues() = 0;
 
   virtual bool Update() = 0;
   virtual void Refresh() = 0;
@@ -183,13 +188,17 @@ struct IConstraint : com::IDispatch {
   ~IConstraint() = default;
 };
 
-// A resource assignment: a project member's name and role on an element.
+// A resource assignment: a project member's name and role on an element, with the effort in
+// hours and the dates. Update refuses a second assignment of the same member and role to the
+// element with the error number kDuplicateEntry.
 struct IResource : com::IDispatch {
   static constexpr com::IID kIID{0x47F7DEBA, 0xD075, 0x4C95, {0xA6, 0x5E, 0x18, 0x0A, 0x1E, 0x6D, 0xE2, 0xD9}};
   using Base = com::IDispatch;
   enum Dispid : com::DISPID { idResource = 1, idRole = 2, idNotes = 3, idResourceID = 4,
                               idParentID = 5, idUpdate = 6, idGetLastError = 7,
-                              idObjectType = 8 };
+                              idObjectType = 8, idTime = 9, idPercentComplete = 10,
+                              idDateStart = 11, idDateEnd = 12, idExpectedHours = 13,
+                              idActualHours = 14 };
 
   virtual int32_t get_ResourceID() = 0;
   virtual int32_t get_ParentID() = 0;
@@ -199,6 +208,18 @@ struct IResource : com::IDispatch {
   virtual void put_Role(const std::string& v) = 0;
   virtual std::string get_Notes() = 0;
   virtual void put_Notes(const std::string& v) = 0;
+  virtual int32_t get_Time() = 0;
+  virtual void put_Time(int32_t v) = 0;
+  virtual int32_t get_PercentComplete() = 0;
+  virtual void put_PercentComplete(int32_t v) = 0;
+  virtual com::Variant get_DateStart() = 0;  // a date, empty when none
+  virtual void put_DateStart(const com::Variant& v) = 0;
+  virtual com::Variant get_DateEnd() = 0;
+  virtual void put_DateEnd(const com::Variant& v) = 0;
+  virtual int32_t get_ExpectedHours() = 0;
+  virtual void put_ExpectedHours(int32_t v) = 0;
+  virtual int32_t get_ActualHours() = 0;
+  virtual void put_ActualHours(int32_t v) = 0;
   virtual int32_t get_ObjectType() = 0;
   virtual bool Update() = 0;
   virtual std::string GetLastError() = 0;

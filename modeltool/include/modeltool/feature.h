@@ -1,4 +1,4 @@
-// Attributes and operations ("methods") of an element: model items the Parts list and find by
+// Attributes and operations ("methods") of an element: model items the library lists and finds by
 // ID and GUID. Both kinds offer the same members under their own interface.
 #pragma once
 

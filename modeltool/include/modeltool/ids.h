@@ -20,6 +20,8 @@ inline constexpr com::CLSID kClsidApp{
 
 // The number of every error the tool raises (its description says what went wrong).
 inline constexpr com::HRESULT kToolError = com::MakeHResult(0x80040E14);
+// The number with which a save is refused because the entry would duplicate another.
+inline constexpr com::HRESULT kDuplicateEntry = com::MakeHResult(0x80040000);
 
 // The library version (build number) the repository reports unless the environment variable
 // VALDO_TL_LIBRARY_VERSION names another one (tests vary it).
@@ -39,12 +41,16 @@ enum ObjectTypeCode : int32_t {
   otDiagram = 8,
   otConstraint = 11,
   otTaggedValue = 12,
+  otFile = 13,
   otResource = 14,
+  otIssue = 16,
+  otTest = 18,
   otDiagramObject = 19,
   otAttribute = 23,
   otMethod = 24,
   otProjectMember = 26,
   otPropertyType = 31,
+  otTerm = 32,
   // The stand-in's own objects.
   otSecurity = 64,
   otProjectInterface = 65,

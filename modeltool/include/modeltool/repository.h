@@ -64,7 +64,7 @@ struct IRepository : com::IDispatch {
     idGetElementByGuid = 55, idSelectInTool = 63, idGetDiagramByGuid = 65,
     idGetAttributeByGuid = 81, idGetMethodByGuid = 82, idSQLQuery = 92, idProjectGUID = 98,
     idGetFormatFromField = 107, idGetFieldFromFormat = 108, idIsTechnologyInUse = 109,
-    idLoadAddins = 132,
+    idLoadAddins = 132, idPreparePackage = 31, idInstanceGUID = 32, idTerms = 33,
   };
 
   virtual bool OpenFile(const std::string& projectString) = 0;
@@ -96,6 +96,8 @@ struct IRepository : com::IDispatch {
   virtual com::ComPtr<ICollection> get_Models() = 0;          // packages at the top
   virtual com::ComPtr<ICollection> get_ProjectMembers() = 0;  // IProjectMember items
   virtual com::ComPtr<ICollection> get_PropertyTypes() = 0;   // IPropertyType items
+  // The project glossary (t_glossary): ITerm items in ID order; AddNew(term, type).
+  virtual com::ComPtr<ICollection> get_Terms() = 0;
 
   // Note conversions: the stored note format to "TXT" (plain text) or "RTF", and back.
   virtual std::string GetFormatFromField(const std::string& format, const std::string& note) = 0;
@@ -135,6 +137,14 @@ struct IRepository : com::IDispatch {
   // carries a stereotype qualified with its name.
   virtual bool IsTechnologyInUse(const std::string& technology) = 0;
 
+  // Made before a whole package goes to a baseline, an XMI export or a document: the tool
+  // would save the package's open diagrams; here it checks that the package exists (raises
+  // otherwise).
+  virtual void PreparePackage(int32_t packageId) = 0;
+  // The identity of this repository object (a GUID text made when it was created): who holds
+  // a lock row written without user security.
+  virtual std::string get_InstanceGUID() = 0;
+
   // Starts the tool around the repository: loads the add-ins (once).
   virtual void LoadAddins() = 0;
   // AddinHost::StatusText of the add-ins; "" before LoadAddins.
@@ -167,13 +177,36 @@ struct IPropertyType : com::IDispatch {
   ~IPropertyType() = default;
 };
 
+// A term of the project glossary: its name, type and meaning.
+struct ITerm : com::IDispatch {
+  static constexpr com::IID kIID{0x1E5C7A90, 0x4B2D, 0x4F8A, {0x9C, 0x13, 0x5A, 0x7E, 0x21, 0xB4, 0x6D, 0x08}};
+  using Base = com::IDispatch;
+  enum Dispid : com::DISPID { idTermID = 1, idTerm = 2, idType = 3, idMeaning = 4, idUpdate = 5,
+                              idGetLastError = 6, idObjectType = 7 };
+
+  virtual int32_t get_TermID() = 0;
+  virtual std::string get_Term() = 0;
+  virtual void put_Term(const std::string& v) = 0;
+  virtual std::string get_Type() = 0;
+  virtual void put_Type(const std::string& v) = 0;
+  virtual std::string get_Meaning() = 0;
+  virtual void put_Meaning(const std::string& v) = 0;
+  virtual int32_t get_ObjectType() = 0;
+  virtual bool Update() = 0;
+  virtual std::string GetLastError() = 0;
+
+ protected:
+  ~ITerm() = default;
+};
+
 // A member of the project (a person who can be assigned to elements).
 struct IProjectMember : com::IDispatch {
   static constexpr com::IID kIID{0x939527CD, 0x80A1, 0x4C5C, {0x96, 0x64, 0x86, 0x80, 0xFB, 0xD3, 0x2A, 0xF1}};
   using Base = com::IDispatch;
   enum Dispid : com::DISPID { idName = 1, idRole = 2, idOrganisation = 3, idEmail = 4,
                               idNotes = 5, idMemberID = 6, idUpdate = 7, idGetLastError = 8,
-                              idObjectType = 9 };
+                              idObjectType = 9, idPhone1 = 10, idPhone2 = 11, idMobile = 12,
+                              idFax = 13 };
 
   virtual int32_t get_MemberID() = 0;
   virtual std::string get_Name() = 0;
@@ -184,6 +217,14 @@ struct IProjectMember : com::IDispatch {
   virtual void put_Organisation(const std::string& v) = 0;
   virtual std::string get_Email() = 0;
   virtual void put_Email(const std::string& v) = 0;
+  virtual std::string get_Phone1() = 0;
+  virtual void put_Phone1(const std::string& v) = 0;
+  virtual std::string get_Phone2() = 0;
+  virtual void put_Phone2(const std::string& v) = 0;
+  virtual std::string get_Mobile() = 0;
+  virtual void put_Mobile(const std::string& v) = 0;
+  virtual std::string get_Fax() = 0;
+  virtual void put_Fax(const std::string& v) = 0;
   virtual std::string get_Notes() = 0;
   virtual void put_Notes(const std::string& v) = 0;
   virtual int32_t get_ObjectType() = 0;

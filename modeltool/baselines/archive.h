@@ -1,0 +1,16 @@
+// The archive a baseline row keeps in t_document.BinContent: a zip file with one deflated
+// entry "str.dat" holding the XMI text in UTF-16 LE without a byte-order mark.
+#pragma once
+
+#include <string>
+
+namespace valdo::modeltool::baselines {
+
+inline constexpr const char* kArchiveEntry = "str.dat";
+
+// The archive bytes of a content; raises std::runtime_error when zlib fails.
+std::string PackArchive(const std::string& content);
+// The content of the archive's entry "str.dat"; raises when there is none or it is damaged.
+std::string UnpackArchive(const std::string& archive);
+
+}  // namespace valdo::modeltool::baselines

@@ -163,6 +163,7 @@ const com::DispatchTable<ElementList>& ElementList::Table() {
       com::Method("Initialize", id(Id::Initialize), &ElementList::Initialize),
       com::Method("MoveTo", id(Id::MoveTo), &ElementList::MoveTo),
       com::Property("HasElement", id(Id::HasElement), &ElementList::get_HasElement),
+      com::Method("Delete", id(Id::Delete), &ElementList::Delete),
   };
   return table;
 }

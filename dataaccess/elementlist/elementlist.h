@@ -23,6 +23,7 @@ class ElementList final : public com::DispatchObject<ElementList, _ElementList> 
   void Initialize(int32_t parentTLAID) override;
   bool MoveTo(int32_t fromTLAID, int32_t toTLAID) override;
   bool get_HasElement() override { return m_HasElement; }
+  bool Delete(int32_t index) override;
 
   // Internal to the library.
   // Drops empty and deleted entries and gives entries at position 0 the next position.
@@ -32,6 +33,12 @@ class ElementList final : public com::DispatchObject<ElementList, _ElementList> 
   void RemoveByTLAID(int32_t tlaid, bool& ok);
   // The index of the first entry with the handle; -1 when there is none.
   int32_t IndexOfTLAID(int32_t tlaid);
+  // Renumbering in the order of the current IDs (idcounter/renumbering.cpp): requirements
+  // first, sorted by inner ID as text; then the IDs drawn again, pass by pass down the tree.
+  bool SortByRequirementID();
+  bool ReAssignID();
+  int32_t MoveRequirementsFirst();
+  void QuickSortByInnerID(int32_t lo, int32_t hi);
 
   static const com::DispatchTable<ElementList>& Table();
 

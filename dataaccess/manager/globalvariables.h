@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "modeltool/package.h"
 #include "modeltool/repository.h"
@@ -24,6 +25,7 @@ namespace tool = valdo::modeltool;
 
 class DbConnection;
 class ReferenceData;
+class TLManager;
 
 // The number of user-interface texts the main program hands over (StoreString).
 inline constexpr int32_t kLocalizedTextSize = 67;
@@ -78,6 +80,34 @@ struct GlobalVariables {
   bool SysMLMode = false;
   // The last type load found a type named as LocalizedTextTable entry 66.
   bool DefaultTypePresent = false;
+
+  // The manager through which other objects reach its internal members (the one whose open
+  // runs; cleared when that manager goes away).
+  TLManager* ActiveManager = nullptr;
+  // The options "ApproveStatus", "FinishStatus" and "InitialStatus" (emptied at close).
+  struct {
+    std::string Approve, Finish, Initial;
+  } SpecialStatuses;
+  // Element names carry the requirement ID (option "AddIDInDescription").
+  bool AddIDInDescriptionFlag = false;
+  // Run-time flags of the main program (never stored, kept across projects).
+  bool DiagramFrameFlag = false;
+  bool AddCategoryPrefixFlag = false;
+  bool AddPackageIDFlag = false;
+  // The project file is read-only (found at open).
+  bool FileReadOnly = false;
+  // The SysML profile of a SysML project ("SysML1.4" ... or "") and its requirement stereotypes.
+  std::string SysMLProfileVersion;
+  std::vector<std::string> SysMLRequirementStereotypes;
+
+  // Set at open: the project string allows a direct connection; the tool's connection string
+  // the direct connection was opened from (emptied at close: it may carry a password); the
+  // tool's name counter for use cases; the settings the pre-read reads.
+  bool CanUseDirectConnection = false;
+  std::string DirectConnectionSource;
+  com::ComPtr<com::IDispatch> UseCaseIDCounter;
+  bool AddPackageIDInDescriptionFlag = false;
+  bool ReferenceBidirectionRealizationFlag = false;
 };
 
 GlobalVariables& Globals();

@@ -280,11 +280,7 @@ bool Package::SetAttributesFromXML(const pugi::xml_node& packageRow, const PreRe
 
 bool Package::IsSelfOrParentTLAID(int32_t tlaid) {
   if (tlaid == 0) tlaid = Globals().RootPackageTLAID;
-  if (tlaid == m_TLAID) return true;
-  if (m_ParentTLAID == 0) return false;
-  com::ComPtr<com::IDispatch> parent = DataFactory::GetByTLAID(m_ParentTLAID);
-  if (!parent) return false;
-  return valdo::com::CallMethod(parent.Get(), "IsSelfOrParentTLAID", {com::Variant(tlaid)}).ToBool();
+  return IsSelfOrAncestor(m_TLAID, m_ParentTLAID, tlaid);
 }
 
 bool Package::IsInTrash() {
@@ -334,6 +330,8 @@ const com::DispatchTable<Package>& Package::Table() {
       com::Property("Tpos", id(Id::Tpos), &Package::get_Tpos, &Package::put_Tpos),
       com::Property("GUID", id(Id::GUID), &Package::get_GUID),
       com::Method("IsLocked", id(Id::IsLocked), &Package::IsLocked),
+      com::Method("Move", id(Id::Move), &Package::Move),
+      com::Method("Delete", id(Id::Delete), &Package::Delete),
       com::Method("UpdateTpos", id(Id::UpdateTpos), &Package::UpdateTpos),
       com::Method("Update", id(Id::Update), &Package::Update),
       com::Method("GetLastError", id(Id::GetLastError), &Package::GetLastError),
@@ -359,6 +357,20 @@ const com::DispatchTable<Package>& Package::Table() {
       com::Method("GetSecurityLockStatus", id(Id::GetSecurityLockStatus), &Package::GetSecurityLockStatus),
       com::Method("GetParentRequirementTlaid", id(Id::GetParentRequirementTlaid),
                   &Package::GetParentRequirementTlaid),
+      com::Method("GetPackageAutoIDEnable", id(Id::GetPackageAutoIDEnable), &Package::GetPackageAutoIDEnable),
+      com::Method("GetPackageAutoIDCounter", id(Id::GetPackageAutoIDCounter), &Package::GetPackageAutoIDCounter),
+      com::Method("UpdatePackageAutoIDEnabled", id(Id::UpdatePackageAutoIDEnabled),
+                  &Package::UpdatePackageAutoIDEnabled),
+      com::Method("UpdatePackageAutoIDCounter", id(Id::UpdatePackageAutoIDCounter),
+                  &Package::UpdatePackageAutoIDCounter),
+      com::Method("ReAssignID", id(Id::ReAssignID), &Package::ReAssignID),
+      com::Method("GetIsLockByVersionControl", id(Id::GetIsLockByVersionControl), &Package::GetIsLockByVersionControl),
+      com::Method("SetExclusiveLock", id(Id::SetExclusiveLock), &Package::SetExclusiveLock),
+      com::Method("GetSecurityLockedUser", id(Id::GetSecurityLockedUser), &Package::GetSecurityLockedUser),
+      com::Method("ChangeSecurityLock", id(Id::ChangeSecurityLock), &Package::ChangeSecurityLock),
+      com::Method("IsCanAddDelChildBySecurity", id(Id::IsCanAddDelChildBySecurity),
+                  &Package::IsCanAddDelChildBySecurity),
+      com::Method("GenerateDocument", id(Id::GenerateDocument), &Package::GenerateDocument),
   };
   return table;
 }

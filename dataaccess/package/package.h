@@ -50,6 +50,8 @@ class Package final : public com::DispatchObject<Package, _Package> {
   void put_Tpos(int32_t value) override { m_Tpos = value; }
   std::string get_GUID() override { return m_GUID; }
   bool IsLocked() override;
+  bool Move(int32_t toTLAID) override;
+  bool Delete(bool useTrash) override;
   bool UpdateTpos() override;
   bool Update() override;
   std::string GetLastError() override { return m_LastError.Text(); }
@@ -73,6 +75,18 @@ class Package final : public com::DispatchObject<Package, _Package> {
   std::string GetSpecifyRequirementCategoryName() override;
   int16_t GetSecurityLockStatus() override;
   int32_t GetParentRequirementTlaid() override;
+  bool GetPackageAutoIDEnable() override;
+  std::string GetPackageAutoIDCounter() override;
+  bool UpdatePackageAutoIDEnabled(bool bAutoIDEnable) override;
+  bool UpdatePackageAutoIDCounter(const std::string& sAutoIDCounter) override;
+  bool ReAssignID() override;
+  bool GetIsLockByVersionControl() override;
+  bool SetExclusiveLock(bool Value) override;
+  std::string GetSecurityLockedUser() override;
+  int16_t ChangeSecurityLock(bool bLock, bool bIncludeChildPackage) override;
+  bool IsCanAddDelChildBySecurity() override;
+  bool GenerateDocument(int32_t documentType, const std::string& filePath, int32_t optionType,
+                        const std::string& optionStr) override;
 
   // Internal to the library.
   void SetIsRootPackage(bool flag) { m_IsRootPackage = m_IsTopPackage = flag; }
@@ -99,6 +113,15 @@ class Package final : public com::DispatchObject<Package, _Package> {
   void ClearChildCache();
   // The tool's package, fetched by the package ID when not held yet.
   valdo::modeltool::IPackage& ToolPackage();
+  // The package counter (packageautoid.cpp): stores value to width digits (raising when the
+  // store fails, so that no number is drawn twice); the text before counting up; every counter
+  // of the subtree set back to 1.
+  void SetAutoIDCounterPadded(int16_t width, int32_t value);
+  std::string CountUpAutoIDCounter();
+  void ResetAutoIDCounterRecursive();
+  void ResetAutoIDCounterInList(_ElementList& list);
+  // Tests replace the millisecond tick count that paces the version-control check.
+  static void SetTickSourceForTests(uint32_t (*source)());
 
   static const com::DispatchTable<Package>& Table();
 
@@ -128,6 +151,12 @@ class Package final : public com::DispatchObject<Package, _Package> {
   com::Variant m_ChildReqIDs;
   com::Variant m_ChildReqGUIDs;
   int32_t m_ParentPackageTLID = 0;
+  // The version-control check (packagelocks.cpp): tick of the last check, its answer, and
+  // whether a controlled package may lie above.
+  uint32_t m_VCCheckTick = 0;
+  bool m_VCLocked = false;
+  bool m_VCControlled = true;
+  bool m_VCChecked = false;
 };
 
 }  // namespace tessaly

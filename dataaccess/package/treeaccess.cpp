@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <pugixml.hpp>
+#include <unordered_set>
 
 #include "idmap/idfuctory.h"
 #include "manager/datafactory.h"
@@ -57,6 +58,19 @@ int32_t NearestRequirementAbove(int32_t h) {
     h = valdo::com::GetProperty(package.Get(), "ParentTLAID").ToInt32();
   }
   return h;
+}
+
+bool IsSelfOrAncestor(int32_t self, int32_t parent, int32_t tlaid) {
+  if (tlaid == self) return true;
+  std::unordered_set<int32_t> seen{self};
+  for (int32_t h = parent; h != 0;) {
+    if (h == tlaid) return true;
+    if (!seen.insert(h).second) return false;
+    valdo::com::ComPtr<valdo::com::IDispatch> object = DataFactory::GetByTLAID(h);
+    if (!object) return false;
+    h = valdo::com::GetProperty(object.Get(), "ParentTLAID").ToInt32();
+  }
+  return false;
 }
 
 }  // namespace tessaly

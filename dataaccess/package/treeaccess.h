@@ -36,6 +36,10 @@ valdo::com::ComPtr<valdo::modeltool::IElement> FindElementByGuid(const std::stri
 // types (Globals().TargetObjectTypes, a list that can enter SQL as it is).
 bool IsTargetObjectType(const std::string& elementType);
 
+// Whether tlaid is self or a handle up the chain of ParentTLAID from parent; a chain that
+// meets itself again (a damaged tree) ends with false.
+bool IsSelfOrAncestor(int32_t self, int32_t parent, int32_t tlaid);
+
 // From a parent handle, replaces package handles by their packages' parent handles until the
 // handle is 0 or not a package. A package of the chain without an object raises.
 int32_t NearestRequirementAbove(int32_t parentTLAID);

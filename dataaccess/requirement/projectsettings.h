@@ -1,7 +1,7 @@
 // What requirements read of the manager's project options: the option texts (ApproveStatus,
-// FinishStatus, InitialStatus …) and the category-prefix flag (SetAddCategoryPrefixFlag). The
-// manager's option members register their readers here when they load the options; until
-// then an option reads "" and the flag false, as in a project that sets none.
+// FinishStatus, InitialStatus as the manager mirrors them, any other from the option cache of
+// the manager whose project is open, "" without one) and the category-prefix flag
+// (SetAddCategoryPrefixFlag). Tests may replace either reader.
 #pragma once
 
 #include <functional>
@@ -14,7 +14,7 @@ struct Readers {
   std::function<bool()> addCategoryPrefix;
 };
 
-// Replaces the readers; an empty member keeps the default answer.
+// Replaces the readers; an empty member reads the open project.
 void SetReaders(Readers readers);
 
 std::string Option(const std::string& name);

@@ -18,6 +18,9 @@
 #include "requirement/datetext.h"
 #include "refdata/tagattribute.h"
 #include "requirement/projectsettings.h"
+#include "richtext/requirementtxdata.h"
+#include "tessaly/attached.h"
+#include "tessaly/requirementlog.h"
 
 namespace tessaly {
 
@@ -417,6 +420,11 @@ const com::DispatchTable<Requirement>& Requirement::Table() {
       com::Property("CreateUser", id(Id::CreateUser), &R::get_CreateUser),
       com::Property("KeyWords", id(Id::KeyWords), &R::get_KeyWords, &R::put_KeyWords),
       com::Method("GetUserListString", id(Id::GetUserListString), &R::GetUserListString),
+      com::Method("GetCommentItemList", id(Id::GetCommentItemList), &R::GetCommentItemList),
+      com::Method("GetFileItemList", id(Id::GetFileItemList), &R::GetFileItemList),
+      com::Method("GetTestItemList", id(Id::GetTestItemList), &R::GetTestItemList),
+      com::Method("GetMemberItemList", id(Id::GetMemberItemList), &R::GetMemberItemList),
+      com::Method("GetReferenceList", id(Id::GetReferenceList), &R::GetReferenceList),
       com::Method("SetIDMapper", id(Id::SetIDMapper), &R::SetIDMapper),
       com::Method("Refresh", id(Id::Refresh), &R::Refresh),
       com::Method("GetParentPackageID", id(Id::GetParentPackageID), &R::GetParentPackageID),
@@ -429,12 +437,46 @@ const com::DispatchTable<Requirement>& Requirement::Table() {
       com::Method("RenameExtendedAttribute", id(Id::RenameExtendedAttribute), &R::RenameExtendedAttribute),
       com::Method("GetRequirementCurrentRevision", id(Id::GetRequirementCurrentRevision),
                   &R::GetRequirementCurrentRevision),
+      com::Method("GetRequirementLogList", id(Id::GetRequirementLogList), &R::GetRequirementLogList),
+      com::Method("GetRequirementByRevision", id(Id::GetRequirementByRevision), &R::GetRequirementByRevision),
+      com::Method("SetRequirementByRevision", id(Id::SetRequirementByRevision), &R::SetRequirementByRevision),
+      com::Method("UpdateWithRelation", id(Id::UpdateWithRelation), &R::UpdateWithRelation),
+      com::Method("AddRelation", id(Id::AddRelation), &R::AddRelation),
+      com::Method("SetRelationState", id(Id::SetRelationState), &R::SetRelationState),
+      com::Method("GetRelationState", id(Id::GetRelationState), &R::GetRelationState),
+      com::Method("DeleteRelation", id(Id::DeleteRelation), &R::DeleteRelation),
+      com::Method("GetRelatedRequirements", id(Id::GetRelatedRequirements), &R::GetRelatedRequirements),
       com::Method("GetParentRequirementTlaid", id(Id::GetParentRequirementTlaid), &R::GetParentRequirementTlaid),
       com::Method("GetChildList", id(Id::GetChildList), &R::GetChildList),
       com::Method("IsSelfOrParentTLAID", id(Id::IsSelfOrParentTLAID), &R::IsSelfOrParentTLAID),
       com::Method("IsInTrash", id(Id::IsInTrash), &R::IsInTrash),
       com::Method("UpdateTpos", id(Id::UpdateTpos), &R::UpdateTpos),
       com::Method("GetParentPackageTLAID", id(Id::GetParentPackageTLAID), &R::GetParentPackageTLAID),
+      com::Method("GenerateDiagram", id(Id::GenerateDiagram), &R::GenerateDiagram),
+      com::Method("ClipDiagram", id(Id::ClipDiagram), &R::ClipDiagram),
+      com::Method("Move", id(Id::Move), &R::Move),
+      com::Method("CopyWithRelation", id(Id::CopyWithRelation), &R::CopyWithRelation),
+      com::Method("Delete", id(Id::Delete), &R::Delete),
+      com::Method("SetExclusiveLock", id(Id::SetExclusiveLock), &R::SetExclusiveLock),
+      com::Method("GetEnableUserSecurity", id(Id::GetEnableUserSecurity), &R::GetEnableUserSecurity),
+      com::Method("GetIsLockByVersionControl", id(Id::GetIsLockByVersionControl), &R::GetIsLockByVersionControl),
+      com::Method("GetSecurityLockStatus", id(Id::GetSecurityLockStatus), &R::GetSecurityLockStatus),
+      com::Method("GetSecurityLockedUser", id(Id::GetSecurityLockedUser), &R::GetSecurityLockedUser),
+      com::Method("ChangeSecurityLock", id(Id::ChangeSecurityLock), &R::ChangeSecurityLock),
+      com::Method("IsCanAddDelChildBySecurity", id(Id::IsCanAddDelChildBySecurity), &R::IsCanAddDelChildBySecurity),
+      com::Property("DetailText", id(Id::DetailText), &R::get_DetailText, &R::put_DetailText),
+      com::Property("RTFDetail", id(Id::RTFDetail), &R::get_RTFDetail),
+      com::Property("RTFEDDetail", id(Id::RTFEDDetail), &R::get_RTFEDDetail, &R::put_RTFEDDetail),
+      com::Method("GetLinkedDocumentString", id(Id::GetLinkedDocumentString), &R::GetLinkedDocumentString),
+      com::Method("SetLoadLinkedDocumentFilename", id(Id::SetLoadLinkedDocumentFilename),
+                  &R::SetLoadLinkedDocumentFilename),
+      com::Method("GetTLRTFEDLinkedDocumentString", id(Id::GetTLRTFEDLinkedDocumentString),
+                  &R::GetTLRTFEDLinkedDocumentString),
+      com::Method("IsUseLinkedDocument", id(Id::IsUseLinkedDocument), &R::IsUseLinkedDocument),
+      com::Method("SetUseLinkedDocument", id(Id::SetUseLinkedDocument), &R::SetUseLinkedDocument),
+      com::Method("GetTXData", id(Id::GetTXData), &R::GetTXData),
+      com::Method("GetAttributeString", id(Id::GetAttributeString), &R::GetAttributeString),
+      com::Method("SetAttributeString", id(Id::SetAttributeString), &R::SetAttributeString),
   };
   return table;
 }

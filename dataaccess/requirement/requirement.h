@@ -6,7 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
+#include <unordered_map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,8 @@ namespace tessaly {
 
 class DbConnection;
 class ElementList;
+class RequirementTXData;
+class RequirementLog;
 
 class Requirement final : public com::DispatchObject<Requirement, _Requirement> {
  public:
@@ -85,10 +90,20 @@ class Requirement final : public com::DispatchObject<Requirement, _Requirement> 
   std::string get_KeyWords() override { return KeyWords; }
   void put_KeyWords(const std::string& value) override { KeyWords = value; }
   std::string GetUserListString() override;
+  // Attached-item lists (attached/).
+  com::ComPtr<_CommentItemList> GetCommentItemList() override;
+  com::ComPtr<_FileItemList> GetFileItemList() override;
+  com::ComPtr<_TestItemList> GetTestItemList() override;
+  com::ComPtr<_MemberItemList> GetMemberItemList() override;
+  com::ComPtr<_ReferenceList> GetReferenceList() override;
   void SetIDMapper(com::ComPtr<com::IDispatch> pIDMapper) override { IDMapper = std::move(pIDMapper); }
   std::string get_Revision() override;
   bool Refresh() override;
   int32_t GetRequirementCurrentRevision() override;
+  com::ComPtr<_RequirementLogList> GetRequirementLogList() override;
+  com::ComPtr<_Requirement> GetRequirementByRevision(int32_t targetRevision) override;
+  bool SetRequirementByRevision(int32_t targetRevision) override;
+  bool UpdateWithRelation(bool createRelation) override;
   std::string GetParentPackageID() override;
   std::string GetParentPackageName() override;
   std::string GetLastError() override { return LastError_.Text(); }
@@ -99,12 +114,49 @@ class Requirement final : public com::DispatchObject<Requirement, _Requirement> 
   void DelExtendedAttribute(const std::string& name) override;
   bool RenameExtendedAttribute(const std::string& oldName, const std::string& newName) override;
 
+  bool AddRelation(int32_t oppositeTLAID, int32_t flag) override;
+  bool SetRelationState(int32_t oppositeTLAID, const std::string& name, const std::string& value) override;
+  std::string GetRelationState(int32_t oppositeTLAID, const std::string& name) override;
+  bool DeleteRelation(int32_t oppositeTLAID) override;
+  com::ComPtr<_ElementList> GetRelatedRequirements(int32_t reqType) override;
+
   int32_t GetParentRequirementTlaid() override;
   com::ComPtr<_ElementList> GetChildList() override;
   bool IsSelfOrParentTLAID(int32_t tlaid) override;
   bool IsInTrash() override;
   bool UpdateTpos() override;
   int32_t GetParentPackageTLAID() override;
+  bool Move(int32_t toTLAID) override;
+  com::ComPtr<_Requirement> CopyWithRelation(int32_t toTLAID, bool createRelation, const std::string& filename) override;
+  bool Delete(bool useTrash) override;
+  // Internal to the library (moves/).
+  bool MoveWithRelation(int32_t toTLAID, bool addRelation, bool deleteOldRelation, bool changeCategory);
+  bool AreChildPackagesUserLocked();
+  bool RefreshParentPackageTLID();
+  int32_t GenerateDiagram(int32_t diagramOptions, const std::string& filePath) override;
+  bool ClipDiagram(int32_t diagramID) override;
+  bool SetExclusiveLock(bool value) override;
+  bool GetEnableUserSecurity() override;
+  bool GetIsLockByVersionControl() override;
+  int16_t GetSecurityLockStatus() override;
+  std::string GetSecurityLockedUser() override;
+  int16_t ChangeSecurityLock(bool bLock, bool bIncludeChildPackage) override;
+  bool IsCanAddDelChildBySecurity() override;
+
+  std::string get_DetailText() override;
+  void put_DetailText(const std::string& text) override;
+  std::string get_RTFDetail() override;
+  std::string get_RTFEDDetail() override;
+  void put_RTFEDDetail(const std::string& rtf) override;
+  std::string GetLinkedDocumentString() override;
+  bool SetLoadLinkedDocumentFilename(const std::string& filename) override;
+  std::string GetTLRTFEDLinkedDocumentString() override;
+  bool IsUseLinkedDocument() override { return UseLinkedDocument; }
+  com::Variant SetUseLinkedDocument(bool bUse) override;
+  com::ComPtr<_RequirementTXData> GetTXData(const std::string& lang) override;
+
+  std::string GetAttributeString(int32_t num) override;
+  bool SetAttributeString(int32_t num, const std::string& str, bool force) override;
 
   // Internal to the library.
   void SetAttributes(const com::ComPtr<valdo::modeltool::IElement>& element);
@@ -129,6 +181,12 @@ class Requirement final : public com::DispatchObject<Requirement, _Requirement> 
   // The counter, after storing counter + 1.
   int32_t GetChildAutoIDCountUP();
   void ClearChildAutoIDCounter();
+  // The relation from the requirement to its parent (SysML: the parent handle unless a top
+  // package; else the nearest requirement above); true when there is none to make.
+  bool AddParentRelation();
+  // Whether candidate is the start package or one of its ancestors (tool package IDs); a
+  // damaged tree whose walk does not end raises Overflow.
+  bool IsParentPackageTLID(int32_t candidate, int32_t start);
   // 1 in the trash, -1 not: for the requirement and everything below it.
   void SetInTrashRecursive(int16_t state);
   // The tool's locked flag on everything below and, unless packagesOnly, on the element.
@@ -151,10 +209,51 @@ class Requirement final : public com::DispatchObject<Requirement, _Requirement> 
   void SetAttributesFromTags(const std::string& elementName, const std::string& notes, const std::string& author,
                              double modifiedDate, const std::string& elementType);
   static std::string LevelTextOrDefault(const std::string& text);
+  // The history entry of the differences between this object and stored (a fresh copy of
+  // the same element), or none when they cannot be computed.
+  com::ComPtr<RequirementLog> GetRevisionDiff(Requirement& stored);
+  // Writes every field into the tool element, saves it and the tagged values; errors pass.
+  void CopyAttributeToTLObj();
+
+  // Relations: the next GetRelatedRequirements builds its lists anew; the list of the
+  // requirements of the list given that are not in the trash; the relations named by a
+  // blank-separated list of requirement IDs added ("-" before an ID: deleted), kind 0 from
+  // this requirement, kind 1 towards it. False when a part failed (reason in GetLastError).
+  void ClearRelatedRequirementsCache();
+  com::ComPtr<ElementList> FilterTrashed(ElementList& list);
+  bool ApplyRelationList(const std::string& text, int32_t kind);
+
+  // The translation of a language (made and cached at the first request); the cached ones in
+  // the order they were made (the save writes them, the history records their changes).
+  com::ComPtr<RequirementTXData> TranslationOf(const std::string& lang);
+  std::vector<com::ComPtr<RequirementTXData>> CachedTranslations() const;
+
+  // Attributes by number: the reader (display: Booleans as "true"/"" and the lists built),
+  // the writer without refusals, and the displayed ID of another requirement.
+  std::string GetTargetValue(int32_t num, bool display);
+  bool SetTargetValue(int32_t num, const std::string& text);
+  std::string FormatRequirementID(Requirement& other);
 
   static const com::DispatchTable<Requirement>& Table();
 
  private:
+  // The two sides of a relation operation: the own element (or the parent's, for a change
+  // requirement) and the opposite's element ID.
+  struct OppositeSide {
+    valdo::modeltool::IElement* own = nullptr;
+    com::ComPtr<valdo::modeltool::IElement> ownHeld;
+    int32_t oppositeId = 0;
+  };
+  OppositeSide ResolveOpposite(int32_t oppositeTLAID, bool replaceChange);
+  com::IDispatch* Self();
+  std::string ListAttribute(const char* getter, std::initializer_list<const char*> fields, bool distinct = false);
+  int32_t ListCount(const char* getter);
+  std::string RelatedIDs(int32_t kind);
+  std::string DetailTextForm(bool plain);
+  std::string PackagePath(const char* member);
+  std::string ReferencedItemNames();
+  std::string ChildRequirementIDs();
+
   valdo::modeltool::IElement& ToolElement();
   TagCache& Tags();
   _ElementList& ChildListOrRaise();
@@ -207,6 +306,12 @@ class Requirement final : public com::DispatchObject<Requirement, _Requirement> 
   int32_t ParentPackageToolID = 0;
   int16_t InTrashState = 0;
   com::ComPtr<com::IDispatch> IDMapper;
+  // Related requirements per kind (trash included), valid while the count query answers
+  // RelatedFingerprint; none until the first request.
+  std::optional<std::unordered_map<int32_t, com::ComPtr<ElementList>>> RelatedCache;
+  std::string RelatedFingerprint;
+  // Translations by language code, in the order they were made.
+  std::optional<std::vector<std::pair<std::string, com::ComPtr<RequirementTXData>>>> Translations;
 };
 
 }  // namespace tessaly

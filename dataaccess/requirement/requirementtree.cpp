@@ -1,11 +1,15 @@
 // Requirement: the child list (packages hanging under the requirement, then its child
 // requirements), completing listed children, the hierarchy counter and the parent walks.
 #include <charconv>
+#include <pugixml.hpp>
+#include <unordered_set>
 
 #include "elementlist/elementlist.h"
+#include "idcounter/toolquery.h"
 #include "idmap/idfuctory.h"
 #include "manager/datafactory.h"
 #include "manager/globalvariables.h"
+#include "manager/queryxml.h"
 #include "manager/tracelog.h"
 #include "modeltool/collection.h"
 #include "package/package.h"
@@ -21,6 +25,8 @@ namespace tool = valdo::modeltool;
 namespace {
 
 constexpr int kDefaultTypeText = 66;
+// AddRelation's flag for the relation to the parent.
+constexpr int32_t kParentRelationFlag = 16;
 
 }  // namespace
 
@@ -134,16 +140,25 @@ int32_t Requirement::GetChildAutoIDCounter() {
   });
 }
 
+// A number whose successor could not be stored is not handed out: the next child would get
+// it again. The failure is logged and then reaches the ID scheme's caller.
 int32_t Requirement::GetChildAutoIDCountUP() {
   int32_t n = GetChildAutoIDCounter();
-  GuardStep(Handler{"Requirement::GetChildAutoIDCountUP"}, [&] {
-    if (n == INT32_MAX) Raise(kErrOverflow);
-    com::ComPtr<tool::ICollection> values = ToolElement().get_TaggedValues();
-    com::ComPtr<tool::ITaggedValue> tag = ChildCounterTag(*values);
-    if (!tag) tag = values->AddNew(kChildCounterTag, "TaggedValue").As<tool::ITaggedValue>();
-    tag->put_Value(std::to_string(n + 1));
-    tag->Update();
-  });
+  Failure failed;
+  bool stored = Guard(
+      Handler{"Requirement::GetChildAutoIDCountUP"}, false,
+      [&] {
+        if (n == INT32_MAX) Raise(kErrOverflow);
+        com::ComPtr<tool::ICollection> values = ToolElement().get_TaggedValues();
+        com::ComPtr<tool::ITaggedValue> tag = ChildCounterTag(*values);
+        if (!tag) tag = values->AddNew(kChildCounterTag, "TaggedValue").As<tool::ITaggedValue>();
+        if (!tag) Raise(kErrObjectNotSet);
+        tag->put_Value(std::to_string(n + 1));
+        if (!tag->Update()) Raise(1, tag->GetLastError());
+        return true;
+      },
+      [&](const Failure& failure) { failed = failure; });
+  if (!stored) Raise(failed.number, failed.description);
   return n;
 }
 
@@ -191,13 +206,46 @@ void Requirement::SetUserLockRecursive(bool lock) {
 
 int32_t Requirement::GetParentRequirementTlaid() { return NearestRequirementAbove(ParentTLAID); }
 
+// The chain of parent handles is walked here rather than handed from object to object, so that
+// a damaged tree whose chain comes back on itself ends the walk.
 bool Requirement::IsSelfOrParentTLAID(int32_t tlaid) {
   if (tlaid == 0) tlaid = Globals().RootPackageTLAID;
-  if (tlaid == TLAID || tlaid == ParentTLAID) return true;
-  if (ParentTLAID == 0) return false;
-  com::ComPtr<com::IDispatch> parent = DataFactory::GetByTLAID(ParentTLAID);
-  if (!parent) return false;
-  return valdo::com::CallMethod(parent.Get(), "IsSelfOrParentTLAID", {com::Variant(tlaid)}).ToBool();
+  return IsSelfOrAncestor(TLAID, ParentTLAID, tlaid);
+}
+
+bool Requirement::IsParentPackageTLID(int32_t candidate, int32_t start) {
+  std::unordered_set<int32_t> seen;
+  for (int32_t p = start; p != 0;) {
+    if (p == candidate) return true;
+    if (!seen.insert(p).second) Raise(kErrOverflow, "The package " + std::to_string(p) + " is its own ancestor");
+    std::string sql = "select Parent_ID from t_package where Package_ID = " + std::to_string(p);
+    bool parsed = false;
+    GlobalFunctions::QueryResult result = ToolQuery(sql, parsed);
+    if (!parsed) {
+      TraceLog("TLManager::IsParentPackageTLID XML parse Error");
+      LastError_.Set("XML parse Error");
+      return false;
+    }
+    pugi::xml_node row = result ? result.Data().first_child() : pugi::xml_node();
+    p = row ? ColumnInt(row, 0) : 0;
+  }
+  return false;
+}
+
+bool Requirement::AddParentRelation() {
+  int32_t opposite = 0;
+  if (Globals().SysMLMode) {
+    opposite = ParentTLAID;
+    if ((opposite & kObjectTypeMask) == TypePackage) {
+      auto* package = dynamic_cast<Package*>(DataFactory::GetByTLAID(opposite).Get());
+      if (!package) Raise(kErrObjectNotSet);
+      if (package->GetIsTopPackage()) opposite = 0;
+    }
+  } else {
+    opposite = GetParentRequirementTlaid();
+  }
+  if (opposite == 0) return true;
+  return AddRelation(opposite, kParentRelationFlag);
 }
 
 bool Requirement::IsInTrash() {

@@ -50,6 +50,8 @@ struct _ElementList : com::IDispatch {
   virtual void Initialize(int32_t parentTLAID) = 0;
   virtual bool MoveTo(int32_t fromTLAID, int32_t toTLAID) = 0;
   virtual bool get_HasElement() = 0;
+  // Deletes the entry's object into the trash and drops it; "Index is out of bound" outside.
+  virtual bool Delete(int32_t index) = 0;
 
  protected:
   ~_ElementList() = default;

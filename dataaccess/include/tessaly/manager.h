@@ -142,8 +142,15 @@ enum class TLManagerDispId : int32_t {
 };
 
 struct _RefInfo;
+struct _MemberList;
+struct _TermList;
+struct _TemplateItemList;
 struct _MultiLanguageSettings;
 struct _Package;
+struct _ItemList;
+struct _OptionValue;
+struct _StringList;
+struct _LockItemList;
 
 struct _TLManager : com::IDispatch {
   static constexpr com::IID kIID{0x08008E7B, 0xFAF1, 0x4484, {0xAC, 0x6B, 0x62, 0x87, 0x99, 0xC7, 0x91, 0x01}};
@@ -177,6 +184,160 @@ struct _TLManager : com::IDispatch {
   virtual com::ComPtr<_Package> GetRootPackage() = 0;
   // While set, cached child lists are handed out without dropping deleted entries; false.
   virtual bool SetNoReduce(bool flag) = 0;
+
+  // The project lists, each a new list filled when handed out: the people, the glossary, the
+  // list templates of the information package (that one lets a failure pass).
+  virtual com::ComPtr<_MemberList> GetMemberList() = 0;
+  virtual com::ComPtr<_TermList> GetTermList() = 0;
+  virtual com::ComPtr<_TemplateItemList> GetTemplateItemList() = 0;
+
+  // Model items: the cached item list of a package or element item (-1: the root models);
+  // ClearItemList(true) fills the cache with every package's list, (false) empties it.
+  virtual com::ComPtr<_ItemList> GetItemList(int32_t ParentTLAID) = 0;
+  virtual bool ClearItemList(bool bCacheFlag) = 0;
+  // Project-wide requirement operations. GetAutoIDCounter: the project's _AutoIDCounter.
+  virtual com::ComPtr<com::IDispatch> GetAutoIDCounter() = 0;
+  virtual bool SetAddIDInDescriptionFlag(bool flag, bool AddPackageIDFlag) = 0;
+  virtual bool StatusChangeAllItem() = 0;
+  virtual bool RefreshAllItemForSysML() = 0;
+  // ID maps and counters: a new, empty _IDMapper at every call; the package counters of the
+  // whole tree set back to 1 (false; fails without a root package).
+  virtual com::ComPtr<com::IDispatch> GetIDMapper() = 0;
+  virtual bool ClearEachPackageAutoIDCounter() = 0;
+
+  // Opening and closing a project. OpenProjectWithDialog opens projectPath (a project file,
+  // a server connection string, either with ";DorvaneRoot=") behind the progress window: false
+  // with the reason in GetLastError; true with "MSG:262" when the project holds no set-up for
+  // the system. OpenProjectSub and OpenProjectAfterInit are the open's own steps.
+  virtual bool OpenProjectWithDialog(const std::string& projectPath) = 0;
+  virtual void OpenProjectSub() = 0;
+  virtual bool OpenProjectAfterInit() = 0;
+  // Closes the open project; doSaveCounter stores the root package's status statistics first.
+  virtual void CloseProject(bool doSaveCounter) = 0;
+  // The user name GetLoginUserName answers while user security is off; answers empty.
+  virtual com::Variant SetAuthor(const std::string& Author) = 0;
+  virtual std::string GetLoginUserName() = 0;
+
+  // Project options: tagged values of the information package's element; a text of more than
+  // 128 characters is stored as the value "<memo>" with the text in the notes.
+  virtual bool SaveSetting() = 0;
+  virtual bool SetOption(const std::string& tagName, const std::string& tagValue) = 0;
+  virtual std::string GetOptionByName(const std::string& tagName) = 0;
+  // Entry i of the list InitializeOptionValue built; none for the entry after the last.
+  virtual com::ComPtr<_OptionValue> GetOptionValue(int16_t i) = 0;
+  virtual int16_t InitializeOptionValue() = 0;
+  virtual bool DelOption(const std::string& tagName) = 0;
+  virtual std::string GetCasheMemberList() = 0;
+  virtual bool SetCasheMemberList(const std::string& Value) = 0;
+  virtual std::string GetBaselineName() = 0;
+  virtual bool SetBaselineName(const std::string& BaselineName) = 0;
+  // Run-time flags read by the library's other objects; never stored.
+  virtual bool SetDiagramFrameFlag(bool flag) = 0;
+  virtual com::Variant SetAddCategoryPrefixFlag(bool flag) = 0;
+  virtual com::Variant SetAddPackageIDFlag(bool flag) = 0;
+
+  // Special packages. A GUID "0" asks for the package of the default name.
+  virtual bool SetWorkPackage(const std::string& packageGUID) = 0;
+  virtual bool SetTrashPackage(const std::string& packageGUID) = 0;
+  virtual bool SetUsecasePackage(const std::string& packageGUID) = 0;
+  // Name, tab, package ID, tab, child count, tab for each child (-1: the models).
+  virtual std::string GetPackageList(int32_t ParentID) = 0;
+  // The tool's ID of the new package; -1 on failure.
+  virtual int32_t CreatePackage(int32_t ParentID, const std::string& Name) = 0;
+  virtual com::ComPtr<_Package> GetUsecasePackage() = 0;
+  virtual com::ComPtr<_Package> GetTrashPackage() = 0;
+  virtual com::ComPtr<_Package> GetWorkPackage() = 0;
+
+  // Element lookups and conversions between handles, tool IDs and GUIDs.
+  virtual com::ComPtr<com::IDispatch> GetElementByTLAID(int32_t TLAID) = 0;
+  virtual std::string packageTLIDtoGUID(int32_t packageTLID) = 0;
+  virtual int32_t packageTLIDtoTLAID(int32_t tlid) = 0;
+  virtual int32_t GetPackageTLAIDByName(const std::string& Name) = 0;
+  virtual std::string GetElementGUIDByTLAID(int32_t TLAID) = 0;
+  virtual int32_t GetElementTLIDByTLAID(int32_t TLAID) = 0;
+  virtual int32_t GetElementTLAIDByGUID(const std::string& sGUID) = 0;
+  virtual int32_t GetElementTLAIDByTLID(int32_t objType, int32_t tlid) = 0;
+  virtual com::ComPtr<com::IDispatch> GetPackageByTLID(int32_t tlid) = 0;
+  virtual int32_t GetReferenceItemTLAID(int32_t objectid, int32_t ID) = 0;
+  virtual bool RefreshIDCache() = 0;
+
+  // Project queries.
+  virtual bool GetIsReadOnly() = 0;
+  virtual bool GetIsEnableVersionControl() = 0;
+  virtual com::ComPtr<_StringList> GetUMLItemsTypeList() = 0;
+  virtual std::string GetProjectGUID() = 0;
+
+  // Login and tagged-value definitions.
+  virtual bool ChangeLoginUserEx(const std::string& Name, const std::string& Password) = 0;
+  virtual std::string GetTagAttribute(const std::string& tagName, com::Optional<std::string> head) = 0;
+  virtual bool SetTagAttribute(const std::string& tagName, const std::string& tagTypeString,
+                               const std::string& head) = 0;
+  // The status statistics of a package as "name,yyyy/mm/dd,statistics"; 0: the root package.
+  virtual std::string GetNowStateCount(int32_t TLAID, bool SaveFlag) = 0;
+
+  // Baselines of the requirements root package, each with a companion of the trash package
+  // (piece of the repository's t_document), and baselines as XMI files.
+  virtual std::string GetBaselineList() = 0;
+  virtual std::string CreateBaseline(const std::string& sName, const std::string& sVersion,
+                                     const std::string& sNotes) = 0;
+  virtual bool ReadBaseline(const std::string& sGUID) = 0;
+  virtual bool DeleteBaseline(const std::string& sGUID) = 0;
+  virtual bool UpdateBaselineInfo(const std::string& sGUID, const std::string& sName,
+                                  const std::string& sVersion, const std::string& sNotes) = 0;
+  virtual std::string GetTurnoutInfoGUID(const std::string& sName) = 0;
+  virtual std::string GetBaselineNoteByGUID(const std::string& sGUID) = 0;
+  virtual bool SaveBaseLine(const std::string& filePath) = 0;
+  virtual bool OpenBaseLine(const std::string& filePath) = 0;
+  virtual bool CompareBaseLine(const std::string& sGUID, const std::string& filePath) = 0;
+  // Excel export: a new workbook, its cells row by row, its save (MSG:264: none can be made).
+  virtual std::string GetExcelVersion() = 0;
+  virtual bool CreateNewExcelDocument() = 0;
+  virtual bool WriteExcelDocument(const std::string& data) = 0;
+  virtual bool WriteExcelDocumentNextLine() = 0;
+  virtual bool SaveAndCloseExcelDocument(const std::string& filename) = 0;
+  // Gives every GUID of a copied project file a new one (needs no open project).
+  virtual bool RenewGUID(const std::string& filename) = 0;
+  // User security: the flags read at open, the login user's permissions, the login change
+  // through the tool's dialog, a member renamed in every assignment.
+  virtual bool GetEnableUserSecurity() = 0;
+  virtual bool GetRequireLockFlag() = 0;
+  virtual bool GetUserPermission(int16_t ID) = 0;
+  virtual bool ChangeLoginUser() = 0;
+  virtual bool ChangeMemberName(const std::string& sNameOld, const std::string& sNameNew) = 0;
+  // Requirement locks: a batch named by its lock time text ("" when nothing was locked), its
+  // release (by that text, or by the tool's element IDs), the project's lock statuses and the
+  // project-options lock (0 release, 1 take, 2 keep alive).
+  virtual std::string LockRequirements(const com::Variant& pids) = 0;
+  virtual std::string UnLockRequirements(const std::string& unlocktarget) = 0;
+  virtual com::ComPtr<_LockItemList> GetSecurityLockStatuses() = 0;
+  virtual bool GetProjectOptionLock(int16_t iLock) = 0;
+  // The stored daily status snapshots: InitGetStateCounter builds the history, GetState
+  // answers its next entry ("yyyy/mm/dd,statistics"; "" after the last).
+  virtual bool InitGetStateCounter() = 0;
+  virtual std::string GetState() = 0;
+  // Method defaults and small members: the USDM options where missing, a diagram's image,
+  // whether the direct connection may be used, glossary terms made classes of a package
+  // (mode 0: the meaning as notes; other: a labelled meaning).
+  virtual void CheckAndSetUSDMSettings() = 0;
+  virtual bool SaveDiagram(int32_t diagramTLAID, const std::string& filePath) = 0;
+  virtual bool GetCanUseDirectConnection() = 0;
+  virtual bool MakeClassFromTerm(int32_t Package_ID, int32_t mode) = 0;
+  // Tagged-value definitions: one deleted (true also when there was none), a user-defined
+  // attribute renamed to the name its option (tag) now holds, on every requirement.
+  virtual bool DeleteTagAttribute(const std::string& tagName) = 0;
+  virtual bool RenameExtendedAttribute(const std::string& tag, const std::string& oldName) = 0;
+  // Realisation links between a requirement and a use case: a use case's connectors read one
+  // at a time (its handle: their count; then -1: the next realising requirement, or -1), and a
+  // link set (rel) or removed.
+  virtual int32_t GetRequirementTlaidFromUseCase(int32_t ucTLAID) = 0;
+  virtual bool SetRelationBetweenRequestAndUsecase(int32_t reqTLAID, int32_t ucTLAID, bool rel) = 0;
+  // The requirements tree and the use-case tree mirrored one way (SyncType bit 0 clear: towards
+  // use cases, bit 1: always new counterparts; set: towards requirements), reqType the
+  // stereotype filter; false when a step failed.
+  virtual bool SynchronizeUsecase(int32_t SyncType, const std::string& reqType) = 0;
+  // The use cases' inner requirements made requirement elements (Externize: moved out and
+  // linked; OnlyUseCase: of use cases only); the number made, -1 on failure.
+  virtual int32_t ImportInnerRequirements(bool Externize, bool OnlyUseCase) = 0;
 
  protected:
   ~_TLManager() = default;

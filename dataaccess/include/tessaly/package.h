@@ -106,6 +106,11 @@ struct _Package : com::IDispatch {
   virtual std::string get_GUID() = 0;
   // Whether the package element is locked; true also when it cannot be saved.
   virtual bool IsLocked() = 0;
+  // Under the package toTLAID (a package hanging under a requirement, or a top package, only
+  // into the trash); false with the reason ("MSG:710", "Can't Move Thing", "MSG:621", "MSG:676").
+  virtual bool Move(int32_t toTLAID) = 0;
+  // Into the trash (useTrash), else out of the repository; false with the reason.
+  virtual bool Delete(bool useTrash) = 0;
   virtual bool UpdateTpos() = 0;
   virtual bool Update() = 0;
   virtual std::string GetLastError() = 0;
@@ -132,6 +137,28 @@ struct _Package : com::IDispatch {
   virtual std::string GetSpecifyRequirementCategoryName() = 0;
   virtual int16_t GetSecurityLockStatus() = 0;
   virtual int32_t GetParentRequirementTlaid() = 0;
+  // The package's own requirement-ID counter: on (the root package always), the next counter
+  // text ("001" when it has none); the updates write the tags. False, "" on failure.
+  virtual bool GetPackageAutoIDEnable() = 0;
+  virtual std::string GetPackageAutoIDCounter() = 0;
+  virtual bool UpdatePackageAutoIDEnabled(bool bAutoIDEnable) = 0;
+  virtual bool UpdatePackageAutoIDCounter(const std::string& sAutoIDCounter) = 0;
+  // Renumbers the requirement IDs of the subtree in the order of their current IDs; refused
+  // (false, nothing changed) while automatic IDs are off.
+  virtual bool ReAssignID() = 0;
+  // True: the package lies in a version-controlled package that may not be changed now (also
+  // when the check failed).
+  virtual bool GetIsLockByVersionControl() = 0;
+  virtual bool SetExclusiveLock(bool Value) = 0;
+  virtual std::string GetSecurityLockedUser() = 0;
+  // 0 done, 1 another user holds the package's lock, 2 some children failed, 3 refused.
+  virtual int16_t ChangeSecurityLock(bool bLock, bool bIncludeChildPackage) = 0;
+  virtual bool IsCanAddDelChildBySecurity() = 0;
+  // The subtree as a document: documentType 0 RTF by the modelling tool (optionStr: its
+  // template), 1 HTML (optionType bits: 16 section numbers, 32 raw HTML, 64 package-ID prefix);
+  // any other type writes nothing. False with the reason in GetLastError.
+  virtual bool GenerateDocument(int32_t documentType, const std::string& filePath, int32_t optionType,
+                                const std::string& optionStr) = 0;
 
  protected:
   ~_Package() = default;

@@ -22,6 +22,13 @@ namespace tessaly {
 namespace com = valdo::com;
 
 struct _ElementList;
+struct _CommentItemList;
+struct _FileItemList;
+struct _TestItemList;
+struct _MemberItemList;
+struct _ReferenceList;
+struct _RequirementTXData;
+struct _RequirementLogList;
 
 inline constexpr com::CLSID CLSID_Requirement{
     0x5B1C7E40, 0x2D8A, 0x4C61, {0x9F, 0x3E, 0x71, 0xA2, 0x0B, 0x6D, 0x94, 0xC8}};
@@ -86,13 +93,43 @@ enum class RequirementDispId : int32_t {
   SetExtendedAttribute = 304,
   DelExtendedAttribute = 305,
   RenameExtendedAttribute = 306,
+  GetRequirementByRevision = 401,
+  SetRequirementByRevision = 402,
   GetRequirementCurrentRevision = 403,
+  AddRelation = 501,
+  SetRelationState = 502,
+  GetRelationState = 503,
+  DeleteRelation = 505,
+  GetRelatedRequirements = 506,
   GetParentRequirementTlaid = 601,
   GetChildList = 602,
   IsSelfOrParentTLAID = 603,
   IsInTrash = 604,
   UpdateTpos = 704,
   GetParentPackageTLAID = 705,
+  Move = 701,
+  CopyWithRelation = 702,
+  Delete = 703,
+  GenerateDiagram = 1101,
+  ClipDiagram = 1102,
+  SetExclusiveLock = 801,
+  DetailText = 901,
+  RTFDetail = 902,
+  RTFEDDetail = 903,
+  GetLinkedDocumentString = 904,
+  SetLoadLinkedDocumentFilename = 905,
+  GetTLRTFEDLinkedDocumentString = 906,
+  IsUseLinkedDocument = 907,
+  SetUseLinkedDocument = 908,
+  GetTXData = 909,
+  GetAttributeString = 1001,
+  SetAttributeString = 1002,
+  GetEnableUserSecurity = 802,
+  GetIsLockByVersionControl = 803,
+  GetSecurityLockStatus = 804,
+  GetSecurityLockedUser = 805,
+  ChangeSecurityLock = 806,
+  IsCanAddDelChildBySecurity = 807,
 };
 
 struct _Requirement : com::IDispatch {
@@ -162,6 +199,13 @@ struct _Requirement : com::IDispatch {
   virtual void put_KeyWords(const std::string& value) = 0;
   // The element's resource assignments as "member##role##" per assignment, "" for none.
   virtual std::string GetUserListString() = 0;
+  // The attached items, each a new list filled from the element at every call; none when the
+  // list cannot be read (the list's reason in GetLastError).
+  virtual com::ComPtr<_CommentItemList> GetCommentItemList() = 0;
+  virtual com::ComPtr<_FileItemList> GetFileItemList() = 0;
+  virtual com::ComPtr<_TestItemList> GetTestItemList() = 0;
+  virtual com::ComPtr<_MemberItemList> GetMemberItemList() = 0;
+  virtual com::ComPtr<_ReferenceList> GetReferenceList() = 0;
   // Keeps the mapper that resolves requirement IDs in relation lists.
   virtual void SetIDMapper(com::ComPtr<com::IDispatch> pIDMapper) = 0;
   // The current revision as decimal text (read once, then kept until the next refresh).
@@ -181,6 +225,29 @@ struct _Requirement : com::IDispatch {
 
   // The number of history entries (constraints) of the element plus 1; 0 on failure.
   virtual int32_t GetRequirementCurrentRevision() = 0;
+  // The history of the element, read anew; none (reason in GetLastError) on failure.
+  virtual com::ComPtr<_RequirementLogList> GetRequirementLogList() = 0;
+  // A new object of the same element rolled back to the revision; this one is not touched.
+  virtual com::ComPtr<_Requirement> GetRequirementByRevision(int32_t targetRevision) = 0;
+  // Rolls this object back in memory by undoing the recorded differences, newest first.
+  virtual bool SetRequirementByRevision(int32_t targetRevision) = 0;
+
+  // The one save: inserts a new requirement's element (and relates it to its parent
+  // requirement when createRelation is set) or rewrites the stored one, then its fields,
+  // tagged values, translations and history entry. False with the reason in GetLastError.
+  virtual bool UpdateWithRelation(bool createRelation) = 0;
+
+  // Relations: connectors of the types Dependency, Aggregation and Nesting between the
+  // elements; a change requirement's relations are carried by the requirement it changes.
+  // flag: 1 the opposite is the start, 2 a trace relation, 16 the type from the options.
+  virtual bool AddRelation(int32_t oppositeTLAID, int32_t flag) = 0;
+  virtual bool SetRelationState(int32_t oppositeTLAID, const std::string& Name, const std::string& Value) = 0;
+  virtual std::string GetRelationState(int32_t oppositeTLAID, const std::string& Name) = 0;
+  // Deletes every relation between the two, in both directions.
+  virtual bool DeleteRelation(int32_t oppositeTLAID) = 0;
+  // reqType: 1 incoming (else outgoing), 2 only "Dirty" relations, 4 change requirements kept;
+  // requirements in the trash are left out.
+  virtual com::ComPtr<_ElementList> GetRelatedRequirements(int32_t reqType) = 0;
 
   virtual int32_t GetParentRequirementTlaid() = 0;
   virtual com::ComPtr<_ElementList> GetChildList() = 0;
@@ -191,6 +258,55 @@ struct _Requirement : com::IDispatch {
   virtual bool UpdateTpos() = 0;
   // The handle of the package that holds the element.
   virtual int32_t GetParentPackageTLAID() = 0;
+  // Under a package or requirement, with the options' relation and category rules; false with
+  // the reason in GetLastError.
+  virtual bool Move(int32_t toTLAID) = 0;
+  // A saved copy under the destination (20 attributes, detail, linked document through
+  // filename, user-defined attributes; no ID); none on failure.
+  virtual com::ComPtr<_Requirement> CopyWithRelation(int32_t toTLAID, bool createRelation, const std::string& filename) = 0;
+  // Into the trash (useTrash), else out of the repository.
+  virtual bool Delete(bool useTrash) = 0;
+  // The relationship map: a diagram in the tool, its image filePath + ".png" and its box file
+  // filePath + ".txt"; the diagram's ID, 0 on failure.
+  virtual int32_t GenerateDiagram(int32_t diagramOptions, const std::string& filePath) = 0;
+  // Puts the diagram's image on the session's clipboard as a bitmap; false when it cannot.
+  virtual bool ClipDiagram(int32_t diagramID) = 0;
+
+  // Locks. The exclusive lock (nested per process) marks the requirement as being edited;
+  // the security lock is the tool's user lock; the version-control lock comes from the
+  // nearest controlled package (true also when that cannot be found out).
+  virtual bool SetExclusiveLock(bool value) = 0;
+  virtual bool GetEnableUserSecurity() = 0;
+  virtual bool GetIsLockByVersionControl() = 0;
+  // 0, 2 (login user) or 3 (another user) under user security with the RequireLock policy;
+  // 0 otherwise.
+  virtual int16_t GetSecurityLockStatus() = 0;
+  virtual std::string GetSecurityLockedUser() = 0;
+  // 0 done; 1 held by another user; 2 an item below not changed; 3 refused or failed.
+  virtual int16_t ChangeSecurityLock(bool bLock, bool bIncludeChildPackage) = 0;
+  virtual bool IsCanAddDelChildBySecurity() = 0;
+
+  // The detail: plain text or RTF in, the tool's stored note form inside; RTFDetail is the
+  // note of the tagged value "RTFDetail". The linked document replaces the detail while used;
+  // the file named is loaded into it at the next save.
+  virtual std::string get_DetailText() = 0;
+  virtual void put_DetailText(const std::string& text) = 0;
+  virtual std::string get_RTFDetail() = 0;
+  virtual std::string get_RTFEDDetail() = 0;
+  virtual void put_RTFEDDetail(const std::string& rtf) = 0;
+  virtual std::string GetLinkedDocumentString() = 0;
+  virtual bool SetLoadLinkedDocumentFilename(const std::string& filename) = 0;
+  virtual std::string GetTLRTFEDLinkedDocumentString() = 0;
+  virtual bool IsUseLinkedDocument() = 0;
+  virtual com::Variant SetUseLinkedDocument(bool bUse) = 0;
+  // The translation of one language (code compared exactly), made once and kept.
+  virtual com::ComPtr<_RequirementTXData> GetTXData(const std::string& lang) = 0;
+
+  // Attributes by the main program's column numbers (50000-59999 translations, 60001-60099
+  // user-defined attributes) as text; "" for a number without meaning. A write is refused on
+  // a locked requirement unless forced, and for the approved status always.
+  virtual std::string GetAttributeString(int32_t num) = 0;
+  virtual bool SetAttributeString(int32_t num, const std::string& str, bool force) = 0;
 
  protected:
   ~_Requirement() = default;

@@ -1,0 +1,195 @@
+// The time of the save of a requirement beside raw SQLite writes of the same rows, in one run:
+// one changed requirement with 25 tagged values (through the tool's objects and over the direct
+// connection), and 1,000 new requirements.
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "connection/dbconnection.h"
+#include "manager/datafactory.h"
+#include "manager/globalvariables.h"
+#include "manager/referencedata.h"
+#include "manager/tlmanager.h"
+#include "modeltool/storage/fixture.h"
+#include "package/package.h"
+#include "package/tests/openproject.h"
+#include "refdata/projectreference.h"
+#include "requirement/requirement.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace tessaly;
+using valdo::com::ComPtr;
+
+constexpr int kTags = 25;
+constexpr int kChangedSaves = 20;
+constexpr int kNewRequirements = 1000;
+
+double Millis(const std::function<void()>& run) {
+  auto start = Clock::now();
+  run();
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void Exec(sqlite3* db, const std::string& sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+    std::fprintf(stderr, "%s: %s\n", sql.c_str(), error);
+    sqlite3_free(error);
+  }
+}
+
+// The project's ID counters as an open without an ID scheme leaves them: the suffix " - ".
+struct _BenchCounters : valdo::com::IDispatch {
+  static constexpr valdo::com::IID kIID{0x1F4C9B22, 0x6D03, 0x4A7E, {0x8E, 0x55, 0x0B, 0x71, 0xC2, 0x9A, 0x3D, 0x64}};
+  using Base = valdo::com::IDispatch;
+};
+class BenchCounters final : public valdo::com::DispatchObject<BenchCounters, _BenchCounters> {
+ public:
+  std::string GetSuffix() { return " - "; }
+  std::string HierarchySeparator() { return "."; }
+  int32_t AutoIDType() { return 0; }
+  bool Enabled() { return false; }
+  static const valdo::com::DispatchTable<BenchCounters>& Table() {
+    static const valdo::com::DispatchTable<BenchCounters> table{
+        valdo::com::Method("GetSuffix", 1, &BenchCounters::GetSuffix),
+        valdo::com::Property("HierarchySeparator", 2, &BenchCounters::HierarchySeparator),
+        valdo::com::Property("AutoIDType", 3, &BenchCounters::AutoIDType),
+        valdo::com::Property("Enabled", 4, &BenchCounters::Enabled),
+    };
+    return table;
+  }
+};
+
+struct Project {
+  std::string path;
+  valdo::modeltool::storage::FixtureProject fixture;
+  ComPtr<TLManager> manager;
+  ComPtr<Package> package;
+
+  explicit Project(const std::string& name) {
+    path = (valdo::testsupport::NewFolder("save-bench") / name).string();
+    fixture = valdo::modeltool::storage::BuildFixture(
+        path, {.packages = 1, .requirements = 1, .tagsPerRequirement = 2, .relations = 0, .historyPerRequirement = 0});
+    testing::OpenAsLibraryRepository(path);
+    manager = valdo::com::MakeCom<TLManager>();
+    Globals().ActiveManager = manager.Get();
+    manager->SetAuthor("bench");
+    auto counters = valdo::com::MakeCom<BenchCounters>().As<valdo::com::IDispatch>();
+    Globals().CurrentAutoIDCounter = counters;
+    Globals().RequirementIDCounter = counters;
+    ProjectReference::ResetAtOpen();
+    ProjectReference::ReadAtPreRead(nullptr);
+    package = valdo::com::MakeCom<Package>();
+    package->SetAttributes(Repository().GetPackageByID(static_cast<int32_t>(fixture.packageIds[0])));
+    DataFactory::RegisterObject(ComPtr<valdo::com::IDispatch>(static_cast<_Package*>(package.Get())));
+  }
+  ~Project() {
+    ProjectReference::ReleaseAtClose();
+    Globals().DirectConnection.reset();
+    Globals().ActiveManager = nullptr;
+    Globals().CurrentAutoIDCounter.Reset();
+    Globals().RequirementIDCounter.Reset();
+    testing::CloseLibraryRepository();
+  }
+  ComPtr<Requirement> New(const std::string& name) {
+    auto r = valdo::com::MakeCom<Requirement>();
+    r->put_ParentTLAID(package->get_TLAID());
+    r->put_Name(name);
+    return r;
+  }
+};
+
+// Saves of one requirement with 25 tags, each save changing its name and every tag.
+double ChangedSave(bool direct) {
+  Project project(direct ? "changed-direct.qtl" : "changed-tool.qtl");
+  if (direct) Globals().DirectConnection = std::make_shared<DbConnection>(project.path);
+  auto r = project.New("Changed");
+  for (int t = 0; t < kTags; ++t) r->SetExtendedAttribute("Attr" + std::to_string(t), "initial");
+  if (!r->UpdateWithRelation(false)) std::fprintf(stderr, "save: %s\n", r->GetLastError().c_str());
+  return Millis([&] {
+           for (int i = 0; i < kChangedSaves; ++i) {
+             r->put_Name("Changed " + std::to_string(i));
+             for (int t = 0; t < kTags; ++t) r->SetExtendedAttribute("Attr" + std::to_string(t), "v" + std::to_string(i));
+             if (!r->UpdateWithRelation(false)) std::fprintf(stderr, "save: %s\n", r->GetLastError().c_str());
+           }
+         }) /
+         kChangedSaves;
+}
+
+// The rows of that save written straight: the element, 25 tags, one history constraint.
+double RawChangedSave() {
+  std::string path = (valdo::testsupport::NewFolder("save-bench") / "changed-raw.qtl").string();
+  auto fixture = valdo::modeltool::storage::BuildFixture(path, {.packages = 1, .requirements = 1, .tagsPerRequirement = kTags});
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  const std::string id = std::to_string(fixture.requirementIds[0]);
+  double ms = Millis([&] {
+    for (int i = 0; i < kChangedSaves; ++i) {
+      Exec(db, "begin");
+      Exec(db, "update t_object set Name = 'Changed " + std::to_string(i) + "', ModifiedDate = datetime('now') where Object_ID = " + id);
+      for (int t = 0; t < kTags; ++t)
+        Exec(db, "update t_objectproperties set \"Value\" = 'v" + std::to_string(i) + "' where Object_ID = " + id +
+                     " and PropertyID = (select min(PropertyID) + " + std::to_string(t) + " from t_objectproperties where Object_ID = " + id + ")");
+      Exec(db, "insert into t_objectconstraint(Object_ID, \"Constraint\", ConstraintType, Notes, Status, HistoryUser, Revision, DateText) values(" +
+                   id + ", 'RequirementLog" + std::to_string(i + 2) + "', 'Constraint', '178##a##b##', 'Approved', 'bench', " +
+                   std::to_string(i + 2) + ", '0')");
+      Exec(db, "commit");
+    }
+  });
+  sqlite3_close(db);
+  return ms / kChangedSaves;
+}
+
+double CreateMany(bool direct) {
+  Project project(direct ? "many-direct.qtl" : "many-tool.qtl");
+  if (direct) Globals().DirectConnection = std::make_shared<DbConnection>(project.path);
+  return Millis([&] {
+    for (int i = 0; i < kNewRequirements; ++i) {
+      auto r = project.New("New " + std::to_string(i));
+      if (!r->UpdateWithRelation(false)) std::fprintf(stderr, "save: %s\n", r->GetLastError().c_str());
+    }
+  });
+}
+
+// The rows of 1,000 new requirements written straight, one transaction each: the element and
+// the 14 tagged values a save writes.
+double RawCreateMany() {
+  std::string path = (valdo::testsupport::NewFolder("save-bench") / "many-raw.qtl").string();
+  auto fixture = valdo::modeltool::storage::BuildFixture(path, {.packages = 1, .requirements = 1});
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  const std::string package = std::to_string(fixture.packageIds[0]);
+  double ms = Millis([&] {
+    for (int i = 0; i < kNewRequirements; ++i) {
+      Exec(db, "begin");
+      Exec(db, "insert into t_object(Object_Type, Name, Package_ID, ParentID, tl_guid, CreatedDate, ModifiedDate) values('Requirement', 'New " +
+                   std::to_string(i) + "', " + package + ", 0, '{raw-" + std::to_string(i) + "}', datetime('now'), datetime('now'))");
+      const std::string id = std::to_string(sqlite3_last_insert_rowid(db));
+      for (int t = 0; t < 14; ++t)
+        Exec(db, "insert into t_objectproperties(Object_ID, Property, \"Value\", tl_guid) values(" + id + ", 'Tag" +
+                     std::to_string(t) + "', 'value', '{raw-" + std::to_string(i) + "-" + std::to_string(t) + "}')");
+      Exec(db, "commit");
+    }
+  });
+  sqlite3_close(db);
+  return ms;
+}
+
+}  // namespace
+
+int main() {
+  Globals().LocalizedTextTable[2] = "Medium";
+  std::printf("one changed requirement with %d tags, per save:\n", kTags);
+  std::printf("  UpdateWithRelation through the tool:   %8.2f ms\n", ChangedSave(false));
+  std::printf("  UpdateWithRelation, direct connection: %8.2f ms\n", ChangedSave(true));
+  std::printf("  raw SQLite, same rows:                 %8.2f ms\n", RawChangedSave());
+  std::printf("%d new requirements:\n", kNewRequirements);
+  std::printf("  UpdateWithRelation through the tool:   %8.0f ms\n", CreateMany(false));
+  std::printf("  UpdateWithRelation, direct connection: %8.0f ms\n", CreateMany(true));
+  std::printf("  raw SQLite, same rows:                 %8.0f ms\n", RawCreateMany());
+}

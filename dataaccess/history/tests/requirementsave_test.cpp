@@ -1,0 +1,370 @@
+// The save of a requirement over real project files: new requirements inserted and read back
+// after the project is opened again, the element name by the ID settings, SysML notes, GUIDs
+// already in use, changed requirements with their one history entry, and the roll-back of a
+// saved change.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "debugcapture.h"
+#include "history/requirementloglist.h"
+#include "manager/referencedata.h"
+#include "manager/tlmanager.h"
+#include "package/tests/treefixture.h"
+#include "refdata/projectreference.h"
+#include "requirement/projectsettings.h"
+
+using namespace tessaly;
+using namespace tessaly::testing;
+using valdo::com::ComPtr;
+using valdo::com::Variant;
+
+namespace {
+
+// Stands in for the project's ID counters with an enabled scheme: each CountUP hands out the
+// next of the IDs given.
+struct _SavingCounters : valdo::com::IDispatch {
+  static constexpr valdo::com::IID kIID{0x6A0E2C71, 0x3B59, 0x4D8E, {0x91, 0x0C, 0x7E, 0x24, 0xA3, 0x5F, 0x18, 0xB6}};
+  using Base = valdo::com::IDispatch;
+};
+class SavingCounters final : public valdo::com::DispatchObject<SavingCounters, _SavingCounters> {
+ public:
+  std::string GetSuffix() { return " - "; }
+  std::string HierarchySeparator() { return "."; }
+  int32_t AutoIDType() { return 2; }
+  bool Enabled() { return enabled; }
+  std::string CountUP(ComPtr<valdo::com::IDispatch>) { return next < ids.size() ? ids[next++] : std::string(); }
+  static const valdo::com::DispatchTable<SavingCounters>& Table() {
+    static const valdo::com::DispatchTable<SavingCounters> table{
+        valdo::com::Method("GetSuffix", 1, &SavingCounters::GetSuffix),
+        valdo::com::Property("HierarchySeparator", 2, &SavingCounters::HierarchySeparator),
+        valdo::com::Property("AutoIDType", 3, &SavingCounters::AutoIDType),
+        valdo::com::Property("Enabled", 4, &SavingCounters::Enabled),
+        valdo::com::Method("CountUP", 5, &SavingCounters::CountUP),
+    };
+    return table;
+  }
+  bool enabled = true;
+  std::vector<std::string> ids{"001", "002", "003"};
+  size_t next = 0;
+};
+
+class Save : public TreeProject {
+ protected:
+  void SetUp() override {
+    TreeProject::SetUp();
+    Globals().LocalizedTextTable[2] = "Medium";
+    Globals().LocalizedTextTable[64] = "Please see the \"text\" Tagged Value.";
+    manager_ = valdo::com::MakeCom<TLManager>();
+    Globals().ActiveManager = manager_.Get();
+    manager_->SetAuthor("tester");
+    ProjectSettings::SetReaders({.option = [this](const std::string& n) { return Option(n); }, .addCategoryPrefix = {}});
+    OpenProject();
+  }
+  void TearDown() override {
+    ProjectReference::ReleaseAtClose();
+    ProjectSettings::SetReaders({});
+    Globals().ActiveManager = nullptr;
+    Globals().AddIDInDescriptionFlag = false;
+    Globals().AddPackageIDInDescriptionFlag = false;
+    Globals().SysMLMode = false;
+    TreeProject::TearDown();
+  }
+  // The library's state of an open project: reference data, the first category with the
+  // prefix "RQ-", the packages registered.
+  void OpenProject() {
+    ProjectReference::ResetAtOpen();
+    ProjectReference::ReadAtPreRead(nullptr);
+    ASSERT_FALSE(Globals().ProjectReferenceData->Categories().empty());
+    auto category = Globals().ProjectReferenceData->Categories().front().object;
+    valdo::com::PutProperty(category.Get(), "Prefix", Variant(std::string("RQ-")));
+    for (int64_t id : fixture_.packageIds) packages_.push_back(PackageOf(id));
+  }
+  void Reopen() {
+    ProjectReference::ReleaseAtClose();
+    packages_.clear();
+    CloseLibraryRepository();
+    OpenAsLibraryRepository(path_);
+    OpenProject();
+  }
+  std::string Option(const std::string& name) {
+    auto it = options_.find(name);
+    return it == options_.end() ? std::string() : it->second;
+  }
+  void UseCounters(ComPtr<SavingCounters> counters) {
+    saving_ = std::move(counters);
+    Globals().CurrentAutoIDCounter = saving_.As<valdo::com::IDispatch>();
+    Globals().RequirementIDCounter = saving_.As<valdo::com::IDispatch>();
+  }
+  ComPtr<Requirement> NewRequirement(int32_t parentTLAID, const std::string& name) {
+    auto r = valdo::com::MakeCom<Requirement>();
+    r->put_ParentTLAID(parentTLAID);
+    r->put_Name(name);
+    return r;
+  }
+  int32_t PackageHandle(size_t i) { return packages_[i]->get_TLAID(); }
+  std::string ElementRow(const std::string& guid, const std::string& columns) {
+    return Rows("select " + columns + " from t_object where tl_guid = '" + guid + "'");
+  }
+  std::string Tag(int64_t element, const std::string& name) {
+    return Rows("select coalesce(\"Value\", '') from t_objectproperties where Object_ID = " + std::to_string(element) +
+                " and Property = '" + GlobalFunctions::EscapeSQLString(name) + "'");
+  }
+  int64_t ElementId(const std::string& guid) {
+    return Repository().GetElementByGuid(guid)->get_ElementID();
+  }
+
+  ComPtr<TLManager> manager_;
+  ComPtr<SavingCounters> saving_;
+  std::vector<ComPtr<Package>> packages_;
+  std::map<std::string, std::string> options_;
+};
+
+}  // namespace
+
+TEST_F(Save, ANewRequirementReadsBackAfterReopening) {
+  options_ = {{"InitialVersion", "1.0"},
+              {"InitialPhase", "Phase 1"},
+              {"InitialStatus", "Proposed"},
+              {"InitialType", "Performance"},
+              {"FinishStatus", "Proposed"}};
+  UseCounters(valdo::com::MakeCom<SavingCounters>());
+  Globals().AddIDInDescriptionFlag = true;
+  auto r = NewRequirement(PackageHandle(1), "Owner's manual");
+  r->SetExtendedAttribute("Owner's tag", "it's #1");
+  r->SetExtendedAttribute("Second tag", "two");
+  r->put_KeyWords("kw");
+  ASSERT_TRUE(r->UpdateWithRelation(false)) << r->GetLastError();
+  EXPECT_EQ(r->GetLastError(), "");
+  EXPECT_EQ(r->get_ObjStatus(), StatusNoNew);
+  EXPECT_FALSE(r->get_IsFinished());  // the initial status is not taken as the finish status
+  const std::string guid = r->get_GUID();
+  EXPECT_EQ(ElementRow(guid, "Name, Version, Phase, Status, Package_ID, ParentID, Author, Object_Type"),
+            "RQ-001 - Owner's manual|1.0|Phase 1|Proposed|" + std::to_string(fixture_.packageIds[1]) +
+                "|0|tester|Requirement|;");
+  const int64_t id = ElementId(guid);
+  EXPECT_EQ(Tag(id, "IsFinished"), "False|;");
+  EXPECT_EQ(Tag(id, "LastModifiedUser"), "tester|;");
+  EXPECT_EQ(DataFactory::GetByTLAID(r->get_TLAID()).Get(), static_cast<_Requirement*>(r.Get()));
+
+  Reopen();
+  auto back = RequirementOf(id);
+  EXPECT_EQ(back->get_Name(), "Owner's manual");
+  EXPECT_EQ(back->GetInnerRequirementID(), "001");
+  EXPECT_EQ(back->get_Version(), "1.0");
+  EXPECT_EQ(back->get_Phase(), "Phase 1");
+  EXPECT_EQ(back->get_Status(), "Proposed");
+  EXPECT_EQ(back->get_RequirementType(), "Performance");
+  EXPECT_EQ(back->get_KeyWords(), "kw");
+  EXPECT_EQ(back->GetExtendedAttribute("Owner's tag"), "it's #1");
+  EXPECT_EQ(back->GetExtendedAttribute("Second tag"), "two");
+  EXPECT_EQ(back->get_CreateUser(), "tester");
+  EXPECT_EQ(back->get_LastModifiedUser(), "tester");
+  EXPECT_EQ(back->get_GUID(), guid);
+  EXPECT_DOUBLE_EQ(back->get_RegisteredDate(), r->get_RegisteredDate());
+}
+
+TEST_F(Save, TheElementNameFollowsTheIdSettings) {
+  struct Case {
+    const char* what;
+    bool addId, counterOn, packagePrefix;
+    std::string id, name;
+  };
+  const Case cases[] = {
+      {"category prefix", true, true, false, "001", "RQ-001 - Summary"},
+      {"package prefix", true, true, true, "001", "PK-001 - Summary"},
+      {"ids not in names", false, true, false, "001", "Summary"},
+      {"counter off", true, false, false, "", "Summary"},
+      {"empty id", true, true, false, "", "Summary"},
+  };
+  packages_[0]->put_ID("PK-");
+  for (const Case& c : cases) {
+    auto counters = valdo::com::MakeCom<SavingCounters>();
+    counters->enabled = c.counterOn;
+    counters->ids = {c.id};
+    UseCounters(counters);
+    Globals().AddIDInDescriptionFlag = c.addId;
+    Globals().AddPackageIDInDescriptionFlag = c.packagePrefix;
+    auto r = NewRequirement(PackageHandle(0), "Summary");
+    ASSERT_TRUE(r->UpdateWithRelation(false)) << c.what << ": " << r->GetLastError();
+    EXPECT_EQ(ElementRow(r->get_GUID(), "Name"), c.name + "|;") << c.what;
+    EXPECT_EQ(r->GetInnerRequirementID(), c.id) << c.what;
+  }
+}
+
+TEST_F(Save, ANewRequirementBelowARequirementTakesItsElementAndPackage) {
+  auto parent = RequirementOf(fixture_.requirementIds[3]);
+  auto element = Repository().GetElementByID(static_cast<int32_t>(fixture_.requirementIds[3]));
+  auto child = NewRequirement(parent->get_TLAID(), "Child");
+  ASSERT_TRUE(child->UpdateWithRelation(false)) << child->GetLastError();
+  EXPECT_EQ(ElementRow(child->get_GUID(), "Package_ID, ParentID"),
+            std::to_string(element->get_PackageID()) + "|" + std::to_string(fixture_.requirementIds[3]) + "|;");
+  EXPECT_EQ(child->get_ParentTLAID(), parent->get_TLAID());
+}
+
+TEST_F(Save, AGuidAlreadyInUseInsertsNothing) {
+  const std::string taken = Repository().GetElementByID(static_cast<int32_t>(fixture_.requirementIds[0]))->get_ElementGUID();
+  const std::string before = Rows("select count(*) from t_object");
+  auto r = NewRequirement(PackageHandle(0), "Twin");
+  r->CheckGUIDFormat(taken);
+  EXPECT_FALSE(r->UpdateWithRelation(false));
+  EXPECT_EQ(r->GetLastError(), "MSG:701");
+  EXPECT_EQ(Rows("select count(*) from t_object"), before);
+
+  auto fresh = NewRequirement(PackageHandle(0), "Own GUID");
+  const std::string own = "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}";
+  fresh->CheckGUIDFormat(own);
+  ASSERT_TRUE(fresh->UpdateWithRelation(false)) << fresh->GetLastError();
+  EXPECT_EQ(ElementRow(own, "Name"), "Own GUID|;");
+}
+
+TEST_F(Save, SysMLNotesPointToTheTextTagThatHoldsThePlainDetail) {
+  Globals().SysMLMode = true;
+  UseCounters(valdo::com::MakeCom<SavingCounters>());
+  auto r = NewRequirement(PackageHandle(0), "Sys");
+  ASSERT_TRUE(r->SetAttributeString(185, "Plain detail", false));
+  ASSERT_TRUE(r->UpdateWithRelation(false)) << r->GetLastError();
+  const int64_t id = ElementId(r->get_GUID());
+  EXPECT_EQ(ElementRow(r->get_GUID(), "Note"), "Please see the \"text\" Tagged Value.|;");
+  EXPECT_EQ(Rows("select coalesce(Notes, \"Value\") from t_objectproperties where Object_ID = " + std::to_string(id) +
+                 " and Property = 'text'"),
+            "Plain detail|;");
+  EXPECT_EQ(Tag(id, "id"), "001|;");
+}
+
+TEST_F(Save, AChangedRequirementWritesExactlyOneHistoryEntry) {
+  auto r = RequirementOf(fixture_.requirementIds[0]);
+  const std::string connectors = Rows("select count(*) from t_connector");
+  r->put_Name("Summary #1 ##");
+  r->put_Alias("a'#'b");
+  ASSERT_TRUE(r->UpdateWithRelation(true)) << r->GetLastError();
+  EXPECT_EQ(Rows("select count(*) from t_connector"), connectors);  // a stored requirement gets no relation
+  EXPECT_EQ(r->get_Revision(), "2");
+
+  auto history = r->GetRequirementLogList();
+  ASSERT_TRUE(history);
+  ASSERT_EQ(history->Count(), 2);  // the creation and the change
+  auto* entry = dynamic_cast<RequirementLog*>(history->GetAt(1).Get());
+  EXPECT_EQ(entry->get_Name(), "RequirementLog2");
+  EXPECT_EQ(entry->get_Revision(), 2);
+  EXPECT_EQ(entry->get_ModifiedUser(), "tester");
+  EXPECT_DOUBLE_EQ(entry->get_ModifiedDate(), r->get_ModifiedDate());
+  ASSERT_EQ(entry->GetDifferenceCount(), 2) << entry->get_Notes();
+  Variant term, before, after;
+  entry->GetDifference(0, term, before, after);
+  EXPECT_EQ(term.ToInt32(), 178);
+  EXPECT_EQ(before.ToString(), "Requirement 1");
+  EXPECT_EQ(after.ToString(), "Summary #1 ##");
+  entry->GetDifference(1, term, before, after);
+  EXPECT_EQ(term.ToInt32(), 717);
+  EXPECT_EQ(before.ToString(), "");
+  EXPECT_EQ(after.ToString(), "a'#'b");
+
+  ASSERT_TRUE(r->UpdateWithRelation(false)) << r->GetLastError();  // nothing changed: no entry
+  EXPECT_EQ(Rows("select count(*) from t_objectconstraint where Object_ID = " + std::to_string(fixture_.requirementIds[0])),
+            "1|;");
+
+  auto earlier = r->GetRequirementByRevision(1);
+  ASSERT_TRUE(earlier);
+  EXPECT_EQ(earlier->get_Name(), "Requirement 1");
+  EXPECT_EQ(earlier->get_Alias(), "");
+  EXPECT_EQ(r->get_Name(), "Summary #1 ##");
+  ASSERT_TRUE(r->SetRequirementByRevision(1));
+  ASSERT_TRUE(r->UpdateWithRelation(false)) << r->GetLastError();
+  EXPECT_EQ(ElementRow(r->get_GUID(), "Name, coalesce(Alias, '')"), "Requirement 1||;");
+  EXPECT_EQ(r->get_Revision(), "3");
+}
+
+TEST_F(Save, ASaveThatFailsAfterTheInsertIsRepeatedAsAnUpdate) {
+  auto r = NewRequirement(PackageHandle(0), "Half made");
+  const std::string missing = (std::filesystem::path(path_).parent_path() / "missing.rtf").string();
+  ASSERT_TRUE(r->SetLoadLinkedDocumentFilename(missing));
+  CapturedDebugOutput debug;
+  EXPECT_FALSE(r->UpdateWithRelation(false));
+  EXPECT_TRUE(AnyLineContains(debug.lines, "Requirement::UpdateWithRelation ErrHandler ["));
+  EXPECT_NE(r->GetLastError(), "");
+  const std::string guid = r->get_GUID();
+  EXPECT_EQ(ElementRow(guid, "Name"), "Half made|;");
+  ASSERT_TRUE(r->UpdateWithRelation(false)) << r->GetLastError();
+  EXPECT_EQ(Rows("select count(*) from t_object where Name = 'Half made'"), "1|;");
+  EXPECT_EQ(r->get_GUID(), guid);
+}
+
+TEST_F(Save, TheFirstChangeOfANewRequirementRecordsOnlyWhatChanged) {
+  auto r = NewRequirement(PackageHandle(0), "Fresh");  // levels never set: stored as "Medium"
+  ASSERT_TRUE(r->UpdateWithRelation(false)) << r->GetLastError();
+  EXPECT_EQ(r->get_Priority(), "Medium");
+  r->put_Name("Fresh #2");
+  ASSERT_TRUE(r->UpdateWithRelation(false)) << r->GetLastError();
+  auto history = r->GetRequirementLogList();
+  ASSERT_EQ(history->Count(), 2);
+  auto* entry = dynamic_cast<RequirementLog*>(history->GetAt(1).Get());
+  EXPECT_EQ(entry->get_Notes(), "178##Fresh##Fresh '#'2##");
+}
+
+TEST_F(Save, TheStereotypeIsRewrittenOnlyWhenItChanges) {
+  struct Case {
+    const char* what;
+    std::string profile, type, stereotype, list;
+    bool xref;
+    bool rewrittenAgain;  // the stored list never equals a stereotype that a profile qualifies
+  };
+  const Case cases[] = {
+      {"sysml set", "SysML1.4", "functionalRequirement", "functionalRequirement", "SysML1.4::functionalRequirement", false,
+       true},
+      {"outside the sysml set", "SysML1.4", "Custom", "requirement", "SysML1.4::requirement,Custom", false, true},
+      {"qualified, no profile", "", "Prof::Special", "Special", "Special", true, true},
+      {"plain", "", "Plain", "Plain", "Plain", false, false},
+  };
+  Globals().SysMLRequirementStereotypes = {"requirement", "extendedRequirement", "functionalRequirement",
+                                           "interfaceRequirement", "performanceRequirement", "physicalRequirement",
+                                           "designConstraint"};
+  for (const Case& c : cases) {
+    Globals().SysMLProfileVersion = c.profile;
+    auto r = NewRequirement(PackageHandle(0), c.what);
+    r->put_RequirementType(c.type);
+    CapturedDebugOutput debug;
+    ASSERT_TRUE(r->UpdateWithRelation(false)) << c.what << ": " << r->GetLastError();
+    EXPECT_EQ(ElementRow(r->get_GUID(), "Stereotype, StereotypeEx"), c.stereotype + "|" + c.list + "|;") << c.what;
+    EXPECT_EQ(AnyLineContains(debug.lines, "Requirement::CopyAttributeToTLObj update t_xref [" + c.type + "]"), c.xref)
+        << c.what;
+    EXPECT_TRUE(AnyLineContains(debug.lines, "Requirement::CopyAttributeToTLObj POST StereotypeEx [")) << c.what;
+
+    CapturedDebugOutput again;
+    r->put_Name(std::string(c.what) + " again");
+    ASSERT_TRUE(r->UpdateWithRelation(false)) << c.what << ": " << r->GetLastError();
+    EXPECT_EQ(AnyLineContains(again.lines, "Requirement::CopyAttributeToTLObj POST"), c.rewrittenAgain) << c.what;
+  }
+  Globals().SysMLProfileVersion.clear();
+  Globals().SysMLRequirementStereotypes.clear();
+}
+
+TEST_F(Save, APackageLockedByVersionControlOrNotKnownRefusesTheSave) {
+  struct Case {
+    const char* what;
+    bool controlled;
+    int32_t status;
+    bool registered;
+    bool saved;
+  };
+  const Case cases[] = {{"checked in", true, 1, true, false},
+                        {"checked out", true, 2, true, true},
+                        {"not controlled", false, 0, true, true},
+                        {"package object unknown", false, 0, false, false}};
+  for (const Case& c : cases) {
+    DataFactory::ResetObjectCache();
+    auto toolPackage = AddToolPackage(fixture_.rootPackageId, c.what);
+    toolPackage->put_IsControlled(c.controlled);
+    toolPackage->put_VersionControlStatus(c.status);
+    ASSERT_TRUE(toolPackage->Update());
+    const int32_t handle = c.registered ? PackageOf(toolPackage->get_PackageID())->get_TLAID()
+                                        : IDFuctory::NewTLAID(TypePackage, toolPackage->get_PackageID());
+    auto r = NewRequirement(handle, c.what);
+    EXPECT_EQ(r->UpdateWithRelation(false), c.saved) << c.what << ": " << r->GetLastError();
+    EXPECT_EQ(r->GetLastError(), c.saved ? "" : "MSG:621") << c.what;
+    EXPECT_EQ(Rows("select count(*) from t_object where Object_Type = 'Requirement' and Package_ID = " +
+                   std::to_string(toolPackage->get_PackageID())),
+              c.saved ? "1|;" : "0|;")
+        << c.what;
+  }
+}

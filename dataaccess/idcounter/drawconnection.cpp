@@ -1,0 +1,27 @@
+#include "idcounter/drawconnection.h"
+
+#include <filesystem>
+
+#include "connection/dbconnection.h"
+#include "manager/globalvariables.h"
+#include "manager/sqldialect.h"
+
+namespace tessaly {
+
+DrawConnection::DrawConnection() {
+  GlobalVariables& g = Globals();
+  if (g.DirectConnection) {
+    connection_ = g.DirectConnection.get();
+    return;
+  }
+  if (g.DatabaseType != DbSqlite) return;
+  std::string path = Repository().get_ConnectionString();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return;
+  own_ = std::make_unique<DbConnection>(path);
+  connection_ = own_.get();
+}
+
+DrawConnection::~DrawConnection() = default;
+
+}  // namespace tessaly

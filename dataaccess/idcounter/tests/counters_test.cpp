@@ -1,0 +1,297 @@
+// The requirement-ID counters over real project files: the tool's counter row, the five
+// schemes behind the generator, the package counters and two users drawing at once.
+#include <set>
+#include <sstream>
+
+#include "connection/dbconnection.h"
+#include "idcounter/autoidschemes.h"
+#include "idcounter/halfwidth.h"
+#include "idcounter/tests/counterproject.h"
+#include "platform/win/process.h"
+
+namespace tessaly::testing {
+namespace {
+
+using valdo::com::CallMethod;
+using valdo::com::Variant;
+
+class ToolCounter : public CounterProject {
+ protected:
+  void StoreNotes(const std::string& notes) {
+    Repository().Execute("insert into t_trxtypes(Description,NumericWeight,Notes,TRX) values('Autocount',1,'" +
+                         GlobalFunctions::EscapeSQLString(notes) + "','Requirement')");
+  }
+};
+
+TEST_F(ToolCounter, MissingRowGivesTheDefaultsAndTheFirstDrawInsertsIt) {
+  ASSERT_TRUE(tool_->GetNowCount());
+  EXPECT_EQ(tool_->GetPrefix(), "REQ");
+  EXPECT_EQ(tool_->GetSuffix(), " - ");
+  EXPECT_EQ(tool_->GetCounter(), "001");
+  ids_->put_AutoIDType(AutoIDByTL);
+  EXPECT_EQ(ids_->CountUP(AsDispatch(RequirementOf(fixture_.requirementIds[0]).Get())), "001");
+  EXPECT_EQ(Notes(), "prefix=REQ;suffix= - ;counter=002;active=0;prefix_a=;suffix_a=;counter_a=;active_a=0;|;");
+  EXPECT_EQ(ids_->CountUP(nullptr), "002");
+  EXPECT_EQ(Rows("select count(*) from t_trxtypes where Description = 'Autocount'"), "1|;");
+}
+
+struct DrawCase {
+  const char* name;
+  const char* counter;
+  const char* drawn;
+  const char* left;
+};
+void PrintTo(const DrawCase& c, std::ostream* out) { *out << c.name; }
+
+
+class ToolCounterDraws : public ToolCounter, public ::testing::WithParamInterface<DrawCase> {};
+
+TEST_P(ToolCounterDraws, DrawsTheValueToItsWidthAndLeavesTheNext) {
+  StoreNotes(std::string("prefix=R;suffix=:;counter=") + GetParam().counter + ";active=1;");
+  EXPECT_EQ(tool_->CountUP(), GetParam().drawn);
+  EXPECT_EQ(tool_->GetCounter(), GetParam().left);
+  EXPECT_EQ(Notes(), std::string("prefix=R;suffix=:;counter=") + GetParam().left +
+                         ";active=1;prefix_a=;suffix_a=;counter_a=;active_a=0;|;");
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ToolCounterDraws,
+                         ::testing::Values(DrawCase{"three_digits", "001", "001", "002"},
+                                           DrawCase{"carry", "099", "099", "100"},
+                                           DrawCase{"wider", "999", "999", "1000"},
+                                           DrawCase{"empty", "", "1", "2"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct NotesCase {
+  const char* name;
+  const char* notes;
+  const char* prefix;
+  const char* counter;
+  bool active;
+};
+void PrintTo(const NotesCase& c, std::ostream* out) { *out << c.name; }
+
+
+class ToolCounterNotes : public ToolCounter, public ::testing::WithParamInterface<NotesCase> {};
+
+TEST_P(ToolCounterNotes, ReadsTheKeysItKnows) {
+  StoreNotes(GetParam().notes);
+  ASSERT_TRUE(tool_->GetNowCount());
+  EXPECT_EQ(tool_->GetPrefix(), GetParam().prefix);
+  EXPECT_EQ(tool_->GetCounter(), GetParam().counter);
+  EXPECT_EQ(tool_->GetActive(), GetParam().active);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ToolCounterNotes,
+    ::testing::Values(NotesCase{"unclosed_last_pair_unread", "prefix=A;counter=007", "A", "001", false},
+                      NotesCase{"other_order_and_keys", "x=1;active=1;counter=042;junk;prefix=B;", "B", "042", true},
+                      NotesCase{"active_zero", "active=0;", "", "001", false},
+                      NotesCase{"active_two", "active=2;", "", "001", false},
+                      NotesCase{"case_counts", "PREFIX=X;Counter=5;", "", "001", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ToolCounter, WritesAliasValuesAsReadAndApostrophesIntact) {
+  StoreNotes("prefix=it's;suffix=' ;counter=010;active=0;prefix_a=A';suffix_a=s;counter_a=0009;active_a=1;");
+  ASSERT_TRUE(tool_->GetNowCount());
+  ASSERT_TRUE(tool_->Update());
+  EXPECT_EQ(Notes(), "prefix=it's;suffix=' ;counter=010;active=0;prefix_a=A';suffix_a=s;counter_a=0009;active_a=1;|;");
+  DbConnection direct(path_);
+  Globals().DirectConnection.reset(&direct, [](DbConnection*) {});
+  tool_->SetPrefix("o'k");
+  EXPECT_TRUE(tool_->Update());
+  EXPECT_EQ(tool_->CountUP(), "010");
+  Globals().DirectConnection.reset();
+  EXPECT_EQ(Notes(), "prefix=o'k;suffix=' ;counter=011;active=0;prefix_a=A';suffix_a=s;counter_a=0009;active_a=1;|;");
+}
+
+TEST_F(ToolCounter, TwoUsersDrawingAtOnceNeverGetTheSameNumber) {
+  constexpr int kDraws = 200;
+  std::vector<std::unique_ptr<valdo::win::Process>> users;
+  std::vector<std::string> outputs;
+  for (int i = 0; i < 2; ++i) {
+    outputs.push_back((valdo::testsupport::SandboxDir() / ("drawer" + std::to_string(i) + ".txt")).string());
+    valdo::win::ProcessOptions options;
+    options.outputFile = outputs.back();
+    users.push_back(valdo::win::Process::Start({ID_DRAWER_PATH, path_, std::to_string(kDraws)}, options));
+  }
+  std::set<std::string> drawn;
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(users[i]->Wait(std::chrono::seconds(90)), 0) << valdo::testsupport::ReadFile(outputs[i]);
+    std::istringstream lines(valdo::testsupport::ReadFile(outputs[i]));
+    for (std::string line; std::getline(lines, line);) EXPECT_TRUE(drawn.insert(line).second) << line;
+  }
+  EXPECT_EQ(drawn.size(), 2u * kDraws);
+  EXPECT_EQ(*drawn.rbegin(), "400");
+  ASSERT_TRUE(tool_->GetNowCount());
+  EXPECT_EQ(tool_->GetCounter(), "401");
+}
+
+// --- the generator and its schemes ---
+
+using Schemes = CounterProject;
+
+TEST_F(Schemes, AutoIDTypeSelectsTheSchemeAndKeepsUnknownValues) {
+  EXPECT_EQ(ids_->get_AutoIDType(), AutoIDByCategory);
+  auto* first = ids_->get_cAutoIDCounter().Get();
+  ids_->put_AutoIDType(7);
+  EXPECT_EQ(ids_->get_cAutoIDCounter().Get(), first);
+  EXPECT_TRUE(ids_->get_Enabled());
+  EXPECT_EQ(ids_->get_AutoIDType(), 7);
+  ids_->put_m_iAutoIDType(AutoIDNone);
+  EXPECT_EQ(ids_->get_cAutoIDCounter().Get(), first);
+  ids_->put_m_iAutoIDType(7);
+  EXPECT_TRUE(ids_->Update());
+  EXPECT_EQ(manager_->DirectReadOption("AutoIDType"), "7");
+  ids_->put_AutoIDType(AutoIDByHierarchy);
+  EXPECT_EQ(ids_->get_cAutoIDCounter().Get(), ids_->get_cAutoIDCounterByHierarchy().As<valdo::com::IDispatch>().Get());
+  ids_->put_AutoIDType(AutoIDNone);
+  EXPECT_FALSE(ids_->get_Enabled());
+  EXPECT_EQ(ids_->GetRenumberedID(root_->get_TLAID(), 0), "");
+  EXPECT_THROW(ids_->CountUP(nullptr), valdo::com::Error);
+}
+
+TEST_F(Schemes, CategorySchemeDrawsFromTheCategoryRowAndNeverRenumbers) {
+  auto r = RequirementOf(fixture_.requirementIds[0]);
+  EXPECT_EQ(ids_->GetNewCounter(0, "Requirement"), "001");
+  EXPECT_EQ(ids_->CountUP(AsDispatch(r.Get())), "001");
+  EXPECT_EQ(ids_->CountUP(AsDispatch(r.Get())), "002");
+  EXPECT_EQ(ids_->GetRenumberedID(root_->get_TLAID(), PackageOf(fixture_.packageIds[1])->get_TLAID()), "");
+}
+
+TEST_F(Schemes, ToolSchemeNeverRenumbersAndUpdateSwitchesTheToolsOwnNumbering) {
+  ids_->put_AutoIDType(AutoIDByTL);
+  ids_->put_TLIDCounter("０４２");
+  EXPECT_EQ(ids_->GetNewCounter(0, ""), "042");
+  EXPECT_EQ(ids_->GetRenumberedID(root_->get_TLAID(), 5), "");
+  EXPECT_TRUE(ids_->Update());
+  EXPECT_TRUE(Notes().find(";active=1;") != std::string::npos) << Notes();
+  ids_->put_AutoIDType(AutoIDByCategory);
+  EXPECT_TRUE(ids_->Update());
+  EXPECT_TRUE(Notes().find(";active=0;") != std::string::npos) << Notes();
+  EXPECT_EQ(manager_->DirectReadOption("IDSuffix"), " - ");
+}
+
+TEST_F(Schemes, HierarchyNumbersChildrenUnderTheirParents) {
+  ids_->put_AutoIDType(AutoIDByHierarchy);
+  auto top = NewRequirement(*root_, "");
+  EXPECT_EQ(ids_->GetNewCounter(root_->get_TLAID(), ""), "001");
+  top->put_RequirementID(ids_->CountUP(AsDispatch(top.Get())));
+  EXPECT_EQ(top->GetInnerRequirementID(), "001");
+  EXPECT_EQ(manager_->DirectReadOption("IDHierarchyMasterCounter"), "002");
+  auto child = NewRequirement(*root_, "", top.Get());
+  child->put_ParentTLAID(top->get_TLAID());
+  EXPECT_EQ(ids_->GetNewCounter(top->get_TLAID(), ""), "001-1");
+  child->put_RequirementID(ids_->CountUP(AsDispatch(child.Get())));
+  EXPECT_EQ(child->GetInnerRequirementID(), "001-1");
+  auto grandchild = NewRequirement(*root_, "", child.Get());
+  grandchild->put_ParentTLAID(child->get_TLAID());
+  EXPECT_EQ(ids_->CountUP(AsDispatch(grandchild.Get())), "001-1-1");
+
+  ids_->put_HierarchyChildFormat("００");  // typed full-width
+  EXPECT_EQ(ids_->get_HierarchyChildFormat(), "00");
+  EXPECT_EQ(ids_->CountUP(AsDispatch(child.Get())), "001-02");
+  for (int i = 3; i < 100; ++i) ids_->CountUP(AsDispatch(child.Get()));
+  EXPECT_EQ(ids_->CountUP(AsDispatch(child.Get())), "001-100");
+
+  auto unnumbered = NewRequirement(*root_, "");
+  auto under = NewRequirement(*root_, "", unnumbered.Get());
+  under->put_ParentTLAID(unnumbered->get_TLAID());
+  EXPECT_EQ(ids_->CountUP(AsDispatch(under.Get())), "-01");
+}
+
+TEST_F(Schemes, HierarchyRenumbersOnlyWhenTheParentRequirementChanges) {
+  ids_->put_AutoIDType(AutoIDByHierarchy);
+  auto r = NewRequirement(*root_, "005");
+  auto a = NewPackage(*root_, "A");
+  auto b = NewPackage(*root_, "B");
+  for (Package* p : {a.Get(), b.Get()}) p->put_ParentTLAID(r->get_TLAID());
+  EXPECT_EQ(ids_->GetRenumberedID(a->get_TLAID(), b->get_TLAID()), "");
+  EXPECT_EQ(ids_->GetRenumberedID(a->get_TLAID(), root_->get_TLAID()), "001");
+  EXPECT_EQ(ids_->GetRenumberedID(root_->get_TLAID(), b->get_TLAID()), "005-1");
+  EXPECT_EQ(ids_->GetRenumberedID(root_->get_TLAID(), b->get_TLAID()), "005-2");
+  EXPECT_EQ(r->GetChildAutoIDCounter(), 3);
+}
+
+TEST_F(Schemes, PackageSchemeDrawsFromTheNearestPackageWithItsOwnCounter) {
+  ids_->put_AutoIDType(AutoIDByPackage);
+  auto own = NewPackage(*root_, "Own");
+  auto inner = NewPackage(*own, "Inner");
+  auto plain = NewPackage(*root_, "Plain");
+  ASSERT_TRUE(own->UpdatePackageAutoIDEnabled(true));
+  ASSERT_TRUE(own->UpdatePackageAutoIDCounter("010"));
+  auto r = NewRequirement(*inner, "");
+  EXPECT_EQ(ids_->GetNewCounter(inner->get_TLAID(), ""), "010");
+  EXPECT_EQ(ids_->CountUP(AsDispatch(r.Get())), "010");
+  EXPECT_EQ(ids_->GetNewCounter(plain->get_TLAID(), ""), "001");  // the root's
+  EXPECT_EQ(ids_->GetRenumberedID(inner->get_TLAID(), own->get_TLAID()), "");
+  EXPECT_EQ(ids_->GetRenumberedID(plain->get_TLAID(), inner->get_TLAID()), "011");
+  EXPECT_EQ(ids_->GetRenumberedID(inner->get_TLAID(), plain->get_TLAID()), "001");
+  EXPECT_EQ(root_->GetPackageAutoIDCounter(), "002");
+}
+
+// --- the package counter ---
+
+struct PackageCountCase {
+  const char* name;
+  const char* stored;  // nullptr: no tag
+  const char* answered;
+  const char* left;
+};
+void PrintTo(const PackageCountCase& c, std::ostream* out) { *out << c.name; }
+
+
+class PackageCounter : public CounterProject, public ::testing::WithParamInterface<PackageCountCase> {};
+
+TEST_P(PackageCounter, CountUpAnswersTheTextBeforeCounting) {
+  auto p = NewPackage(*root_, "P");
+  if (GetParam().stored) {
+    ASSERT_TRUE(p->UpdatePackageAutoIDCounter(GetParam().stored));
+  }
+  EXPECT_EQ(p->CountUpAutoIDCounter(), GetParam().answered);
+  EXPECT_EQ(p->GetPackageAutoIDCounter(), GetParam().left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, PackageCounter,
+                         ::testing::Values(PackageCountCase{"first", "001", "001", "002"},
+                                           PackageCountCase{"carry", "099", "099", "100"},
+                                           PackageCountCase{"wider", "999", "999", "1000"},
+                                           PackageCountCase{"four_digits", "0042", "0042", "0043"},
+                                           PackageCountCase{"one_digit", "7", "7", "8"},
+                                           PackageCountCase{"empty", "", "", "2"},
+                                           PackageCountCase{"absent", nullptr, "001", "002"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CounterProject, PackageAutoIDSettingsAndResetOfTheWholeTree) {
+  auto p = NewPackage(*root_, "P");
+  EXPECT_TRUE(root_->GetPackageAutoIDEnable());
+  EXPECT_FALSE(p->GetPackageAutoIDEnable());
+  EXPECT_TRUE(p->UpdatePackageAutoIDEnabled(true));
+  EXPECT_TRUE(p->GetPackageAutoIDEnable());
+  EXPECT_TRUE(p->UpdatePackageAutoIDEnabled(false));
+  EXPECT_FALSE(p->GetPackageAutoIDEnable());
+  EXPECT_EQ(Rows("select p.\"Value\" from t_objectproperties p, t_object o where p.Object_ID = o.Object_ID and "
+                 "o.tl_guid = '" + p->get_GUID() + "' and p.Property = 'AutoIDEnable'"),
+            "False|;");
+
+  ASSERT_TRUE(p->UpdatePackageAutoIDCounter("005"));
+  auto r = NewRequirement(*p, "001");
+  auto under = NewPackage(*p, "Under");
+  under->put_ParentTLAID(r->get_TLAID());
+  under->SetTagValue("PRGUID", r->get_GUID());
+  under->SaveTagValues();
+  EXPECT_FALSE(manager_->ClearEachPackageAutoIDCounter());
+  EXPECT_EQ(p->GetPackageAutoIDCounter(), "001");
+  EXPECT_EQ(root_->GetPackageAutoIDCounter(), "001");
+  EXPECT_EQ(Rows("select count(*) from t_objectproperties p, t_object o where p.Object_ID = o.Object_ID and "
+                 "o.tl_guid = '" + under->get_GUID() + "' and p.Property = 'AutoIDCounter'"),
+            "1|;");
+}
+
+TEST(HalfWidth, TypedFullWidthFormsBecomeNarrow) {
+  EXPECT_EQ(ToHalfWidth("０１２ＡＢｃ－　！"), "012ABc- !");
+  EXPECT_EQ(ToHalfWidth("カ ガ。"), "ｶ ｶﾞ｡");
+  EXPECT_EQ(ToHalfWidth("é-x"), "é-x");
+}
+
+}  // namespace
+}  // namespace tessaly::testing

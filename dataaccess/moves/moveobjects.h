@@ -1,0 +1,32 @@
+// Lookups the moves share: registered objects and the child lists they answer by name.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/com/dispatch.h"
+
+namespace tessaly {
+
+class ElementList;
+
+// The object of the identity map under the handle; raises when there is none.
+valdo::com::ComPtr<valdo::com::IDispatch> RegisteredOrRaise(int32_t tlaid);
+// The child list of a package or requirement (its GetChildList); raises with its reason.
+ElementList& ChildListOf(valdo::com::IDispatch& object);
+
+// The lock and trash state of a moved package or requirement and everything below it: in the
+// trash all locked, marked, and with RequireLock the user locks released; outside it the
+// packages unlocked and nothing marked.
+template <class Moved>
+void SetTrashStateAfterMove(Moved& moved, int32_t trashTLAID, bool releaseUserLocks) {
+  if (moved.IsSelfOrParentTLAID(trashTLAID)) {
+    moved.SetLockedRecursive(true, false);
+    if (releaseUserLocks) moved.SetUserLockRecursive(false);
+    moved.SetInTrashRecursive(1);
+  } else {
+    moved.SetLockedRecursive(false, true);
+    moved.SetInTrashRecursive(-1);
+  }
+}
+
+}  // namespace tessaly

@@ -1,0 +1,22 @@
+// Internal steps of a project open, apart so that tests reach them. Both let their errors
+// reach the caller (the open sequence's handler).
+#pragma once
+
+#include <string>
+
+#include "platform/com/dispatch.h"
+
+namespace tessaly {
+
+class ProgressDialog;
+
+// Raises -1 "MSG:332" (after the line "CheckJournalFile MSG:332") when an SQLite project file
+// (".qtl") has a "-journal" file beside it: another program is writing it.
+void CheckJournalFile(const std::string& projectString);
+
+// Builds the child list of node (a Package or Requirement) and of every node below it, depth
+// first, advancing the bar once per node; raises -1 with the node's reason when a list cannot
+// be built, Overflow below kMaxTreeDepth levels (a tree that holds itself).
+void ReadItems(valdo::com::IDispatch& node, ProgressDialog& progress, int depth);
+
+}  // namespace tessaly

@@ -1,0 +1,288 @@
+// Opening and closing real project files made by the stand-in: the outcomes of an open, what
+// the pre-read builds and registers, and what a close clears.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "debugcapture.h"
+#include "elementlist/elementlist.h"
+#include "idmap/idfuctory.h"
+#include "manager/datafactory.h"
+#include "modeltool/ids.h"
+#include "modeltool/repository.h"
+#include "tessaly/multilanguage.h"
+#include "tessaly/refinfo.h"
+#include "modeltool/storage/baseproject.h"
+#include "open/openproject.h"
+#include "open/projectstring.h"
+#include "open/tests/openfixture.h"
+#include "package/package.h"
+#include "platform/com/factory.h"
+#include "platform/win/file_attributes.h"
+#include "refdata/projectreference.h"
+#include "requirement/requirement.h"
+#include "testsupport/sandbox.h"
+
+namespace tessaly::testing {
+namespace {
+
+namespace storage = valdo::modeltool::storage;
+namespace tool = valdo::modeltool;
+
+bool AnyLine(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+const storage::FixtureSpec kSmall{.packages = 2, .requirements = 6, .tagsPerRequirement = 6, .relations = 2,
+                                  .historyPerRequirement = 0};
+
+class OpenProject : public OpenFixture {};
+
+TEST_F(OpenProject, MissingFileFailsBeforeTheToolIsAsked) {
+  std::string path = (valdo::testsupport::SandboxDir() / "no-such.qtl").string();
+  EXPECT_FALSE(Open(path));
+  EXPECT_EQ(manager_->GetLastError(), "File not found");
+  EXPECT_EQ(Repository().get_ConnectionString(), "");
+}
+
+TEST_F(OpenProject, WrongPasswordIsTheToolsOwnText) {
+  std::string path = NewProject(kSmall);
+  {
+    auto repository = valdo::com::CreateInstance<tool::IRepository>(tool::kProgIdRepository);
+    ASSERT_TRUE(repository->OpenFile(path));
+    repository->get_Security()->AddUser("alice", "Alice", "Adams", "right");
+    repository->get_Security()->put_Enabled(true);
+    repository->Exit();
+  }
+  EXPECT_FALSE(Open(path + ";User=alice;Password=wrong"));
+  EXPECT_EQ(manager_->GetLastError(), "WrongPassword");
+  EXPECT_TRUE(Open(path + ";User=alice;Password=right")) << manager_->GetLastError();
+  EXPECT_TRUE(Globals().UserSecurityEnabled);
+  EXPECT_FALSE(Globals().LoginUserID.empty());
+  EXPECT_EQ(manager_->GetLoginUserName(), "alice");
+}
+
+// Another program writing the file holds its "-journal" beside it until it commits.
+TEST_F(OpenProject, JournalOfAWriterRefusesTheOpen) {
+  std::string path = NewProject(kSmall);
+  sqlite3* writer = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &writer, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(writer, "begin immediate; update t_object set Name = Name || ' '", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  ASSERT_TRUE(valdo::win::FileExists(path + "-journal"));
+  EXPECT_FALSE(Open(path));
+  EXPECT_EQ(manager_->GetLastError(), "MSG:332");
+  EXPECT_NE(Repository().get_ConnectionString(), "");
+  sqlite3_exec(writer, "rollback", nullptr, nullptr, nullptr);
+  sqlite3_close(writer);
+}
+
+TEST(JournalCheck, OnlyQtlFilesAreChecked) {
+  std::string folder = valdo::testsupport::NewFolder("journal").string();
+  struct {
+    std::string project;
+    int32_t raised;
+  } cases[] = {{folder + "/a.qtl", -1}, {folder + "/b.QTL;DorvaneRoot=Model", -1}, {folder + "/c.qtlx", 0},
+               {folder + "/d.tlp", 0}};
+  for (const auto& c : cases) {
+    std::ofstream(ProjectString::FilePath(c.project) + "-journal") << "x";
+    EXPECT_EQ(ErrorNumberOf([&] { CheckJournalFile(c.project); }), c.raised) << c.project;
+  }
+  EXPECT_EQ(ErrorNumberOf([&] { CheckJournalFile(folder + "/none.qtl"); }), 0);
+}
+
+TEST_F(OpenProject, WithoutTheDorvaneModelTheOpenSucceedsUnprepared) {
+  std::string path = (valdo::testsupport::NewFolder("base") / "base.qtl").string();
+  storage::CreateBaseProject(path);
+  CapturedDebugOutput log;
+  EXPECT_TRUE(Open(path));
+  EXPECT_EQ(manager_->GetLastError(), "MSG:262");
+  EXPECT_FALSE(manager_->GetRootPackage());
+  EXPECT_FALSE(Globals().DirectConnection);
+  EXPECT_TRUE(AnyLine(log.lines, "TLManager::OpenProjectSub INITIALIZE %55"));
+  EXPECT_FALSE(AnyLine(log.lines, "TLManager::OpenProjectSub INITIALIZE %60"));
+  EXPECT_FALSE(AnyLine(log.lines, "Dorvane DB Version is"));
+  EXPECT_NE(Repository().get_ConnectionString(), "");
+}
+
+struct VersionCase {
+  const char* name;
+  const char* stored;  // nullptr: no option at all
+  bool result;
+  const char* lastError;
+  bool staysOpen;
+};
+
+const VersionCase kVersions[] = {
+    {"absent", nullptr, true, "MSG:262", true},       {"empty", "", true, "MSG:262", true},
+    {"v100", "100", true, "", true},                  {"v112", "112", true, "", true},
+    {"newer", "113", false, "MSG:324", true},         {"older", "111", false, "MSG:333", true},
+    {"not_a_number", "abc", false, "MSG:333", false},
+};
+
+class StoredVersion : public OpenFixture, public ::testing::WithParamInterface<VersionCase> {};
+
+TEST_P(StoredVersion, DecidesTheOutcome) {
+  const VersionCase& c = GetParam();
+  std::string path = NewProject(kSmall);
+  SetStoredOption(path, "DorvaneDBVersion", c.stored);
+  EXPECT_EQ(Open(path), c.result);
+  EXPECT_EQ(manager_->GetLastError(), c.lastError);
+  EXPECT_EQ(!Repository().get_ConnectionString().empty(), c.staysOpen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, StoredVersion, ::testing::ValuesIn(kVersions),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OpenProject, OpenRewritesTheVersionAndRegistersConstantTags) {
+  std::string path = NewProject(kSmall);
+  ASSERT_TRUE(Open(path)) << manager_->GetLastError();
+  EXPECT_EQ(manager_->GetOptionByName("DorvaneDBVersion"), "100");
+  EXPECT_EQ(Value(path, "select count(*) from t_propertytypes where Property in ('RequirementID', 'DorvaneDBVersion')"),
+            "2");
+}
+
+// The requirement and package rows the pre-read reads, each object registered once.
+TEST_F(OpenProject, PreReadCountsAndRegistersEveryRow) {
+  std::string path = NewProject({.packages = 3, .requirements = 40, .tagsPerRequirement = 7, .relations = 0,
+                                 .historyPerRequirement = 0});
+  ASSERT_TRUE(Open(path)) << manager_->GetLastError();
+  std::string requirements = Value(path, "select count(*) from t_object where Object_Type = 'Requirement'");
+  // The root package and its three children (the trash package is made after the pre-read).
+  EXPECT_EQ(manager_->GetPreReadCount(), std::stoi(requirements) + 4);
+
+  int32_t registeredRequirements = 0;
+  for (const auto& [tlaid, object] : *Globals().ObjectCache) {
+    if ((tlaid & kObjectTypeMask) == TypeRequirement) ++registeredRequirements;
+    EXPECT_EQ(valdo::com::GetProperty(object.Get(), "TLAID").ToInt32(), tlaid);
+  }
+  EXPECT_EQ(registeredRequirements, 40);
+  // The tree walk hands out the registered objects, not copies.
+  auto root = dynamic_cast<Package*>(manager_->GetRootPackage().Get());
+  ASSERT_NE(root, nullptr);
+  com::ComPtr<_ElementList> top = root->GetChildList();
+  ASSERT_EQ(top->Count(), 3);
+  auto* first = dynamic_cast<Package*>(top->GetAt(0).Get());
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(DataFactory::GetByTLAID(first->get_TLAID()).Get(), static_cast<valdo::com::IDispatch*>(
+                                                                   static_cast<_Package*>(first)));
+  com::ComPtr<_ElementList> children = first->GetChildList();
+  ASSERT_GT(children->Count(), 0);
+  com::ComPtr<com::IDispatch> child = children->GetAt(0);
+  EXPECT_EQ(DataFactory::GetByTLAID(valdo::com::GetProperty(child.Get(), "TLAID").ToInt32()).Get(), child.Get());
+}
+
+// A subtree whose ID list grows beyond 2700 characters is read as the whole package table.
+TEST_F(OpenProject, LongPackageListReadsTheWholeTable) {
+  std::string path = NewProject({.packages = 700, .requirements = 700, .tagsPerRequirement = 6, .relations = 0,
+                                 .historyPerRequirement = 0});
+  CapturedDebugOutput log;
+  ASSERT_TRUE(Open(path)) << manager_->GetLastError();
+  std::string packages = Value(path, "select count(*) from t_package");
+  // The open made the work and trash packages after the pre-read.
+  EXPECT_EQ(manager_->GetPreReadCount(), 700 + std::stoi(packages) - 2);
+  EXPECT_NE(std::find(log.lines.begin(), log.lines.end(),
+                      "TLManager::PreReadData PACK Record count " + std::to_string(std::stoi(packages) - 2)),
+            log.lines.end());
+}
+
+// IDs above 9 must merge numerically with their side rows, else later requirements lose tags.
+TEST_F(OpenProject, SideRowsMergeByNumberNotByText) {
+  std::string path = NewProject({.packages = 1, .requirements = 25, .tagsPerRequirement = 7, .relations = 0,
+                                 .historyPerRequirement = 0});
+  ASSERT_TRUE(Open(path)) << manager_->GetLastError();
+  for (size_t i = 0; i < fixture_.requirementIds.size(); ++i) {
+    TLAID handle = IDFuctory::NewTLAID(TypeRequirement, static_cast<int32_t>(fixture_.requirementIds[i]));
+    auto* requirement = dynamic_cast<Requirement*>(DataFactory::GetByTLAID(handle).Get());
+    ASSERT_NE(requirement, nullptr);
+    EXPECT_EQ(requirement->GetTagValue("Attr1"), "value " + std::to_string(i));
+  }
+}
+
+TEST_F(OpenProject, RootGivenInTheProjectString) {
+  std::string path = NewProject(kSmall);
+  std::string packageGuid = Value(path, "select tl_guid from t_package where Name = 'Package 2'");
+  struct {
+    const char* name;
+    std::string item;
+  } forms[] = {{"guid", packageGuid}, {"name_path", "Model.Requirements.Package 2"}};
+  for (const auto& form : forms) {
+    SCOPED_TRACE(form.name);
+    ASSERT_TRUE(Open(path + ";DorvaneRoot=" + form.item)) << manager_->GetLastError();
+    EXPECT_EQ(manager_->GetLastError(), "");
+    com::ComPtr<_Package> root = manager_->GetRootPackage();
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->get_Name(), "Package 2");
+    manager_->CloseProject(false);
+  }
+}
+
+TEST_F(OpenProject, CloseClearsItsStepsAndLeavesTheIdentityMap) {
+  std::string path = NewProject(kSmall);
+  manager_->SetAuthor("writer");
+  ASSERT_TRUE(Open(path)) << manager_->GetLastError();
+  ASSERT_TRUE(manager_->GetReferenceInfo());
+  ASSERT_TRUE(Globals().CurrentAutoIDCounter);
+  TLAID handle = IDFuctory::NewTLAID(TypeRequirement, static_cast<int32_t>(fixture_.requirementIds[0]));
+  com::ComPtr<com::IDispatch> before = DataFactory::GetByTLAID(handle);
+  ASSERT_TRUE(before);
+
+  manager_->CloseProject(false);
+  GlobalVariables& g = Globals();
+  EXPECT_EQ(manager_->GetLastError(), "");
+  EXPECT_EQ(Repository().get_ConnectionString(), "");
+  EXPECT_FALSE(manager_->GetRootPackage());
+  EXPECT_EQ(g.RootPackageTLAID, 0);
+  EXPECT_FALSE(g.TrashPackage);
+  EXPECT_EQ(g.TrashPackageTLAID, 0);
+  EXPECT_FALSE(g.WorkPackage);
+  EXPECT_FALSE(g.CurrentAutoIDCounter);
+  EXPECT_FALSE(g.RequirementIDCounter);
+  EXPECT_FALSE(g.UseCaseIDCounter);
+  EXPECT_FALSE(manager_->GetReferenceInfo());
+  EXPECT_FALSE(manager_->GetMultiLanguageSettings());
+  EXPECT_EQ(g.SpecialStatuses.Approve, "");
+  EXPECT_EQ(manager_->GetLoginUserName(), "");
+  EXPECT_EQ(DataFactory::GetByTLAID(handle).Get(), before.Get());
+
+  ASSERT_TRUE(Open(path)) << manager_->GetLastError();
+  EXPECT_NE(DataFactory::GetByTLAID(handle).Get(), before.Get());
+}
+
+TEST_F(OpenProject, ReadOnlyFileOpensAndRefusesWrites) {
+  // The stand-in takes a file without the owner's write bit as read-only, for root too.
+  std::string path = NewProject(kSmall);
+  // A project opened before: its work and trash packages exist.
+  ASSERT_TRUE(Open(path)) << manager_->GetLastError();
+  manager_->CloseProject(false);
+  ASSERT_TRUE(valdo::win::SetReadOnly(path, true));
+  CapturedDebugOutput log;
+  EXPECT_TRUE(Open(path)) << manager_->GetLastError();
+  // The refused lock writes of the work and trash packages are logged and passed over.
+  for (const char* step : {"TLManager::SetWorkPackage Locked ErrHandler [", "TLManager::SetTrashPackage Locked ErrHandler ["})
+    EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(),
+                            [&](const std::string& line) { return line.find(step) != std::string::npos; }))
+        << step;
+  EXPECT_EQ(manager_->GetLastError(), "");
+  EXPECT_TRUE(Globals().FileReadOnly);
+  auto* root = dynamic_cast<Package*>(manager_->GetRootPackage().Get());
+  ASSERT_NE(root, nullptr);
+  root->put_Name("Renamed");
+  EXPECT_FALSE(root->Update());
+  EXPECT_NE(root->GetLastError().find("read-only"), std::string::npos) << root->GetLastError();
+  EXPECT_EQ(Value(path, "select count(*) from t_package where Name = 'Renamed'"), "0");
+  valdo::win::SetReadOnly(path, false);
+}
+
+TEST_F(OpenProject, LoginNameIsTheAuthorWithoutUserSecurity) {
+  std::string path = NewProject(kSmall);
+  manager_->SetAuthor("writer");
+  ASSERT_TRUE(Open(path)) << manager_->GetLastError();
+  EXPECT_EQ(manager_->GetLoginUserName(), "writer");
+}
+
+}  // namespace
+}  // namespace tessaly::testing

@@ -1,0 +1,108 @@
+#include "open/tests/openfixture.h"
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+#include "modeltool/ids.h"
+#include "modeltool/repository.h"
+#include "platform/com/factory.h"
+#include "testsupport/sandbox.h"
+
+namespace tessaly::testing {
+
+namespace {
+
+// The texts the main program hands over, by entry; the others are labels.
+std::string TextOf(int entry) {
+  switch (entry) {
+    case 0: return "ENGLISH";
+    case 2: return "Medium";
+    case 15: return "Trash";
+    case 43: return "Linking to Tarvolin...";
+    case 44: return "Loading Dorvane configuration...";
+    case 45: return "Loading data...";
+    case 46: return "Initializing...";
+    case 49: return "Requirements";
+    case 50: return "Use Cases";
+    case 61: return "The following error occurred, but the operation may be continued. Do you want to continue?";
+    case 62: return "Requirement";
+    case 66: return "Functional";
+    default: return "Label " + std::to_string(entry);
+  }
+}
+
+void Exec(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  char* error = nullptr;
+  int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+  std::string message = error ? error : "";
+  sqlite3_free(error);
+  sqlite3_close(db);
+  if (rc != SQLITE_OK) throw std::runtime_error(message);
+}
+
+std::string Quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
+  return out + "'";
+}
+
+}  // namespace
+
+void OpenFixture::SetUp() {
+  manager_ = valdo::com::MakeCom<TLManager>();
+  GlobalVariables& g = Globals();
+  if (g.LocalizedTextCount == 0)
+    for (int i = 0; i < kLocalizedTextSize; ++i) manager_->StoreString(TextOf(i));
+  // The repository as the connector would hand it over (no connector library beside the tests).
+  if (!g.g_Repository)
+    g.g_Repository = valdo::com::CreateInstance<valdo::modeltool::IRepository>(valdo::modeltool::kProgIdRepository);
+  ASSERT_TRUE(manager_->Init()) << manager_->GetLastError();
+}
+
+void OpenFixture::RestartManager() {
+  manager_->CloseProject(false);
+  manager_->Quit();
+  SetUp();
+}
+
+void OpenFixture::TearDown() {
+  manager_->CloseProject(false);
+  manager_->Quit();
+  Globals().ActiveManager = nullptr;
+}
+
+std::string OpenFixture::NewProject(const valdo::modeltool::storage::FixtureSpec& spec, const std::string& suffix) {
+  std::string path = (valdo::testsupport::NewFolder("open") / ("project" + suffix)).string();
+  fixture_ = valdo::modeltool::storage::BuildFixture(path, spec);
+  return path;
+}
+
+void OpenFixture::SetStoredOption(const std::string& path, const std::string& name, const char* value) {
+  std::string element = std::to_string(fixture_.infoElementId);
+  Exec(path, "delete from t_objectproperties where Object_ID = " + element + " and Property = " + Quoted(name));
+  if (value)
+    Exec(path, "insert into t_objectproperties(Object_ID, Property, \"Value\", tl_guid) values(" + element + ", " +
+                   Quoted(name) + ", " + Quoted(value) +
+                   ", '{' || upper(hex(randomblob(4))) || '-' || upper(hex(randomblob(2))) || '-' || "
+                   "upper(hex(randomblob(2))) || '-' || upper(hex(randomblob(2))) || '-' || upper(hex(randomblob(6))) "
+                   "|| '}')");
+}
+
+std::string OpenFixture::Value(const std::string& path, const std::string& select) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* st = nullptr;
+  std::string out;
+  if (sqlite3_prepare_v2(db, select.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+    const unsigned char* text = sqlite3_column_text(st, 0);
+    out = text ? reinterpret_cast<const char*>(text) : "";
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return out;
+}
+
+}  // namespace tessaly::testing

@@ -1,0 +1,34 @@
+// Test helper: a manager as the main program makes it (the 67 texts, Init) and project files
+// made by the stand-in to open with it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "manager/tlmanager.h"
+#include "modeltool/storage/fixture.h"
+
+namespace tessaly::testing {
+
+class OpenFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // A new fixture project (FixtureSpec) in a folder of its own; the path ends in suffix.
+  std::string NewProject(const valdo::modeltool::storage::FixtureSpec& spec, const std::string& suffix = ".qtl");
+  // Writes an option of the information package directly (none deletes it).
+  void SetStoredOption(const std::string& path, const std::string& name, const char* value);
+  // The first column of the first row over a connection of its own ("" when none).
+  static std::string Value(const std::string& path, const std::string& select);
+
+  // Quits the manager and makes a new one, as a new run of the main program does.
+  void RestartManager();
+  bool Open(const std::string& projectString) { return manager_->OpenProjectWithDialog(projectString); }
+
+  valdo::com::ComPtr<TLManager> manager_;
+  valdo::modeltool::storage::FixtureProject fixture_;
+};
+
+}  // namespace tessaly::testing

@@ -1,0 +1,17 @@
+// The library's current progress view and prompt (include/tessaly/userinterface.h): the host's
+// when it handed them in, else the headless defaults. One set per process, used on the
+// library's thread.
+#pragma once
+
+#include "tessaly/userinterface.h"
+
+namespace tessaly::UserInterface {
+
+// Replaces the progress view or the prompt; none restores the headless default.
+void SetProgressView(com::ComPtr<_ProgressView> view);
+void SetPrompt(com::ComPtr<_Prompt> prompt);
+
+_ProgressView& ProgressView();
+_Prompt& Prompt();
+
+}  // namespace tessaly::UserInterface

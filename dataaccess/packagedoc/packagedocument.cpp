@@ -1,0 +1,332 @@
+// The HTML document of a package subtree, and Package::GenerateDocument.
+#include "packagedoc/packagedocument.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "elementlist/elementlist.h"
+#include "idmap/idfuctory.h"
+#include "manager/globalvariables.h"
+#include "manager/textfunctions.h"
+#include "manager/tlmanager.h"
+#include "manager/tracelog.h"
+#include "modeltool/collection.h"
+#include "modeltool/element.h"
+#include "modeltool/project_interface.h"
+#include "package/package.h"
+#include "package/treeaccess.h"
+#include "package/treeobjects.h"
+#include "requirement/datetext.h"
+#include "requirement/requirement.h"
+
+namespace tessaly {
+
+namespace tool = valdo::modeltool;
+
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+constexpr int32_t kDocumentRtf = 0;
+constexpr int32_t kDocumentHtml = 1;
+
+const std::string& Label(int entry) { return Globals().LocalizedTextTable[static_cast<size_t>(entry)]; }
+
+std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+std::string Breaks(const std::string& text) { return ReplaceAll(text, kCrLf, "<br>"); }
+
+std::string ShortDate(double date) {
+  valdo::com::DateParts p = valdo::com::OleDateToParts(date);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", p.year, p.month, p.day);
+  return buf;
+}
+
+std::string GeneralDate(double date) { return valdo::com::FormatOleDate(date); }
+
+com::IDispatch* Dispatch(Requirement& r) { return static_cast<_Requirement*>(&r); }
+
+// Count and GetAt of a list object reached by name.
+template <class Visit>
+void ForEachListItem(const com::Variant& listValue, Visit&& visit) {
+  com::ComPtr<com::IDispatch> list = listValue.ToDispatch();
+  if (!list) return;
+  int32_t count = com::CallMethod(list.Get(), "Count").ToInt32();
+  for (int32_t i = 0; i < count; ++i) {
+    com::ComPtr<com::IDispatch> item = com::CallMethod(list.Get(), "GetAt", {com::Variant(i)}).ToDispatch();
+    if (item) visit(*item);
+  }
+}
+
+std::string Prop(com::IDispatch& object, const char* name) { return com::GetProperty(&object, name).ToString(); }
+
+// A list text whose failure is logged and passed over.
+template <class Body>
+std::string ListText(const char* where, Body&& body) {
+  return Guard(Handler{where}, std::string(), body);
+}
+
+TLManager& Manager() {
+  TLManager* manager = Globals().ActiveManager;
+  if (!manager) Raise(kErrObjectNotSet);
+  return *manager;
+}
+
+}  // namespace
+
+DocumentSwitches DocumentSwitches::FromOptions(int32_t optionType) {
+  DocumentSwitches s;
+  s.numbering = (optionType & 16) != 0;
+  s.escaping = (optionType & 32) == 0;
+  s.packageIDPrefix = (optionType & 64) != 0;
+  return s;
+}
+
+std::string PackageDocumentWriter::Text(std::string text) const {
+  if (switches_.escaping) GlobalFunctions::XmlEscape(text);
+  return text;
+}
+
+std::string PackageDocumentWriter::AttributeValue(std::string text) {
+  GlobalFunctions::XmlEscape(text);
+  return ReplaceAll(std::move(text), "\"", "&quot;");
+}
+
+std::string PackageDocumentWriter::IdPrefix(Requirement& r) {
+  return switches_.packageIDPrefix ? r.GetParentPackageID() : std::string();
+}
+
+std::string PackageDocumentWriter::Build() {
+  out_.clear();
+  WritePackageSection(top_, 0, "", 0);
+  return out_;
+}
+
+void PackageDocumentWriter::WritePackageSection(Package& p, int level, const std::string& numberPrefix, int position) {
+  if (level > kMaxTreeDepth) Raise(kErrOverflow);
+  if (level == 0)
+    out_ += "<div align=\"right\">" + GeneralDate(NowOleDate()) + " " + Text(Manager().GetLoginUserName()) + "</div>";
+  const std::string h = std::to_string(std::min(level, 2) + 1);
+  out_ += "<h" + h + ">";
+  std::string number = numberPrefix;
+  if (switches_.numbering && level > 0) {
+    number = numberPrefix + std::to_string(position + 1) + ".";
+    out_ += number + " ";
+  }
+  out_ += Text(p.get_Name()) + "</h" + h + ">" + kCrLf;
+  std::string paragraph;
+  if (p.get_Tpos() == 0)
+    paragraph = Label(32) + ": " + top_.GetTagValue("GOAL") + kCrLf + Label(33) + ": " + top_.GetTagValue("RANGE") + kCrLf;
+  paragraph += Label(34) + ": " + p.get_Note();
+  out_ += "<p>" + Breaks(Text(paragraph)) + "</p>" + kCrLf;
+
+  com::ComPtr<_ElementList> children = p.GetChildList();
+  if (!children) Raise(kErrObjectNotSet, p.GetLastError());
+  int packagePosition = 0;
+  ForEachChild(
+      *children, [&](Requirement& r) { WriteRequirementSection(r, ""); },
+      [&](Package& child) { WritePackageSection(child, level + 1, number, packagePosition++); });
+}
+
+void PackageDocumentWriter::WriteRequirementSection(Requirement& r, const std::string& context) {
+  const std::string prefix = IdPrefix(r);
+  std::string heading = prefix + r.GetRequirementID() + " " + r.get_Name();
+  if (!context.empty()) heading = context + " " + heading;
+  out_ += "<h4><a name=\"" + AttributeValue(r.get_GUID()) + "\">" + Text(heading) + "</a></h4>" + kCrLf +
+          "<p><table border=1>";
+  auto row = [&](int label, const std::string& value) {
+    out_ += "<tr><td>" + Label(label) + ": " + "</td><td>" + value + "</td></tr>";
+  };
+  std::string detail = r.GetAttributeString(624);
+  row(18, Breaks(Text(detail)));
+  row(19, Text(r.get_RequirementType()));
+  row(20, Text(r.get_Version()));
+  row(41, Text(r.get_Revision()));
+  row(42, Text(r.get_Phase()));
+  row(21, r.get_TimeLimit() == 0 ? Label(17) : ShortDate(r.get_TimeLimit()));
+  row(11, GeneralDate(r.get_RegisteredDate()));
+  row(47, Text(r.get_CreateUser()));
+  row(12, GeneralDate(r.get_ModifiedDate()));
+  row(48, Text(r.get_LastModifiedUser()));
+  row(5, Text(r.get_Status()));
+  row(22, Text(r.get_ApprovedUser()));
+  row(23, Label(r.get_IsLocked() ? 35 : 36));
+  row(24, Label(r.get_IsReconsider() ? 37 : 38));
+  row(7, Text(r.get_Priority()));
+  row(6, Text(r.get_Difficulty()));
+  row(8, Text(r.get_RiskLevel()));
+  row(9, std::to_string(r.get_WorkAmount()));
+  row(10, Text(r.get_Stability()));
+  row(54, Text(r.get_KeyWords()));
+  out_ += std::string("</table></p>") + kCrLf;
+
+  auto block = [&](int label, const std::string& text) {
+    if (text.empty()) return;
+    out_ += "<p><table border=1><tr><td>" + Label(label) + ": " + "</td><td>" + text + kCrLf +
+            "</td></tr></table></p>" + kCrLf;
+  };
+  block(25, Breaks(GetFileList(r, true)));
+  std::string attributes = GetExAttributeList(r, switches_.escaping ? 3 : 2);
+  if (!attributes.empty())
+    out_ += "<p><table border=0><tr><td>" + Label(26) + "</td></tr></table><table border=1>" + Breaks(attributes) +
+            "</table></p>" + kCrLf;
+  block(27, Breaks(GetMemberList(r)));
+  block(28, Breaks(GetCommentList(r)));
+  if (r.get_IsReconsider()) block(29, GetRelatedReq(r, 0, true));
+  block(30, GetRelatedReq(r, 0, false));
+  block(31, GetRelatedReq(r, 1, false));
+
+  com::ComPtr<_ElementList> children = r.GetChildList();
+  if (!children) Raise(kErrObjectNotSet, r.GetLastError());
+  ForEachChild(
+      *children, [&](Requirement& child) { WriteRequirementSection(child, context); },
+      [&](Package& child) {
+        com::ComPtr<tool::IPackage> package = Repository().GetPackageByID(ToolKeyOf(child.get_TLAID()));
+        com::ComPtr<tool::IElement> element = package->get_Element();
+        if (!element) return;
+        com::ComPtr<tool::ICollection> tags = element->get_TaggedValues();
+        tags->Refresh();
+        if (tags->GetByName("PRGUID")) WritePackageUnderRequirement(child);
+      });
+}
+
+void PackageDocumentWriter::WritePackageUnderRequirement(Package& q) {
+  const std::string context = "<" + q.get_Name() + ">";
+  com::ComPtr<_ElementList> children = q.GetChildList();
+  if (!children) Raise(kErrObjectNotSet, q.GetLastError());
+  ForEachChild(
+      *children, [&](Requirement& r) { WriteRequirementSection(r, context); },
+      [&](Package& child) { WritePackageUnderRequirement(child); });
+}
+
+std::string PackageDocumentWriter::GetFileList(Requirement& r, bool withLinks) {
+  return ListText("Package::GetFileList", [&] {
+    std::string text;
+    ForEachListItem(com::CallMethod(Dispatch(r), "GetFileItemList"), [&](com::IDispatch& file) {
+      std::string address = Prop(file, "Address");
+      text += Text(Prop(file, "FileID")) + " " + Text(Prop(file, "Name")) + " ";
+      if (withLinks) text += "<a href=\"" + AttributeValue(address) + "\">";
+      text += Text(address) + kCrLf;
+      if (withLinks) text += "</a>";
+      text += Text(Prop(file, "Note")) + kCrLf;
+    });
+    return text;
+  });
+}
+
+std::string PackageDocumentWriter::GetMemberList(Requirement& r) {
+  return ListText("Package::GetMemberList", [&] {
+    std::string text;
+    ForEachListItem(com::CallMethod(Dispatch(r), "GetMemberItemList"), [&](com::IDispatch& member) {
+      text += Text(Prop(member, "Name")) + " " + Text(Prop(member, "Role")) + kCrLf;
+    });
+    return text;
+  });
+}
+
+std::string PackageDocumentWriter::GetCommentList(Requirement& r) {
+  return ListText("Package::GetCommentList", [&] {
+    std::string text;
+    ForEachListItem(com::CallMethod(Dispatch(r), "GetCommentItemList"), [&](com::IDispatch& comment) {
+      if (com::GetProperty(&comment, "StatusFlag").ToInt32() == 0) return;
+      text += GeneralDate(com::GetProperty(&comment, "RegisteredDate").ToDate()) + " " + Text(Prop(comment, "User")) +
+              kCrLf + Text(Prop(comment, "Detail")) + kCrLf;
+    });
+    return text;
+  });
+}
+
+std::string PackageDocumentWriter::GetRelatedReq(Requirement& r, int32_t kind, bool withNameAndDate) {
+  return ListText("Package::GetRelatedReq", [&] {
+    std::string text;
+    com::ComPtr<_ElementList> related = r.GetRelatedRequirements(kind);
+    if (!related) Raise(kErrObjectNotSet, r.GetLastError());
+    const std::string prefix = IdPrefix(r);
+    ForEachChild(
+        *related,
+        [&](Requirement& other) {
+          text += "<a href=\"#" + AttributeValue(other.get_GUID()) + "\">" + Text(prefix + other.GetRequirementID()) +
+                  "</a>";
+          if (withNameAndDate) text += " " + Text(other.get_Name()) + " " + GeneralDate(other.get_RegisteredDate());
+          text += "<br>";
+        },
+        [](Package&) {});
+    return text;
+  });
+}
+
+std::string PackageDocumentWriter::GetExAttributeList(Requirement& r, int mode) {
+  std::string option = Manager().GetOptionByName("ExAttributes");
+  std::string rows;
+  size_t start = 0;
+  for (size_t comma = option.find(','); comma != std::string::npos; comma = option.find(',', start)) {
+    std::string entry = option.substr(start, comma - start);
+    start = comma + 1;
+    std::string number = std::to_string(com::Variant(entry).ToInt32());
+    std::string name = Manager().GetOptionByName(number);
+    std::string value = r.GetExtendedAttribute(name);
+    if (value.empty()) continue;
+    if (mode == 3) {
+      GlobalFunctions::XmlEscape(name);
+      GlobalFunctions::XmlEscape(value);
+    }
+    rows += "<tr><td>" + name + ": " + "</td>" + "<td>" + value + "</td></tr>";
+  }
+  return rows;
+}
+
+void SaveDocumentFile(const std::string& path, const std::string& content) {
+  namespace fs = std::filesystem;
+  fs::path target(path);
+  fs::path temporary = target;
+  temporary += ".dvtmp";
+  {
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+    if (!file) Raise(kErrFileNotFound, "The file " + path + " cannot be written.");
+    file << "\xEF\xBB\xBF" << content;
+    file.close();
+    if (!file) {
+      std::error_code ignored;
+      fs::remove(temporary, ignored);
+      Raise(kErrFileNotFound, "The file " + path + " cannot be written.");
+    }
+  }
+  std::error_code ec;
+  fs::rename(temporary, target, ec);
+  if (ec) {
+    fs::remove(temporary, ec);
+    Raise(kErrFileNotFound, "The file " + path + " cannot be written.");
+  }
+}
+
+bool Package::GenerateDocument(int32_t documentType, const std::string& filePath, int32_t optionType,
+                               const std::string& optionStr) {
+  return Guard(Handler{"Package::GenerateDocument", &m_LastError}, false, [&] {
+    DocumentSwitches switches = DocumentSwitches::FromOptions(optionType);
+    Repository().RefreshModelView(IDFuctory::GetTLID(m_TLAID).ToInt32());
+    if (documentType == kDocumentRtf) {
+      com::ComPtr<tool::IProjectInterface> project = Repository().GetProjectInterface();
+      if (!project->RunReport(ToolPackage().get_PackageGUID(), optionStr, filePath))
+        Raise(kErrInvalidArgument, project->GetLastError());
+    } else if (documentType == kDocumentHtml) {
+      std::string document;
+      try {
+        document = PackageDocumentWriter(*this, switches).Build();
+      } catch (...) {
+        TraceLog("Package::GenerateDocument CloseHandler");
+        throw;
+      }
+      SaveDocumentFile(filePath, document);
+    }
+    m_LastError.Clear();
+    return true;
+  });
+}
+
+}  // namespace tessaly

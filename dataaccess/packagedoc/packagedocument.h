@@ -1,0 +1,57 @@
+// The HTML document of a package subtree: the writer behind Package::GenerateDocument.
+//
+// The whole document is built in memory; only a complete document is written to disk, through
+// a temporary file renamed over the target, so a failure leaves an existing file unchanged.
+#pragma once
+
+#include <string>
+
+namespace tessaly {
+
+class Package;
+class Requirement;
+
+// The three switches of one run, from the option bits of GenerateDocument.
+struct DocumentSwitches {
+  bool numbering = false;        // bit 16
+  bool escaping = true;          // bit 32 clear
+  bool packageIDPrefix = false;  // bit 64
+
+  static DocumentSwitches FromOptions(int32_t optionType);
+};
+
+class PackageDocumentWriter {
+ public:
+  PackageDocumentWriter(Package& top, DocumentSwitches switches) : top_(top), switches_(switches) {}
+
+  // The document text (UTF-8, no byte-order mark); errors reach the caller.
+  std::string Build();
+
+  void WritePackageSection(Package& package, int level, const std::string& numberPrefix, int position);
+  void WriteRequirementSection(Requirement& requirement, const std::string& context);
+  void WritePackageUnderRequirement(Package& package);
+
+  // The block texts; a failure inside one is logged and gives the empty text.
+  std::string GetFileList(Requirement& requirement, bool withLinks);
+  std::string GetMemberList(Requirement& requirement);
+  std::string GetCommentList(Requirement& requirement);
+  std::string GetRelatedReq(Requirement& requirement, int32_t kind, bool withNameAndDate);
+  // Mode 2 raw, mode 3 escaped; errors reach the caller.
+  std::string GetExAttributeList(Requirement& requirement, int mode);
+
+ private:
+  // Model text as the switches want it in element content.
+  std::string Text(std::string text) const;
+  // Attribute values are always escaped, quotes included, so that no model text ends them.
+  static std::string AttributeValue(std::string text);
+  std::string IdPrefix(Requirement& requirement);
+
+  Package& top_;
+  DocumentSwitches switches_;
+  std::string out_;
+};
+
+// Writes content with a UTF-8 byte-order mark to path through a temporary file and a rename.
+void SaveDocumentFile(const std::string& path, const std::string& content);
+
+}  // namespace tessaly

@@ -1,0 +1,186 @@
+// Baselines through the manager over an opened fixture project: in the repository with the
+// trash companion, as XMI files, and the comparison file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <pugixml.hpp>
+
+#include "manager/globalvariables.h"
+#include "modeltool/collection.h"
+#include "platform/text/utf.h"
+#include "projectservices/tests/servicesfixture.h"
+#include "testsupport/sandbox.h"
+
+namespace tessaly::testing {
+namespace {
+
+namespace tool = valdo::modeltool;
+
+class BaselinesTest : public ServicesFixture {
+ protected:
+  void SetUp() override {
+    ServicesFixture::SetUp();
+    OpenProject({.packages = 2, .requirements = 4, .tagsPerRequirement = 3, .relations = 1,
+                 .historyPerRequirement = 0});
+  }
+  // A requirement's tagged value as the tool stores it.
+  std::string Tag(int64_t element, const std::string& name) {
+    return Value("select \"Value\" from t_objectproperties where Object_ID = " + std::to_string(element) +
+                 " and Property = '" + name + "'");
+  }
+  bool TrashLocked() {
+    auto element = Globals().TrashPackage->get_Element();
+    element->Refresh();
+    return element->get_Locked();
+  }
+  // The comparison file as text.
+  static std::string ReadUtf16File(const std::string& path, bool* bom) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    *bom = bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE";
+    return valdo::text::Utf16LeBytesToUtf8(bytes.substr(*bom ? 2 : 0));
+  }
+};
+
+TEST_F(BaselinesTest, CreatedListedRenamedComparedRestoredAndDeletedWithItsTrashCompanion) {
+  std::string docId = manager_->CreateBaseline("First's", "1.0", "notes 'quoted'");
+  ASSERT_FALSE(docId.empty()) << manager_->GetLastError();
+  EXPECT_EQ(Rows("select DocName, \"Version\", Notes, ElementID from t_document where DocID = '" + docId + "'"),
+            "First's|1.0|notes 'quoted'|" + RootGuid());
+  EXPECT_EQ(Rows("select DocName, Notes, ElementID from t_document where \"Version\" = '" + docId + "'"),
+            "DorvaneTrash|notes 'quoted'|" + TrashGuid());
+  EXPECT_TRUE(TrashLocked());
+
+  pugi::xml_document list;
+  ASSERT_TRUE(list.load_string(manager_->GetBaselineList().c_str()));
+  auto items = list.document_element().children();
+  ASSERT_EQ(std::distance(items.begin(), items.end()), 1) << "the companion is not in the root's list";
+  EXPECT_STREQ(list.document_element().first_child().attribute("guid").value(), docId.c_str());
+  EXPECT_STREQ(list.document_element().first_child().attribute("name").value(), "First's");
+
+  ASSERT_TRUE(manager_->UpdateBaselineInfo(docId, "Renamed", "1.1", "new notes"));
+  EXPECT_EQ(Rows("select DocName, \"Version\", Notes from t_document where DocID = '" + docId + "'"),
+            "Renamed|1.1|new notes");
+  EXPECT_EQ(manager_->GetBaselineNoteByGUID(docId), "new notes");
+  EXPECT_EQ(manager_->GetTurnoutInfoGUID("Renamed"), docId);
+  EXPECT_EQ(Value("select Notes from t_document where \"Version\" = '" + docId + "'"), "notes 'quoted'")
+      << "the companion keeps its notes";
+
+  // A change of one requirement's attribute.
+  auto changed = Requirement(1);
+  int64_t changedId = changed->get_ElementID();
+  std::string attribute = Value("select Property from t_objectproperties where Object_ID = " +
+                                std::to_string(changedId) + " order by PropertyID limit 1");
+  std::string before = Tag(changedId, attribute);
+  Exec("update t_objectproperties set \"Value\" = 'changed' where Object_ID = " + std::to_string(changedId) +
+       " and Property = '" + attribute + "'");
+
+  std::string file = (valdo::testsupport::NewFolder("compare") / "diff.xml").string();
+  ASSERT_TRUE(manager_->CompareBaseLine(docId, file)) << manager_->GetLastError();
+  bool bom = false;
+  std::string text = ReadUtf16File(file, &bom);
+  EXPECT_TRUE(bom);
+  pugi::xml_document cmp;
+  ASSERT_TRUE(cmp.load_string(text.c_str()));
+  pugi::xml_node element =
+      cmp.select_node(("//Element[@name='" + changed->get_Name() + "'][@status='Changed']").c_str()).node();
+  ASSERT_TRUE(element) << text;
+  pugi::xml_node value = element
+                             .select_node(("Section/TaggedValue[Props/Property[@name='Name'][@model='" + attribute +
+                                           "']]/Props/Property[@name='Value']").c_str())
+                             .node();
+  ASSERT_TRUE(value) << text;
+  EXPECT_STREQ(value.attribute("model").value(), "changed");
+  EXPECT_STREQ(value.attribute("baseline").value(), before.c_str());
+
+  ASSERT_TRUE(manager_->ReadBaseline(docId)) << manager_->GetLastError();
+  EXPECT_EQ(Tag(changedId, attribute), before) << "the restore undid the change";
+  EXPECT_TRUE(TrashLocked());
+
+  ASSERT_TRUE(manager_->DeleteBaseline(docId)) << manager_->GetLastError();
+  EXPECT_EQ(Value("select count(*) from t_document"), "0") << "the companion went too";
+  EXPECT_TRUE(TrashLocked());
+}
+
+TEST_F(BaselinesTest, RestoreBringsBackARequirementMovedToTheTrash) {
+  std::string docId = manager_->CreateBaseline("B", "1", "");
+  ASSERT_FALSE(docId.empty());
+  int64_t moved = Requirement(0)->get_ElementID();
+  Exec("update t_object set Package_ID = " + std::to_string(Globals().TrashPackage->get_PackageID()) +
+       " where Object_ID = " + std::to_string(moved));
+  ASSERT_TRUE(manager_->ReadBaseline(docId)) << manager_->GetLastError();
+  EXPECT_EQ(Value("select Package_ID from t_object where Object_ID = " + std::to_string(moved)),
+            Value("select Package_ID from t_object where Object_ID = " +
+                  std::to_string(Requirement(1)->get_ElementID())));
+}
+
+TEST_F(BaselinesTest, TheNewestOfTwoNamesakesIsTheTurnoutBaseline) {
+  std::string first = manager_->CreateBaseline("TurnoutInfo", "", "");
+  std::string second = manager_->CreateBaseline("TurnoutInfo", "", "");
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(second.empty());
+  Exec("update t_document set DocDate = '2001/01/01 00:00:00' where DocID = '" + first + "'");
+  EXPECT_EQ(manager_->GetTurnoutInfoGUID("TurnoutInfo"), second);
+  Exec("update t_document set DocDate = '2999/01/01 00:00:00' where DocID = '" + first + "'");
+  EXPECT_EQ(manager_->GetTurnoutInfoGUID("TurnoutInfo"), first);
+  EXPECT_EQ(manager_->GetTurnoutInfoGUID("nobody"), "");
+}
+
+TEST_F(BaselinesTest, ABaselineWithoutCompanionChangesOnlyTheRoot) {
+  std::string docId = manager_->CreateBaseline("B", "1", "");
+  Exec("delete from t_document where \"Version\" = '" + docId + "'");
+  EXPECT_TRUE(manager_->ReadBaseline(docId));
+  EXPECT_TRUE(manager_->DeleteBaseline(docId));
+  EXPECT_EQ(Value("select count(*) from t_document"), "0");
+}
+
+TEST_F(BaselinesTest, UnknownRowsAndARefusedCreate) {
+  EXPECT_TRUE(manager_->UpdateBaselineInfo("{00000000-0000-0000-0000-000000000000}", "a", "b", "c"));
+  EXPECT_EQ(manager_->GetBaselineNoteByGUID("{00000000-0000-0000-0000-000000000000}"), "");
+  EXPECT_FALSE(manager_->ReadBaseline("{00000000-0000-0000-0000-000000000000}"));
+  EXPECT_NE(manager_->GetLastError(), "");
+
+  // The tool refuses a baseline of a package it no longer has.
+  Exec("update t_package set tl_guid = '{11111111-1111-1111-1111-111111111111}' where tl_guid = '" + RootGuid() +
+       "'");
+  EXPECT_EQ(manager_->CreateBaseline("B", "1", ""), "");
+  EXPECT_EQ(Value("select count(*) from t_document"), "0");
+}
+
+TEST_F(BaselinesTest, BaselineFilesRoundTripAndAMissingTrashFileFails) {
+  std::string path = (valdo::testsupport::NewFolder("files") / "baseline.xml").string();
+  ASSERT_TRUE(manager_->SaveBaseLine(path)) << manager_->GetLastError();
+  EXPECT_TRUE(std::filesystem::exists(path));
+  EXPECT_TRUE(std::filesystem::exists(path + ".#trash#"));
+
+  int64_t id = Requirement(2)->get_ElementID();
+  std::string name = Value("select Name from t_object where Object_ID = " + std::to_string(id));
+  Exec("update t_object set Name = 'renamed' where Object_ID = " + std::to_string(id));
+  ASSERT_TRUE(manager_->OpenBaseLine(path)) << manager_->GetLastError();
+  EXPECT_EQ(Value("select Name from t_object where Object_ID = " + std::to_string(id)), name);
+  EXPECT_TRUE(TrashLocked());
+
+  Exec("update t_object set Name = 'renamed' where Object_ID = " + std::to_string(id));
+  std::filesystem::remove(path + ".#trash#");
+  EXPECT_FALSE(manager_->OpenBaseLine(path));
+  EXPECT_NE(manager_->GetLastError().find("cannot be read"), std::string::npos) << manager_->GetLastError();
+  EXPECT_EQ(Value("select Name from t_object where Object_ID = " + std::to_string(id)), name)
+      << "the root was replaced before the trash failed";
+  EXPECT_TRUE(TrashLocked()) << "the trash is locked again after the failure";
+}
+
+TEST_F(BaselinesTest, CompareReplacesAnExistingFile) {
+  std::string docId = manager_->CreateBaseline("B", "1", "");
+  std::string file = (valdo::testsupport::NewFolder("compare") / "old.xml").string();
+  std::ofstream(file) << std::string(100000, 'x');
+  ASSERT_TRUE(manager_->CompareBaseLine(docId, file));
+  bool bom = false;
+  std::string text = ReadUtf16File(file, &bom);
+  EXPECT_EQ(text.find('x' + std::string(50, 'x')), std::string::npos);
+  EXPECT_EQ(text.rfind("<?xml", 0), 0u);
+}
+
+}  // namespace
+}  // namespace tessaly::testing

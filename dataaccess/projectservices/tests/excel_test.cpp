@@ -1,0 +1,187 @@
+// The Excel export through the manager: the workbook read back with minizip and pugixml.
+#include <gtest/gtest.h>
+#include <minizip/unzip.h>
+
+#include <map>
+#include <pugixml.hpp>
+#include <string>
+#include <vector>
+
+#include "manager/tlmanager.h"
+#include "projectservices/excelworkbook.h"
+#include "testsupport/sandbox.h"
+
+namespace tessaly::testing {
+namespace {
+
+struct Cell {
+  std::string text;
+  bool shared = false;  // a text cell
+  std::string fill;     // the cell's fill colour (ARGB), "" for none
+};
+
+// A written worksheet as the tests read it.
+struct Sheet {
+  std::map<std::pair<int, int>, Cell> cells;  // (row, column) from 1
+  std::map<int, std::pair<double, bool>> columns;  // column from 1: width and wrapped style
+  int rows = 0;
+};
+
+std::string Entry(unzFile zip, const char* name) {
+  std::string out;
+  if (unzLocateFile(zip, name, 1) != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK) return out;
+  char buffer[8192];
+  int n;
+  while ((n = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
+  unzCloseCurrentFile(zip);
+  return out;
+}
+
+std::pair<int, int> CellRef(const std::string& ref) {
+  int col = 0;
+  size_t i = 0;
+  for (; i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z'; ++i) col = col * 26 + (ref[i] - 'A' + 1);
+  return {std::stoi(ref.substr(i)), col};
+}
+
+Sheet ReadSheet(const std::string& path) {
+  Sheet sheet;
+  unzFile zip = unzOpen64(path.c_str());
+  if (!zip) return sheet;
+  pugi::xml_document strings, styles, xml;
+  strings.load_string(Entry(zip, "xl/sharedStrings.xml").c_str());
+  styles.load_string(Entry(zip, "xl/styles.xml").c_str());
+  xml.load_string(Entry(zip, "xl/worksheets/sheet1.xml").c_str());
+  unzClose(zip);
+  std::vector<std::string> shared;
+  for (pugi::xml_node si : strings.child("sst").children("si")) shared.push_back(si.child("t").text().get());
+  std::vector<std::string> fills;
+  for (pugi::xml_node f : styles.child("styleSheet").child("fills").children("fill"))
+    fills.push_back(f.child("patternFill").attribute("patternType").value() == std::string("solid")
+                        ? f.child("patternFill").child("fgColor").attribute("rgb").value()
+                        : "");
+  std::vector<std::pair<std::string, bool>> xfs;  // fill, wrap
+  for (pugi::xml_node xf : styles.child("styleSheet").child("cellXfs").children("xf"))
+    xfs.emplace_back(fills.at(xf.attribute("fillId").as_uint()),
+                     xf.child("alignment").attribute("wrapText").as_bool());
+  for (pugi::xml_node c : xml.child("worksheet").child("cols").children("col")) {
+    for (int i = c.attribute("min").as_int(); i <= c.attribute("max").as_int(); ++i)
+      sheet.columns[i] = {c.attribute("width").as_double(), xfs.at(c.attribute("style").as_uint()).second};
+  }
+  for (pugi::xml_node row : xml.child("worksheet").child("sheetData").children("row")) {
+    sheet.rows = std::max(sheet.rows, row.attribute("r").as_int());
+    for (pugi::xml_node c : row.children("c")) {
+      Cell cell;
+      cell.shared = c.attribute("t").value() == std::string("s");
+      std::string v = c.child("v").text().get();
+      cell.text = cell.shared ? shared.at(std::stoul(v)) : v;
+      cell.fill = xfs.at(c.attribute("s").as_uint()).first;
+      sheet.cells[CellRef(c.attribute("r").value())] = cell;
+    }
+  }
+  return sheet;
+}
+
+class ExcelTest : public ::testing::Test {
+ protected:
+  void SetUp() override { manager_ = valdo::com::MakeCom<TLManager>(); }
+  std::string NewFile() { return (valdo::testsupport::NewFolder("excel") / "list.xlsx").string(); }
+  void WriteRow(const std::vector<std::string>& cells, bool end = true) {
+    for (const std::string& c : cells) {
+      ASSERT_TRUE(manager_->WriteExcelDocument(c)) << manager_->GetLastError();
+    }
+    if (end) {
+      ASSERT_TRUE(manager_->WriteExcelDocumentNextLine()) << manager_->GetLastError();
+    }
+  }
+  valdo::com::ComPtr<TLManager> manager_;
+};
+
+TEST_F(ExcelTest, CellsComeBackAsTypedTextsAndOnlyTheHeaderIsFilled) {
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"leading_zeros", "007"}, {"date_like", "2024/01/02"}, {"number_like", "1.50"},
+      {"formula_like", "=SUM(A1:A2)"}, {"apostrophe", "'quoted"}, {"japanese", "要求仕様"},
+      {"line_break", "two\nlines"}, {"empty", ""},
+  };
+  ASSERT_EQ(manager_->GetExcelVersion(), "16.0");
+  ASSERT_TRUE(manager_->CreateNewExcelDocument());
+  std::vector<std::string> header, body;
+  for (const Case& c : cases) {
+    header.push_back(c.name);
+    body.push_back(c.text);
+  }
+  WriteRow(header);
+  WriteRow(body);
+  std::string file = NewFile();
+  ASSERT_TRUE(manager_->SaveAndCloseExcelDocument(file)) << manager_->GetLastError();
+
+  Sheet sheet = ReadSheet(file);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const Cell& h = sheet.cells[{1, static_cast<int>(i + 1)}];
+    EXPECT_EQ(h.text, cases[i].name);
+    EXPECT_EQ(h.fill, "FFCCFFFF");
+    if (cases[i].text.empty()) continue;
+    const Cell& b = sheet.cells[{2, static_cast<int>(i + 1)}];
+    EXPECT_TRUE(b.shared) << "a text cell, never a number or a formula";
+    EXPECT_EQ(b.text, cases[i].text);
+    EXPECT_EQ(b.fill, "");
+  }
+}
+
+TEST_F(ExcelTest, AnExportGoesOnPastRow32767) {
+  ASSERT_TRUE(manager_->CreateNewExcelDocument());
+  WriteRow({"ID", "Name"});
+  for (int r = 2; r <= 40000; ++r) {
+    ASSERT_TRUE(manager_->WriteExcelDocument("R" + std::to_string(r)));
+    ASSERT_TRUE(manager_->WriteExcelDocument("name " + std::to_string(r)));
+    ASSERT_TRUE(manager_->WriteExcelDocumentNextLine()) << "row " << r;
+  }
+  std::string file = NewFile();
+  ASSERT_TRUE(manager_->SaveAndCloseExcelDocument(file)) << manager_->GetLastError();
+  Sheet sheet = ReadSheet(file);
+  EXPECT_EQ(sheet.rows, 40000);
+  EXPECT_EQ((sheet.cells[{32768, 1}].text), "R32768");
+  EXPECT_EQ((sheet.cells[{40000, 2}].text), "name 40000");
+}
+
+TEST_F(ExcelTest, ColumnsAreFittedAndAnOverwideOneWraps) {
+  ASSERT_TRUE(manager_->CreateNewExcelDocument());
+  std::string longText(200, 'w');
+  WriteRow({"Short", "Long", "Last"});
+  WriteRow({"abc", longText, "x"});
+  WriteRow({"unended row", "y", "z", "beyond"}, false);
+  std::string file = NewFile();
+  ASSERT_TRUE(manager_->SaveAndCloseExcelDocument(file));
+  Sheet sheet = ReadSheet(file);
+  ASSERT_TRUE(sheet.columns.count(1));
+  EXPECT_FALSE(sheet.columns[1].second);
+  EXPECT_LT(sheet.columns[1].first, ExcelWorkbook::WrappedColumnWidth());
+  EXPECT_GE(sheet.columns[1].first, 11.0) << "fitted to the unended row's text as well";
+  ASSERT_TRUE(sheet.columns.count(2));
+  EXPECT_NEAR(sheet.columns[2].first, 62.71, 0.01) << "62 characters (the file adds the cell padding)";
+  EXPECT_TRUE(sheet.columns[2].second);
+  EXPECT_FALSE(sheet.columns.count(4)) << "a column only the unended row reached is not fitted";
+  EXPECT_EQ((sheet.cells[{3, 4}].text), "beyond") << "the unended row is saved";
+}
+
+TEST_F(ExcelTest, CallsOutOfOrderFailWithAReason) {
+  EXPECT_FALSE(manager_->WriteExcelDocument("x"));
+  EXPECT_NE(manager_->GetLastError(), "");
+  EXPECT_FALSE(manager_->WriteExcelDocumentNextLine());
+  ASSERT_TRUE(manager_->CreateNewExcelDocument());
+  WriteRow({"a"});
+  EXPECT_FALSE(manager_->SaveAndCloseExcelDocument("/nonexistent-folder/list.xlsx"));
+  EXPECT_NE(manager_->GetLastError(), "");
+  std::string file = NewFile();
+  EXPECT_TRUE(manager_->SaveAndCloseExcelDocument(file)) << "a failed save can be tried again";
+  EXPECT_EQ((ReadSheet(file).cells[{1, 1}].text), "a");
+  EXPECT_FALSE(manager_->WriteExcelDocument("x")) << "the export ended with the save";
+}
+
+}  // namespace
+}  // namespace tessaly::testing

@@ -1,0 +1,168 @@
+// The requirements tree and the use-case tree mirrored both ways over a real project.
+#include <gtest/gtest.h>
+
+#include "manager/globalvariables.h"
+#include "modeltool/collection.h"
+#include "projectservices/tests/servicesfixture.h"
+
+namespace tessaly::testing {
+namespace {
+
+namespace tool = valdo::modeltool;
+
+class UseCaseSyncTest : public ServicesFixture {
+ protected:
+  void SetUp() override {
+    ServicesFixture::SetUp();
+    GlobalVariables& g = Globals();
+    saved_ = g.LocalizedTextTable;
+    g.LocalizedTextTable[1] = "High";
+    g.LocalizedTextTable[3] = "Low";
+    g.LocalizedTextTable[59] = "Please see Linked Document.";
+    OpenProject({.packages = 2, .requirements = 4, .tagsPerRequirement = 1, .relations = 0,
+                 .historyPerRequirement = 0});
+    auto model = Repository().get_Models()->GetAt(0).As<tool::IPackage>();
+    useCases_ = model->get_Packages()->AddNew("Use Cases", "Package").As<tool::IPackage>();
+    ASSERT_TRUE(useCases_->Update());
+    ASSERT_TRUE(manager_->SetUsecasePackage(useCases_->get_PackageGUID())) << manager_->GetLastError();
+  }
+  void TearDown() override {
+    ServicesFixture::TearDown();
+    Globals().LocalizedTextTable = saved_;
+  }
+  std::string Count(const std::string& from) { return Value("select count(*) from " + from); }
+  // Elements, packages, link tags and link connectors: what a run adds.
+  std::string Shape() {
+    return Count("t_object where Object_Type = 'UseCase'") + " use cases, " +
+           Count("t_object where Object_Type = 'Requirement'") + " requirements, " +
+           Count("t_package") + " packages, " + Count("t_objectproperties where Property = 'UseCaseRefID'") +
+           " tags, " + Count("t_connector where Connector_Type = 'Realisation'") + " links";
+  }
+  // Every link tag names an element or package that exists.
+  std::string StaleTags() {
+    return Count(
+        "t_objectproperties p where Property = 'UseCaseRefID' and not exists (select 1 from t_object o where "
+        "o.tl_guid = p.Value) and not exists (select 1 from t_package k where k.tl_guid = p.Value)");
+  }
+  com::ComPtr<tool::IElement> AddUseCase(tool::IPackage& package, const std::string& name, const std::string& rating) {
+    auto uc = package.get_Elements()->AddNew(name, "UseCase").As<tool::IElement>();
+    uc->put_Difficulty(rating);
+    uc->put_Notes("Steps of " + name);
+    EXPECT_TRUE(uc->Update());
+    return uc;
+  }
+  std::array<std::string, kLocalizedTextSize> saved_;
+  com::ComPtr<tool::IPackage> useCases_;
+};
+
+struct RunCase {
+  const char* name;
+  int32_t kind;
+  const char* afterFirst;
+  const char* afterSecond;
+};
+
+class UseCaseSyncRuns : public UseCaseSyncTest, public ::testing::WithParamInterface<RunCase> {};
+
+// The fixture holds 4 requirements in 2 packages, 9 packages in all (with the use-case package);
+// towards requirements the use-case package holds one use case of its own.
+TEST_P(UseCaseSyncRuns, SecondRunAddsOnlyWhatTheKindAsks) {
+  const RunCase& c = GetParam();
+  if (c.kind & 1) AddUseCase(*useCases_, "Pay", "3");
+  const std::string before = Shape();
+  ASSERT_TRUE(manager_->SynchronizeUsecase(c.kind, "")) << manager_->GetLastError();
+  EXPECT_EQ(Shape(), c.afterFirst) << "before: " << before;
+  ASSERT_TRUE(manager_->SynchronizeUsecase(c.kind, "")) << manager_->GetLastError();
+  EXPECT_EQ(Shape(), c.afterSecond);
+  EXPECT_EQ(StaleTags(), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, UseCaseSyncRuns,
+                         ::testing::Values(
+                             RunCase{"towards_use_cases", 0,
+                                     "4 use cases, 4 requirements, 11 packages, 6 tags, 4 links",
+                                     "4 use cases, 4 requirements, 11 packages, 6 tags, 4 links"},
+                             RunCase{"always_new", 2, "4 use cases, 4 requirements, 11 packages, 6 tags, 4 links",
+                                     "8 use cases, 4 requirements, 13 packages, 12 tags, 8 links"},
+                             RunCase{"towards_requirements", 1,
+                                     "1 use cases, 5 requirements, 9 packages, 1 tags, 1 links",
+                                     "1 use cases, 5 requirements, 9 packages, 1 tags, 1 links"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UseCaseSyncTest, UseCasesTakeTheRequirementsFields) {
+  auto high = Requirement(0);
+  high->put_Difficulty("High");
+  high->put_Priority("Low");
+  ASSERT_TRUE(high->Update());
+  auto placeholder = Requirement(1);
+  placeholder->put_Notes("Please see Linked Document.");
+  placeholder->put_Difficulty("Low");
+  ASSERT_TRUE(placeholder->Update());
+  ASSERT_TRUE(manager_->SynchronizeUsecase(0, "")) << manager_->GetLastError();
+  EXPECT_EQ(Rows("select o.Name like '%Requirement 1', o.pdata3, o.pdata2, o.Note from t_object o join "
+                 "t_objectproperties p on p.Value = o.tl_guid where p.Object_ID = " +
+                 std::to_string(high->get_ElementID())),
+            "1|3|Low|The system shall do thing 1.\r\nSecond line.");
+  EXPECT_EQ(Rows("select o.pdata3, o.Note from t_object o join t_objectproperties p on p.Value = o.tl_guid "
+                 "where p.Object_ID = " + std::to_string(placeholder->get_ElementID())),
+            "1|") << "placeholder notes stay behind";
+  EXPECT_EQ(Rows("select distinct Direction from t_connector"), "Source -> Destination");
+}
+
+TEST_F(UseCaseSyncTest, ARequirementWhoseUseCaseWasDeletedGetsANewOne) {
+  ASSERT_TRUE(manager_->SynchronizeUsecase(0, ""));
+  const std::string guid = Value("select Value from t_objectproperties where Property = 'UseCaseRefID' and "
+                                 "Object_ID = " + std::to_string(Requirement(0)->get_ElementID()));
+  auto gone = Repository().GetElementByGuid(guid);
+  auto siblings = Repository().GetPackageByID(gone->get_PackageID())->get_Elements();
+  for (int32_t i = 0; i < siblings->get_Count(); ++i)
+    if (siblings->GetAt(i).As<tool::IElement>()->get_ElementGUID() == guid) siblings->DeleteAt(i, false);
+  ASSERT_TRUE(manager_->SynchronizeUsecase(0, "")) << manager_->GetLastError();
+  EXPECT_EQ(StaleTags(), "0");
+  EXPECT_EQ(Count("t_objectproperties where Property = 'UseCaseRefID' and Object_ID = " +
+                  std::to_string(Requirement(0)->get_ElementID())),
+            "1");
+  EXPECT_EQ(Count("t_object where Object_Type = 'UseCase'"), "4");
+}
+
+TEST_F(UseCaseSyncTest, RequirementsTakeTheUseCasesFieldsAndPackages) {
+  auto billing = useCases_->get_Packages()->AddNew("Billing", "Package").As<tool::IPackage>();
+  ASSERT_TRUE(billing->Update());
+  auto uc = AddUseCase(*billing, "UC00007 - Refund", "1");
+  ASSERT_TRUE(manager_->SynchronizeUsecase(1, "")) << manager_->GetLastError();
+  EXPECT_EQ(Rows("select r.Name, r.pdata3, r.Note, k.Name from t_object r join t_objectproperties p on "
+                 "p.Object_ID = r.Object_ID join t_package k on k.Package_ID = r.Package_ID where p.Value = '" +
+                 uc->get_ElementGUID() + "'"),
+            "Refund|Low|Steps of UC00007 - Refund|Billing");
+  EXPECT_EQ(Count("t_connector where End_Object_ID = " + std::to_string(uc->get_ElementID())), "1");
+}
+
+TEST_F(UseCaseSyncTest, TheStereotypeFilterPicksTheRequirements) {
+  auto chosen = Requirement(2);
+  chosen->put_Stereotype("functional");
+  ASSERT_TRUE(chosen->Update());
+  ASSERT_TRUE(manager_->SynchronizeUsecase(0, "functional")) << manager_->GetLastError();
+  EXPECT_EQ(Count("t_object where Object_Type = 'UseCase'"), "1");
+  EXPECT_EQ(Count("t_connector where Start_Object_ID = " + std::to_string(chosen->get_ElementID())), "1");
+}
+
+// A package whose use cases the file refuses fails its step; the run goes on and says so.
+TEST_F(UseCaseSyncTest, AFailedStepIsReportedAndTheRestIsDone) {
+  const std::string refused = Repository().GetPackageByID(static_cast<int32_t>(fixture_.packageIds[1]))->get_Name();
+  Exec("create trigger refuse_use_case before insert on t_object when new.Object_Type = 'UseCase' and "
+       "new.Package_ID in (select Package_ID from t_package where Name = '" + refused + "' and Parent_ID = " +
+       std::to_string(useCases_->get_PackageID()) + ") begin select raise(abort, 'refused'); end");
+  EXPECT_FALSE(manager_->SynchronizeUsecase(0, ""));
+  EXPECT_NE(manager_->GetLastError(), "");
+  EXPECT_EQ(Count("t_object where Object_Type = 'UseCase'"), "2") << "the first package's use cases were made";
+}
+
+TEST_F(UseCaseSyncTest, WithoutAUseCasePackageTheRunFails) {
+  RestartManager();
+  ASSERT_TRUE(Open(path_));
+  EXPECT_FALSE(manager_->SynchronizeUsecase(0, ""));
+  EXPECT_FALSE(manager_->GetLastError().empty());
+}
+
+}  // namespace
+}  // namespace tessaly::testing

@@ -1,0 +1,228 @@
+// The manager's baselines: those the tool keeps in t_document (each of the requirements root
+// package with a companion of the trash package, found again by its [Version] = the main
+// row's DocID) and those saved as XMI files (the root package's at the path, the trash
+// package's beside it with ".#trash#" appended), and the comparison of a baseline written as a
+// UTF-16 file.
+#include <fstream>
+#include <optional>
+
+#include "manager/queryxml.h"
+#include "manager/sqldialect.h"
+#include "manager/tlmanager.h"
+#include "manager/tracelog.h"
+#include "modeltool/element.h"
+#include "modeltool/project_interface.h"
+#include "platform/text/utf.h"
+
+namespace tessaly {
+
+namespace {
+
+using GlobalFunctions::EscapeSQLString;
+
+// Part of the tool's merge contract: restore everything of the baseline.
+constexpr const char* kRestoreAllInstruction =
+    "<Merge><MergeItem guid=\"RestoreAll\" changed=\"true\" baselineOnly=\"true\" modelOnly=\"true\" "
+    "moved=\"true\" fullRestore=\"false\" /></Merge>";
+// The DocName of a trash companion row and the version of a new main row until it is named.
+constexpr const char* kTrashCompanionName = "DorvaneTrash";
+constexpr const char* kUnnamedVersion = "-----";
+constexpr const char* kTrashFileSuffix = ".#trash#";
+
+std::string Literal(const std::string& text) { return "'" + EscapeSQLString(text) + "'"; }
+
+tool::IPackage& Required(const com::ComPtr<tool::IPackage>& package) {
+  if (!package) Raise(kErrObjectNotSet);
+  return *package;
+}
+
+// Unlocks the trash package's element for a change of its content and locks it again on every
+// way out, a failure included, so that the trash never stays open to changes.
+class TrashUnlocked {
+ public:
+  explicit TrashUnlocked(tool::IPackage& trash, bool refresh) : element_(trash.get_Element()) {
+    if (!element_) Raise(kErrObjectNotSet);
+    element_->put_Locked(false);
+    if (refresh) element_->Refresh();
+  }
+  ~TrashUnlocked() {
+    try {
+      element_->put_Locked(true);
+    } catch (...) {
+      WriteErrorLine("TLManager::TrashUnlocked", CurrentFailure());
+    }
+  }
+  TrashUnlocked(const TrashUnlocked&) = delete;
+  TrashUnlocked& operator=(const TrashUnlocked&) = delete;
+
+ private:
+  com::ComPtr<tool::IElement> element_;
+};
+
+com::ComPtr<tool::IProjectInterface> ProjectInterface() {
+  com::ComPtr<tool::IProjectInterface> project = Repository().GetProjectInterface();
+  if (!project) Raise(kErrObjectNotSet);
+  return project;
+}
+
+// The first column of the first row of the tool's answer; nullopt when it does not parse.
+std::optional<std::string> FirstValueOf(const std::string& sql) {
+  std::string xml = Repository().SQLQuery(sql);
+  try {
+    GlobalFunctions::QueryResult result = GlobalFunctions::LoadQueryResult(xml, sql);
+    return std::string(result.Data().first_child().first_child().text().get());
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::string TLManager::GetBaselineList() {
+  return ProjectInterface()->GetBaselines(Required(RootPackage).get_PackageGUID(), "");
+}
+
+std::string TLManager::GetBaselineGUID(const std::string& elementGUID, const std::string& docName,
+                                       const std::string& version) {
+  std::string sql = "select DocID from t_document where ElementID = " + Literal(elementGUID);
+  if (!docName.empty()) sql += " and DocName = " + Literal(docName);
+  if (!version.empty()) sql += " and [Version] = " + Literal(version);
+  sql += " order by DocDate desc";
+  std::optional<std::string> docId = FirstValueOf(sql);
+  if (!docId) {
+    TraceLog("TLManager::GetBaselineGUID XML parse Error");
+    last_.Set("XML parse Error");
+    return {};
+  }
+  return *docId;
+}
+
+std::string TLManager::CreateBaseline(const std::string& sName, const std::string& sVersion,
+                                      const std::string& sNotes) {
+  return Guard(Handler{"TLManager::CreateBaseline", &last_}, std::string(), [&] {
+    tool::IPackage& root = Required(RootPackage);
+    com::ComPtr<tool::IProjectInterface> project = ProjectInterface();
+    Repository().PreparePackage(root.get_PackageID());
+    if (!project->CreateBaseline(root.get_PackageGUID(), kUnnamedVersion, sNotes)) return std::string();
+    std::string docId = GetBaselineGUID(root.get_PackageGUID(), root.get_Name(), kUnnamedVersion);
+    Repository().Execute("update t_document set DocName = " + Literal(sName) + ", [Version] = " + Literal(sVersion) +
+                         " where DocID = " + Literal(docId));
+    tool::IPackage& trash = Required(Globals().TrashPackage);
+    {
+      TrashUnlocked open(trash, false);
+      Repository().PreparePackage(trash.get_PackageID());
+      project->CreateBaseline(trash.get_PackageGUID(), docId, sNotes);
+    }
+    Repository().Execute("update t_document set DocName = '" + std::string(kTrashCompanionName) +
+                         "' where ElementID = " + Literal(trash.get_PackageGUID()) +
+                         " and [Version] = " + Literal(docId));
+    return docId;
+  });
+}
+
+bool TLManager::ReadBaseline(const std::string& sGUID) {
+  return Guard(Handler{"TLManager::ReadBaseline", &last_}, false, [&] {
+    tool::IPackage& root = Required(RootPackage);
+    com::ComPtr<tool::IProjectInterface> project = ProjectInterface();
+    TraceLog("TLManager::ReadBaseline DEBUG 1");
+    project->DoBaselineMerge(project->GUIDtoXML(root.get_PackageGUID()), project->GUIDtoXML(sGUID),
+                             kRestoreAllInstruction, "");
+    TraceLog("TLManager::ReadBaseline DEBUG 2");
+    tool::IPackage& trash = Required(Globals().TrashPackage);
+    std::string companion = GetBaselineGUID(trash.get_PackageGUID(), "", sGUID);
+    TraceLog("TLManager::ReadBaseline DEBUG 3");
+    if (!companion.empty()) {
+      TrashUnlocked open(trash, true);
+      project->DoBaselineMerge(project->GUIDtoXML(trash.get_PackageGUID()), project->GUIDtoXML(companion),
+                               kRestoreAllInstruction, "");
+    }
+    TraceLog("TLManager::ReadBaseline DEBUG 4");
+    return true;
+  });
+}
+
+bool TLManager::DeleteBaseline(const std::string& sGUID) {
+  return Guard(Handler{"TLManager::DeleteBaseline", &last_}, false, [&] {
+    com::ComPtr<tool::IProjectInterface> project = ProjectInterface();
+    project->DeleteBaseline(sGUID);
+    tool::IPackage& trash = Required(Globals().TrashPackage);
+    std::string companion = GetBaselineGUID(trash.get_PackageGUID(), "", sGUID);
+    if (!companion.empty()) {
+      TrashUnlocked open(trash, true);
+      project->DeleteBaseline(companion);
+    }
+    return true;
+  });
+}
+
+bool TLManager::UpdateBaselineInfo(const std::string& sGUID, const std::string& sName, const std::string& sVersion,
+                                   const std::string& sNotes) {
+  return Guard(Handler{"TLManager::UpdateBaselineInfo", &last_}, false, [&] {
+    Repository().Execute("update t_document set DocName = " + Literal(sName) + ", [Version] = " + Literal(sVersion) +
+                         ", Notes = " + Literal(sNotes) + " where DocID = " + Literal(sGUID));
+    return true;
+  });
+}
+
+std::string TLManager::GetTurnoutInfoGUID(const std::string& sName) {
+  return GetBaselineGUID(Required(RootPackage).get_PackageGUID(), sName, "");
+}
+
+std::string TLManager::GetBaselineNoteByGUID(const std::string& sGUID) {
+  std::optional<std::string> notes = FirstValueOf("select Notes from t_document where DocID = " + Literal(sGUID));
+  if (!notes) {
+    TraceLog("TLManager::GetBaselineNoteByGUID XML parse Error");
+    last_.Set("XML parse Error");
+    return {};
+  }
+  return *notes;
+}
+
+bool TLManager::SaveBaseLine(const std::string& filePath) {
+  return Guard(Handler{"TLManager::SaveBaseLine", &last_}, false, [&] {
+    tool::IPackage& root = Required(RootPackage);
+    tool::IPackage& trash = Required(Globals().TrashPackage);
+    Repository().PreparePackage(root.get_PackageID());
+    Repository().PreparePackage(trash.get_PackageID());
+    com::ComPtr<tool::IProjectInterface> project = ProjectInterface();
+    project->ExportPackageXMI(root.get_PackageGUID(), 0, 0, -1, 0, 0, filePath);
+    project->ExportPackageXMI(trash.get_PackageGUID(), 0, 0, -1, 0, 0, filePath + kTrashFileSuffix);
+    last_.Clear();
+    return true;
+  });
+}
+
+bool TLManager::OpenBaseLine(const std::string& filePath) {
+  return Guard(Handler{"TLManager::OpenBaseLine", &last_}, false, [&] {
+    TraceLog("TLManager::OpenBaseLine Start [" + filePath + "]");
+    tool::IPackage& root = Required(RootPackage);
+    com::ComPtr<tool::IProjectInterface> project = ProjectInterface();
+    project->ImportPackageXMI(root.get_PackageGUID(), filePath, 0, 0);
+    TraceLog("TLManager::OpenBaseLine End1");
+    tool::IPackage& trash = Required(Globals().TrashPackage);
+    {
+      TrashUnlocked open(trash, true);
+      project->ImportPackageXMI(trash.get_PackageGUID(), filePath + kTrashFileSuffix, 0, 0);
+    }
+    TraceLog("TLManager::OpenBaseLine End2");
+    last_.Clear();
+    return true;
+  });
+}
+
+bool TLManager::CompareBaseLine(const std::string& sGUID, const std::string& filePath) {
+  return Guard(Handler{"TLManager::CompareBaseLine", &last_}, false, [&] {
+    tool::IPackage& root = Required(RootPackage);
+    Repository().PreparePackage(root.get_PackageID());
+    std::ofstream file(filePath, std::ios::binary | std::ios::trunc);
+    if (!file) Raise(75, "Path/File access error");
+    std::string answer = ProjectInterface()->DoBaselineCompare(root.get_PackageGUID(), sGUID, "");
+    file << "\xFF\xFE" << valdo::text::Utf8ToUtf16LeBytes(answer);
+    file.close();
+    if (!file) Raise(75, "Path/File access error");
+    last_.Clear();
+    return true;
+  });
+}
+
+}  // namespace tessaly

@@ -1,0 +1,125 @@
+// The manager's GUID renewal of a copied project file: every GUID-bearing row gets a new GUID
+// (a package and its package element share one), and every reference that held an old GUID
+// of the copy (the package options of the information package, use-case links and other
+// tagged values, stereotype rows, baseline rows, lock rows) is pointed at the new one, so
+// nothing of the copy names a GUID that no longer exists. All in one transaction: a failure
+// leaves the file as it was.
+#include <unordered_map>
+
+#include "connection/dbconnection.h"
+#include "idmap/guidfactory.h"
+#include "manager/tlmanager.h"
+#include "manager/tracelog.h"
+#include "platform/text/utf.h"
+
+namespace tessaly {
+
+namespace {
+
+using GuidMap = std::unordered_map<std::string, std::string>;
+
+std::string NewGuid() {
+  std::string guid = GUIDFactory::GetGUID();
+  if (guid.empty()) Raise(kErrInvalidArgument, "No new GUID can be made.");
+  return guid;
+}
+
+bool EndsWithNoCase(const std::string& s, const std::string& suffix) {
+  return s.size() >= suffix.size() && valdo::text::EqualsNoCase(s.substr(s.size() - suffix.size()), suffix);
+}
+
+// Gives the column of every row the select names a new GUID; the select answers rowid and the
+// old value.
+void Renew(DbConnection& db, const std::string& table, const std::string& column, const std::string& where,
+           GuidMap& renewed) {
+  std::vector<std::pair<std::string, std::string>> rows;
+  {
+    DbConnection::Recordset r = db.Open("select rowid, " + column + " from " + table + where);
+    while (r.Next()) rows.emplace_back(r.Text(0), r.Text(1));
+  }
+  for (const auto& [rowid, old] : rows) {
+    std::string guid = NewGuid();
+    db.Execute("update " + table + " set " + column + " = ? where rowid = ?", {guid, std::stoll(rowid)});
+    if (!old.empty()) renewed[valdo::text::ToUpperAscii(old)] = guid;
+  }
+}
+
+// Points every value of the column that names a renewed GUID at its new GUID.
+void Repoint(DbConnection& db, const std::string& table, const std::string& column, const GuidMap& renewed) {
+  std::vector<std::pair<std::string, std::string>> rows;
+  {
+    DbConnection::Recordset r = db.Open("select rowid, " + column + " from " + table + " where " + column +
+                                        " like '{%}'");
+    while (r.Next()) rows.emplace_back(r.Text(0), r.Text(1));
+  }
+  for (const auto& [rowid, value] : rows) {
+    auto it = renewed.find(valdo::text::ToUpperAscii(value));
+    if (it != renewed.end())
+      db.Execute("update " + table + " set " + column + " = ? where rowid = ?", {it->second, std::stoll(rowid)});
+  }
+}
+
+}  // namespace
+
+bool TLManager::RenewGUID(const std::string& filename) {
+  return Guard(Handler{"TLManager::RenewGUID", &last_}, false, [&] {
+    if (EndsWithNoCase(filename, ".tlp") || EndsWithNoCase(filename, ".tlpx"))
+      Raise(kErrFileNotFound, "\"" + filename + "\" is a Jet project file; only SQLite project files (.qtl, .qtlx) "
+                                                "can be renewed here.");
+    DbConnection db(filename);
+    DbTransaction transaction(db);
+    GuidMap renewed;
+    Renew(db, "usys_system", "\"Value\"", " where property = 'ProjectGUID'", renewed);
+    for (const char* table : {"t_attribute", "t_attributetag", "t_connector", "t_connectortag", "t_diagram"})
+      Renew(db, table, "tl_guid", "", renewed);
+    Renew(db, "t_object", "tl_guid", " where not object_type = 'Package'", renewed);
+    for (const char* table : {"t_objectproperties", "t_objectscenarios", "t_operation", "t_operationparams",
+                              "t_operationtag"})
+      Renew(db, table, "tl_guid", "", renewed);
+
+    std::string rootPackageId, rootOptionId;
+    {
+      DbConnection::Recordset r = db.Open(
+          "select t_package.Package_ID, t_objectproperties.PropertyID from t_object, t_objectproperties, t_package "
+          "where t_object.Object_ID = t_objectproperties.Object_ID and t_objectproperties.value = t_package.tl_guid "
+          "and t_object.name = '##DorvaneInfo##' and t_object.object_type = 'Package' and "
+          "t_objectproperties.property = 'RootPackageID'");
+      if (r.Next()) {
+        TraceLog("TLManager::RenewGUID RootPackageID exist");
+        rootPackageId = r.Text(0);
+        rootOptionId = r.Text(1);
+      }
+    }
+
+    std::vector<std::pair<int64_t, std::string>> packages;
+    {
+      DbConnection::Recordset r = db.Open("select Package_ID, tl_guid from t_package");
+      while (r.Next()) packages.emplace_back(std::stoll(r.Text(0)), r.Text(1));
+    }
+    for (const auto& [id, old] : packages) {
+      std::string guid = NewGuid();
+      db.Execute("update t_package set tl_guid = ? where Package_ID = ?", {guid, id});
+      db.Execute("update t_object set tl_guid = ? where pdata1 = ? and object_type = 'Package'",
+                 {guid, std::to_string(id)});
+      if (!old.empty()) renewed[valdo::text::ToUpperAscii(old)] = guid;
+    }
+    if (!rootPackageId.empty() && !rootOptionId.empty()) {
+      DbConnection::Recordset r = db.Open("select tl_guid from t_package where Package_ID = ?", {std::stoll(rootPackageId)});
+      std::string guid = r.Next() ? r.Text(0) : std::string();
+      db.Execute("update t_objectproperties set \"Value\" = ? where PropertyID = ?", {guid, std::stoll(rootOptionId)});
+    }
+    Renew(db, "t_stereotypes", "tl_guid", "", renewed);
+
+    // The references to the renewed rows.
+    Repoint(db, "t_objectproperties", "\"Value\"", renewed);
+    Repoint(db, "t_connectortag", "\"Value\"", renewed);
+    Repoint(db, "t_xref", "Client", renewed);
+    Repoint(db, "t_xref", "Supplier", renewed);
+    Repoint(db, "t_document", "ElementID", renewed);
+    Repoint(db, "t_seclocks", "EntityID", renewed);
+    transaction.Commit();
+    return true;
+  });
+}
+
+}  // namespace tessaly

@@ -1,0 +1,302 @@
+// The requirements tree and the use-case tree kept in step: each requirement (package) gets a
+// use case (package) linked by its UseCaseRefID tag and a link connector, or the other way.
+#include <string>
+
+#include "idcounter/tlidcounter.h"
+#include "idmap/idfuctory.h"
+#include "manager/datafactory.h"
+#include "manager/textfunctions.h"
+#include "manager/tlmanager.h"
+#include "modeltool/collection.h"
+#include "modeltool/connector.h"
+#include "modeltool/element.h"
+#include "modeltool/package.h"
+#include "package/package.h"
+#include "package/packagecollection.h"
+#include "projectservices/usecaselink.h"
+#include "refdata/tlacollection.h"
+
+namespace tessaly {
+
+using GlobalFunctions::RemoveIDFromName;
+using GlobalFunctions::SplitIDFromName;
+
+namespace {
+
+// The link tag's name, stored in projects.
+constexpr const char* kLinkTag = "UseCaseRefID";
+constexpr int32_t kTowardsRequirements = 1;
+constexpr int32_t kAlwaysNew = 2;
+
+// Text table entries: the rating words and the placeholder notes.
+constexpr int kRatingHigh = 1, kRatingMedium = 2, kRatingLow = 3;
+constexpr int kPlaceholderNotes[] = {59, 60, 64, 65};
+
+const std::string& Text(int entry) { return Globals().LocalizedTextTable[static_cast<size_t>(entry)]; }
+
+TLIDCounter& UseCaseCounter() {
+  auto* counter = dynamic_cast<TLIDCounter*>(Globals().UseCaseIDCounter.Get());
+  if (!counter) Raise(kErrObjectNotSet);
+  return *counter;
+}
+
+template <class Each>
+void ForEachElement(tool::IPackage& package, Each&& each) {
+  com::ComPtr<TLACollection> elements = GetPackageCollectionModule::GetPackageCollection(package);
+  for (int32_t i = 0, n = elements->Count(); i < n; ++i)
+    if (auto e = elements->GetAt(i).As<tool::IElement>()) each(*e);
+}
+
+template <class Each>
+void ForEachChildPackage(tool::IPackage& package, Each&& each) {
+  com::ComPtr<tool::ICollection> children = package.get_Packages();
+  children->Refresh();
+  for (int32_t i = 0, n = children->get_Count(); i < n; ++i)
+    if (auto p = children->GetAt(i).As<tool::IPackage>()) each(*p);
+}
+
+std::string TagValue(tool::IElement& element) {
+  auto tag = element.get_TaggedValues()->GetByName(kLinkTag).As<tool::ITaggedValue>();
+  return tag ? tag->get_Value() : std::string();
+}
+
+void AddTag(tool::IElement& element, const std::string& guid) {
+  auto tag = element.get_TaggedValues()->AddNew(kLinkTag, "TaggedValue").As<tool::ITaggedValue>();
+  if (!tag) Raise(kErrObjectNotSet);
+  tag->put_Value(guid);
+  if (!tag->Update()) Raise(1, tag->GetLastError());
+}
+
+void DeleteTags(tool::IElement& element) {
+  com::ComPtr<tool::ICollection> tags = element.get_TaggedValues();
+  tags->Refresh();
+  for (int32_t i = 0, n = tags->get_Count(); i < n; ++i) {
+    auto tag = tags->GetAt(i).As<tool::ITaggedValue>();
+    if (tag && tag->get_Name() == kLinkTag) tags->DeleteAt(i, false);
+  }
+}
+
+com::ComPtr<tool::IElement> ElementByGuid(const std::string& guid) {
+  if (guid.empty()) return {};
+  try {
+    return Repository().GetElementByGuid(guid);
+  } catch (...) {
+    return {};
+  }
+}
+
+com::ComPtr<tool::IPackage> PackageByGuid(const std::string& guid) {
+  if (guid.empty()) return {};
+  try {
+    return Repository().GetPackageByGuid(guid);
+  } catch (...) {
+    return {};
+  }
+}
+
+// The fields a requirement and its use case hold alike.
+void CopySharedFields(tool::IElement& from, tool::IElement& to) {
+  to.put_Author(from.get_Author());
+  to.put_Phase(from.get_Phase());
+  to.put_Priority(from.get_Priority());
+  to.put_Status(from.get_Status());
+  to.put_Version(from.get_Version());
+}
+
+bool IsTargetType(const std::string& type) {
+  return Globals().TargetObjectTypes.find("'" + type + "'") != std::string::npos;
+}
+
+bool IsPlaceholder(const std::string& notes) {
+  for (int entry : kPlaceholderNotes)
+    if (!Text(entry).empty() && notes == Text(entry)) return true;
+  return false;
+}
+
+com::ComPtr<tool::IElement> AddElement(tool::IPackage& package, const std::string& name, const std::string& type) {
+  auto element = package.get_Elements()->AddNew(name, type).As<tool::IElement>();
+  if (!element) Raise(kErrObjectNotSet);
+  if (!element->Update()) Raise(1, element->GetLastError());
+  return element;
+}
+
+com::ComPtr<tool::IPackage> AddPackage(tool::IPackage& parent, const std::string& name) {
+  auto package = parent.get_Packages()->AddNew(name, "Package").As<tool::IPackage>();
+  if (!package) Raise(kErrObjectNotSet);
+  if (!package->Update()) Raise(1, package->GetLastError());
+  return package;
+}
+
+// The new use cases show in the main program: its wrapper reads the tool's lists again.
+void DropCachedLists(tool::IPackage& package) {
+  auto held = DataFactory::GetByTLAID(IDFuctory::NewTLAID(TypePackage, package.get_PackageID()));
+  if (auto* wrapper = dynamic_cast<Package*>(held.Get())) wrapper->ClearChildCache();
+}
+
+// Requirement packages: the counterpart by tag, by name, or new; the tag set on the
+// requirement package's element.
+com::ComPtr<tool::IPackage> UseCasePackageFor(tool::IPackage& reqPackage, tool::IPackage& ucPackage, bool alwaysNew) {
+  com::ComPtr<tool::IPackage> counterpart;
+  com::ComPtr<tool::IElement> element = reqPackage.get_Element();
+  if (!alwaysNew) {
+    element->get_TaggedValues()->Refresh();
+    std::string guid = TagValue(*element);
+    if (!guid.empty()) {
+      counterpart = PackageByGuid(guid);
+      if (!counterpart) DeleteTags(*element);
+    }
+    if (!counterpart) {
+      ForEachChildPackage(ucPackage, [&](tool::IPackage& p) {
+        if (!counterpart && p.get_Name() == reqPackage.get_Name()) counterpart = com::ComPtr<tool::IPackage>(&p);
+      });
+      if (counterpart) AddTag(*element, counterpart->get_PackageGUID());
+    }
+  }
+  if (!counterpart) {
+    counterpart = AddPackage(ucPackage, reqPackage.get_Name());
+    AddTag(*element, counterpart->get_PackageGUID());
+  }
+  return counterpart;
+}
+
+com::ComPtr<tool::IPackage> RequirementPackageFor(tool::IPackage& ucPackage, tool::IPackage& reqPackage) {
+  com::ComPtr<tool::IPackage> byTag, byName;
+  ForEachChildPackage(reqPackage, [&](tool::IPackage& p) {
+    if (!byTag && TagValue(*p.get_Element()) == ucPackage.get_PackageGUID()) byTag = com::ComPtr<tool::IPackage>(&p);
+    if (!byName && p.get_Name() == ucPackage.get_Name()) byName = com::ComPtr<tool::IPackage>(&p);
+  });
+  if (byTag) return byTag;
+  com::ComPtr<tool::IPackage> counterpart = byName ? byName : AddPackage(reqPackage, ucPackage.get_Name());
+  AddTag(*counterpart->get_Element(), ucPackage.get_PackageGUID());
+  return counterpart;
+}
+
+}  // namespace
+
+bool TLManager::SynchronizeUsecase(int32_t SyncType, const std::string& reqType) {
+  return Guard(Handler{"TLManager::SynchronizeUsecase", &last_}, false, [&] {
+    if (!RootPackage || !UseCasePackage) Raise(kErrObjectNotSet);
+    UseCaseCounter().GetNowCount();
+    bool ran = SynchronizeUseCaseRecursive(*RootPackage, *UseCasePackage, SyncType, reqType);
+    // A failed step keeps its reason: the caller is told instead of seeing a clean run.
+    if (!ran) return false;
+    last_.Clear();
+    return true;
+  });
+}
+
+bool TLManager::SynchronizeUseCaseRecursive(tool::IPackage& reqPackage, tool::IPackage& ucPackage, int32_t kind,
+                                            const std::string& reqType) {
+  bool childrenRan = true;
+  bool ran = Guard(Handler{"TLManager::SynchronizeUseCaseRecursive", &last_}, false, [&] {
+    if (kind & kTowardsRequirements) {
+      ForEachElement(ucPackage, [&](tool::IElement& useCase) {
+        if (useCase.get_Type() != "UseCase" || useCase.get_Name().empty()) return;
+        const std::string guid = useCase.get_ElementGUID();
+        const std::string name = useCase.get_Name();
+        com::ComPtr<tool::IElement> byTag, byName;
+        ForEachElement(reqPackage, [&](tool::IElement& r) {
+          if (!byTag && r.get_Type() == "Requirement" && TagValue(r) == guid) byTag = com::ComPtr<tool::IElement>(&r);
+        });
+        if (!byTag) {
+          ForEachElement(reqPackage, [&](tool::IElement& r) {
+            if (byName || r.get_Type() != "Requirement" || RemoveIDFromName(r.get_Name(), "") != name) return;
+            std::string held = TagValue(r);
+            if (!held.empty()) {
+              if (ElementByGuid(held)) return;
+              DeleteTags(r);
+            }
+            byName = com::ComPtr<tool::IElement>(&r);
+          });
+          if (byName) AddTag(*byName, guid);
+        }
+        com::ComPtr<tool::IElement> counterpart = byTag ? byTag : byName;
+        if (!counterpart) {
+          counterpart = AddElement(reqPackage, name, "Requirement");
+          AddTag(*counterpart, guid);
+        }
+        SetSyncAttributes(*counterpart, useCase, kind);
+      });
+      ForEachChildPackage(ucPackage, [&](tool::IPackage& child) {
+        com::ComPtr<tool::IPackage> counterpart = RequirementPackageFor(child, reqPackage);
+        childrenRan = SynchronizeUseCaseRecursive(*counterpart, child, kind, reqType) && childrenRan;
+      });
+      return true;
+    }
+    const bool alwaysNew = (kind & kAlwaysNew) != 0;
+    ForEachElement(reqPackage, [&](tool::IElement& requirement) {
+      if (!IsTargetType(requirement.get_Type())) return;
+      if (!reqType.empty() && requirement.get_Stereotype() != reqType) return;
+      com::ComPtr<tool::IElement> counterpart;
+      if (!alwaysNew) {
+        std::string held = TagValue(requirement);
+        if (!held.empty()) {
+          counterpart = ElementByGuid(held);
+          if (!counterpart) DeleteTags(requirement);
+        }
+        if (!counterpart) {
+          const std::string name = RemoveIDFromName(requirement.get_Name(), "");
+          ForEachElement(ucPackage, [&](tool::IElement& u) {
+            if (!counterpart && u.get_Type() == "UseCase" && u.get_Name() == name)
+              counterpart = com::ComPtr<tool::IElement>(&u);
+          });
+          if (counterpart) AddTag(requirement, counterpart->get_ElementGUID());
+        }
+      }
+      if (!counterpart) {
+        counterpart = AddElement(ucPackage, "", "UseCase");
+        AddTag(requirement, counterpart->get_ElementGUID());
+      }
+      SetSyncAttributes(requirement, *counterpart, kind);
+    });
+    ForEachChildPackage(reqPackage, [&](tool::IPackage& child) {
+      com::ComPtr<tool::IPackage> counterpart = UseCasePackageFor(child, ucPackage, alwaysNew);
+      childrenRan = SynchronizeUseCaseRecursive(child, *counterpart, kind, reqType) && childrenRan;
+    });
+    DropCachedLists(ucPackage);
+    return true;
+  });
+  return ran && childrenRan;
+}
+
+void TLManager::SetSyncAttributes(tool::IElement& requirement, tool::IElement& useCase, int32_t kind) {
+  Guard(Handler{"TLManager::SetSyncAttributes", &last_}, false, [&] {
+    TLIDCounter& counter = UseCaseCounter();
+    if (kind & kTowardsRequirements) {
+      requirement.put_Name(RemoveIDFromName(useCase.get_Name(), counter.GetSuffix()));
+      requirement.put_Notes(useCase.get_Notes());
+      CopySharedFields(useCase, requirement);
+      // The stand-in's element keeps the use case's rating in its difficulty field.
+      const std::string rating = useCase.get_Difficulty();
+      requirement.put_Difficulty(Text(rating == "3" ? kRatingHigh : rating == "1" ? kRatingLow : kRatingMedium));
+      if (!requirement.Update()) Raise(1, requirement.GetLastError());
+    } else {
+      const std::string name = RemoveIDFromName(requirement.get_Name(), "");
+      const std::string held = useCase.get_Name();
+      std::string id, rest;
+      if (!held.empty()) {
+        bool split = SplitIDFromName(held, id, rest, counter.GetSuffix());
+        useCase.put_Name(split ? counter.GetPrefix() + id + counter.GetSuffix() + name : name);
+      } else if (counter.GetActive()) {
+        useCase.put_Name(counter.GetPrefix() + counter.CountUP() + counter.GetSuffix() + name);
+      } else {
+        useCase.put_Name(name);
+      }
+      if (!IsPlaceholder(requirement.get_Notes())) useCase.put_Notes(requirement.get_Notes());
+      CopySharedFields(requirement, useCase);
+      const std::string difficulty = requirement.get_Difficulty();
+      useCase.put_Difficulty(difficulty == Text(kRatingHigh) ? "3" : difficulty == Text(kRatingLow) ? "1" : "2");
+      if (!useCase.Update()) Raise(1, useCase.GetLastError());
+    }
+    const int32_t r = requirement.get_ElementID(), u = useCase.get_ElementID();
+    com::ComPtr<tool::ICollection> connectors = requirement.get_Connectors();
+    for (int32_t i = 0, n = connectors->get_Count(); i < n; ++i) {
+      auto c = connectors->GetAt(i).As<tool::IConnector>();
+      if (c && usecaselink::Joins(*c, r, u)) return true;
+    }
+    usecaselink::AddLink(*connectors, u);
+    return true;
+  });
+}
+
+}  // namespace tessaly

@@ -1,0 +1,380 @@
+// Relations between requirements: connectors of the three relation types between their
+// elements, the named states kept as connector tags, and the cached lists of related
+// requirements per kind.
+#include <pugixml.hpp>
+
+#include "connection/dbconnection.h"
+#include "elementlist/elementlist.h"
+#include "idmap/guidfactory.h"
+#include "idmap/idfuctory.h"
+#include "manager/datafactory.h"
+#include "manager/globalvariables.h"
+#include "manager/sqldialect.h"
+#include "manager/tracelog.h"
+#include "modeltool/collection.h"
+#include "modeltool/connector.h"
+#include "package/treeaccess.h"
+#include "requirement/projectsettings.h"
+#include "requirement/requirement.h"
+
+namespace tessaly {
+
+namespace tool = valdo::modeltool;
+
+namespace {
+
+// Database type codes whose relations are written through the tool, not by SQL.
+constexpr int16_t kDbJet = 2;
+constexpr int16_t kDbAccess2007 = 8;
+constexpr int16_t kDbOracle = 3;
+
+// Flag bits of AddRelation.
+constexpr int32_t kFlagReverse = 1;
+constexpr int32_t kFlagTrace = 2;
+constexpr int32_t kFlagTypeFromOptions = 16;
+
+// Kind bits of GetRelatedRequirements.
+constexpr int32_t kKindIncoming = 1;
+constexpr int32_t kKindDirtyOnly = 2;
+constexpr int32_t kKindKeepChange = 4;
+
+constexpr const char* kRelationTypes[] = {"Dependency", "Aggregation", "Nesting"};
+
+bool IsRelationType(const std::string& type) {
+  for (const char* t : kRelationTypes)
+    if (type == t) return true;
+  return false;
+}
+
+bool RunsBetween(tool::IConnector& c, int32_t a, int32_t b) {
+  int32_t start = c.get_ClientID(), end = c.get_SupplierID();
+  return (start == a && end == b) || (start == b && end == a);
+}
+
+// Follows the refreshed connector collection of an element, relation connectors only.
+template <class Visit>
+void ForEachRelation(const com::ComPtr<tool::ICollection>& connectors, Visit&& visit) {
+  for (int32_t i = 0, n = connectors->get_Count(); i < n; ++i) {
+    auto c = connectors->GetAt(i).As<tool::IConnector>();
+    if (c && IsRelationType(c->get_Type()) && !visit(i, *c)) return;
+  }
+}
+
+com::ComPtr<tool::ICollection> RefreshedConnectors(tool::IElement& element) {
+  com::ComPtr<tool::ICollection> connectors = element.get_Connectors();
+  connectors->Refresh();
+  return connectors;
+}
+
+std::string RelationTypeFromOptions() {
+  if (ProjectSettings::Option("AutoAddRelTypeFlag") != "true") return "Dependency";
+  int32_t kind = 0;
+  try {
+    size_t used = 0;
+    std::string text = ProjectSettings::Option("AutoAddRelType");
+    long long value = std::stoll(text, &used);
+    if (used == text.size()) kind = static_cast<int32_t>(value);
+  } catch (const std::exception&) {
+    kind = 0;  // a value that does not convert leaves the default type
+  }
+  if (kind == 1) return "Aggregation";
+  if (kind == 2) return "Nesting";
+  return "Dependency";
+}
+
+void InsertConnectorBySql(DbConnection& connection, const std::string& type, const std::string& stereotype,
+                          int32_t start, int32_t end) {
+  const bool oracle = Globals().DatabaseType == kDbOracle;
+  std::string sql = "insert into t_connector(";
+  if (oracle) sql += "Connector_ID,";
+  sql += "Direction,Connector_Type,SourceAccess,DestAccess,Start_Object_ID,End_Object_ID,tl_guid";
+  if (!stereotype.empty()) sql += ",StereoType";
+  sql += ") values(";
+  if (oracle) sql += "CONNECTOR_ID_SEQ.NEXTVAL,";
+  sql += "'Source -> Destination','" + GlobalFunctions::EscapeSQLString(type) + "','Public','Public'," + std::to_string(start) + "," +
+         std::to_string(end) + ",'" + GlobalFunctions::EscapeSQLString(GUIDFactory::GetGUID()) + "'";
+  if (!stereotype.empty()) sql += ",'" + GlobalFunctions::EscapeSQLString(stereotype) + "'";
+  sql += ")";
+  DbTransaction transaction(connection);
+  connection.Execute(sql);
+  transaction.Commit();
+}
+
+Requirement* RequirementIn(const com::ComPtr<com::IDispatch>& object) {
+  return dynamic_cast<Requirement*>(object.Get());
+}
+
+}  // namespace
+
+Requirement::OppositeSide Requirement::ResolveOpposite(int32_t oppositeTLAID, bool replaceChange) {
+  OppositeSide sides;
+  sides.own = &ToolElement();
+  sides.oppositeId = ToolKeyOf(oppositeTLAID);
+  if ((oppositeTLAID & kObjectTypeMask) == TypePackage)
+    sides.oppositeId = Repository().GetPackageByID(sides.oppositeId)->get_Element()->get_ElementID();
+  com::ComPtr<tool::IElement> oppositeElement = Repository().GetElementByID(sides.oppositeId);
+  auto opposite = com::MakeCom<Requirement>();
+  opposite->SetAttributes(oppositeElement);
+  if (replaceChange) {
+    if (IsChange) {
+      sides.ownHeld = Repository().GetElementByID(ToolKeyOf(ParentTLAID));
+      sides.own = sides.ownHeld.Get();
+    }
+    if (opposite->IsChange) sides.oppositeId = oppositeElement->get_ParentID();
+  }
+  return sides;
+}
+
+bool Requirement::AddRelation(int32_t oppositeTLAID, int32_t flag) {
+  return Guard(Handler{"Requirement::AddRelation", &LastError_}, false, [&] {
+    std::string type = (flag & kFlagTypeFromOptions) ? RelationTypeFromOptions() : "Dependency";
+    OppositeSide sides = ResolveOpposite(oppositeTLAID, (flag & kFlagTrace) == 0);
+    tool::IElement& own = *sides.own;
+    const int32_t ownId = own.get_ElementID();
+    if (ownId == sides.oppositeId) {
+      LastError_.Set("MSG:356");
+      return false;
+    }
+    const bool reverse = (flag & kFlagReverse) != 0;
+    const int32_t start = reverse ? sides.oppositeId : ownId;
+    const int32_t end = reverse ? ownId : sides.oppositeId;
+
+    com::ComPtr<tool::ICollection> connectors = RefreshedConnectors(own);
+    std::string refusal;
+    ForEachRelation(connectors, [&](int32_t, tool::IConnector& c) {
+      int32_t s = c.get_ClientID(), e = c.get_SupplierID();
+      if (s == start && e == end) refusal = "Defined Already";
+      else if (s == end && e == start) refusal = "Defined Reverse";
+      return refusal.empty();
+    });
+    if (!refusal.empty()) {
+      LastError_.Set(refusal);
+      return false;
+    }
+
+    std::string stereotype = type == "Dependency" && Globals().SysMLMode ? "deriveReqt" : "";
+    if (flag & kFlagTrace) {
+      type = "Dependency";
+      stereotype = "trace";
+    }
+
+    GlobalVariables& g = Globals();
+    if (!g.DirectConnection || g.DatabaseType == kDbJet || g.DatabaseType == kDbAccess2007) {
+      auto connector = connectors->AddNew("", "Connector").As<tool::IConnector>();
+      if (!connector) Raise(kErrObjectNotSet);
+      connector->put_ClientID(start);
+      connector->put_SupplierID(end);
+      connector->put_Direction("Source -> Destination");
+      connector->put_Type(type);
+      if (!stereotype.empty()) connector->put_Stereotype(stereotype);
+      if (!connector->Update()) Raise(kErrInvalidArgument, connector->GetLastError());
+    } else {
+      InsertConnectorBySql(*g.DirectConnection, type, stereotype, start, end);
+    }
+    LastError_.Clear();
+    return true;
+  });
+}
+
+bool Requirement::SetRelationState(int32_t oppositeTLAID, const std::string& name, const std::string& value) {
+  return Guard(Handler{"Requirement::SetRelationState", &LastError_}, false, [&] {
+    TraceLog("Requirement::SetRelationState [" + Name + "][" + name + "]");
+    const int32_t ownId = ToolElement().get_ElementID(), oppositeId = ToolKeyOf(oppositeTLAID);
+    com::ComPtr<tool::IConnector> match;
+    ForEachRelation(RefreshedConnectors(ToolElement()), [&](int32_t, tool::IConnector& c) {
+      if (RunsBetween(c, ownId, oppositeId)) match = com::ComPtr<tool::IConnector>(&c);
+      return !match;
+    });
+    if (!match) {
+      LastError_.Set("Not found Relation");
+      return false;
+    }
+    if (name == "Dirty") {
+      ClearRelatedRequirementsCache();
+      if (Requirement* opposite = RequirementIn(DataFactory::GetByTLAID(oppositeTLAID)))
+        opposite->ClearRelatedRequirementsCache();
+    }
+    com::ComPtr<tool::ICollection> tags = match->get_TaggedValues();
+    tags->Refresh();
+    com::ComPtr<tool::ITaggedValue> tag;
+    for (int32_t i = 0, n = tags->get_Count(); i < n && !tag; ++i) {
+      auto t = tags->GetAt(i).As<tool::ITaggedValue>();
+      if (t && t->get_Name() == name) tag = t;
+    }
+    if (!tag) tag = tags->AddNew(name, "").As<tool::ITaggedValue>();
+    if (!tag) Raise(kErrObjectNotSet);
+    tag->put_Value(value);
+    if (!tag->Update()) Raise(kErrInvalidArgument, tag->GetLastError());
+    LastError_.Clear();
+    return true;
+  });
+}
+
+std::string Requirement::GetRelationState(int32_t oppositeTLAID, const std::string& name) {
+  return Guard(Handler{"Requirement::GetRelationState", &LastError_}, std::string(), [&] {
+    const int32_t ownId = ToolElement().get_ElementID(), oppositeId = ToolKeyOf(oppositeTLAID);
+    std::optional<std::string> found;
+    ForEachRelation(RefreshedConnectors(ToolElement()), [&](int32_t, tool::IConnector& c) {
+      if (!RunsBetween(c, ownId, oppositeId)) return true;
+      com::ComPtr<tool::ICollection> tags = c.get_TaggedValues();
+      for (int32_t i = 0, n = tags->get_Count(); i < n && !found; ++i) {
+        auto t = tags->GetAt(i).As<tool::ITaggedValue>();
+        if (t && t->get_Name() == name) found = t->get_Value();
+      }
+      return !found;
+    });
+    if (!found) {
+      LastError_.Set("Not found Relation");
+      return std::string();
+    }
+    LastError_.Clear();
+    return *found;
+  });
+}
+
+bool Requirement::DeleteRelation(int32_t oppositeTLAID) {
+  return Guard(Handler{"Requirement::DeleteRelation", &LastError_}, false, [&] {
+    OppositeSide sides = ResolveOpposite(oppositeTLAID, true);
+    const int32_t ownId = sides.own->get_ElementID();
+    if (ownId == sides.oppositeId) {
+      LastError_.Set("MSG:356");
+      return false;
+    }
+    com::ComPtr<tool::ICollection> connectors = RefreshedConnectors(*sides.own);
+    // Positions are gathered first and deleted from the last one, so that no position moves
+    // under the walk whatever the collection does with the positions of deleted items.
+    std::vector<int32_t> doomed;
+    ForEachRelation(connectors, [&](int32_t index, tool::IConnector& c) {
+      if (RunsBetween(c, ownId, sides.oppositeId)) doomed.push_back(index);
+      return true;
+    });
+    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) connectors->DeleteAt(*it, false);
+    connectors->Refresh();
+    LastError_.Clear();
+    return true;
+  });
+}
+
+void Requirement::ClearRelatedRequirementsCache() {
+  RelatedFingerprint.clear();
+  TraceLog("Requirement::ClearRelatedRequirementsCache [" + Name + "]");
+}
+
+com::ComPtr<ElementList> Requirement::FilterTrashed(ElementList& list) {
+  auto kept = com::MakeCom<ElementList>();
+  kept->Initialize(TLAID);
+  for (int32_t i = 0, n = list.Count(); i < n; ++i) {
+    com::ComPtr<com::IDispatch> entry = list.GetAt(i);
+    if (valdo::com::CallMethod(entry.Get(), "IsInTrash").ToBool()) {
+      TraceLog("Requirement::GetRelatedRequirements Requirement in Trash");
+      continue;
+    }
+    kept->Add(entry);
+  }
+  return kept;
+}
+
+com::ComPtr<_ElementList> Requirement::GetRelatedRequirements(int32_t reqType) {
+  return Guard(Handler{"Requirement::GetRelatedRequirements", &LastError_}, com::ComPtr<_ElementList>(), [&] {
+    TraceLog("Requirement::GetRelatedRequirements [" + Name + "]");
+    const bool incoming = (reqType & kKindIncoming) != 0;
+    const std::string matchColumn = incoming ? "conn.End_Object_ID" : "conn.Start_Object_ID";
+    const std::string readColumn = incoming ? "conn.Start_Object_ID" : "conn.End_Object_ID";
+    // The element ID from the handle: a list page asks this for every row, so no element is fetched.
+    const std::string ownId = std::to_string(ToolKeyOf(TLAID));
+
+    if (!RelatedCache) RelatedFingerprint.clear();
+    std::string fingerprint = Repository().SQLQuery(
+        "select count(Connector_ID) as c, max(Connector_ID) as m from t_connector conn where " + matchColumn + " = " +
+        ownId);
+    if (!RelatedCache || fingerprint != RelatedFingerprint) {
+      RelatedCache.emplace();
+      RelatedFingerprint = fingerprint;
+    }
+    if (auto cached = RelatedCache->find(reqType); cached != RelatedCache->end()) {
+      LastError_.Clear();
+      return com::ComPtr<_ElementList>(FilterTrashed(*cached->second).Get());
+    }
+
+    auto related = com::MakeCom<ElementList>();
+    related->Initialize(TLAID);
+    const char* none = Globals().DatabaseType == kDbOracle ? "<C>0</C>" : "<c>0</c>";
+    if (fingerprint.find(none) != std::string::npos) return com::ComPtr<_ElementList>(related.Get());
+
+    std::string sql = "select " + readColumn + " from t_connector conn, t_object obj";
+    if (reqType & kKindDirtyOnly) sql += ", t_connectortag ctag";
+    sql += " where " + readColumn + " = obj.Object_ID";
+    if (reqType & kKindDirtyOnly)
+      sql += " and conn.Connector_ID = ctag.ElementID and ctag.Property = 'Dirty' and ctag." +
+             GlobalFunctions::QuoteColumnName("VALUE") + " = '1'";
+    sql += " and conn.connector_type in ('Dependency','Aggregation','Nesting') and obj.object_type in (" +
+           Globals().TargetObjectTypes + ") and " + matchColumn + " = " + ownId;
+    pugi::xml_document doc;
+    if (!doc.load_string(Repository().SQLQuery(sql).c_str())) {
+      TraceLog("TLManager::GetRelatedRequirements XML parse Error");
+      LastError_.Set("XML parse Error");
+      return com::ComPtr<_ElementList>(related.Get());
+    }
+    pugi::xml_node data = doc.select_node("//Data").node();
+    if (!data) return com::ComPtr<_ElementList>(related.Get());
+
+    for (pugi::xml_node row : data.children()) {
+      int32_t elementId = ColumnInt(row, 0);
+      int32_t handle = IDFuctory::NewTLAID(TypeRequirement, elementId);
+      com::ComPtr<com::IDispatch> object = DataFactory::GetByTLAID(handle);
+      Requirement* requirement = RequirementIn(object);
+      if (requirement && (reqType & kKindKeepChange) == 0) {
+        if (requirement->GetTagValue("IsChange") == "True") {
+          TraceLog("Requirement::GetRelatedRequirements Requirement is Change");
+          object.Reset();
+        } else if (handle == ParentTLAID && IsChange) {
+          TraceLog("Requirement::GetRelatedRequirements Requirement is parent. self is Change");
+          object.Reset();
+        }
+      }
+      if (!object) {
+        TraceLog("Requirement::GetRelatedRequirements Warning 1");
+        continue;
+      }
+      related->Add(object);
+    }
+    (*RelatedCache)[reqType] = related;
+    LastError_.Clear();
+    return com::ComPtr<_ElementList>(FilterTrashed(*related).Get());
+  });
+}
+
+bool Requirement::ApplyRelationList(const std::string& text, int32_t kind) {
+  if (!IDMapper) return false;
+  bool allApplied = true;
+  size_t at = 0;
+  while (at <= text.size()) {
+    size_t blank = text.find(' ', at);
+    std::string part = text.substr(at, blank == std::string::npos ? std::string::npos : blank - at);
+    at = blank == std::string::npos ? text.size() + 1 : blank + 1;
+    if (part.empty()) continue;
+
+    bool remove = part[0] == '-' && !(part.size() > 1 && part[1] == '-');
+    std::string id = part[0] == '-' ? part.substr(1) : part;
+    com::ComPtr<com::IDispatch> found =
+        valdo::com::CallMethod(IDMapper.Get(), "GetElementByRequirementID", {com::Variant(id)}).ToDispatch();
+    if (!found) {
+      LastError_.Set("Can't Found Requirement (" + id + ")");
+      allApplied = false;
+      continue;
+    }
+    int32_t handle = valdo::com::GetProperty(found.Get(), "TLAID").ToInt32();
+    if (remove) {
+      if (!DeleteRelation(handle)) {
+        LastError_.Set("deleteRelation Failed (" + id + ")");
+        allApplied = false;
+      }
+    } else if (!AddRelation(handle, kind) && LastError_.Text().compare(0, 8, "Defined ") != 0) {
+      LastError_.Set("AddRelation Failed (" + id + ")");
+      allApplied = false;
+    }
+  }
+  return allApplied;
+}
+
+}  // namespace tessaly

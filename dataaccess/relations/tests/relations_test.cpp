@@ -1,0 +1,291 @@
+// Relations between requirements over real project files: AddRelation with its refusals and
+// the written type and stereotype, DeleteRelation, relation states, the related-requirement
+// lists with their cache, and relation lists typed as requirement IDs.
+#include <gtest/gtest.h>
+
+#include "connection/dbconnection.h"
+#include "relations/tests/relationsfixture.h"
+
+using namespace tessaly;
+using namespace tessaly::testing;
+using valdo::com::ComPtr;
+
+namespace {
+
+struct Link {
+  size_t from, to;
+  const char* type;
+};
+
+struct AddCase {
+  const char* name;
+  std::vector<Link> existing;
+  size_t own, opposite;
+  int32_t flag;
+  bool result;
+  const char* lastError;
+  const char* added;  // the connector written, "" when none
+};
+
+class AddRelationCases : public RelationsProject, public ::testing::WithParamInterface<AddCase> {};
+
+TEST_P(AddRelationCases, RefusesSelfAndDuplicatesInEitherDirection) {
+  const AddCase& c = GetParam();
+  for (const Link& l : c.existing) Connect(l.from, l.to, l.type);
+  std::string before = Relations();
+  EXPECT_EQ(reqs_[c.own]->AddRelation(HandleOf(c.opposite), c.flag), c.result);
+  EXPECT_EQ(reqs_[c.own]->GetLastError(), c.lastError);
+  EXPECT_EQ(Relations(), before + c.added);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AddRelationCases,
+    ::testing::Values(
+        AddCase{"self", {}, 0, 0, 0, false, "MSG:356", ""},
+        AddCase{"new", {}, 0, 1, 0, true, "", "0>1:Dependency:;"},
+        AddCase{"reverse_flag_starts_at_the_opposite", {}, 0, 1, 1, true, "", "1>0:Dependency:;"},
+        AddCase{"defined_already", {{0, 1, "Dependency"}}, 0, 1, 0, false, "Defined Already", ""},
+        AddCase{"defined_already_of_another_relation_type", {{0, 1, "Nesting"}}, 0, 1, 0, false, "Defined Already", ""},
+        AddCase{"defined_reverse", {{1, 0, "Aggregation"}}, 0, 1, 0, false, "Defined Reverse", ""},
+        AddCase{"reverse_flag_swaps_the_tests", {{1, 0, "Dependency"}}, 0, 1, 1, false, "Defined Already", ""},
+        AddCase{"reverse_flag_meets_a_forward_relation", {{0, 1, "Dependency"}}, 0, 1, 1, false, "Defined Reverse", ""},
+        AddCase{"other_connector_types_do_not_count", {{0, 1, "Realisation"}}, 0, 1, 0, true, "", "0>1:Dependency:;"},
+        AddCase{"relations_to_others_do_not_count", {{0, 2, "Dependency"}, {3, 0, "Dependency"}}, 0, 1, 0, true, "",
+                "0>1:Dependency:;"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct KindCase {
+  const char* name;
+  bool sysml;
+  int32_t flag;
+  const char* typeFlagOption;
+  const char* typeOption;
+  const char* written;
+};
+
+class RelationKinds : public RelationsProject, public ::testing::WithParamInterface<KindCase> {};
+
+TEST_P(RelationKinds, TypeAndStereotypeFollowTheFlagTheOptionsAndSysML) {
+  const KindCase& c = GetParam();
+  Globals().SysMLMode = c.sysml;
+  std::string flagOption = c.typeFlagOption, typeOption = c.typeOption;
+  ProjectSettings::SetReaders({.option =
+                                   [=](const std::string& n) {
+                                     if (n == "AutoAddRelTypeFlag") return flagOption;
+                                     if (n == "AutoAddRelType") return typeOption;
+                                     return std::string();
+                                   },
+                               .addCategoryPrefix = {}});
+  ASSERT_TRUE(reqs_[0]->AddRelation(HandleOf(1), c.flag)) << reqs_[0]->GetLastError();
+  EXPECT_EQ(Relations(), c.written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RelationKinds,
+    ::testing::Values(KindCase{"plain", false, 0, "true", "2", "0>1:Dependency:;"},
+                      KindCase{"sysml_dependency_derives", true, 0, "", "", "0>1:Dependency:deriveReqt;"},
+                      KindCase{"options_nesting", false, 16, "true", "2", "0>1:Nesting:;"},
+                      KindCase{"options_aggregation_in_sysml_has_no_stereotype", true, 16, "true", "1",
+                               "0>1:Aggregation:;"},
+                      KindCase{"options_flag_must_be_lower_case", false, 16, "True", "2", "0>1:Dependency:;"},
+                      KindCase{"options_type_empty", false, 16, "true", "", "0>1:Dependency:;"},
+                      KindCase{"options_type_not_a_number", false, 16, "true", "x", "0>1:Dependency:;"},
+                      KindCase{"trace_wins_over_options_and_sysml", true, 16 | 2, "true", "2", "0>1:Dependency:trace;"},
+                      KindCase{"main_program_trace_flag_3", false, 3, "", "", "1>0:Dependency:trace;"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RelationsProject, WithADirectConnectionTheRelationIsInsertedBySql) {
+  Globals().DirectConnection = std::make_shared<DbConnection>(path_);
+  ASSERT_EQ(Globals().DatabaseType, 11);  // SQLite: not one of the types written through the tool
+  Globals().SysMLMode = true;
+  ASSERT_TRUE(reqs_[2]->AddRelation(HandleOf(3), 0)) << reqs_[2]->GetLastError();
+  EXPECT_EQ(Relations(), "2>3:Dependency:deriveReqt;");
+  EXPECT_EQ(Rows("select Direction, SourceAccess, DestAccess, length(tl_guid) from t_connector"),
+            "Source -> Destination|Public|Public|38|;");
+  EXPECT_FALSE(reqs_[2]->AddRelation(HandleOf(3), 0));
+  EXPECT_EQ(reqs_[2]->GetLastError(), "Defined Already");
+}
+
+TEST_F(RelationsProject, ARelationToAPackageEndsAtThePackagesElement) {
+  auto package = PackageOf(fixture_.packageIds[1]);
+  ASSERT_TRUE(reqs_[0]->AddRelation(package->get_TLAID(), 0)) << reqs_[0]->GetLastError();
+  int32_t packageElement = Repository().GetPackageByID(static_cast<int32_t>(fixture_.packageIds[1]))->get_Element()->get_ElementID();
+  EXPECT_EQ(Relations(), "0>#" + std::to_string(packageElement) + ":Dependency:;");
+}
+
+// Requirement 0 changed by a change requirement hanging below it.
+class ChangeRequirementRelations : public RelationsProject {
+ protected:
+  void SetUp() override {
+    RelationsProject::SetUp();
+    auto element = AddToolElement(fixture_.packageIds[0], "Change of 1", "Requirement", ElementIdOf(0), 5);
+    auto tag = element->get_TaggedValues()->AddNew("IsChange", "TaggedValue").As<tool::ITaggedValue>();
+    tag->put_Value("True");
+    tag->Update();
+    changeElement_ = element->get_ElementID();
+    change_ = RequirementOf(changeElement_);
+    ASSERT_TRUE(change_->get_IsChange());
+  }
+  int32_t changeElement_ = 0;
+  ComPtr<Requirement> change_;
+};
+
+TEST_F(ChangeRequirementRelations, TheParentCarriesTheRelationsOfAChangeRequirement) {
+  ASSERT_TRUE(change_->AddRelation(HandleOf(1), 0)) << change_->GetLastError();
+  ASSERT_TRUE(reqs_[2]->AddRelation(change_->get_TLAID(), 0)) << reqs_[2]->GetLastError();
+  EXPECT_EQ(Relations(), "0>1:Dependency:;2>0:Dependency:;");
+  EXPECT_FALSE(change_->AddRelation(HandleOf(0), 0));
+  EXPECT_EQ(change_->GetLastError(), "MSG:356");
+  EXPECT_FALSE(change_->DeleteRelation(HandleOf(0)));
+  EXPECT_EQ(change_->GetLastError(), "MSG:356");
+  // The main program's trace from the changed requirement to its new change requirement.
+  ASSERT_TRUE(reqs_[0]->AddRelation(change_->get_TLAID(), 3)) << reqs_[0]->GetLastError();
+  EXPECT_EQ(Relations(), "0>1:Dependency:;2>0:Dependency:;#" + std::to_string(changeElement_) + ">0:Dependency:trace;");
+}
+
+TEST_F(ChangeRequirementRelations, ListsLeaveChangeRequirementsOutUnlessKindFourKeepsThem) {
+  ASSERT_TRUE(reqs_[0]->AddRelation(change_->get_TLAID(), 2));  // a trace, kept on the change requirement
+  ASSERT_TRUE(reqs_[0]->AddRelation(HandleOf(1), 0));
+  EXPECT_EQ(IdsOf(reqs_[0]->GetRelatedRequirements(0)), "REQ00002");
+  EXPECT_EQ(IdsOf(reqs_[0]->GetRelatedRequirements(4)), change_->GetRequirementID() + " REQ00002");
+  EXPECT_EQ(IdsOf(change_->GetRelatedRequirements(1)), "");  // its parent is left out
+  EXPECT_EQ(IdsOf(change_->GetRelatedRequirements(5)), "REQ00001");
+}
+
+TEST_F(RelationsProject, DeleteRelationRemovesEveryRelationBetweenTheTwoInBothDirections) {
+  Connect(0, 1);
+  Connect(0, 1);
+  Connect(1, 0, "Aggregation");
+  Connect(0, 2);
+  Connect(0, 1, "Realisation");
+  Connect(1, 0, "Nesting");
+  ASSERT_TRUE(reqs_[0]->DeleteRelation(HandleOf(1))) << reqs_[0]->GetLastError();
+  EXPECT_EQ(Relations(), "0>2:Dependency:;0>1:Realisation:;");
+  EXPECT_TRUE(reqs_[0]->DeleteRelation(HandleOf(3)));  // none there: still done
+  EXPECT_EQ(reqs_[0]->GetLastError(), "");
+  EXPECT_FALSE(reqs_[0]->DeleteRelation(HandleOf(0)));
+  EXPECT_EQ(reqs_[0]->GetLastError(), "MSG:356");
+}
+
+TEST_F(RelationsProject, RelationStatesLiveOnTheFirstMatchingConnector) {
+  EXPECT_FALSE(reqs_[0]->SetRelationState(HandleOf(1), "Dirty", "1"));
+  EXPECT_EQ(reqs_[0]->GetLastError(), "Not found Relation");
+  EXPECT_EQ(reqs_[0]->GetRelationState(HandleOf(1), "Dirty"), "");
+  EXPECT_EQ(reqs_[0]->GetLastError(), "Not found Relation");
+
+  Connect(1, 0);
+  Connect(0, 1, "Nesting");
+  ASSERT_TRUE(reqs_[0]->SetRelationState(HandleOf(1), "Reviewed", "no")) << reqs_[0]->GetLastError();
+  ASSERT_TRUE(reqs_[0]->SetRelationState(HandleOf(1), "Reviewed", "yes"));
+  EXPECT_EQ(Rows("select t.Property, t.\"Value\", c.Connector_Type from t_connectortag t, t_connector c where "
+                 "t.ElementID = c.Connector_ID"),
+            "Reviewed|yes|Dependency|;");
+  EXPECT_EQ(reqs_[1]->GetRelationState(HandleOf(0), "Reviewed"), "yes");
+
+  // A state kept on the second matching connector only is found there.
+  auto element = Repository().GetElementByID(ElementIdOf(0));
+  auto connectors = element->get_Connectors();
+  auto second = connectors->GetAt(1).As<tool::IConnector>();
+  auto tag = second->get_TaggedValues()->AddNew("Owner", "").As<tool::ITaggedValue>();
+  tag->put_Value("kim");
+  tag->Update();
+  EXPECT_EQ(reqs_[0]->GetRelationState(HandleOf(1), "Owner"), "kim");
+}
+
+TEST_F(RelationsProject, ASecondListCallAsksOnlyTheCountQueryAndANewConnectorIsSeen) {
+  Connect(0, 1);
+  Connect(0, 2);
+  Connect(3, 0);
+  EXPECT_EQ(IdsOf(reqs_[0]->GetRelatedRequirements(0)), "REQ00002 REQ00003");
+  EXPECT_EQ(IdsOf(reqs_[0]->GetRelatedRequirements(1)), "REQ00004");
+
+  // Hidden from the list query (no longer a target type), while the count query answers as
+  // before: the list served is the cached one.
+  Repository().Execute("update t_object set Object_Type = 'Note' where Object_ID = " + std::to_string(ElementIdOf(2)));
+  EXPECT_EQ(IdsOf(reqs_[0]->GetRelatedRequirements(1)), "REQ00004");
+  // The outgoing side has its own count: asking it drops the lists and reads anew.
+  EXPECT_EQ(IdsOf(reqs_[0]->GetRelatedRequirements(0)), "REQ00002");
+  Repository().Execute("update t_object set Object_Type = 'Requirement' where Object_ID = " +
+                       std::to_string(ElementIdOf(2)));
+  EXPECT_EQ(IdsOf(reqs_[0]->GetRelatedRequirements(0)), "REQ00002");  // cached, same count
+
+  Connect(0, 3);
+  EXPECT_EQ(IdsOf(reqs_[0]->GetRelatedRequirements(0)), "REQ00002 REQ00003 REQ00004");
+}
+
+TEST_F(RelationsProject, NoRelationGivesAnEmptyListAndTheDirtyKindSeesOnlyDirtyRelations) {
+  EXPECT_EQ(IdsOf(reqs_[1]->GetRelatedRequirements(0)), "");
+  Connect(1, 0);
+  Connect(1, 2);
+  Connect(1, 3);
+  EXPECT_EQ(IdsOf(reqs_[1]->GetRelatedRequirements(2)), "");
+  ASSERT_TRUE(reqs_[1]->SetRelationState(HandleOf(2), "Dirty", "1"));
+  ASSERT_TRUE(reqs_[3]->SetRelationState(HandleOf(1), "Dirty", "0"));
+  EXPECT_EQ(IdsOf(reqs_[1]->GetRelatedRequirements(2)), "REQ00003");
+  EXPECT_EQ(IdsOf(reqs_[1]->GetRelatedRequirements(0)), "REQ00001 REQ00003 REQ00004");
+}
+
+TEST_F(RelationsProject, RelatedRequirementsWithoutAnObjectOrInTheTrashAreLeftOut) {
+  Connect(0, 1);
+  Connect(0, 2);
+  Connect(0, 3);
+  ConnectElement(0, AddToolElement(fixture_.packageIds[1], "REQ00099 - Not listed")->get_ElementID());
+  auto trash = PackageOf(fixture_.packageIds[1]);
+  Globals().TrashPackageTLAID = trash->get_TLAID();
+  CapturedDebugOutput log;
+  std::string ids = IdsOf(reqs_[0]->GetRelatedRequirements(0));
+  Globals().TrashPackageTLAID = 0;
+  // The fixture puts requirements 1 and 3 (0-based) into the second package.
+  std::string expected;
+  for (size_t i = 1; i < 4; ++i)
+    if (reqs_[i]->get_ParentTLAID() != trash->get_TLAID()) expected += (expected.empty() ? "" : " ") + reqs_[i]->GetRequirementID();
+  EXPECT_EQ(ids, expected);
+  EXPECT_TRUE(AnyLineContains(log.lines, "Requirement::GetRelatedRequirements Warning 1"));
+  EXPECT_TRUE(AnyLineContains(log.lines, "Requirement::GetRelatedRequirements Requirement in Trash"));
+}
+
+struct ApplyCase {
+  const char* name;
+  std::vector<Link> existing;
+  int32_t kind;
+  const char* text;  // "%n" is the displayed ID of requirement n
+  bool result;
+  const char* lastError;
+  const char* after;
+};
+
+class ApplyRelationLists : public RelationsProject, public ::testing::WithParamInterface<ApplyCase> {};
+
+TEST_P(ApplyRelationLists, AddsDeletesAndGoesOnAfterAFailure) {
+  const ApplyCase& c = GetParam();
+  for (const Link& l : c.existing) Connect(l.from, l.to, l.type);
+  reqs_[0]->SetIDMapper(valdo::com::MakeCom<TestIDMapper>().As<valdo::com::IDispatch>());
+  std::string text = c.text;
+  for (size_t i = 0; i < reqs_.size(); ++i)
+    for (size_t at; (at = text.find("%" + std::to_string(i))) != std::string::npos;) text.replace(at, 2, reqs_[i]->GetRequirementID());
+  EXPECT_EQ(reqs_[0]->ApplyRelationList(text, c.kind), c.result);
+  EXPECT_EQ(reqs_[0]->GetLastError(), c.lastError);
+  EXPECT_EQ(Relations(), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ApplyRelationLists,
+    ::testing::Values(
+        ApplyCase{"add_and_delete", {{0, 2, "Dependency"}, {2, 0, "Dependency"}}, 0, "%1 -%2", true, "", "0>1:Dependency:;"},
+        ApplyCase{"kind_1_relates_towards_this", {}, 1, "%1  %3", true, "", "1>0:Dependency:;3>0:Dependency:;"},
+        ApplyCase{"unknown_id_still_applies_the_others", {}, 0, "%2 NOPE", false, "Can't Found Requirement (NOPE)",
+                  "0>2:Dependency:;"},
+        ApplyCase{"double_dash_adds_an_id_beginning_with_a_dash", {}, 0, "--X", false, "Can't Found Requirement (-X)", ""},
+        ApplyCase{"already_related_is_no_failure", {{2, 0, "Dependency"}}, 0, "%2", true, "Defined Reverse",
+                  "2>0:Dependency:;"},
+        ApplyCase{"self_fails", {}, 0, "%0", false, "AddRelation Failed (REQ00001)", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RelationsProject, ApplyRelationListWithoutAMapperDoesNothing) {
+  reqs_[0]->AddRelation(HandleOf(0), 0);  // leaves "MSG:356"
+  EXPECT_FALSE(reqs_[0]->ApplyRelationList("REQ00002", 0));
+  EXPECT_EQ(reqs_[0]->GetLastError(), "MSG:356");
+  EXPECT_EQ(Relations(), "");
+}
+
+}  // namespace

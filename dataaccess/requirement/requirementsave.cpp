@@ -1,0 +1,338 @@
+// Requirement: the one save of a requirement (UpdateWithRelation) and the writer of its fields
+// into the tool element (CopyAttributeToTLObj).
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "history/requirementloglist.h"
+#include "idmap/guidfactory.h"
+#include "idmap/idfuctory.h"
+#include "manager/datafactory.h"
+#include "manager/globalvariables.h"
+#include "manager/referencetexts.h"
+#include "manager/sqldialect.h"
+#include "manager/textfunctions.h"
+#include "manager/tlmanager.h"
+#include "manager/tracelog.h"
+#include "modeltool/collection.h"
+#include "package/treeaccess.h"
+#include "requirement/datetext.h"
+#include "requirement/projectsettings.h"
+#include "requirement/requirement.h"
+#include "richtext/requirementtxdata.h"
+#include "tessaly/locks.h"
+
+namespace tessaly {
+
+namespace tool = valdo::modeltool;
+using GlobalFunctions::BoolToString;
+using GlobalFunctions::EscapeSQLString;
+
+namespace {
+
+// Entries of the user-interface text table the save writes as notes.
+constexpr int kLinkedDocumentNotice = 59;
+constexpr int kTextTagNotice = 64;
+constexpr const char* kNotSpecified = "Not Specified";
+constexpr int32_t kDetailTerm = 185;
+
+const std::string& Text(int entry) { return Globals().LocalizedTextTable[entry]; }
+
+// "yyyy/mmm/dd" and "yyyy/mmm/dd hh:mm:ss", the month by its English short name: the forms
+// of the date tagged values, read back by ParseDateText.
+std::string TagDate(double oleDate, bool withTime) {
+  static constexpr std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  valdo::com::DateParts p = valdo::com::OleDateToParts(oleDate);
+  char buffer[48];
+  if (withTime)
+    std::snprintf(buffer, sizeof buffer, "%04d/%s/%02d %02d:%02d:%02d", p.year, kMonths[(p.month + 11) % 12], p.day,
+                  p.hour, p.minute, p.second);
+  else
+    std::snprintf(buffer, sizeof buffer, "%04d/%s/%02d", p.year, kMonths[(p.month + 11) % 12], p.day);
+  return buffer;
+}
+
+TLManager& ActiveManager() {
+  TLManager* manager = Globals().ActiveManager;
+  if (!manager) Raise(kErrObjectNotSet);
+  return *manager;
+}
+
+bool AutoIDEnabled() {
+  const com::ComPtr<com::IDispatch>& counter = Globals().CurrentAutoIDCounter;
+  return counter && valdo::com::GetProperty(counter.Get(), "Enabled").ToBool();
+}
+
+std::string CounterSuffix() {
+  const com::ComPtr<com::IDispatch>& counter = Globals().RequirementIDCounter;
+  return counter ? valdo::com::CallMethod(counter.Get(), "GetSuffix").ToString() : std::string();
+}
+
+void LogStereotypes(tool::IElement& element, const char* stage) {
+  const std::string head = std::string("Requirement::CopyAttributeToTLObj ") + stage;
+  TraceLog(head + " Stereotype [" + element.get_Stereotype() + "]");
+  TraceLog(head + " StereotypeEx [" + element.get_StereotypeEx() + "]");
+  TraceLog(head + " MetaType [" + element.get_Type() + "]");
+  TraceLog(head + " FQStereotype [" + element.get_FQStereotype() + "]");
+}
+
+void SetStereotypes(tool::IElement& element, const std::string& stereotype, const std::string& list) {
+  element.put_Stereotype(stereotype);
+  element.put_StereotypeEx(list);
+}
+
+}  // namespace
+
+bool Requirement::UpdateWithRelation(bool createRelation) {
+  const bool isNew = (ObjStatus & StatusNoNew) == 0;
+  bool holdsSecurityLock = false;
+  bool inserted = false;
+  auto refuse = [&](const char* key) {
+    LastError_.Set(key);
+    return false;
+  };
+  // A save that failed after the insert leaves the element in the repository: the object
+  // now stands for it, so that a repeated save rewrites it instead of failing on its GUID.
+  auto keepInserted = [&] {
+    if (inserted && TLAID != 0) ObjStatus |= StatusNoNew;
+  };
+  return Guard(
+      Handler{"Requirement::UpdateWithRelation", &LastError_}, false,
+      [&] {
+        TraceLog(std::string("Requirement::UpdateWithRelation start(") + BoolToString(createRelation) + ")");
+        const GlobalVariables& g = Globals();
+        const bool parentIsPackage = (ParentTLAID & kObjectTypeMask) == TypePackage;
+        int32_t parentElementId = 0;
+        if (isNew) {
+          if (parentIsPackage) {
+            ParentPackageToolID = ToolKeyOf(ParentTLAID);
+          } else {
+            parentElementId = ToolKeyOf(ParentTLAID);
+            com::ComPtr<tool::IElement> parent = Repository().GetElementByID(parentElementId);
+            if (!parent) Raise(kErrObjectNotSet);
+            ParentPackageToolID = parent->get_PackageID();
+          }
+        }
+        if (GetIsLockByVersionControl()) return refuse("MSG:621");
+
+        if (!isNew) {
+          ToolElement();
+        } else {
+          if (g.UserSecurityEnabled && parentIsPackage) {
+            com::ComPtr<tool::IPackage> package = Repository().GetPackageByID(ParentPackageToolID);
+            com::ComPtr<tool::IElement> own = package ? package->get_Element() : nullptr;
+            if (own && own->get_Locked()) return refuse("MSG:676");
+          }
+          const std::string objectType = GetCategoryObjectType();
+          const bool givenGuid = !GUID.empty();
+          if (!givenGuid) GUID = GUIDFactory::GetGUID();
+          bool duplicate = false;
+          auto insert = [&] {
+            if (FindElementByGuid(GUID)) {
+              duplicate = true;
+              return;
+            }
+            if (RegisteredDate == 0) RegisteredDate = NowOleDate();
+            // The object type is a category's stored text: escaped like the name.
+            Repository().Execute(
+                "insert into t_object(object_type, name, Package_ID, ParentID, tl_guid, Backcolor, BorderStyle, "
+                "BorderWidth, Fontcolor, Bordercolor, CreatedDate) values('" +
+                EscapeSQLString(objectType) + "', '" + EscapeSQLString(Name) + "', " +
+                std::to_string(ParentPackageToolID) + "," + std::to_string(parentElementId) + ",'" +
+                EscapeSQLString(GUID) + "',-1,0,-1,-1,-1," + GlobalFunctions::FormatDateForSQL(RegisteredDate) + ")");
+            inserted = true;
+          };
+          if (!givenGuid)
+            insert();
+          else if (!GuardStep(Handler{"Requirement::UpdateWithRelation", &LastError_, "ErrHandlerGUIDSpecific", "MSG:712"},
+                              insert))
+            return false;
+          if (duplicate) return refuse("MSG:701");
+          Element = Repository().GetElementByGuid(GUID);
+          if (!Element) Raise(kErrObjectNotSet);
+          TLAID = IDFuctory::NewTLAID(TypeRequirement, Element->get_ElementID());
+          if (g.UserSecurityEnabled && g.RequireLockFlag) {
+            if (ChangeSecurityLock(true, false) != 0) {
+              keepInserted();
+              return refuse("MSG:677");
+            }
+            holdsSecurityLock = true;
+          }
+        }
+
+        if (RequirementID.empty() && AutoIDEnabled())
+          RequirementID = valdo::com::CallMethod(g.CurrentAutoIDCounter.Get(), "CountUP",
+                                                 {com::Variant(com::ComPtr<com::IDispatch>(static_cast<_Requirement*>(this)))})
+                              .ToString();
+        LastModifiedUser = ActiveManager().GetLoginUserName();
+        if (Version.empty()) Version = ProjectSettings::Option("InitialVersion");
+        if (Phase.empty()) Phase = ProjectSettings::Option("InitialPhase");
+        if (Status.empty()) Status = ProjectSettings::Option("InitialStatus");
+        if (RequirementType.empty()) RequirementType = ProjectSettings::Option("InitialType");
+        CategoryOrFirst();
+
+        com::ComPtr<RequirementLog> entry;
+        std::string oldDetail;
+        if (!isNew) {
+          auto stored = com::MakeCom<Requirement>();
+          stored->SetAttributes(Repository().GetElementByID(ToolKeyOf(TLAID)));
+          entry = GetRevisionDiff(*stored);
+          oldDetail = stored->GetTargetValue(kDetailTerm, false);
+        } else {
+          Element->put_Author(LastModifiedUser.empty() ? std::string(kNotSpecified) : LastModifiedUser);
+          if (!CreateUser.empty()) Element->put_Author(CreateUser);
+        }
+
+        CopyAttributeToTLObj();
+        DataFactory::RegisterObject(com::ComPtr<com::IDispatch>(static_cast<_Requirement*>(this)));
+
+        if (!isNew && entry) {
+          std::string newDetail = GetTargetValue(kDetailTerm, false);
+          if (newDetail != oldDetail) entry->AddDifference(kDetailTerm, oldDetail, newDetail);
+          if (entry->HasDifferences()) {
+            ModifiedDate = Element->get_Modified().ToDate();
+            entry->put_ModifiedUser(LastModifiedUser.empty() ? std::string(kNotSpecified) : LastModifiedUser);
+            entry->put_ModifiedDate(ModifiedDate);
+            // A history entry never stops the save: a list or entry that fails is only logged.
+            if (auto list = GetRequirementLogList())
+              if (auto added = list->AddNew())
+                if (auto* log = dynamic_cast<RequirementLog*>(added.Get()); log && log->CopyObject(entry.Get()))
+                  log->Update();
+          }
+        }
+        Revision = GetRequirementCurrentRevision();
+        CreateUser = Element->get_Author();
+
+        if (isNew && createRelation && !AddParentRelation()) {
+          // The relation's reason stays in LastError; the lock is given back as on success.
+          if (holdsSecurityLock) SetExclusiveLock(false);
+          return false;
+        }
+        if (holdsSecurityLock) SetExclusiveLock(false);
+        LastError_.Clear();
+        return true;
+      },
+      [&](const Failure&) {
+        keepInserted();
+        if (holdsSecurityLock) SetExclusiveLock(false);
+      });
+}
+
+void Requirement::CopyAttributeToTLObj() {
+  const GlobalVariables& g = Globals();
+  tool::IElement& element = ToolElement();
+  element.put_Locked(false);
+  ParentPackageToolID = element.get_PackageID();
+
+  if (!RequirementID.empty() && AutoIDEnabled() && g.AddIDInDescriptionFlag) {
+    std::string prefix = g.AddPackageIDInDescriptionFlag ? GetParentPackageID() : GetCategoryPrefix();
+    element.put_Name(prefix + RequirementID + CounterSuffix() + Name);
+  } else {
+    element.put_Name(Name);
+  }
+  element.put_Alias(Alias);
+  if (g.SysMLMode) {
+    SetTagValue("text", Repository().GetFormatFromField("TXT", DetailText));
+    element.put_Notes(Text(kTextTagNotice));
+  } else {
+    element.put_Notes(DetailText);
+  }
+  const std::string objectType = GetCategoryObjectType();
+  element.put_Status(Status);
+  element.put_Version(Version);
+  element.put_Phase(Phase);
+  element.put_TreePos(Tpos);
+  element.put_Type(objectType);
+
+  LogStereotypes(element, "PRE");
+  TraceLog("Requirement::CopyAttributeToTLObj SET RequirementType [" + RequirementType + "]");
+  std::string stereotype = GlobalFunctions::GetStereotypeByTypeName(RequirementType);
+  const std::string& profile = g.SysMLProfileVersion;
+  if (stereotype == "functionalRequirement" && g.SysMLMode && profile.empty()) stereotype = "functionalRe";
+  TraceLog("Requirement::CopyAttributeToTLObj SET Stereotype [" + stereotype + "]");
+  if (stereotype != element.get_StereotypeEx()) {
+    if (!profile.empty()) {
+      if (objectType == "Requirement") {
+        const auto& known = g.SysMLRequirementStereotypes;
+        if (std::find(known.begin(), known.end(), stereotype) != known.end())
+          SetStereotypes(element, profile + "::" + stereotype, profile + "::" + stereotype);
+        else
+          SetStereotypes(element, profile + "::requirement", profile + "::requirement," + stereotype);
+      } else {
+        std::string name = RequirementType.substr(0, 12);
+        if (name == "requirement") name = "Requirement";
+        SetStereotypes(element, name, name);
+      }
+    } else if (size_t colons = stereotype.find("::"); colons != std::string::npos) {
+      const std::string shortName = stereotype.substr(colons + 2);
+      SetStereotypes(element, shortName, shortName);
+      element.Update();
+      TraceLog("Requirement::CopyAttributeToTLObj update t_xref [" + stereotype + "]");
+      Repository().Execute("update t_xref set Description = '@STEREO;Name=" + EscapeSQLString(shortName) +
+                           ";FQName=" + EscapeSQLString(stereotype) +
+                           ";@ENDSTEREO;' where Name='Stereotypes' and Type='element property' and Client='" +
+                           EscapeSQLString(element.get_ElementGUID()) + "'");
+      element.Refresh();
+    } else {
+      SetStereotypes(element, stereotype, stereotype);
+    }
+    LogStereotypes(element, "POST");
+  }
+  element.put_Keywords(KeyWords);
+
+  // The levels are stored with their default; the object holds what is stored, so that the
+  // next save of a new object does not record "Medium" to "" as a change.
+  Difficulty = LevelTextOrDefault(Difficulty);
+  Priority = LevelTextOrDefault(Priority);
+  RiskLevel = LevelTextOrDefault(RiskLevel);
+  Stability = LevelTextOrDefault(Stability);
+  SetTagValue("RequirementCategory", get_RequirementCategoryName());
+  if (objectType != "UseCase") {
+    element.put_Difficulty(Difficulty);
+    element.put_Priority(Priority);
+  } else {
+    SetTagValue("Difficulty", Difficulty);
+    SetTagValue("Priority", Priority);
+  }
+  SetTagValue("IsChange", BoolToString(IsChange));
+  SetTagValue("IsApproved", BoolToString(IsApproved));
+  SetTagValue("IsFinished", BoolToString(IsFinished));
+  SetTagValue("IsReconsider", BoolToString(IsReconsider));
+  if (g.SysMLMode) SetTagValue("id", GetRequirementID());
+  SetTagValue("RequirementID", RequirementID);
+  SetTagValue("RiskLevel", RiskLevel);
+  SetTagValue("Stability", Stability);
+  SetTagValue("TimeLimit", TagDate(TimeLimit, false));
+  SetTagValue("WorkAmount", std::to_string(WorkAmount));
+  SetTagValue("ApprovedUser", ApprovedUser);
+  SetTagValue("LastModifiedUser", LastModifiedUser);
+
+  if (!PendingLinkedDocumentFile.empty()) {
+    std::string file = std::move(PendingLinkedDocumentFile);
+    PendingLinkedDocumentFile.clear();
+    if (!element.LoadLinkedDocument(file)) Raise(kErrFileNotFound, element.GetLastError());
+    UseLinkedDocument = true;
+    element.put_Notes(Text(kLinkedDocumentNotice));
+  }
+  PendingLinkedDocumentFile.clear();
+  SetTagValue("UseLinkedDocument", BoolToString(UseLinkedDocument));
+
+  for (const com::ComPtr<RequirementTXData>& translation : CachedTranslations()) translation->UpdateElement(element);
+
+  if (!element.Update()) Raise(kErrObjectNotSet, element.GetLastError());
+  // A Jet connection would refresh its read cache here after a stereotype change; project
+  // files here are SQLite.
+
+  ModifiedDate = element.get_Modified().ToDate();
+  SetTagValue("LastModifiedDate", TagDate(ModifiedDate, true));
+  SaveTagValues();
+  element.put_Locked(IsLocked);
+
+  TLAID = IDFuctory::NewTLAID(TypeRequirement, element.get_ElementID());
+  RegisteredDate = element.get_Created().ToDate();
+  GUID = element.get_ElementGUID();
+  ObjStatus = StatusNoNew;
+}
+
+}  // namespace tessaly

@@ -92,7 +92,7 @@ class TLManager final : public com::DispatchObject<TLManager, _TLManager> {
   // Internal: the cached option text ("" when not cached); never reads the tool.
   std::string GetOptionByNameFromCache(const std::string& name);
 
-  // Special packages (special/).
+  // Special packages (systempackages/).
   bool SetWorkPackage(const std::string& packageGUID) override;
   bool SetTrashPackage(const std::string& packageGUID) override;
   bool SetUsecasePackage(const std::string& packageGUID) override;

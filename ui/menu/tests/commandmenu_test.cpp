@@ -208,6 +208,32 @@ TEST(CommandMenuTest, SeparatorsAndTextsAndTheDefaultItem) {
   EXPECT_EQ(tree->Menu()->defaultAction(), nullptr);
 }
 
+// What a caller that knows only the small interface does: one item per category, greyed on
+// request, answering the count.
+int AppendCategoryItems(EditableMenu& menu, unsigned firstId, bool grey) {
+  const QStringList names = {"Functional", "Quality"};
+  for (int i = 0; i < names.size(); ++i) {
+    QPixmap picture(16, 15);
+    picture.fill(i == 0 ? Qt::red : Qt::blue);
+    menu.AppendItem(firstId + i, "New " + names[i], QIcon(picture));
+    if (grey) menu.Enable(firstId + i, false);
+  }
+  return menu.ItemCount();
+}
+
+TEST(CommandMenuTest, FilledThroughTheSmallInterface) {
+  CommandMenu menu;
+  menu.Load(ContextMenus());
+  CommandMenu* noItem = menu.SubMenu(15);
+  EXPECT_EQ(AppendCategoryItems(*noItem, 30045, true), 3);
+  EXPECT_EQ(noItem->ItemId(2), 30046u);
+  EXPECT_FALSE(menu.IsEnabled(30045));
+  EXPECT_EQ(CentreOf(menu.Icon(30046)), QColor(Qt::blue));
+  CommandMenu empty;
+  EXPECT_EQ(AppendCategoryItems(empty, 30030, false), 2);
+  EXPECT_TRUE(empty.IsEnabled(30031));
+}
+
 TEST(CommandMenuTest, LoadReplacesTheContent) {
   CommandMenu menu;
   menu.Load(ContextMenus());

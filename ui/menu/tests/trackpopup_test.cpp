@@ -86,6 +86,19 @@ TEST(TrackPopupTest, GreyedItemCannotBeChosen) {
             32771u);
 }
 
+TEST(TrackPopupTest, AClickAnswersTheItemUnderTheMouse) {
+  CommandMenu menu;
+  menu.Load(ContextMenus());
+  CommandMenu* header = menu.SubMenu(24);
+  QTimer::singleShot(0, [header] {
+    QMenu* popup = header->Menu();
+    QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier,
+                      popup->actionGeometry(popup->actions().at(2)).center());
+  });
+  QTimer::singleShot(2000, [header] { header->Menu()->close(); });
+  EXPECT_EQ(header->TrackPopup(QPoint(40, 40)), 32962u);
+}
+
 TEST(TrackPopupTest, ItemsOfANestedPopupAreAnswered) {
   CommandMenu menu;
   menu.Load(ContextMenus());

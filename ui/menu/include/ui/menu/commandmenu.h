@@ -57,8 +57,9 @@ class CommandMenu : public EditableMenu {
   CommandMenu& operator=(const CommandMenu&) = delete;
 
   // Replaces the content by the resource's entries; items get the images of their commands
-  // from the image manager (copied, so it need not outlive the menu). Items inserted later
-  // without an icon get their command's image from it too.
+  // from the image manager (copied, so it need not outlive the menu; one copy serves the menu
+  // and all its popups, nullptr clears it). Items inserted later without an icon get their
+  // command's image from it too.
   void Load(const MenuResource& resource, const ImageManager* images = nullptr);
   void Load(const std::vector<MenuEntry>& entries, const ImageManager* images = nullptr);
 

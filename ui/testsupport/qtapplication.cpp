@@ -1,4 +1,5 @@
-// One QApplication for the test process, offscreen.
+// One QApplication for a test process of the UI kits, offscreen. Linked as an object library, so
+// that its environment registers itself.
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@ class QtEnvironment : public testing::Environment {
   void SetUp() override {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
-    static char name[] = "richtext_tests";
+    static char name[] = "ui_tests";
     static char* argv[] = {name, nullptr};
     app_ = new QApplication(argc, argv);
   }

@@ -128,6 +128,9 @@ void OptionTree::EndEdit() {
 }
 
 void OptionTree::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+  // Tab commits but opens no next editor: the notice must not arrive while one is being made.
+  if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem)
+    hint = QAbstractItemDelegate::NoHint;
   QTreeView::closeEditor(editor, hint);
   if (editor == editor_) {
     editor_ = nullptr;

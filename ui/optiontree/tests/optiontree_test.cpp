@@ -522,6 +522,19 @@ TEST_F(TreeWindow, EndEditCommitsAnOpenEditorAndNotifies) {
   EXPECT_EQ(tree_->Editor(), nullptr);
 }
 
+TEST_F(TreeWindow, TabCommitsAndOpensNoOtherEditor) {
+  auto* first = Add(std::make_unique<EditItem>("Version", 185));
+  Add(std::make_unique<EditItem>("Phase", 186));
+  Show();
+  ClickValue(first);
+  QTest::keyClicks(tree_->Editor(), "4");
+  QTest::keyClick(tree_->Editor(), Qt::Key_Tab);
+  Settle();
+  ASSERT_EQ(changed_.size(), 1u);
+  EXPECT_EQ(first->ValueText(), "4");
+  EXPECT_EQ(tree_->Editor(), nullptr);
+}
+
 TEST_F(TreeWindow, ClickOnAnotherValueCommitsTheFirst) {
   auto* first = Add(std::make_unique<EditItem>("Version", 185));
   auto* second = Add(std::make_unique<EditItem>("Phase", 186));

@@ -35,13 +35,14 @@ SplitterBar::~SplitterBar() { delete line_; }
 QSize SplitterBar::sizeHint() const { return {100, kBarHeight}; }
 
 void SplitterBar::SetRange(int up, int down) {
+  hasRange_ = true;
   minTop_ = y() - std::max(0, up);
   maxTop_ = y() + std::max(0, down);
 }
 
 int SplitterBar::DeltaAt(const QPointF& globalPos) const {
   const int delta = static_cast<int>(std::lround(globalPos.y() - pressY_));
-  return std::clamp(delta, std::min(0, minTop_ - y()), std::max(0, maxTop_ - y()));
+  return std::clamp(delta, -RangeUp(), RangeDown());
 }
 
 void SplitterBar::ShowLine(int delta) {

@@ -124,6 +124,27 @@ TEST_F(Bar, NegativeLimitsCountAsNone) {
   EXPECT_TRUE(moves_.empty());
 }
 
+TEST(BarWithoutRange, DoesNotMove) {
+  QWidget parent;
+  parent.resize(200, 300);
+  auto* bar = new SplitterBar(&parent);
+  bar->setGeometry(0, 150, 200, 5);
+  int moves = 0;
+  QObject::connect(bar, &SplitterBar::moved, [&] { ++moves; });
+  parent.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+  EXPECT_EQ(bar->RangeUp(), 0);
+  EXPECT_EQ(bar->RangeDown(), 0);
+  for (int dy : {-60, 60}) {
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(20, 2));
+    QTest::mouseMove(bar, QPoint(20, 2 + dy));
+    EXPECT_EQ(bar->TrackingLine()->y(), 150);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(20, 2 + dy));
+  }
+  EXPECT_EQ(moves, 0);
+  EXPECT_EQ(bar->y(), 150);
+}
+
 TEST_F(Bar, RightButtonDoesNotDrag) {
   QTest::mousePress(bar_, Qt::RightButton, {}, QPoint(50, 2));
   QTest::mouseMove(bar_, QPoint(50, 42));

@@ -11,6 +11,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <algorithm>
 
 namespace valdo::ui {
 
@@ -21,10 +22,11 @@ class SplitterBar : public QWidget {
   explicit SplitterBar(QWidget* parent = nullptr);
   ~SplitterBar() override;
 
-  // A negative limit counts as 0: the bar cannot move that way.
+  // A negative limit counts as 0: the bar cannot move that way. Until a range is set the bar
+  // cannot move at all.
   void SetRange(int up, int down);
-  int RangeUp() const { return y() - minTop_; }
-  int RangeDown() const { return maxTop_ - y(); }
+  int RangeUp() const { return hasRange_ ? std::max(0, y() - minTop_) : 0; }
+  int RangeDown() const { return hasRange_ ? std::max(0, maxTop_ - y()) : 0; }
 
   bool IsDragging() const { return dragging_; }
   // The line drawn while dragging, a child of the bar's parent; hidden otherwise.
@@ -46,6 +48,7 @@ class SplitterBar : public QWidget {
   void ShowLine(int delta);
 
   QPointer<QWidget> line_;
+  bool hasRange_ = false;
   int minTop_ = 0;  // in the parent's coordinates
   int maxTop_ = 0;
   bool dragging_ = false;

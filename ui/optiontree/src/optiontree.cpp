@@ -35,8 +35,12 @@ OptionTree::OptionTree(QWidget* parent)
   });
 }
 
-// The focus moves while the widget is taken down; the tree is no longer there to watch it.
-OptionTree::~OptionTree() { disconnect(focusWatch_); }
+// The focus moves while the widget is taken down: neither the focus watch nor the open editor
+// may then commit or notify into a tree that is no longer there.
+OptionTree::~OptionTree() {
+  disconnect(focusWatch_);
+  if (editor_) editor_->removeEventFilter(delegate_);
+}
 
 void OptionTree::Insert(OptionTreeItem* parent, std::unique_ptr<OptionTreeItem> item) {
   model_->Append(parent, std::move(item));

@@ -86,6 +86,9 @@ bool OptionTreeDelegate::eventFilter(QObject* object, QEvent* event) {
     }
     case QEvent::FocusOut: {
       if (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason) return false;
+      // The window is being hidden or destroyed: its owner commits before it closes (EndEdit),
+      // and must not be called back while it is being taken down.
+      if (editor->window()->isHidden() || !editor->window()->isVisible()) return false;
       if (IsWithin(QApplication::focusWidget(), editor)) return false;
       Commit(editor);
       return false;

@@ -635,6 +635,33 @@ TEST_F(TreeWindow, ClearDropsAnOpenEditorWithoutNotice) {
   EXPECT_EQ(tree_->Editor(), nullptr);
 }
 
+// Its owner commits before it closes; while the window goes, nobody may be called back.
+TEST(OptionTreeTeardown, ClosingTheWindowWithAChangedEditorSendsNothing) {
+  int notices = 0;
+  auto window = std::make_unique<QWidget>();
+  auto* tree = new OptionTree(window.get());
+  window->resize(300, 200);
+  tree->resize(300, 200);
+  QObject::connect(tree, &OptionTree::itemChanged, [&] { ++notices; });
+  auto* top = tree->InsertItem(nullptr, std::make_unique<StaticItem>("Attributes"));
+  auto* item = tree->InsertItem(top, std::make_unique<EditItem>("Version", 185));
+  tree->Expand(top);
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  ASSERT_TRUE(tree->OpenEditor(item));
+  QTest::keyClicks(tree->Editor(), "7");
+  window->close();
+  QApplication::processEvents();
+  EXPECT_EQ(notices, 0);
+  tree->EndEdit();
+  EXPECT_EQ(notices, 1) << "the owner's own commit still works";
+  ASSERT_TRUE(tree->OpenEditor(item));
+  QTest::keyClicks(tree->Editor(), "8");
+  window.reset();
+  EXPECT_EQ(notices, 1);
+}
+
 TEST_F(TreeWindow, SelectAndFocusByItem) {
   auto* a = Add(std::make_unique<EditItem>("A", 10));
   auto* b = Add(std::make_unique<EditItem>("B", 11));

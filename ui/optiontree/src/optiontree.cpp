@@ -31,6 +31,8 @@ OptionTree::OptionTree(QWidget* parent)
   setAllColumnsShowFocus(true);
   header()->setStretchLastSection(true);
   focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    // Not while the window is being hidden or taken down (see the delegate).
+    if (window()->isHidden() || !window()->isVisible()) return;
     if (Contains(old) && !Contains(now)) emit focusLost(FocusItem());
   });
 }

@@ -643,6 +643,7 @@ TEST(OptionTreeTeardown, ClosingTheWindowWithAChangedEditorSendsNothing) {
   window->resize(300, 200);
   tree->resize(300, 200);
   QObject::connect(tree, &OptionTree::itemChanged, [&] { ++notices; });
+  QObject::connect(tree, &OptionTree::focusLost, [&] { ++notices; });
   auto* top = tree->InsertItem(nullptr, std::make_unique<StaticItem>("Attributes"));
   auto* item = tree->InsertItem(top, std::make_unique<EditItem>("Version", 185));
   tree->Expand(top);

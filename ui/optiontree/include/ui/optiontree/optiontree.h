@@ -12,6 +12,8 @@
 //                            without a focused item); pos in global coordinates;
 //   focusLost(item)          the tree and its editors lost the keyboard focus; item is the
 //                            focused item, or nullptr.
+// While the tree's window is being hidden or destroyed, nothing is committed and no notice is
+// sent: its owner calls EndEdit before it closes.
 // Rows are the tree's own model, never a widget per row. GUI thread only.
 #pragma once
 

@@ -1,4 +1,5 @@
-// One QApplication for the test process, offscreen.
+// One QApplication for a test process of the UI kits, offscreen. Linked as an object library, so
+// that its environment registers itself.
 #include <QApplication>
 #include <gtest/gtest.h>
 

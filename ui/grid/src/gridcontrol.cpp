@@ -5,9 +5,11 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <algorithm>
+#include <numeric>
 #include <unordered_map>
 
 #include "gridcelldelegate.h"
+#include "gridextents.h"
 #include "gridheaderview.h"
 #include "gridmodel.h"
 
@@ -274,27 +276,9 @@ void GridControl::AutoSize() {
   const GridStore& store = model_->Store();
   const int rows = store.RowCount();
   const int columns = store.ColumnCount();
-  const int margins = 2 * CellLook::kMargin;
-  const QFontMetrics metrics(font());
-  std::vector<int> widths(columns, metrics.averageCharWidth() + margins);
-  std::vector<int> heights(rows, metrics.height() + margins);
-
-  const QSize image = model_->LargestImage();
-  if (!image.isEmpty()) {
-    for (int c = 0; c < columns; ++c) {
-      if (store.ColumnHasImage(c)) widths[c] = std::max(widths[c], image.width() + margins);
-    }
-    const std::vector<char> withImage = store.RowsWithImage();
-    for (int r = 0; r < rows; ++r) {
-      if (withImage[r]) heights[r] = std::max(heights[r], image.height() + margins);
-    }
-  }
-  for (const auto& [key, text] : store.texts.Entries()) {
-    const GridCell cell = store.LogicalCell(key);
-    const QSize extent = model_->Look(cell.row, cell.column, font()).Extent();
-    widths[cell.column] = std::max(widths[cell.column], extent.width());
-    heights[cell.row] = std::max(heights[cell.row], extent.height());
-  }
+  const GridExtents extents = MeasureGrid(*model_, font());
+  const std::vector<int>& widths = extents.widths;
+  const std::vector<int>& heights = extents.heights;
 
   const int fixedRows = store.FixedRowCount();
   const int fixedColumns = store.FixedColumnCount();
@@ -364,8 +348,14 @@ void GridControl::EnableResize(bool rows, bool columns) {
 
 // --- Sorting
 
-void GridControl::SortRows(const RowLess& less, int column, bool ascending) {
-  model_->Store().SortRows(less, ascending);
+std::vector<int> GridControl::RowsToSort() const {
+  std::vector<int> rows(std::max(GetRowCount() - GetFixedRowCount(), 0));
+  std::iota(rows.begin(), rows.end(), GetFixedRowCount());
+  return rows;
+}
+
+void GridControl::ApplyRowOrder(const std::vector<int>& rows, int column, bool ascending) {
+  model_->Store().ReorderRows(rows);
   SetSortColumn(column, ascending);
   model_->RowsReordered();
 }

@@ -13,6 +13,10 @@ GridHeaderView::GridHeaderView(Qt::Orientation orientation, const GridModel* mod
   setHighlightSections(false);
 }
 
+QSize GridHeaderView::sizeHint() const {
+  return orientation() == Qt::Horizontal ? QSize(length(), height()) : QSize(width(), length());
+}
+
 GridCell GridHeaderView::CellOf(int logicalIndex) const {
   const GridStore& store = model_->Store();
   if (logicalIndex < 0) return {};

@@ -17,6 +17,8 @@ class GridHeaderView : public QHeaderView {
   // The grid cell of a section.
   GridCell CellOf(int logicalIndex) const;
   void RedrawSection(int logicalIndex) { updateSection(logicalIndex); }
+  // The grid fixes the header's height (width); nothing is measured for it.
+  QSize sizeHint() const override;
 
  protected:
   void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;

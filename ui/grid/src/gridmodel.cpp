@@ -41,15 +41,16 @@ void GridModel::Resize(Qt::Orientation orientation, int count) {
   count = std::max(count, 0);
   auto apply = [&] { rows ? store_.SetRowCount(count) : store_.SetColumnCount(count); };
   const int fixed = rows ? store_.FixedRowCount() : store_.FixedColumnCount();
-  if (count < fixed) {
+  const int before = (rows ? store_.RowCount() : store_.ColumnCount()) - fixed;
+  const int after = count - fixed;
+  // From nothing, a reset is far cheaper for the views than inserting 100k sections.
+  if (count < fixed || (before <= 0 && after > 0)) {
     beginResetModel();
     apply();
     selection_.Clear();
     endResetModel();
     return;
   }
-  const int before = (rows ? store_.RowCount() : store_.ColumnCount()) - fixed;
-  const int after = count - fixed;
   if (after > before) {
     rows ? beginInsertRows({}, before, after - 1) : beginInsertColumns({}, before, after - 1);
     apply();

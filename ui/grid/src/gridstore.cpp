@@ -6,7 +6,7 @@
 namespace valdo::ui {
 
 template <class F>
-void GridStore::ForEachSparse(F f) {
+void GridStore::ForEachValues(F f) {
   f(texts);
   f(itemData);
   f(backgrounds);
@@ -37,12 +37,28 @@ void GridStore::SetRowCount(int rows) {
     fixedRows_ = std::min(fixedRows_, rows);
     return;
   }
+  ReserveRows(rows);
+  ForEachValues([&](auto& values) { values.ReserveRows(std::size_t(rows)); });
+  rowOrder_.reserve(std::size_t(rows));
+  rowOf_.reserve(std::size_t(rows));
   // Storage rows are always 0 .. RowCount()-1, so new rows take the next places.
   for (int r = RowCount(); r < rows; ++r) {
     rowOrder_.push_back(r);
     rowOf_.push_back(r);
   }
-  for (auto& column : images_) column.resize(rows, -1);
+}
+
+void GridStore::ReserveRows(int rows) {
+  if (std::size_t(rows) <= rowCapacity_) return;
+  // Rows added one at a time to a grid with columns grow the room by halves.
+  const std::size_t capacity =
+      ColumnCount() == 0 ? std::size_t(rows) : std::max(std::size_t(rows), rowCapacity_ * 3 / 2);
+  std::vector<std::int16_t> images(std::size_t(ColumnCount()) * capacity, -1);
+  for (std::size_t c = 0; c < std::size_t(ColumnCount()); ++c) {
+    std::copy_n(images_.begin() + c * rowCapacity_, RowCount(), images.begin() + c * capacity);
+  }
+  images_.swap(images);
+  rowCapacity_ = capacity;
 }
 
 void GridStore::SetColumnCount(int columns) {
@@ -55,14 +71,14 @@ void GridStore::SetColumnCount(int columns) {
   for (int c = ColumnCount(); c < columns; ++c) {
     columnOrder_.push_back(c);
     columnOf_.push_back(c);
-    images_.emplace_back(RowCount(), std::int16_t{-1});
   }
+  images_.resize(std::size_t(columns) * rowCapacity_, -1);
 }
 
 void GridStore::InsertColumn(int at) {
   at = std::clamp(at, 0, ColumnCount());
   const int storage = ColumnCount();
-  images_.emplace_back(RowCount(), std::int16_t{-1});
+  images_.resize(images_.size() + rowCapacity_, -1);
   columnOrder_.insert(columnOrder_.begin() + at, storage);
   Invert(columnOrder_, &columnOf_);
 }
@@ -74,19 +90,19 @@ void GridStore::Clear() {
   columnOrder_.clear();
   columnOf_.clear();
   images_.clear();
+  rowCapacity_ = 0;
   fontTable_.clear();
-  ForEachSparse([](auto& cells) { cells.Clear(); });
+  ForEachValues([](auto& cells) { cells.Clear(); });
 }
 
 void GridStore::Renumber(int rows, int columns) {
-  std::vector<std::vector<std::int16_t>> images(columns);
+  std::vector<std::int16_t> images(std::size_t(columns) * std::size_t(rows));
   for (int c = 0; c < columns; ++c) {
-    const auto& from = images_[columnOrder_[c]];
-    images[c].resize(rows);
-    for (int r = 0; r < rows; ++r) images[c][r] = from[rowOrder_[r]];
+    for (int r = 0; r < rows; ++r) images[std::size_t(c) * rows + r] = Image(r, c);
   }
   images_.swap(images);
-  ForEachSparse([&](auto& cells) {
+  rowCapacity_ = std::size_t(rows);
+  ForEachValues([&](auto& cells) {
     cells.Rekey([&](std::uint64_t key) -> std::optional<std::uint64_t> {
       const int row = rowOf_[KeyRow(key)];
       const int column = columnOf_[KeyColumn(key)];
@@ -103,14 +119,15 @@ void GridStore::Renumber(int rows, int columns) {
 }
 
 bool GridStore::ColumnHasImage(int column) const {
-  const auto& images = images_[columnOrder_[column]];
-  return std::any_of(images.begin(), images.end(), [](std::int16_t i) { return i >= 0; });
+  const auto first = images_.begin() + std::size_t(columnOrder_[column]) * rowCapacity_;
+  return std::any_of(first, first + RowCount(), [](std::int16_t i) { return i >= 0; });
 }
 
 std::vector<char> GridStore::RowsWithImage() const {
   std::vector<char> storageRows(RowCount(), 0);
-  for (const auto& column : images_) {
-    for (std::size_t r = 0; r < column.size(); ++r) storageRows[r] |= column[r] >= 0;
+  for (std::size_t c = 0; c < std::size_t(ColumnCount()); ++c) {
+    const std::int16_t* column = images_.data() + c * rowCapacity_;
+    for (int r = 0; r < RowCount(); ++r) storageRows[r] |= column[r] >= 0;
   }
   std::vector<char> rows(RowCount(), 0);
   for (int r = 0; r < RowCount(); ++r) rows[r] = storageRows[rowOrder_[r]];
@@ -124,15 +141,7 @@ int GridStore::FontIndex(const GridFont& font) {
   return static_cast<int>(fontTable_.size()) - 1;
 }
 
-void GridStore::SortRows(const std::function<bool(int, int)>& less, bool ascending) {
-  if (RowCount() - fixedRows_ < 2) return;
-  std::vector<int> rows(RowCount() - fixedRows_);
-  std::iota(rows.begin(), rows.end(), fixedRows_);
-  if (ascending) {
-    std::stable_sort(rows.begin(), rows.end(), less);
-  } else {
-    std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return less(b, a); });
-  }
+void GridStore::ReorderRows(const std::vector<int>& rows) {
   std::vector<int> order(rowOrder_.begin(), rowOrder_.begin() + fixedRows_);
   order.reserve(rowOrder_.size());
   for (int row : rows) order.push_back(rowOrder_[row]);

@@ -13,52 +13,19 @@
 #include <QColor>
 #include <QString>
 #include <cstdint>
-#include <functional>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
+#include "cellvalues.h"
 #include "ui/grid/gridcell.h"
 
 namespace valdo::ui {
 
-// One value per cell that has one.
-template <class T>
-class SparseCells {
- public:
-  const T* Find(std::uint64_t key) const {
-    auto it = map_.find(key);
-    return it == map_.end() ? nullptr : &it->second;
-  }
-  void Set(std::uint64_t key, T value) { map_[key] = std::move(value); }
-  void Erase(std::uint64_t key) { map_.erase(key); }
-  void Clear() { map_.clear(); }
-  std::size_t Size() const { return map_.size(); }
-  const std::unordered_map<std::uint64_t, T>& Entries() const { return map_; }
-
-  // Moves every value to the key that newKey gives it; values given no key are dropped.
-  template <class NewKey>
-  void Rekey(NewKey newKey) {
-    std::unordered_map<std::uint64_t, T> moved;
-    moved.reserve(map_.size());
-    for (auto& [key, value] : map_) {
-      if (std::optional<std::uint64_t> to = newKey(key)) moved.emplace(*to, std::move(value));
-    }
-    map_.swap(moved);
-  }
-
- private:
-  std::unordered_map<std::uint64_t, T> map_;
-};
-
 class GridStore {
  public:
-  static std::uint64_t Key(int physicalRow, int physicalColumn) {
-    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(physicalRow)) << 32) |
-           static_cast<std::uint32_t>(physicalColumn);
+  static std::uint64_t Key(int storageRow, int storageColumn) {
+    return CellKeyOf(storageRow, storageColumn);
   }
-  static int KeyRow(std::uint64_t key) { return static_cast<int>(key >> 32); }
-  static int KeyColumn(std::uint64_t key) { return static_cast<int>(key & 0xFFFFFFFFu); }
 
   // --- Shape, fixed row and column included.
   int RowCount() const { return static_cast<int>(rowOrder_.size()); }
@@ -89,11 +56,9 @@ class GridStore {
 
   // --- Images: -1 is none.
   static constexpr int kMaxImage = INT16_MAX;
-  int Image(int row, int column) const {
-    return images_[columnOrder_[column]][rowOrder_[row]];
-  }
+  int Image(int row, int column) const { return images_[ImageSlot(row, column)]; }
   void SetImage(int row, int column, int image) {
-    images_[columnOrder_[column]][rowOrder_[row]] = static_cast<std::int16_t>(image);
+    images_[ImageSlot(row, column)] = static_cast<std::int16_t>(image);
   }
   bool ColumnHasImage(int column) const;
   // One flag per logical row: whether any of its cells shows an image.
@@ -103,23 +68,28 @@ class GridStore {
   int FontIndex(const GridFont& font);
   const GridFont& FontAt(int index) const { return fontTable_[index]; }
 
-  SparseCells<QString> texts;
-  SparseCells<qint64> itemData;
-  SparseCells<QRgb> backgrounds;
-  SparseCells<unsigned> formats;
-  SparseCells<unsigned> states;  // GridState bits but Selected
-  SparseCells<std::uint16_t> fonts;
+  CellValues<QString> texts;
+  CellValues<qint64> itemData;
+  CellValues<QRgb> backgrounds;
+  CellValues<unsigned> formats;
+  CellValues<unsigned> states;  // GridState bits but Selected
+  CellValues<std::uint16_t> fonts;
 
-  // --- Rows below the fixed ones in a new order, stable; `less` compares two logical rows as
-  // they are numbered before the sort.
-  void SortRows(const std::function<bool(int, int)>& less, bool ascending);
+  // The rows below the fixed ones in a new order: `rows` names every one of them once, by the
+  // logical row it has now, in the order they are to take.
+  void ReorderRows(const std::vector<int>& rows);
 
  private:
   // Makes storage places equal to the logical ones, keeping the first rows and columns.
   void Renumber(int rows, int columns);
   static void Invert(const std::vector<int>& order, std::vector<int>* inverse);
   template <class F>
-  void ForEachSparse(F f);
+  void ForEachValues(F f);
+  std::size_t ImageSlot(int row, int column) const {
+    return std::size_t(columnOrder_[column]) * rowCapacity_ + std::size_t(rowOrder_[row]);
+  }
+  // Room for `rows` storage rows in every storage column.
+  void ReserveRows(int rows);
 
   int fixedRows_ = 0;
   int fixedColumns_ = 0;
@@ -127,7 +97,10 @@ class GridStore {
   std::vector<int> rowOf_;        // storage row -> logical row
   std::vector<int> columnOrder_;  // logical column -> storage column
   std::vector<int> columnOf_;     // storage column -> logical column
-  std::vector<std::vector<std::int16_t>> images_;  // by storage column, then storage row
+  // One array: storage column after storage column, each rowCapacity_ long; slots past the
+  // last row hold -1.
+  std::vector<std::int16_t> images_;
+  std::size_t rowCapacity_ = 0;
   std::vector<GridFont> fontTable_;
 };
 

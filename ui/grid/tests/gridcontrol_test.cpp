@@ -11,9 +11,13 @@
 #include <QSignalSpy>
 #include <QStyledItemDelegate>
 #include <QTest>
+#include <cmath>
 #include <memory>
 
+#include "countingdelegate.h"
+
 using namespace valdo::ui;
+using valdo::ui::gridtest::CountingDelegate;
 
 namespace {
 
@@ -119,6 +123,16 @@ TEST(GridControl, HeaderDataFollowsItsRowWhenRowsSort) {
   }
   EXPECT_EQ(grid->GetItemState(2, 1), GridState::ReadOnly) << "row 2 stays in the middle";
   EXPECT_EQ(grid->GetItemBkColour(2, 1), QColor(kUnrelated));
+}
+
+TEST(GridControl, DescendingSortKeepsEqualRowsInTheirOrder) {
+  auto grid = MakeGrid(4, 1);
+  auto group = [&](int row) { return grid->GetItemData(row, 0) >= 103 ? 1 : 0; };
+  grid->SortRows([&](int a, int b) { return group(a) < group(b); }, 0, false);
+  std::vector<qint64> data;
+  for (int r = 1; r <= 4; ++r) data.push_back(grid->GetItemData(r, 0));
+  EXPECT_EQ(data, (std::vector<qint64>{103, 104, 101, 102}));
+  EXPECT_FALSE(grid->GetSortAscending());
 }
 
 TEST(GridControl, CellValuesReadBackAndOutsideCellsAreRefused) {
@@ -255,6 +269,26 @@ TEST(GridControl, AutoSizeFitsContentsAndTheHeaderClampsHold) {
   EXPECT_EQ(grid->CellRect(0, 1).height(), 250);
   EXPECT_EQ(grid->CellRect(1, 1).left(), grid->CellRect(1, 0).right() + 1)
       << "the cells start where the header column ends";
+}
+
+TEST(GridControl, AutoSizeFindsTheWidestOfManyTitles) {
+  const QStringList words{"AV", "Wa", "To", "fi", "ffl", "Tür", "été", "Ωμέγα", "Жук", "שלום",
+                          "مرحبا", "漢字", "ij", "  ", "W", "1"};
+  auto grid = MakeGrid(3000, 1);
+  const QFontMetricsF metrics(grid->font());
+  int widest = 0;
+  unsigned seed = 7;
+  for (int r = 1; r <= 3000; ++r) {
+    QString title = QString("REQ-%1 ").arg(r);
+    for (int w = 0; w < int(r % 9); ++w) {
+      seed = seed * 1103515245u + 12345u;
+      title += words[int((seed >> 16) % unsigned(words.size()))];
+    }
+    grid->SetItemText(r, 0, title);
+    widest = std::max(widest, int(std::ceil(metrics.horizontalAdvance(title))));
+  }
+  grid->AutoSize();
+  EXPECT_EQ(grid->GetColumnWidth(0), widest + 6);
 }
 
 TEST(GridControl, TurnedCaptionMakesTheHeaderRowTallAndItsColumnNarrow) {
@@ -419,21 +453,6 @@ TEST(GridControl, ScreenshotShowsTheMarkAndTheUnrelatedRow) {
   }
   EXPECT_NE(image.pixel(grid->CellRect(2, 1).center()), kUnrelated);
 }
-
-// Counts the body cells painted, passing them on to the grid's own painting.
-class CountingDelegate : public QStyledItemDelegate {
- public:
-  explicit CountingDelegate(QAbstractItemDelegate* inner) : inner_(inner) {}
-  void paint(QPainter* painter, const QStyleOptionViewItem& option,
-             const QModelIndex& index) const override {
-    ++painted;
-    inner_->paint(painter, option, index);
-  }
-  mutable int painted = 0;
-
- private:
-  QAbstractItemDelegate* inner_;
-};
 
 TEST(GridControl, PaintingAsksOnlyForTheCellsInView) {
   auto grid = MakeGrid(10000, 20);

@@ -26,9 +26,9 @@ GridStore Sample() {
 
 qint64 DataOf(const GridStore& store, int row) { return *store.itemData.Find(store.CellKey(row, 0)); }
 
-TEST(GridStore, SortingMovesWholeRowsAndKeepsTheFixedRow) {
+TEST(GridStore, ReorderingMovesWholeRowsAndKeepsTheFixedRow) {
   GridStore store = Sample();
-  store.SortRows([&](int a, int b) { return DataOf(store, a) < DataOf(store, b); }, false);
+  store.ReorderRows({4, 3, 2, 1});
   EXPECT_EQ(DataOf(store, 0), 0) << "the fixed row stays first";
   for (int r = 1; r < 5; ++r) {
     const int was = 5 - r;  // 4, 3, 2, 1
@@ -39,19 +39,9 @@ TEST(GridStore, SortingMovesWholeRowsAndKeepsTheFixedRow) {
   }
 }
 
-TEST(GridStore, DescendingSortKeepsEqualRowsInTheirOrder) {
+TEST(GridStore, ShrinkingAfterReorderDropsTheLastShownRowsAndKeepsTheRest) {
   GridStore store = Sample();
-  // Two groups: rows 1, 2 (key 0) and rows 3, 4 (key 1).
-  auto group = [](int row) { return row >= 3 ? 1 : 0; };
-  store.SortRows([&](int a, int b) { return group(a) < group(b); }, false);
-  std::vector<qint64> data;
-  for (int r = 1; r < 5; ++r) data.push_back(DataOf(store, r));
-  EXPECT_EQ(data, (std::vector<qint64>{30, 40, 10, 20}));
-}
-
-TEST(GridStore, ShrinkingAfterSortDropsTheLastShownRowsAndKeepsTheRest) {
-  GridStore store = Sample();
-  store.SortRows([&](int a, int b) { return DataOf(store, a) > DataOf(store, b); }, true);
+  store.ReorderRows({4, 3, 2, 1});
   store.SetRowCount(3);  // fixed row, then the rows that were 4 and 3
   ASSERT_EQ(store.RowCount(), 3);
   EXPECT_EQ(DataOf(store, 1), 40);

@@ -18,6 +18,7 @@
 
 #include <QPixmap>
 #include <QTableView>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -90,8 +91,16 @@ class GridControl : public QTableView {
   // --- Sorting. `less` compares two rows by their numbers before the sort; the fixed row stays
   // first, equal rows keep their order. The column and direction are remembered for the caller
   // (-1: no sort column).
-  using RowLess = std::function<bool(int rowA, int rowB)>;
-  void SortRows(const RowLess& less, int column = -1, bool ascending = true);
+  template <class RowLess>  // bool(int rowA, int rowB)
+  void SortRows(RowLess less, int column = -1, bool ascending = true) {
+    std::vector<int> rows = RowsToSort();
+    if (ascending) {
+      std::stable_sort(rows.begin(), rows.end(), less);
+    } else {
+      std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return less(b, a); });
+    }
+    ApplyRowOrder(rows, column, ascending);
+  }
   int GetSortColumn() const { return sortColumn_; }
   bool GetSortAscending() const { return sortAscending_; }
   void SetSortColumn(int column, bool ascending = true);
@@ -100,6 +109,10 @@ class GridControl : public QTableView {
   void RedrawCell(int row, int column);
   GridCell CellFromPoint(const QPoint& point) const;  // invalid outside every cell
   QRect CellRect(int row, int column) const;          // empty when not in view
+
+  // The rows below the fixed one, in their order now; then a new order of them.
+  std::vector<int> RowsToSort() const;
+  void ApplyRowOrder(const std::vector<int>& rows, int column, bool ascending);
 
   // --- Selection.
   std::vector<GridCell> GetSelectedCellsInOrder() const;

@@ -19,6 +19,8 @@
 
 #include "../tests/countingdelegate.h"
 #include "ui/grid/gridcontrol.h"
+#include "ui/images/imagelist.h"
+#include "ui/images/imagestrip.h"
 
 using valdo::ui::GridControl;
 using valdo::ui::gridtest::CountingDelegate;
@@ -29,13 +31,11 @@ constexpr int kRows = 100000;
 constexpr int kColumns = 20;
 constexpr int kRepeats = 3;
 
-std::vector<QPixmap> Marks() {
-  std::vector<QPixmap> marks;
-  for (int i = 0; i < 4; ++i) {
-    QPixmap mark(14, 14);
-    mark.fill(QColor(0, 160, 0));
-    marks.push_back(mark);
-  }
+valdo::ui::ImageList Marks() {
+  QImage strip(4 * 14, 14, QImage::Format_ARGB32);
+  strip.fill(QColor(0, 160, 0));
+  valdo::ui::ImageList marks(QSize(14, 14));
+  marks.Append(valdo::ui::ImageStrip(strip, 14));
   return marks;
 }
 

@@ -12,6 +12,7 @@
 #include "gridextents.h"
 #include "gridheaderview.h"
 #include "gridmodel.h"
+#include "ui/images/imagelist.h"
 
 namespace valdo::ui {
 
@@ -263,8 +264,11 @@ unsigned GridControl::GetItemState(int row, int column) const {
   return (state ? *state : 0u) | (model_->Selection().Contains(key) ? GridState::Selected : 0u);
 }
 
-void GridControl::SetImageList(std::vector<QPixmap> images) {
-  model_->SetImages(std::move(images));
+void GridControl::SetImageList(const ImageList& images) {
+  std::vector<QPixmap> pixmaps;
+  pixmaps.reserve(std::size_t(images.Count()));
+  for (int i = 0; i < images.Count(); ++i) pixmaps.push_back(QPixmap::fromImage(images.Image(i)));
+  model_->SetImages(std::move(pixmaps));
   ScheduleRepaint();
 }
 

@@ -15,6 +15,8 @@
 #include <memory>
 
 #include "countingdelegate.h"
+#include "ui/images/imagelist.h"
+#include "ui/images/imagestrip.h"
 
 using namespace valdo::ui;
 using valdo::ui::gridtest::CountingDelegate;
@@ -24,16 +26,18 @@ namespace {
 constexpr QRgb kUnrelated = qRgb(200, 0, 0);
 constexpr QRgb kMarkGreen = qRgb(0, 160, 0);
 
-// A 14 x 14 mark: a green square on a transparent ground.
-QPixmap Mark() {
-  QPixmap mark(14, 14);
-  mark.fill(Qt::transparent);
-  QPainter painter(&mark);
-  painter.fillRect(QRect(3, 3, 8, 8), QColor(kMarkGreen));
-  return mark;
+// Four 14 x 14 marks side by side, each a green square on the mask colour RGB(0, 255, 0),
+// as the matrix keeps them.
+ImageList Marks() {
+  QImage strip(4 * 14, 14, QImage::Format_ARGB32);
+  strip.fill(QColor(0, 255, 0));
+  QPainter painter(&strip);
+  for (int i = 0; i < 4; ++i) painter.fillRect(QRect(i * 14 + 3, 3, 8, 8), QColor(kMarkGreen));
+  painter.end();
+  ImageList marks(QSize(14, 14));
+  marks.Append(ImageStrip(strip, 14).WithTransparentColor(QColor(0, 255, 0)));
+  return marks;
 }
-
-std::vector<QPixmap> Marks() { return {Mark(), Mark(), Mark(), Mark()}; }
 
 // The grid the matrix makes: a fixed row and column, rows 1..rows titled "R<r>" with data
 // 100 + r on their header cells, columns 1..columns titled "C<c>" with data 200 + c.
@@ -444,6 +448,11 @@ TEST(GridControl, ScreenshotShowsTheMarkAndTheUnrelatedRow) {
 
   const QRect marked = grid->CellRect(1, 2);
   EXPECT_EQ(image.pixel(marked.center()), kMarkGreen);
+  int maskPixels = 0;
+  for (int y = marked.top(); y <= marked.bottom(); ++y) {
+    for (int x = marked.left(); x <= marked.right(); ++x) maskPixels += image.pixel(x, y) == qRgb(0, 255, 0);
+  }
+  EXPECT_EQ(maskPixels, 0) << "the mask colour of the marks is transparent";
   const QRect unmarked = grid->CellRect(1, 3);
   EXPECT_NE(image.pixel(unmarked.center()), kMarkGreen);
   for (int c = 0; c <= 3; ++c) {

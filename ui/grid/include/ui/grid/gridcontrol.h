@@ -16,7 +16,6 @@
 // with an empty value by the getters. GUI thread only.
 #pragma once
 
-#include <QPixmap>
 #include <QTableView>
 #include <algorithm>
 #include <functional>
@@ -29,6 +28,7 @@ namespace valdo::ui {
 
 class GridModel;
 class GridHeaderView;
+class ImageList;
 
 class GridControl : public QTableView {
   Q_OBJECT
@@ -72,8 +72,8 @@ class GridControl : public QTableView {
   bool SetItemState(int row, int column, unsigned state);
   unsigned GetItemState(int row, int column) const;
 
-  // The pictures that image indexes name.
-  void SetImageList(std::vector<QPixmap> images);
+  // The pictures that image indexes name, copied from the list.
+  void SetImageList(const ImageList& images);
   int GetImageCount() const;
 
   // --- Sizes in pixels. Column 0 is the fixed column, row 0 the fixed row.

@@ -79,7 +79,9 @@ class CDorvaneData {
   CDorvaneData(const CDorvaneData&) = delete;
   CDorvaneData& operator=(const CDorvaneData&) = delete;
 
-  // The manager marshalled for one other thread of this process; null when marshalling fails.
+  // The manager marshalled for one other thread of this process; null (logged with the result
+  // code) when marshalling fails. That thread unmarshals it once for IDispatch and calls the
+  // manager by name; the calls run on this thread. Needs this thread's apartment (QtApartment).
   valdo::com::ComPtr<valdo::com::IStream> GetNewStream();
 
   // Application settings (appsettings.h) between the registry and the session's option map.

@@ -243,3 +243,24 @@ TEST_F(Forwards, TheStatisticsReaderStartsOnlyWhenAsked) {
   EXPECT_EQ(fake_->calls, (std::vector<std::string>{"InitGetStateCounter", "GetState", "GetState"}));
 }
 
+
+TEST_F(Forwards, WithoutAManagerEveryForwardRaisesEPointer) {
+  com::ComPtr<tessaly::_TLManager> kept = data_->m_pManager;
+  data_->m_pManager.Reset();
+  try {
+    data_->GetLastError();
+    FAIL() << "no exception";
+  } catch (const DataCallError& e) {
+    EXPECT_EQ(e.Code(), com::E_POINTER);
+  }
+  data_->m_pManager = kept;
+}
+
+TEST_F(Forwards, AStreamNeedsTheApartmentOfTheUserInterfaceThread) {
+  dorvane::testing::DebugLines debug;
+  EXPECT_EQ(data_->GetNewStream().Get(), nullptr);
+  EXPECT_EQ(debug.Lines(), std::vector<std::string>{"CDorvaneData::GetNewStream [0][800401f0]"});
+  com::CallQueue queue;
+  com::ApartmentScope apartment(queue.Poster());
+  EXPECT_NE(data_->GetNewStream().Get(), nullptr);
+}

@@ -62,6 +62,7 @@ uint32_t NumberAfterKey(const std::string& text) {
 std::span<const DataLayerText> DataLayerTextTable() { return kDataLayerTextTable; }
 
 std::string DataLayerTextAt(int position) {
+  if (position < 0 || position >= kDataLayerTextCount) return {};
   const DataLayerText& t = kDataLayerTextTable[position];
   return t.stringId ? ResourceString(t.stringId) : std::string(t.text);
 }

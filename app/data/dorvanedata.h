@@ -59,6 +59,7 @@ struct DataLayerText {
   const char* text;
 };
 std::span<const DataLayerText> DataLayerTextTable();
+// The text handed over at a position (0 to 66; "" outside).
 std::string DataLayerTextAt(int position);
 
 class CDorvaneData {

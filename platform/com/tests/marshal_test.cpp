@@ -259,3 +259,28 @@ TEST(ApartmentClosed, AStreamUnmarshalsOnlyOnce) {
   EXPECT_EQ(CoGetInterfaceAndReleaseStream(s.Detach(), IDispatch::kIID, second.PutVoid()), STG_E_INVALIDPOINTER);
   EXPECT_EQ(second.Get(), nullptr);
 }
+
+TEST_F(Apartment, SeveralThreadsShareOneProxyAndEveryCallRunsOnTheOwner) {
+  ComPtr<Recorder> r = MakeCom<Recorder>();
+  ComPtr<IStream> s = Marshal(r.Get());
+  int answered = OnWorker(queue_, [&] {
+    ComPtr<IDispatch> proxy = Unmarshal(s);
+    std::vector<std::future<int>> callers;
+    for (int t = 0; t < 4; ++t)
+      callers.push_back(std::async(std::launch::async, [&proxy, t] {
+        int ok = 0;
+        for (int i = 0; i < 25; ++i) {
+          std::string text = std::to_string(t) + ":" + std::to_string(i);
+          ok += CallMethod(proxy.Get(), "Echo", {text}).ToString() == text + "!";
+        }
+        return ok;
+      }));
+    int total = 0;
+    for (auto& c : callers) total += c.get();
+    return total;
+  });
+  EXPECT_EQ(answered, 100);
+  std::vector<std::thread::id> threads = r->CallThreads();
+  EXPECT_EQ(threads.size(), 100u);
+  for (std::thread::id t : threads) EXPECT_EQ(t, owner_);
+}

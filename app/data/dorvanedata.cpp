@@ -7,10 +7,12 @@
 #include "data/appsettings.h"
 #include "data/managercall.h"
 #include "platform/com/factory.h"
+#include "resources/images.h"
 #include "resources/stringtable.h"
 #include "shell/messagebox.h"
 #include "shell/toolinstallation.h"
 #include "shell/tracelog.h"
+#include "ui/images/imagestrip.h"
 
 namespace dorvane {
 
@@ -53,6 +55,14 @@ com::ComPtr<_TLManager> CreateManagerByProgId() {
   return unknown.As<_TLManager>();
 }
 
+// Bitmap 364 cut into its 14 images, each cropped to the list's height (middle rows), with
+// RGB(0, 128, 128) transparent. The list's background is transparency: icons carry alpha.
+void CreateCategoryIcons(valdo::ui::ImageList& icons) {
+  valdo::ui::ImageStrip strip(LoadResourceBitmap(kBitmapCategoryIcons), kCategoryIconWidth);
+  icons.Clear();
+  icons.Append(strip.CroppedToHeight(kCategoryIconHeight).WithTransparentColor(QColor(0, 128, 128)));
+}
+
 uint32_t NumberAfterKey(const std::string& text) {
   return text.size() > 4 ? static_cast<uint32_t>(std::strtoul(text.c_str() + 4, nullptr, 10)) : 0;
 }
@@ -79,7 +89,7 @@ CDorvaneData::CDorvaneData(DorvaneSession& session, Startup startup)
   }
   StartManager(m_startup.is64BitTool ? m_startup.is64BitTool() : ToolInstallation::Instance().Is64BitTL());
   for (uint32_t id : kPriorityNameIds) m_aPriorityNames.push_back(ResourceString(id));
-  m_imgCategoryIcons.Create(QColor(Qt::white));
+  CreateCategoryIcons(m_imgCategoryIcons);
   m_nExcelVersion = 0;
   m_bReadOnly = true;
 }

@@ -27,28 +27,37 @@
 #include <string_view>
 #include <vector>
 
-#include "data/categoryicons.h"
 #include "data/session.h"
 #include "platform/com/marshal.h"
 #include "tessaly/manager.h"
 #include "tessaly/package.h"
 #include "tessaly/projectlists.h"
 #include "tessaly/refinfo.h"
+#include "ui/images/imagelist.h"
 
 namespace tessaly {
 struct _AutoIDCounter;
 struct _ItemList;
 }  // namespace tessaly
 
-namespace dorvane {
+namespace valdo::ui {
+class EditableMenu;
+}
 
-class NewRequirementMenu;
+namespace dorvane {
 
 // The exit code of a start-up that could not create or start the manager.
 inline constexpr int kStartupFailureExitCode = 1;
 // The first command id of the "New <category>" items, and how many categories they offer.
 inline constexpr uint32_t kFirstNewRequirementCommand = 30030;
 inline constexpr int kMaxNewRequirementItems = 15;
+// Enable flags of the menu items (the platform's MF_ numbers): 0 leaves an item enabled.
+inline constexpr uint32_t MF_ENABLED = 0x0;
+inline constexpr uint32_t MF_GRAYED = 0x1;
+inline constexpr uint32_t MF_DISABLED = 0x2;
+// The category icons: bitmap 364's images cut to this size, vertically centred.
+inline constexpr int kCategoryIconWidth = 16;
+inline constexpr int kCategoryIconHeight = 15;
 // Number of texts of the table handed to the manager.
 inline constexpr int kDataLayerTextCount = 67;
 
@@ -154,9 +163,9 @@ class CDorvaneData {
   bool WriteExcel(const std::string& filePath, const std::vector<std::vector<std::string>>& rows);
   // Appends "New <category>" items (first id + category index, at most 15 categories, only
   // the one named when a filter is given); answers the menu's item count afterwards.
-  int AppendNewRequirementMenu(NewRequirementMenu& menu, uint32_t firstCommandId = 0, uint32_t enableFlags = 0,
-                               std::string_view category = {});
-  int AppendNewRequirementMenu(NewRequirementMenu& menu, uint32_t firstCommandId, uint32_t enableFlags,
+  int AppendNewRequirementMenu(valdo::ui::EditableMenu& menu, uint32_t firstCommandId = 0,
+                               uint32_t enableFlags = 0, std::string_view category = {});
+  int AppendNewRequirementMenu(valdo::ui::EditableMenu& menu, uint32_t firstCommandId, uint32_t enableFlags,
                                uint32_t categoryStringId);
 
   // Members in declaration order; the caches and references are read by the other parts of
@@ -183,7 +192,8 @@ class CDorvaneData {
   std::map<std::string, uint32_t> m_mapSpecialStatusColor;
   bool m_bUserSecurity = false;
   bool m_bRequireLock = false;
-  CategoryIcons m_imgCategoryIcons;
+  // 14 icons of 16 x 15 (bitmap 364); icons hold pixmaps, so the GUI application must exist.
+  valdo::ui::ImageList m_imgCategoryIcons{QSize(kCategoryIconWidth, kCategoryIconHeight)};
   valdo::com::ComPtr<tessaly::_TLManager> m_pManager;
   std::string m_strProjectGUID;
   int m_nExcelVersion = 0;

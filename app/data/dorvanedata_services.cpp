@@ -5,9 +5,9 @@
 
 #include "data/dorvanedata.h"
 #include "data/managercall.h"
-#include "data/newrequirementmenu.h"
 #include "options/optionboolstr.h"
 #include "resources/stringtable.h"
+#include "ui/menu/editablemenu.h"
 
 namespace dorvane {
 
@@ -57,13 +57,13 @@ bool CDorvaneData::WriteExcel(const std::string& filePath, const std::vector<std
   return Call([&](_TLManager& m) { return m.SaveAndCloseExcelDocument(filePath); });
 }
 
-int CDorvaneData::AppendNewRequirementMenu(NewRequirementMenu& menu, uint32_t firstCommandId, uint32_t enableFlags,
-                                           uint32_t categoryStringId) {
+int CDorvaneData::AppendNewRequirementMenu(valdo::ui::EditableMenu& menu, uint32_t firstCommandId,
+                                           uint32_t enableFlags, uint32_t categoryStringId) {
   return AppendNewRequirementMenu(menu, firstCommandId, enableFlags, ResourceString(categoryStringId));
 }
 
-int CDorvaneData::AppendNewRequirementMenu(NewRequirementMenu& menu, uint32_t firstCommandId, uint32_t enableFlags,
-                                           std::string_view category) {
+int CDorvaneData::AppendNewRequirementMenu(valdo::ui::EditableMenu& menu, uint32_t firstCommandId,
+                                           uint32_t enableFlags, std::string_view category) {
   if (firstCommandId == 0) firstCommandId = kFirstNewRequirementCommand;
   std::string format = ResourceString(kNewCategoryFormat);
   for (int i = 0; i < static_cast<int>(m_aCategoryNames.size()) && i < kMaxNewRequirementItems; ++i) {
@@ -72,8 +72,10 @@ int CDorvaneData::AppendNewRequirementMenu(NewRequirementMenu& menu, uint32_t fi
     auto icon = m_mapCategoryIcon.find(name);
     int iconIndex = icon == m_mapCategoryIcon.end() ? -1 : icon->second;
     uint32_t id = firstCommandId + static_cast<uint32_t>(i);
-    menu.AppendItem(FormatText(format.c_str(), name.c_str()), iconIndex, m_imgCategoryIcons.Image(iconIndex), id);
-    if (enableFlags != 0) menu.EnableItem(id, enableFlags);
+    menu.AppendItem(id, QString::fromStdString(FormatText(format.c_str(), name.c_str())),
+                    m_imgCategoryIcons.Icon(iconIndex));
+    // Greyed and disabled both leave the item unavailable.
+    if (enableFlags != 0) menu.Enable(id, (enableFlags & (MF_GRAYED | MF_DISABLED)) == 0);
   }
   return menu.ItemCount();
 }

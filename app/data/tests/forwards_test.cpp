@@ -5,7 +5,8 @@
 #include "apptesting.h"
 #include "data/datacallerror.h"
 #include "data/dorvanedata.h"
-#include "data/newrequirementmenu.h"
+#include "ui/menu/commandmenu.h"
+#include "ui/menu/editablemenu.h"
 #include "fakemanager.h"
 
 using namespace dorvane;
@@ -16,23 +17,26 @@ namespace {
 
 struct MenuItem {
   std::string text;
-  int iconIndex;
   bool hasIcon;
-  uint32_t id;
-  uint32_t flags = 0;
+  unsigned id;
+  bool enabled = true;
 };
 
-class RecordingMenu final : public NewRequirementMenu {
+class RecordingMenu final : public valdo::ui::EditableMenu {
  public:
   explicit RecordingMenu(int existing = 0) : existing_(existing) {}
-  void AppendItem(const std::string& text, int iconIndex, const QImage& icon, uint32_t commandId) override {
-    items.push_back({text, iconIndex, !icon.isNull(), commandId});
-  }
-  void EnableItem(uint32_t commandId, uint32_t enableFlags) override {
-    for (MenuItem& i : items)
-      if (i.id == commandId) i.flags = enableFlags;
-  }
   int ItemCount() const override { return existing_ + static_cast<int>(items.size()); }
+  void AppendItem(unsigned id, const QString& text, const QIcon& icon) override {
+    items.push_back({text.toStdString(), !icon.isNull(), id});
+  }
+  void InsertItem(int, unsigned, const QString&, const QIcon&) override { ADD_FAILURE() << "only appends"; }
+  bool RemoveItem(unsigned) override { return false; }
+  bool Enable(unsigned id, bool enabled) override {
+    for (MenuItem& i : items)
+      if (i.id == id) i.enabled = enabled;
+    return true;
+  }
+  bool Check(unsigned, bool) override { return false; }
   std::vector<uint32_t> Ids() const {
     std::vector<uint32_t> ids;
     for (const MenuItem& i : items) ids.push_back(i.id);
@@ -126,11 +130,12 @@ TEST_F(Forwards, NewRequirementItemsCarryTextIconAndFlags) {
   data_->AppendNewRequirementMenu(menu, 0, MF_GRAYED);
   ASSERT_EQ(menu.items.size(), 3u);
   EXPECT_EQ(menu.items[0].text, "New Category0");
-  EXPECT_EQ(menu.items[2].iconIndex, 2);
   EXPECT_TRUE(menu.items[2].hasIcon);
-  EXPECT_EQ(menu.items[1].iconIndex, -1);
-  EXPECT_FALSE(menu.items[1].hasIcon);
-  for (const MenuItem& i : menu.items) EXPECT_EQ(i.flags, MF_GRAYED);
+  EXPECT_FALSE(menu.items[1].hasIcon) << "a category without an icon number";
+  for (const MenuItem& i : menu.items) EXPECT_FALSE(i.enabled);
+  RecordingMenu enabled;
+  data_->AppendNewRequirementMenu(enabled);
+  for (const MenuItem& i : enabled.items) EXPECT_TRUE(i.enabled);
   RecordingMenu byId;
   data_->m_aCategoryNames.push_back("Requirement");
   data_->AppendNewRequirementMenu(byId, 0, 0, 592u);  // string 592: "Requirement"
@@ -263,4 +268,16 @@ TEST_F(Forwards, AStreamNeedsTheApartmentOfTheUserInterfaceThread) {
   com::CallQueue queue;
   com::ApartmentScope apartment(queue.Poster());
   EXPECT_NE(data_->GetNewStream().Get(), nullptr);
+}
+
+TEST_F(Forwards, TheItemsLandInTheOwnerDrawnMenuOfTheUiKit) {
+  Categories(3);
+  valdo::ui::CommandMenu menu;
+  menu.AppendItem(32800, "&Requirement");
+  EXPECT_EQ(data_->AppendNewRequirementMenu(menu, 0, MF_GRAYED), 4);
+  EXPECT_EQ(menu.ItemId(1), 30030u);
+  EXPECT_EQ(menu.ItemText(3), "New Category2");
+  EXPECT_FALSE(menu.IsEnabled(30031));
+  EXPECT_TRUE(menu.IsEnabled(32800));
+  EXPECT_FALSE(menu.Icon(30032).isNull());
 }

@@ -98,10 +98,7 @@ TEST(StartFromOutside, OverTheRegisteredModuleItStartsAndQuitsWithoutAnErrorLine
 }
 
 TEST_F(RealModule, AWorkerThreadReachesTheManagerThroughTheStreamOnTheUserInterfaceThread) {
-  int argc = 1;
-  char name[] = "module_test";
-  char* argv[] = {name};
-  QCoreApplication app(argc, argv);
+  QCoreApplication& app = *QCoreApplication::instance();
   QtApartment apartment;
   CDorvaneData data(session_);
   ASSERT_TRUE(data.m_pManager->OpenProjectWithDialog(NewProject())) << data.GetLastError();

@@ -195,10 +195,13 @@ TEST_F(Startup, AStartedObjectHoldsThePriorityNamesAndFourteenCategoryIcons) {
   auto data = Start();
   EXPECT_EQ(data->m_aPriorityNames, (std::vector<std::string>{"High", "Medium", "Low"}));
   ASSERT_EQ(data->m_imgCategoryIcons.Count(), 14);
+  EXPECT_EQ(data->m_imgCategoryIcons.ImageSize(), QSize(16, 15));
   for (int i = 0; i < 14; ++i) {
     QImage icon = data->m_imgCategoryIcons.Image(i);
     EXPECT_EQ(icon.size(), QSize(16, 15)) << i;
     EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0) << "the mask colour is transparent";
+    EXPECT_EQ(qAlpha(icon.pixel(8, 8)), 255) << "the picture is kept";
+    EXPECT_FALSE(data->m_imgCategoryIcons.Icon(i).isNull());
   }
   EXPECT_TRUE(data->m_imgCategoryIcons.Image(14).isNull());
   EXPECT_TRUE(data->m_bReadOnly);

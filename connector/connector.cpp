@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 
 #include "modeltool/repository.h"
 #include "platform/com/factory.h"
 #include "platform/win/debug_output.h"
+#include "platform/win/executable_image.h"
 
 namespace quillet {
 namespace {
@@ -43,16 +43,7 @@ com::IDispatch* CreateRepository() {
 
 }  // namespace
 
-bool IsTool64Bit(const std::string& executablePath) {
-  std::ifstream in(executablePath, std::ios::binary);
-  if (!in) return false;
-  unsigned char offset[4] = {};
-  if (!in.seekg(0x3C) || !in.read(reinterpret_cast<char*>(offset), 4)) return false;
-  unsigned header = offset[0] | offset[1] << 8;  // only the low 16 bits count
-  unsigned char bytes[6] = {};
-  if (!in.seekg(header) || !in.read(reinterpret_cast<char*>(bytes), 6)) return false;
-  return bytes[1] == 'E' && bytes[4] == 0x64;
-}
+bool IsTool64Bit(const std::string& executablePath) { return valdo::win::IsX64Executable(executablePath); }
 
 bool CollectAddinsToExclude(Hive root, std::string_view addinsKey, View view,
                             std::vector<std::string>& list, bool& ownAddin) {

@@ -1,0 +1,214 @@
+// CDorvaneData: the main program's one object over the data-access library.
+//
+// The application object creates the single instance at start-up and deletes it at exit.
+// The constructor creates the library's manager by its ProgID "Tessaly.TLManager", tells it
+// the tool's bitness, hands it the 67 user-interface texts (DataLayerTextTable) and starts
+// it; it either returns a usable object or ends the process with a non-zero exit code after
+// saying why. The destructor quits the manager.
+//
+// Forwarding members: each forwards one call to the manager and converts between the
+// program's types and the library's. A failed call (a raised error, no manager) raises
+// DataCallError; a failure the library answers (FALSE, 0, an empty text) is returned, its
+// reason readable with GetLastError. Members that answer a reference answer null when the
+// library has no object; the caller owns the reference.
+//
+// Threading: the object and the manager live on the user-interface thread, which must be in
+// an apartment (QtApartment) for GetNewStream. The only way for another thread to reach the
+// manager is a stream from GetNewStream, unmarshalled on that thread. m_bWatchLogin is the
+// one member another thread reads.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/session.h"
+#include "platform/com/marshal.h"
+#include "tessaly/manager.h"
+#include "tessaly/package.h"
+#include "tessaly/projectlists.h"
+#include "tessaly/refinfo.h"
+#include "ui/images/imagelist.h"
+
+namespace tessaly {
+struct _AutoIDCounter;
+struct _ItemList;
+}  // namespace tessaly
+
+namespace valdo::ui {
+class EditableMenu;
+}
+
+namespace dorvane {
+
+// The exit code of a start-up that could not create or start the manager.
+inline constexpr int kStartupFailureExitCode = 1;
+// The first command id of the "New <category>" items, and how many categories they offer.
+inline constexpr uint32_t kFirstNewRequirementCommand = 30030;
+inline constexpr int kMaxNewRequirementItems = 15;
+// Enable flags of the menu items (the platform's MF_ numbers): 0 leaves an item enabled.
+inline constexpr uint32_t MF_ENABLED = 0x0;
+inline constexpr uint32_t MF_GRAYED = 0x1;
+inline constexpr uint32_t MF_DISABLED = 0x2;
+// The category icons: bitmap 364's images cut to this size, vertically centred.
+inline constexpr int kCategoryIconWidth = 16;
+inline constexpr int kCategoryIconHeight = 15;
+// Number of texts of the table handed to the manager.
+inline constexpr int kDataLayerTextCount = 67;
+
+// The text of each position of the table handed to the manager: a string number of the
+// program, or a fixed text. A contract with the library, which reads them by position.
+struct DataLayerText {
+  uint32_t stringId;  // 0: the fixed text (which may be empty)
+  const char* text;
+};
+std::span<const DataLayerText> DataLayerTextTable();
+// The text handed over at a position (0 to 66; "" outside).
+std::string DataLayerTextAt(int position);
+
+class CDorvaneData {
+ public:
+  // What the constructor takes from outside; the defaults are the program's own.
+  struct Startup {
+    // Creates the manager; default: by ProgID through the component layer. Null: none.
+    std::function<valdo::com::ComPtr<tessaly::_TLManager>()> createManager;
+    // The tool is the 64-bit build; default: ToolInstallation::Is64BitTL.
+    std::function<bool()> is64BitTool;
+    // Ends the process with the exit code; default: std::exit. Must not return.
+    std::function<void(int)> endProcess;
+  };
+
+  explicit CDorvaneData(DorvaneSession& session);
+  CDorvaneData(DorvaneSession& session, Startup startup);
+  virtual ~CDorvaneData();
+  CDorvaneData(const CDorvaneData&) = delete;
+  CDorvaneData& operator=(const CDorvaneData&) = delete;
+
+  // The manager marshalled for one other thread of this process; null (logged with the result
+  // code) when marshalling fails. That thread unmarshals it once for IDispatch and calls the
+  // manager by name; the calls run on this thread. Needs this thread's apartment (QtApartment).
+  valdo::com::ComPtr<valdo::com::IStream> GetNewStream();
+
+  // Application settings (appsettings.h) between the registry and the session's option map.
+  void LoadAppSettings();
+  void SaveAppSettings();
+  // Writes one project option into the open project at once; the option map is not touched.
+  bool SetOption(const std::string& key, const std::string& value);
+
+  // Forwards.
+  bool ChangeLoginUser();
+  bool ChangeLoginUserEx(const std::string& name, const std::string& password);
+  bool ChangeMemberName(const std::string& oldName, const std::string& newName);
+  void ClearEachPackageAutoIDCounter();
+  bool ClearItemList(bool cacheFlag);
+  bool CompareBaseLine(const std::string& baselineGuid, const std::string& filePath);
+  std::string CreateBaseline(const std::string& name, const std::string& version, const std::string& note);
+  // The tool id of the new package; 0 (after showing the reason) on failure.
+  int32_t CreatePackage(int32_t parentTlid, const std::string& name);
+  void DelOption(const std::string& key);
+  bool DeleteBaseline(const std::string& baselineGuid);
+  valdo::com::ComPtr<tessaly::_AutoIDCounter> GetAutoIDCounter();
+  std::string GetBaselineList();
+  void GetBaselineName(std::string& name);
+  std::string GetBaselineNoteByGUID(const std::string& baselineGuid);
+  bool GetCanUseDirectConnection();
+  // Shows the reason when the answer is empty and the library gave one.
+  std::string GetCasheMemberList();
+  valdo::com::ComPtr<valdo::com::IDispatch> GetElementByTLAID(int32_t handle);
+  int32_t GetElementTLIDByTLAID(int32_t handle);
+  std::string GetElementGUIDByTLAID(int32_t handle);
+  // The spreadsheet program's major version, asked once it is known; 0 (after a message) when
+  // none can be run.
+  int GetExcelVersion();
+  valdo::com::ComPtr<valdo::com::IDispatch> GetIDMapper();
+  bool GetEnableUserSecurity();
+  bool GetIsEnableVersionControl();
+  // The library's text, unchanged (also a message key "MSG:<number>").
+  std::string GetLastError();
+  int32_t GetLibraryVersion();
+  std::string GetNowStateCount(int32_t packageHandle, bool saveFlag);
+  valdo::com::ComPtr<tessaly::_Package> GetPackageByTLID(int32_t tlid);
+  int32_t GetPackageTLAIDByName(const std::string& name);
+  // Shows the reason when the answer is empty and the library gave one.
+  void GetPackageList(int32_t parentTlid, std::string& list);
+  std::string GetProjectGUID() const { return m_strProjectGUID; }
+  valdo::com::ComPtr<tessaly::_ItemList> GetItemList(int32_t parentHandle);
+  // 0 release, 1 take, 2 renew the lock's time stamp.
+  bool GetProjectOptionLock(int16_t request);
+  valdo::com::ComPtr<valdo::com::IDispatch> GetReferenceInfo();
+  int32_t GetReferenceItemTLAID(int32_t objectKind, int32_t tlid);
+  valdo::com::ComPtr<tessaly::_Package> GetRootPackage();
+  // The library's iterator: the use case's handle starts it (answer: its connector count),
+  // -1 steps (answer: a realising requirement's handle or -1).
+  int32_t GetRequirementTlaidFromUseCase(int32_t useCaseHandleOrStep);
+  valdo::com::ComPtr<valdo::com::IDispatch> GetSecurityLockStatuses();
+  // The saved statistics records: start true for the first, then false until "".
+  std::string GetState(bool start);
+  valdo::com::ComPtr<tessaly::_TemplateItemList> GetTemplateItemList();
+  valdo::com::ComPtr<tessaly::_Package> GetTrashPackage();
+  std::string GetTurnoutInfoGUID();
+  valdo::com::ComPtr<valdo::com::IDispatch> GetUMLItemsTypeList();
+  valdo::com::ComPtr<tessaly::_Package> GetUsecasePackage();
+  bool HasBaselinePermission();
+  bool HasOptionPermission();
+  bool HasUserLockPermission();
+  // The number imported, negative when the library failed.
+  int32_t ImportInnerRequirements();
+  // Writes the rows (each an ordered list of cell texts) as a new spreadsheet file.
+  bool WriteExcel(const std::string& filePath, const std::vector<std::vector<std::string>>& rows);
+  // Appends "New <category>" items (first id + category index, at most 15 categories, only
+  // the one named when a filter is given); answers the menu's item count afterwards.
+  int AppendNewRequirementMenu(valdo::ui::EditableMenu& menu, uint32_t firstCommandId = 0,
+                               uint32_t enableFlags = 0, std::string_view category = {});
+  int AppendNewRequirementMenu(valdo::ui::EditableMenu& menu, uint32_t firstCommandId, uint32_t enableFlags,
+                               uint32_t categoryStringId);
+
+  // Members in declaration order; the caches and references are read by the other parts of
+  // the data model, the options pages read m_pRootPackage and m_bUserSecurity.
+  std::atomic<int32_t> m_bWatchLogin{0};
+  bool m_bReadOnly = true;
+  std::string m_strResultMessage;
+  valdo::com::ComPtr<tessaly::_Package> m_pRootPackage;
+  valdo::com::ComPtr<tessaly::_Package> m_pTrashPackage;
+  valdo::com::ComPtr<tessaly::_MemberList> m_pMemberList;
+  valdo::com::ComPtr<tessaly::_TermList> m_pTermList;
+  valdo::com::ComPtr<tessaly::_RefInfo> m_pRefInfo;
+  std::vector<std::string> m_aCategoryNames;
+  std::map<std::string, int> m_mapCategoryIndex;
+  std::map<std::string, int> m_mapCategoryIcon;
+  std::map<std::string, int> m_mapCategoryObjectTypes;
+  std::vector<std::string> m_aTypeNames;
+  std::vector<std::string> m_aStatusNames;
+  std::vector<std::string> m_aRoleNames;
+  std::vector<std::string> m_aRealisationStereotypes;
+  std::vector<std::string> m_aPriorityNames;
+  std::vector<std::string> m_aTestTypes;
+  std::map<std::string, uint32_t> m_mapStatusColor;
+  std::map<std::string, uint32_t> m_mapSpecialStatusColor;
+  bool m_bUserSecurity = false;
+  bool m_bRequireLock = false;
+  // 14 icons of 16 x 15 (bitmap 364); icons hold pixmaps, so the GUI application must exist.
+  valdo::ui::ImageList m_imgCategoryIcons{QSize(kCategoryIconWidth, kCategoryIconHeight)};
+  valdo::com::ComPtr<tessaly::_TLManager> m_pManager;
+  std::string m_strProjectGUID;
+  int m_nExcelVersion = 0;
+
+ private:
+  // Runs a call on the manager; DataCallError for every failed call.
+  template <class F>
+  decltype(auto) Call(F&& call);
+  [[noreturn]] void EndProcess(int exitCode);
+  void StartManager(bool is64BitTool);
+  // Shows the manager's last error (a message key made readable when resolve is set).
+  void ShowLastError(bool resolveMessageKey);
+
+  DorvaneSession& m_session;
+  Startup m_startup;
+};
+
+}  // namespace dorvane

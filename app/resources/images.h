@@ -1,0 +1,16 @@
+// The program's pictures, our own PNG files in the program's Qt resources, by the bitmap
+// numbers the rest of the program uses.
+#pragma once
+
+#include <QImage>
+
+namespace dorvane {
+
+// Bitmap 364: the requirement-category icons, a strip of 14 images of 16 x 16 on the
+// transparent colour RGB(0, 128, 128).
+inline constexpr int kBitmapCategoryIcons = 364;
+
+// The bitmap of that number; a null image when the program has none.
+QImage LoadResourceBitmap(int id);
+
+}  // namespace dorvane

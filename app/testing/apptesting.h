@@ -1,0 +1,109 @@
+// Helpers for the main program's tests: the debugger output captured, message boxes answered
+// by script, and a PE executable registered as the modelling tool.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/win/debug_output.h"
+#include "platform/win/message_box.h"
+#include "platform/win/registry.h"
+#include "testsupport/sandbox.h"
+
+namespace dorvane::testing {
+
+// Every debugger-output line of this process while it lives.
+class DebugLines {
+ public:
+  DebugLines()
+      : previous_(valdo::win::SetDebugOutputSink([this](std::string_view t) {
+          std::lock_guard lock(m_);
+          lines_.emplace_back(t);
+        })) {}
+  ~DebugLines() { valdo::win::SetDebugOutputSink(previous_); }
+  DebugLines(const DebugLines&) = delete;
+  DebugLines& operator=(const DebugLines&) = delete;
+
+  std::vector<std::string> Lines() const {
+    std::lock_guard lock(m_);
+    return lines_;
+  }
+  std::vector<std::string> Containing(std::string_view text) const {
+    std::vector<std::string> out;
+    for (const std::string& l : Lines())
+      if (l.find(text) != std::string::npos) out.push_back(l);
+    return out;
+  }
+  bool Has(std::string_view line) const {
+    std::vector<std::string> all = Lines();
+    return std::find(all.begin(), all.end(), line) != all.end();
+  }
+
+ private:
+  mutable std::mutex m_;
+  std::vector<std::string> lines_;
+  valdo::win::DebugOutputSink previous_;
+};
+
+// Answers every message box with `answer` and keeps what was shown.
+class MessageBoxes {
+ public:
+  explicit MessageBoxes(int answer = valdo::win::IDOK)
+      : previous_(valdo::win::SetMessageBoxHandler([this, answer](const valdo::win::MessageBoxRequest& r) {
+          std::lock_guard lock(m_);
+          shown_.push_back(r);
+          return answer;
+        })) {}
+  ~MessageBoxes() { valdo::win::SetMessageBoxHandler(previous_); }
+  MessageBoxes(const MessageBoxes&) = delete;
+  MessageBoxes& operator=(const MessageBoxes&) = delete;
+
+  std::vector<valdo::win::MessageBoxRequest> Shown() const {
+    std::lock_guard lock(m_);
+    return shown_;
+  }
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> out;
+    for (const auto& r : Shown()) out.push_back(r.text);
+    return out;
+  }
+
+ private:
+  mutable std::mutex m_;
+  std::vector<valdo::win::MessageBoxRequest> shown_;
+  valdo::win::MessageBoxHandler previous_;
+};
+
+// The bytes of an executable whose PE header names `machine` (0x8664 x64, 0x014C x86).
+inline std::string PeExecutable(uint16_t machine) {
+  std::string bytes(0x100, '\0');
+  bytes[0] = 'M';
+  bytes[1] = 'Z';
+  bytes[0x3C] = static_cast<char>(0x80);
+  bytes[0x80] = 'P';
+  bytes[0x81] = 'E';
+  bytes[0x84] = static_cast<char>(machine & 0xFF);
+  bytes[0x85] = static_cast<char>(machine >> 8);
+  return bytes;
+}
+
+// Registers `bytes` as the modelling tool's executable "TL.App" (LocalServer32, quoted), in
+// the given registry view; answers its path.
+inline std::string RegisterToolExecutable(const std::string& bytes,
+                                          valdo::win::View view = valdo::win::View::Default) {
+  namespace registry = valdo::win::registry;
+  using valdo::win::Hive;
+  std::filesystem::path exe = valdo::testsupport::NewFolder("tool") / "TL.exe";
+  valdo::testsupport::WriteFile(exe, bytes);
+  const std::string clsid = "{0D9C3A10-3F4B-4C1E-9A77-5B1E2C6D7E80}";
+  registry::SetString(Hive::ClassesRoot, "TL.App\\CLSID", "", clsid, view);
+  registry::SetString(Hive::ClassesRoot, "CLSID\\" + clsid + "\\LocalServer32", "", "\"" + exe.string() + "\"", view);
+  return exe.string();
+}
+
+}  // namespace dorvane::testing

@@ -1,0 +1,34 @@
+// The log monitor's window: the one place every program of the system sends its log lines.
+//
+// A line reaches the top-level window of class "LumilogWindow", when one runs, as a
+// WM_COPYDATA record (wParam 0): dwData the thread id the sender names, lpData the text as
+// UTF-16LE code units followed by one 16-bit zero, cbData that byte count (twice the length
+// plus 2; an empty line is 2 bytes). The window is looked up on every line, so a monitor
+// started or ended while a program runs is picked up at once; the lookup is cheap when none
+// runs. A monitor that does not answer within kLogMonitorTimeout does not stall the sender:
+// the line is dropped for it and that window is passed over for kHungLogMonitorPause.
+// Never throws; thread-safe.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "platform/win/types.h"
+
+namespace valdo::win {
+
+inline constexpr const char* kLogMonitorClass = "LumilogWindow";
+inline constexpr std::chrono::milliseconds kLogMonitorTimeout{500};
+inline constexpr std::chrono::milliseconds kHungLogMonitorPause{2000};
+// The record's byte count travels in 16 signed bits: longer texts reach the monitor cut to
+// this many UTF-16 code units.
+inline constexpr size_t kMaxLogMonitorUnits = 16382;
+
+// True when a monitor took the line.
+bool SendToLogMonitor(std::string_view line, ULONG_PTR threadId) noexcept;
+
+// The record's bytes for a text, as sent to the monitor.
+std::string LogMonitorRecord(std::string_view line);
+
+}  // namespace valdo::win

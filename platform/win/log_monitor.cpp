@@ -1,0 +1,57 @@
+#include "platform/win/log_monitor.h"
+
+#include <atomic>
+
+#include "platform/text/utf.h"
+#include "platform/win/window_messages.h"
+
+namespace valdo::win {
+
+namespace {
+
+// The window that last timed out, and until when it is passed over (steady clock, ns).
+std::atomic<HWND> g_hungWindow{0};
+std::atomic<int64_t> g_hungUntil{0};
+
+int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+std::string LogMonitorRecord(std::string_view line) {
+  std::u16string units = valdo::text::Utf8ToUtf16(line);
+  if (units.size() > kMaxLogMonitorUnits) {
+    units.resize(kMaxLogMonitorUnits);
+    // Never end on the first half of a surrogate pair.
+    if (!units.empty() && units.back() >= 0xD800 && units.back() <= 0xDBFF) units.pop_back();
+  }
+  std::string bytes;
+  bytes.reserve(units.size() * 2 + 2);
+  for (char16_t u : units) {
+    bytes.push_back(static_cast<char>(u & 0xFF));
+    bytes.push_back(static_cast<char>(u >> 8));
+  }
+  bytes.append(2, '\0');
+  return bytes;
+}
+
+bool SendToLogMonitor(std::string_view line, ULONG_PTR threadId) noexcept {
+  try {
+    HWND monitor = FindWindow(kLogMonitorClass);
+    if (!monitor) return false;
+    if (g_hungWindow.load(std::memory_order_relaxed) == monitor && NowNs() < g_hungUntil.load(std::memory_order_relaxed))
+      return false;
+    SendResult r = SendCopyData(monitor, 0, threadId, LogMonitorRecord(line), kLogMonitorTimeout);
+    if (r.status == SendStatus::Timeout) {
+      g_hungUntil.store(NowNs() + std::chrono::nanoseconds(kHungLogMonitorPause).count(), std::memory_order_relaxed);
+      g_hungWindow.store(monitor, std::memory_order_relaxed);
+    }
+    return r.Ok();
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace valdo::win

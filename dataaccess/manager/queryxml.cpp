@@ -1,11 +1,14 @@
 #include "manager/queryxml.h"
 
 #include <charconv>
+#include <cstring>
+#include <new>
 #include <unordered_set>
 #include <vector>
 
 #include "manager/errorhandler.h"
 #include "manager/globalvariables.h"
+#include "platform/text/controlescape.h"
 #include "platform/text/utf.h"
 
 namespace tessaly::GlobalFunctions {
@@ -56,9 +59,40 @@ QueryResult::QueryResult(QueryResult&&) noexcept = default;
 QueryResult& QueryResult::operator=(QueryResult&&) noexcept = default;
 QueryResult::~QueryResult() = default;
 
+size_t DecodeQueryText(char* xml, size_t size) {
+  // Answers without a token (nearly all) are left as they are after one fast search.
+  if (std::string_view(xml, size).find("_x") == std::string_view::npos) return size;
+  size_t read = 0, write = 0;
+  while (read < size) {
+    const char* open = static_cast<const char*>(std::memchr(xml + read, '<', size - read));
+    size_t textEnd = open ? static_cast<size_t>(open - xml) : size;
+    size_t decoded = valdo::text::UnescapeControlsInPlace(xml + read, textEnd - read);
+    std::memmove(xml + write, xml + read, decoded);
+    write += decoded;
+    read = textEnd;
+    if (!open) break;
+    const char* close = static_cast<const char*>(std::memchr(xml + read, '>', size - read));
+    size_t tagEnd = close ? static_cast<size_t>(close - xml) + 1 : size;
+    std::memmove(xml + write, xml + read, tagEnd - read);
+    write += tagEnd - read;
+    read = tagEnd;
+  }
+  return write;
+}
+
 QueryResult LoadQueryResult(std::string_view xml, std::string_view sql) {
   QueryResult result;
-  pugi::xml_parse_result parsed = result.doc_->load_buffer(xml.data(), xml.size(), kParseOptions, pugi::encoding_utf8);
+  pugi::xml_parse_result parsed;
+  if (xml.find("_x") == std::string_view::npos) {
+    parsed = result.doc_->load_buffer(xml.data(), xml.size(), kParseOptions, pugi::encoding_utf8);
+  } else {
+    // The document owns the decoded copy.
+    void* copy = pugi::get_memory_allocation_function()(xml.size() ? xml.size() : 1);
+    if (!copy) throw std::bad_alloc();
+    std::memcpy(copy, xml.data(), xml.size());
+    size_t size = DecodeQueryText(static_cast<char*>(copy), xml.size());
+    parsed = result.doc_->load_buffer_inplace_own(copy, size, kParseOptions, pugi::encoding_utf8);
+  }
   if (!parsed) Raise(1, "XML parse Error (" + std::string(sql) + ")");
   result.data_ = result.doc_->select_node("//Data").node();
   return result;

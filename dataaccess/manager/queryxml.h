@@ -34,8 +34,13 @@ class QueryResult {
 };
 
 // The document of a query answer; raises error 1 "XML parse Error (<sql>)" when it does not
-// parse.
+// parse. Column texts come back exactly as stored (DecodeQueryText).
 QueryResult LoadQueryResult(std::string_view xml, std::string_view sql);
+
+// Decodes, in place and before parsing, the tool's escape of the control characters XML
+// cannot carry (platform/text/controlescape.h) in the column texts of an answer, leaving the
+// markup alone; answers the new size. Every reader of answers calls it.
+size_t DecodeQueryText(char* xml, size_t size);
 
 // Runs the statement through the tool's SQL query call. A failure of the call itself reaches
 // the caller unchanged; nothing is logged here.

@@ -1,6 +1,9 @@
 // TLManager: opening a project behind the progress window: the open sequence, its last steps
 // (direct connection, translations, tag definitions, counters, item lists) and the walk of the
 // requirements tree.
+#include <sqlite3.h>
+
+#include <filesystem>
 #include <memory>
 
 #include "connection/dbconnection.h"
@@ -76,11 +79,39 @@ std::shared_ptr<DbConnection> OpenDirectConnection(const std::string& connection
   return std::make_shared<DbConnection>(path);
 }
 
+// Whether another connection still holds the file's write lock after waiting for it. Taking
+// the lock makes SQLite settle what a killed writer left (a hot journal is rolled back, the
+// write-ahead journal recovered); a "-journal" still there while the lock is held belongs to
+// no writer and is removed. A file this process cannot write holds no writer of ours to wait
+// for: it passes, and nothing is changed.
+bool WriterHolds(const std::string& path) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return false;
+  }
+  bool held = false;
+  if (sqlite3_db_readonly(db, "main") == 0) {
+    sqlite3_busy_timeout(db, kJournalWriterWaitMs);
+    int rc = sqlite3_exec(db, "begin immediate", nullptr, nullptr, nullptr);
+    held = (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+    if (rc == SQLITE_OK) {
+      std::error_code ignored;
+      std::filesystem::remove(path + "-journal", ignored);
+      sqlite3_exec(db, "rollback", nullptr, nullptr, nullptr);
+    }
+  }
+  sqlite3_close(db);
+  return held;
+}
+
 }  // namespace
 
 void CheckJournalFile(const std::string& projectString) {
   if (!ProjectString::NeedsJournalCheck(projectString)) return;
-  if (!valdo::win::FileExists(ProjectString::FilePath(projectString) + "-journal")) return;
+  std::string path = ProjectString::FilePath(projectString);
+  if (!valdo::win::FileExists(path + "-journal") && !valdo::win::FileExists(path + "-wal")) return;
+  if (!WriterHolds(path)) return;
   TraceLog("CheckJournalFile MSG:332");
   Raise(-1, "MSG:332");
 }

@@ -10,9 +10,13 @@ namespace tessaly {
 
 class ProgressDialog;
 
-// Raises -1 "MSG:332" (after the line "CheckJournalFile MSG:332") when an SQLite project file
-// (".qtl") has a "-journal" file beside it: another program is writing it.
+// Raises -1 "MSG:332" (after the line "CheckJournalFile MSG:332") when another program holds
+// an SQLite project file (".qtl") for writing. A journal beside the file (rollback or
+// write-ahead) is the sign; the check then waits up to kJournalWriterWaitMs for the writer to
+// end. What a killed writer left is settled here instead (a hot journal rolled back, a dead
+// one removed) and the open goes on.
 void CheckJournalFile(const std::string& projectString);
+constexpr int kJournalWriterWaitMs = 3000;
 
 // Builds the child list of node (a Package or Requirement) and of every node below it, depth
 // first, advancing the bar once per node; raises -1 with the node's reason when a list cannot

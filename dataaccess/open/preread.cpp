@@ -62,30 +62,12 @@ std::string OptionSql(std::string_view valueColumn, const std::string& name) {
          EscapeSQLString(name) + "'";
 }
 
-// One pre-read result set: the tool's answer, parsed in place (the text is kept as the
-// document's buffer) with each column's text inside its element, which halves the nodes of
-// the largest sets; the rows under Data, in order.
-struct RowSet {
-  std::unique_ptr<std::string> xml;
-  std::unique_ptr<pugi::xml_document> document;
-  pugi::xml_node data;
-  PreReadRows rows;
-  explicit operator bool() const { return static_cast<bool>(data); }
-};
-
-constexpr unsigned kRowSetParse = pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata;
+// One pre-read result set, compact (package/prereadrows.h).
+using RowSet = PreReadRowSet;
 
 RowSet PreReadData(const std::string& logName, const std::string& sql) {
-  RowSet set{std::make_unique<std::string>(Repository().SQLQuery(sql)), std::make_unique<pugi::xml_document>(), {},
-             {}};
-  if (!set.document->load_buffer_inplace(set.xml->data(), set.xml->size(), kRowSetParse, pugi::encoding_utf8))
-    Raise(1, "XML parse Error (" + sql + ")");
-  set.data = set.document->select_node("//Data").node();
-  size_t n = 0;
-  for (pugi::xml_node row = set.data.first_child(); row; row = row.next_sibling()) ++n;
-  set.rows.reserve(n);
-  for (pugi::xml_node row = set.data.first_child(); row; row = row.next_sibling()) set.rows.push_back(row);
-  TraceLog("TLManager::PreReadData " + logName + " Record count " + std::to_string(n));
+  RowSet set(Repository().SQLQuery(sql), sql);
+  TraceLog("TLManager::PreReadData " + logName + " Record count " + std::to_string(set.size()));
   return set;
 }
 
@@ -273,7 +255,7 @@ bool TLManager::PreReadData2() {
                      ", phase, tpos, stereotype, pdata5, style, ParentID, Package_ID, tl_guid, author, modifieddate, "
                      "object_type, alias from t_object where object_type in (" + T + ") order by Object_ID");
       if (req) {
-        PreReadCount = static_cast<int32_t>(req.rows.size());
+        PreReadCount = static_cast<int32_t>(req.size());
         RowSet tags = PreReadData(
             "REQ Tag", "select t_objectproperties.property, t_objectproperties." + V +
                            ", t_objectproperties.notes, t_objectproperties.Object_ID from t_objectproperties, t_object "
@@ -288,12 +270,12 @@ bool TLManager::PreReadData2() {
             "select t_xref.Description, t_object.Object_ID from t_xref, t_object where t_xref.Client = t_object.tl_guid "
             "and t_object.object_type in (" + T +
                 ") and t_xref.Name = 'Stereotypes' and t_xref.Type = 'element property' order by t_object.Object_ID");
-        g.ObjectCache->reserve(req.rows.size() + g.ObjectCache->size());
+        g.ObjectCache->reserve(req.size() + g.ObjectCache->size());
         int32_t tagCursor = 0, childCursor = 0, stereotypeCursor = 0;
-        for (const pugi::xml_node& row : req.rows) {
+        for (size_t i = 0; i < req.size(); ++i) {
           auto requirement = com::MakeCom<Requirement>();
-          if (requirement->SetAttributesFromXML(row, &tags.rows, tagCursor, &children.rows, childCursor,
-                                                &stereotypes.rows, stereotypeCursor))
+          if (requirement->SetAttributesFromXML(req[i], &tags, tagCursor, &children, childCursor, &stereotypes,
+                                                stereotypeCursor))
             Register(static_cast<_Requirement*>(requirement.Get()));
         }
       }
@@ -340,12 +322,12 @@ bool TLManager::PreReadData2() {
         RowSet requirements = PreReadData(
             "PACK Child Requirement", "select Object_ID, ParentID, tl_guid, Package_ID from t_object where object_type "
                                       "in (" + T + ") order by Package_ID, TPos, Name");
-        PreReadCount += static_cast<int32_t>(packages.rows.size());
+        PreReadCount += static_cast<int32_t>(packages.size());
         int32_t tagCursor = 0, childCursor = 0, requirementCursor = 0;
-        for (const pugi::xml_node& row : packages.rows) {
+        for (size_t i = 0; i < packages.size(); ++i) {
           auto package = com::MakeCom<Package>();
-          if (package->SetAttributesFromXML(row, tags.rows, tagCursor, childPackages.rows, childCursor,
-                                            requirements.rows, requirementCursor))
+          if (package->SetAttributesFromXML(packages[i], tags, tagCursor, childPackages, childCursor, requirements,
+                                            requirementCursor))
             Register(static_cast<_Package*>(package.Get()));
         }
       }

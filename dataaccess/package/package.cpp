@@ -217,7 +217,7 @@ void Package::SetAttributes(const com::ComPtr<tool::IPackage>& package) {
   }
 }
 
-bool Package::SetAttributesFromXML(const pugi::xml_node& packageRow, const PreReadRows& tagRows, int32_t& tagCursor,
+bool Package::SetAttributesFromXML(const PreReadRow& packageRow, const PreReadRows& tagRows, int32_t& tagCursor,
                                    const PreReadRows& childPackageRows, int32_t& childPackageCursor,
                                    const PreReadRows& requirementRows, int32_t& requirementCursor) {
   return Guard(Handler{"Package::SetAttributesFromXML", &m_LastError}, false, [&] {
@@ -232,7 +232,7 @@ bool Package::SetAttributesFromXML(const pugi::xml_node& packageRow, const PreRe
 
     m_TagValues.emplace();
     for (; tagCursor < static_cast<int32_t>(tagRows.size()); ++tagCursor) {
-      const pugi::xml_node& row = tagRows[tagCursor];
+      const PreReadRow row = tagRows[tagCursor];
       int32_t owner = ColumnInt(row, 3);
       if (owner > p) break;
       if (owner < p) continue;
@@ -256,7 +256,7 @@ bool Package::SetAttributesFromXML(const pugi::xml_node& packageRow, const PreRe
 
     com::VariantArray childPackages;
     for (; childPackageCursor < static_cast<int32_t>(childPackageRows.size()); ++childPackageCursor) {
-      const pugi::xml_node& row = childPackageRows[childPackageCursor];
+      const PreReadRow row = childPackageRows[childPackageCursor];
       int32_t parent = ColumnInt(row, 1);
       if (parent > p) break;
       if (parent == p) childPackages.emplace_back(ColumnInt(row, 0));
@@ -265,7 +265,7 @@ bool Package::SetAttributesFromXML(const pugi::xml_node& packageRow, const PreRe
 
     com::VariantArray requirementIds, requirementGuids;
     for (; requirementCursor < static_cast<int32_t>(requirementRows.size()); ++requirementCursor) {
-      const pugi::xml_node& row = requirementRows[requirementCursor];
+      const PreReadRow row = requirementRows[requirementCursor];
       int32_t owner = ColumnInt(row, 3);
       if (owner > p) break;
       if (owner != p) continue;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "package/prereadrows.h"
 #include "manager/errorhandler.h"
 #include "modeltool/element.h"
 #include "modeltool/package.h"
@@ -24,8 +25,8 @@ namespace tessaly {
 class ElementList;
 class UseCaseList;
 
-// One pre-read row set: rows whose children are the selected columns in select order.
-using PreReadRows = std::vector<pugi::xml_node>;
+// One pre-read row set: rows of the selected columns in select order.
+using PreReadRows = PreReadRowSet;
 
 class Package final : public com::DispatchObject<Package, _Package> {
  public:
@@ -97,7 +98,7 @@ class Package final : public com::DispatchObject<Package, _Package> {
   void SetAttributes(const com::ComPtr<valdo::modeltool::IPackage>& package);
   // Fills the object from one pre-read package row and the side rows of its Package_ID; the
   // cursors are shared by all packages, visited in ascending Package_ID order.
-  bool SetAttributesFromXML(const pugi::xml_node& packageRow, const PreReadRows& tagRows, int32_t& tagCursor,
+  bool SetAttributesFromXML(const PreReadRow& packageRow, const PreReadRows& tagRows, int32_t& tagCursor,
                             const PreReadRows& childPackageRows, int32_t& childPackageCursor,
                             const PreReadRows& requirementRows, int32_t& requirementCursor);
   void ReadTagValues();

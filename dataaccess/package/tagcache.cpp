@@ -5,27 +5,45 @@
 
 namespace tessaly {
 
+size_t TagCache::Position(const std::string& name) const {
+  if (!index_.empty()) {
+    auto it = index_.find(name);
+    return it == index_.end() ? entries_.size() : it->second;
+  }
+  for (size_t i = 0; i < entries_.size(); ++i)
+    if (entries_[i].first == name) return i;
+  return entries_.size();
+}
+
+void TagCache::Reindex() {
+  index_.clear();
+  if (entries_.size() < kIndexFrom) return;
+  for (size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].first, i);
+}
+
 const std::string* TagCache::Find(const std::string& name) const {
-  auto it = index_.find(name);
-  return it == index_.end() ? nullptr : &entries_[it->second].second;
+  size_t at = Position(name);
+  return at == entries_.size() ? nullptr : &entries_[at].second;
 }
 
 void TagCache::Set(const std::string& name, std::string text) {
-  auto [it, added] = index_.emplace(name, entries_.size());
-  if (added)
-    entries_.emplace_back(name, std::move(text));
-  else
-    entries_[it->second].second = std::move(text);
+  size_t at = Position(name);
+  if (at != entries_.size()) {
+    entries_[at].second = std::move(text);
+    return;
+  }
+  entries_.emplace_back(name, std::move(text));
+  if (!index_.empty())
+    index_.emplace(name, at);
+  else if (entries_.size() == kIndexFrom)
+    Reindex();
 }
 
 void TagCache::Remove(const std::string& name) {
-  auto it = index_.find(name);
-  if (it == index_.end()) return;
-  size_t at = it->second;
+  size_t at = Position(name);
+  if (at == entries_.size()) return;
   entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
-  index_.erase(it);
-  for (auto& [key, position] : index_)
-    if (position > at) --position;
+  Reindex();
 }
 
 void StoreToolTagText(valdo::modeltool::ITaggedValue& tag, const std::string& text, bool memo) {

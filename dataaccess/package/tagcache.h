@@ -19,7 +19,7 @@ class TagCache {
  public:
   bool Empty() const { return entries_.empty(); }
   size_t Size() const { return entries_.size(); }
-  bool Contains(const std::string& name) const { return index_.count(name) != 0; }
+  bool Contains(const std::string& name) const { return Find(name) != nullptr; }
   // The text, or null when the name is not cached.
   const std::string* Find(const std::string& name) const;
   // Adds the name at the end or replaces its text in place.
@@ -28,6 +28,12 @@ class TagCache {
   const std::vector<std::pair<std::string, std::string>>& Entries() const { return entries_; }
 
  private:
+  // A few tags are searched faster than hashed, and a hundred thousand requirements each
+  // with a hash table of its tags cost more memory than their texts; the index is built
+  // only for many tags.
+  static constexpr size_t kIndexFrom = 24;
+  size_t Position(const std::string& name) const;
+  void Reindex();
   std::vector<std::pair<std::string, std::string>> entries_;
   std::unordered_map<std::string, size_t> index_;
 };

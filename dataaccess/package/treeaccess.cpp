@@ -9,6 +9,7 @@
 #include "manager/errorhandler.h"
 #include "manager/globalvariables.h"
 #include "manager/sqldialect.h"
+#include "package/prereadrows.h"
 #include "modeltool/element.h"
 #include "tessaly/types.h"
 
@@ -25,17 +26,25 @@ pugi::xml_node Column(const pugi::xml_node& row, int index) {
   return column;
 }
 
-}  // namespace
-
-std::string ColumnText(const pugi::xml_node& row, int index) { return Column(row, index).text().get(); }
-
-int32_t ColumnInt(const pugi::xml_node& row, int index) {
-  std::string_view text = Column(row, index).text().get();
+int32_t ColumnInt(std::string_view text) {
   int32_t value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || ec != std::errc() || end != text.data() + text.size()) Raise(kErrTypeMismatch);
   return value;
 }
+
+const char* Column(const PreReadRow& row, int index) {
+  const char* text = row.Text(index);
+  if (!text) Raise(kErrSubscript);
+  return text;
+}
+
+}  // namespace
+
+std::string ColumnText(const pugi::xml_node& row, int index) { return Column(row, index).text().get(); }
+int32_t ColumnInt(const pugi::xml_node& row, int index) { return ColumnInt(Column(row, index).text().get()); }
+std::string ColumnText(const PreReadRow& row, int index) { return Column(row, index); }
+int32_t ColumnInt(const PreReadRow& row, int index) { return ColumnInt(Column(row, index)); }
 
 valdo::com::ComPtr<valdo::modeltool::IElement> FindElementByGuid(const std::string& guid) {
   try {

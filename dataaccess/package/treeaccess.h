@@ -12,6 +12,10 @@ namespace pugi {
 class xml_node;
 }
 
+namespace tessaly {
+class PreReadRow;
+}
+
 namespace valdo::modeltool {
 struct IElement;
 }
@@ -28,6 +32,8 @@ int32_t ToolKeyOf(int32_t tlaid);
 // that is not a 32-bit decimal number "Type mismatch".
 std::string ColumnText(const pugi::xml_node& row, int index);
 int32_t ColumnInt(const pugi::xml_node& row, int index);
+std::string ColumnText(const PreReadRow& row, int index);
+int32_t ColumnInt(const PreReadRow& row, int index);
 
 // The repository's element with that GUID, or none.
 valdo::com::ComPtr<valdo::modeltool::IElement> FindElementByGuid(const std::string& guid);

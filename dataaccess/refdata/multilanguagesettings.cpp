@@ -4,6 +4,7 @@
 
 #include "manager/errorhandler.h"
 #include "manager/globalvariables.h"
+#include "manager/queryxml.h"
 #include "manager/sqldialect.h"
 #include "manager/tracelog.h"
 #include "refdata/querypaths.h"
@@ -50,13 +51,14 @@ void MultiLanguageSettings::Load() {
       " from usys_system where Property in "
       "('TransAllowEdit','TransAuto','TransEnabled','TranslateSecondary','TranslateURL','TransPrimary','" +
       kLanguageListProperty + "')");
-  pugi::xml_document doc;
-  if (!doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single,
-                       pugi::encoding_utf8)) {
+  GlobalFunctions::QueryResult doc;
+  try {
+    doc = GlobalFunctions::LoadQueryResult(xml, "");
+  } catch (const valdo::com::Error&) {
     TraceLog("MultiLanguageSettings::Load XML parse Error");
     return;
   }
-  if (pugi::xml_node data = doc.select_node("//Data").node()) {
+  if (pugi::xml_node data = doc.Data()) {
     for (pugi::xml_node row : data.children()) {
       pugi::xml_node first = row.first_child();
       pugi::xml_node second = first.next_sibling();

@@ -26,14 +26,15 @@ ResultRows ToolRows(const std::string& sql, std::initializer_list<std::string_vi
   ResultRows result;
   result.fromTool = true;
   std::string xml = Repository().SQLQuery(sql);
-  pugi::xml_document doc;
-  if (!doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single,
-                       pugi::encoding_utf8)) {
+  GlobalFunctions::QueryResult doc;
+  try {
+    doc = GlobalFunctions::LoadQueryResult(xml, sql);
+  } catch (const valdo::com::Error&) {
     TraceLog("RefInfo::GetSQLResultNodeList [" + sql + "] XML parse Error");
     last.Set("XML parse Error");
     Raise(kErrObjectNotSet);
   }
-  for (pugi::xpath_node found : doc.select_nodes("//Row")) {
+  for (pugi::xpath_node found : doc.Document().select_nodes("//Row")) {
     pugi::xml_node row = found.node();
     FieldRow fields;
     for (std::string_view column : columns) {

@@ -184,7 +184,7 @@ void Requirement::SetAttributes(const com::ComPtr<tool::IElement>& element) {
   PreReadChildIDs = com::Variant();
 }
 
-bool Requirement::SetAttributesFromXML(const pugi::xml_node& row, const PreReadRows* tagRows, int32_t& tagCursor,
+bool Requirement::SetAttributesFromXML(const PreReadRow& row, const PreReadRows* tagRows, int32_t& tagCursor,
                                        const PreReadRows* childRows, int32_t& childCursor,
                                        const PreReadRows* stereotypeRows, int32_t& stereotypeCursor) {
   return Guard(Handler{"Requirement::SetAttributesFromXML", &LastError_}, false, [&] {
@@ -220,7 +220,7 @@ bool Requirement::SetAttributesFromXML(const pugi::xml_node& row, const PreReadR
 
     TagCache_.emplace();
     for (; tagRows && tagCursor < static_cast<int32_t>(tagRows->size()); ++tagCursor) {
-      const pugi::xml_node& tag = (*tagRows)[tagCursor];
+      const PreReadRow tag = (*tagRows)[tagCursor];
       int32_t owner = ColumnInt(tag, 3);
       if (owner > objectId) break;
       if (owner < objectId) continue;
@@ -235,7 +235,7 @@ bool Requirement::SetAttributesFromXML(const pugi::xml_node& row, const PreReadR
 
     com::VariantArray children;
     for (; childRows && childCursor < static_cast<int32_t>(childRows->size()); ++childCursor) {
-      const pugi::xml_node& child = (*childRows)[childCursor];
+      const PreReadRow child = (*childRows)[childCursor];
       int32_t parent = ColumnInt(child, 1);
       if (parent > objectId) break;
       if (parent == objectId) children.emplace_back(ColumnInt(child, 0));

@@ -163,7 +163,7 @@ class Requirement final : public com::DispatchObject<Requirement, _Requirement> 
   // Fills the object from one pre-read element row and the side rows of its Object_ID (any
   // row set may be null: its step is skipped); the cursors are shared by all requirements,
   // visited in ascending Object_ID order.
-  bool SetAttributesFromXML(const pugi::xml_node& elementRow, const PreReadRows* tagRows, int32_t& tagCursor,
+  bool SetAttributesFromXML(const PreReadRow& elementRow, const PreReadRows* tagRows, int32_t& tagCursor,
                             const PreReadRows* childRows, int32_t& childCursor, const PreReadRows* stereotypeRows,
                             int32_t& stereotypeCursor);
   // Sets GUID for a requirement that has none; raises 999 "GUID Format Error." for a text that

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/text/controlescape.h"
 #include "platform/text/utf.h"
 #include "snapshot.h"
 
@@ -100,6 +101,9 @@ bool IsSectionName(std::string name) {
 
 std::string ShownName(const std::string& name) { return IsSectionName(name) ? name + "\xE2\x80\x8B" : name; }
 
+// Texts of the project as XML may carry them (the escape every reader of the file decodes).
+std::string Escaped(const std::string& text) { return valdo::text::EscapeControls(text); }
+
 std::string PropertyOf(const Node* n, const std::string& name) {
   if (!n) return {};
   for (const auto& [k, v] : n->props)
@@ -114,7 +118,7 @@ class Comparer {
   // Writes one compared element; answers its status.
   std::string Emit(pugi::xml_node parent, Node* m, Node* b, bool withDetails) {
     pugi::xml_node e = parent.append_child("Element");
-    e.append_attribute("name") = ShownName(m ? m->name : b->name).c_str();
+    e.append_attribute("name") = Escaped(ShownName(m ? m->name : b->name)).c_str();
     pugi::xml_attribute status = e.append_attribute("status");
     bool own = false;
     if (withDetails) own = EmitProperties(e, m, b) | EmitTags(e, m, b);
@@ -154,10 +158,10 @@ class Comparer {
       bool same = m && b && mv == bv;
       if (m && b && !same && name != "DateModified") changed = true;
       pugi::xml_node p = props.append_child("Property");
-      p.append_attribute("name") = name.c_str();
+      p.append_attribute("name") = Escaped(name).c_str();
       p.append_attribute("status") = same ? "Identical" : !b ? "Model only" : !m ? "Baseline only" : "Changed";
-      p.append_attribute("model") = mv.c_str();
-      p.append_attribute("baseline") = bv.c_str();
+      p.append_attribute("model") = Escaped(mv).c_str();
+      p.append_attribute("baseline") = Escaped(bv).c_str();
     }
     return changed;
   }
@@ -195,8 +199,8 @@ class Comparer {
       auto prop = [&](const char* name, const std::string& mv, const std::string& bv) {
         pugi::xml_node p = props.append_child("Property");
         p.append_attribute("name") = name;
-        p.append_attribute("model") = mv.c_str();
-        p.append_attribute("baseline") = bv.c_str();
+        p.append_attribute("model") = Escaped(mv).c_str();
+        p.append_attribute("baseline") = Escaped(bv).c_str();
       };
       const std::string& name = a ? a->name : c->name;
       prop("Name", a ? name : std::string(), c ? name : std::string());
@@ -228,7 +232,7 @@ std::string CompareSnapshots(const Snapshot& model, const Snapshot& baseline) {
   pugi::xml_document doc;
   pugi::xml_node root = doc.append_child("CompareResult");
   pugi::xml_node package = root.append_child("ComparePackage");
-  package.append_attribute("name") = model.packageName.c_str();
+  package.append_attribute("name") = Escaped(model.packageName).c_str();
   Comparer comparer(m, b);
   if (m.top) comparer.Emit(package, m.top, b.top, false);
   std::ostringstream out;

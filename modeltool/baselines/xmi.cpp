@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/text/controlescape.h"
 #include "platform/text/utf.h"
 #include "snapshot.h"
 
@@ -46,7 +47,7 @@ void WriteValue(pugi::xml_node c, const Value& v) {
     }
     case Value::Text:
       c.append_attribute("t") = "t";
-      c.text() = v.text.c_str();
+      c.text() = valdo::text::EscapeControls(v.text).c_str();
       break;
     case Value::Blob: {
       std::string hex;
@@ -73,7 +74,7 @@ Value ReadValue(pugi::xml_node c) {
     v.real = std::stod(text);
   } else if (type == "t") {
     v.kind = Value::Text;
-    v.text = text;
+    v.text = valdo::text::UnescapeControls(text);
   } else if (type == "b") {
     v.kind = Value::Blob;
     if (text.size() % 2) throw std::runtime_error("The XMI file holds a damaged binary value.");

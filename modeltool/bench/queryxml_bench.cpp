@@ -14,6 +14,7 @@
 
 #include "modeltool/repository.h"
 #include "modeltool/storage/fixture.h"
+#include "testsupport/figures.h"
 
 namespace {
 
@@ -112,10 +113,12 @@ int main(int argc, char** argv) {
     peakXml = std::max(peakXml, PeakKiB() - base);
     bestXml = std::min(bestXml, Seconds(a, b));
   }
-  std::printf("rows: %zu, column text: %.1f MiB, XML: %.1f MiB\n", rows, bytes / 1048576.0,
-              xmlSize / 1048576.0);
-  std::printf("SQLite alone : %8.3f s, peak memory +%ld KiB\n", bestSqlite, peakSqlite);
-  std::printf("SQLQuery XML : %8.3f s, peak memory +%ld KiB\n", bestXml, peakXml);
-  std::printf("ratio (XML / SQLite alone): %.2f\n", bestXml / bestSqlite);
+  std::printf("rows: %zu, column text: %.1f MiB, XML: %.1f MiB, peak memory: XML +%ld KiB, SQLite +%ld KiB\n", rows,
+              bytes / 1048576.0, xmlSize / 1048576.0, peakXml, peakSqlite);
+  valdo::testsupport::Figure figure{"SQLQuery as XML of " + std::to_string(rows) + " rows / SQLite alone", "s", "1.5"};
+  figure.ours = bestXml;
+  figure.reference = bestSqlite;
+  valdo::testsupport::PrintFigure(figure);
+  if (argc <= 2) std::filesystem::remove_all(std::filesystem::path(path).parent_path());
   return 0;
 }

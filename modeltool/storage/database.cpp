@@ -156,15 +156,36 @@ Database::Database(const std::string& path, OpenMode mode) : path_(path), cache_
       throw StorageError(rc, "\"" + path + "\" is not a project file (not an SQLite database).");
     throw StorageError(rc, "The project file \"" + path + "\" cannot be read: " + message);
   }
-  if (!readOnly_) {
-    // The journal check of the library relies on rollback-journal files; keep that mode.
-    sqlite3_exec(db_, "pragma journal_mode=DELETE", nullptr, nullptr, nullptr);
+  if (!readOnly_) useWriteAheadJournal();
+}
+
+// Every call of the tool commits on its own, so a commit must not wait for the disk: with the
+// write-ahead journal and normal sync it does not, and a killed process still loses nothing
+// committed. The switch needs the file to itself for a moment; while another program holds it
+// in the rollback journal the file stays there, with full sync.
+void Database::useWriteAheadJournal() {
+  sqlite3_busy_timeout(db_, 0);
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db_, "pragma journal_mode=WAL", -1, &st, nullptr) == SQLITE_OK &&
+      sqlite3_step(st) == SQLITE_ROW) {
+    const unsigned char* mode = sqlite3_column_text(st, 0);
+    writeAhead_ = mode && std::string_view(reinterpret_cast<const char*>(mode)) == "wal";
   }
+  sqlite3_finalize(st);
+  if (writeAhead_) sqlite3_exec(db_, "pragma synchronous=NORMAL", nullptr, nullptr, nullptr);
+  sqlite3_busy_timeout(db_, kDefaultBusyTimeoutMs);
 }
 
 Database::~Database() {
   if (!db_) return;
   for (auto& [sql, entry] : cache_->bySql) sqlite3_finalize(entry.stmt);
+  if (writeAhead_) {
+    // The last connection to leave folds the journal back into the one file and leaves it in
+    // the rollback journal, so that a copy of a closed project holds every save. While others
+    // still use the file the switch fails at once and the last of them does it.
+    sqlite3_busy_timeout(db_, 0);
+    sqlite3_exec(db_, "pragma journal_mode=DELETE", nullptr, nullptr, nullptr);
+  }
   sqlite3_close_v2(db_);
 }
 

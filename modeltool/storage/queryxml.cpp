@@ -1,6 +1,7 @@
 #include "modeltool/storage/queryxml.h"
 
 #include <sqlite3.h>
+#include <sys/mman.h>
 
 #include <array>
 #include <charconv>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "modeltool/storage/database.h"
+#include "platform/text/controlescape.h"
 
 namespace valdo::modeltool::storage {
 namespace {
@@ -26,6 +28,7 @@ constexpr std::array<uint8_t, 256> MakePlainTable() {
   t['<'] = 0;
   t['>'] = 0;
   t['&'] = 0;
+  t['_'] = 0;
   t[0x7f] = 1;
   return t;
 }
@@ -101,6 +104,14 @@ bool StartsWithKeyword(std::string_view sql, std::string_view keyword) {
   return !((n >= 'A' && n <= 'Z') || (n >= 'a' && n <= 'z') || (n >= '0' && n <= '9') || n == '_');
 }
 
+void AdviseLargePages(char* p, size_t n) {
+  constexpr uintptr_t kLarge = uintptr_t{2} << 20;
+  if (n < 2 * kLarge) return;
+  uintptr_t begin = (reinterpret_cast<uintptr_t>(p) + kLarge - 1) & ~(kLarge - 1);
+  uintptr_t end = (reinterpret_cast<uintptr_t>(p) + n) & ~(kLarge - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 // The document grows in one malloc'd block: realloc moves large blocks by remapping pages
 // instead of copying them, which keeps the hot loop to plain memcpy.
 class Buffer {
@@ -122,9 +133,27 @@ class Buffer {
     if (len_ + 24 > cap_) grow(24);
     len_ = static_cast<size_t>(std::to_chars(data_ + len_, data_ + len_ + 24, v).ptr - data_);
   }
-  std::string take() const { return std::string(data_, len_); }
+  // Short pieces (tags) come from storage with kPad readable bytes after them and are copied
+  // in one fixed-size move instead of a call per piece.
+  static constexpr size_t kPad = 32;
+  void appendPadded(const char* p, size_t n) {
+    if (n > kPad) return append(p, n);
+    if (len_ + kPad > cap_) grow(kPad);
+    std::memcpy(data_ + len_, p, kPad);
+    len_ += n;
+  }
+  // The document as the caller's string. Its pages are fresh memory; asking for large pages
+  // makes filling them a few hundred faults instead of one per 4 KiB.
+  std::string take() const {
+    std::string text;
+    text.reserve(len_);
+    AdviseLargePages(text.data(), len_);
+    text.append(data_, len_);
+    return text;
+  }
   void clear() { len_ = 0; }
-  // A very large block is given back rather than kept for the next query.
+  // A large block is given back rather than kept for the next query: a caller that reads a
+  // large answer (the open) needs the memory more than the next query needs warm pages.
   void trim() {
     if (cap_ > kKeep) {
       std::free(data_);
@@ -137,7 +166,7 @@ class Buffer {
 
  private:
   static constexpr size_t kInitial = 1 << 16;
-  static constexpr size_t kKeep = size_t{256} << 20;
+  static constexpr size_t kKeep = size_t{16} << 20;
   void grow(size_t n) {
     size_t cap = cap_ * 2;
     while (cap < len_ + n) cap *= 2;
@@ -145,6 +174,7 @@ class Buffer {
     if (!p) throw std::bad_alloc();
     data_ = p;
     cap_ = cap;
+    AdviseLargePages(data_ + len_, cap_ - len_);
   }
   char* data_;
   size_t cap_;
@@ -177,7 +207,14 @@ void EscapeInto(Out& out, std::string_view text) {
       case '\r': out.append("&#13;", 5); ++i; continue;
       default: break;
     }
-    if (c < 0x80) {  // a control character XML 1.0 cannot carry
+    if (c < 0x80) {  // "_", or a control character XML 1.0 cannot carry
+      if (c == '_' && !valdo::text::UnderscoreNeedsEscape(text, i)) {
+        out.append("_", 1);
+      } else {
+        char token[valdo::text::kControlTokenSize];
+        valdo::text::WriteControlToken(token, c);
+        out.append(token, sizeof token);
+      }
       ++i;
       continue;
     }
@@ -246,17 +283,30 @@ std::string QueryToXml(Database& db, std::string_view sql) {
     throw StorageError(0, "The SQL query call takes one SELECT statement; use the execute call "
                           "for other statements.");
 
+  // Every column's three tags in one block, each followed by Buffer::kPad readable bytes.
+  struct Tags {
+    size_t open, close, empty;
+    size_t openSize, closeSize, emptySize;
+  };
   const int columns = sqlite3_column_count(s);
-  std::vector<std::string> open(columns), close(columns), empty(columns);
+  std::vector<Tags> tags(columns);
+  std::string pool;
+  auto add = [&pool](const std::string& tag, size_t& at, size_t& size) {
+    at = pool.size();
+    size = tag.size();
+    pool += tag;
+    pool.append(Buffer::kPad, '\0');
+  };
   for (int c = 0; c < columns; ++c) {
     const char* raw = sqlite3_column_name(s, c);
     std::string name = XmlElementName(raw ? raw : "");
-    open[c] = "<" + name + ">";
-    close[c] = "</" + name + ">";
-    empty[c] = "<" + name + "/>";
+    add("<" + name + ">", tags[c].open, tags[c].openSize);
+    add("</" + name + ">", tags[c].close, tags[c].closeSize);
+    add("<" + name + "/>", tags[c].empty, tags[c].emptySize);
   }
+  const char* tagText = pool.data();
 
-  // Kept per thread: its pages are already mapped when the next large query comes.
+  // Kept per thread (up to kKeep): the pages of small and middling answers stay mapped.
   thread_local Buffer out;
   out.clear();
   out.append(kHeader);
@@ -268,24 +318,25 @@ std::string QueryToXml(Database& db, std::string_view sql) {
     }
     out.append("<Row>", 5);
     for (int c = 0; c < columns; ++c) {
+      const Tags& tag = tags[c];
       switch (sqlite3_column_type(s, c)) {
         case SQLITE_NULL:
-          out.append(empty[c]);
+          out.appendPadded(tagText + tag.empty, tag.emptySize);
           break;
         case SQLITE_INTEGER:
-          out.append(open[c]);
+          out.appendPadded(tagText + tag.open, tag.openSize);
           out.appendInteger(sqlite3_column_int64(s, c));
-          out.append(close[c]);
+          out.appendPadded(tagText + tag.close, tag.closeSize);
           break;
         default: {
           const unsigned char* t = sqlite3_column_text(s, c);
           int bytes = sqlite3_column_bytes(s, c);
           if (bytes == 0) {
-            out.append(empty[c]);
+            out.appendPadded(tagText + tag.empty, tag.emptySize);
           } else {
-            out.append(open[c]);
+            out.appendPadded(tagText + tag.open, tag.openSize);
             EscapeInto(out, {reinterpret_cast<const char*>(t), static_cast<size_t>(bytes)});
-            out.append(close[c]);
+            out.appendPadded(tagText + tag.close, tag.closeSize);
           }
           break;
         }

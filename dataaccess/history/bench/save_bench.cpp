@@ -1,6 +1,7 @@
-// The time of the save of a requirement beside raw SQLite writes of the same rows, in one run:
-// one changed requirement with 25 tagged values (through the tool's objects and over the direct
-// connection), and 1,000 new requirements.
+// The time of the save of a requirement beside raw SQLite writes of the same rows (SQLite's
+// defaults, one transaction per save), in one run: one changed requirement with 25 tagged
+// values (through the tool's objects and over the direct connection), and 1,000 new
+// requirements. Reference and ours alternate; the best of three counts.
 #include <sqlite3.h>
 
 #include <chrono>
@@ -18,6 +19,7 @@
 #include "package/tests/openproject.h"
 #include "refdata/projectreference.h"
 #include "requirement/requirement.h"
+#include "testsupport/figures.h"
 
 namespace {
 
@@ -127,6 +129,7 @@ double RawChangedSave() {
   auto fixture = valdo::modeltool::storage::BuildFixture(path, {.packages = 1, .requirements = 1, .tagsPerRequirement = kTags});
   sqlite3* db = nullptr;
   sqlite3_open(path.c_str(), &db);
+  Exec(db, "pragma journal_mode=DELETE");  // SQLite's defaults: rollback journal, full sync
   const std::string id = std::to_string(fixture.requirementIds[0]);
   double ms = Millis([&] {
     for (int i = 0; i < kChangedSaves; ++i) {
@@ -163,6 +166,7 @@ double RawCreateMany() {
   auto fixture = valdo::modeltool::storage::BuildFixture(path, {.packages = 1, .requirements = 1});
   sqlite3* db = nullptr;
   sqlite3_open(path.c_str(), &db);
+  Exec(db, "pragma journal_mode=DELETE");
   const std::string package = std::to_string(fixture.packageIds[0]);
   double ms = Millis([&] {
     for (int i = 0; i < kNewRequirements; ++i) {
@@ -183,13 +187,15 @@ double RawCreateMany() {
 }  // namespace
 
 int main() {
+  using valdo::testsupport::Figure;
   Globals().LocalizedTextTable[2] = "Medium";
-  std::printf("one changed requirement with %d tags, per save:\n", kTags);
-  std::printf("  UpdateWithRelation through the tool:   %8.2f ms\n", ChangedSave(false));
-  std::printf("  UpdateWithRelation, direct connection: %8.2f ms\n", ChangedSave(true));
-  std::printf("  raw SQLite, same rows:                 %8.2f ms\n", RawChangedSave());
-  std::printf("%d new requirements:\n", kNewRequirements);
-  std::printf("  UpdateWithRelation through the tool:   %8.0f ms\n", CreateMany(false));
-  std::printf("  UpdateWithRelation, direct connection: %8.0f ms\n", CreateMany(true));
-  std::printf("  raw SQLite, same rows:                 %8.0f ms\n", RawCreateMany());
+  Figure changed{"one changed requirement with 25 tags, UpdateWithRelation through the tool / raw SQLite", "ms",
+                 "4"};
+  Figure many{"1,000 new requirements, UpdateWithRelation through the tool / raw SQLite", "ms", "2"};
+  valdo::testsupport::MeasureAlternating(changed, 3, RawChangedSave, [] { return ChangedSave(false); });
+  valdo::testsupport::MeasureAlternating(many, 3, RawCreateMany, [] { return CreateMany(false); });
+  Figure direct{"one changed requirement with 25 tags, over the direct connection / raw SQLite", "ms"};
+  direct.ours = ChangedSave(true);
+  direct.reference = changed.reference;
+  for (const Figure& f : {changed, many, direct}) valdo::testsupport::PrintFigure(f);
 }

@@ -1,12 +1,16 @@
 // The wall time and peak memory of a project open (OpenProjectWithDialog, headless progress)
 // beside a raw SQLite read of the same rows, for fixtures of 1,000, 10,000 and 100,000
 // requirements with tags. Each measurement runs in a child process of its own, so that its
-// peak is its own. Prints the ratio open / raw and the growth from 10,000 to 100,000.
+// peak is its own; for 100,000 the raw read and the open alternate and the best of three
+// counts. Prints the ratios open / raw (time, and peak bytes per requirement) and the growth
+// of the open's time from 10,000 to 100,000.
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -19,6 +23,7 @@
 #include "modeltool/repository.h"
 #include "modeltool/storage/fixture.h"
 #include "platform/com/factory.h"
+#include "testsupport/figures.h"
 #include "testsupport/sandbox.h"
 
 namespace {
@@ -120,9 +125,12 @@ Figures Measure(const std::function<double()>& work) {
 
 }  // namespace
 
-int main() {
+// Usage: tessaly_open_bench [requirements]: one size only, measured once (for profiles).
+int main(int argc, char** argv) {
+  using valdo::testsupport::Figure;
   valdo::testsupport::InitSandbox();
-  const int sizes[] = {1000, 10000, 100000};
+  std::vector<int> sizes{1000, 10000, 100000};
+  if (argc > 1) sizes = {std::atoi(argv[1])};
   std::vector<std::string> paths;
   for (int n : sizes) {
     std::string path = (valdo::testsupport::NewFolder("bench") / ("open" + std::to_string(n) + ".qtl")).string();
@@ -130,19 +138,33 @@ int main() {
         path, {.packages = 20, .requirements = n, .tagsPerRequirement = 8, .relations = 0, .historyPerRequirement = 0});
     paths.push_back(path);
   }
-  std::printf("%-13s %10s %10s %7s %12s %12s %7s\n", "requirements", "open s", "raw s", "ratio", "open peak MB",
-              "raw peak MB", "ratio");
+  std::vector<Figure> figures;
   double openSeconds[3] = {};
+  if (sizes.size() > 3) return 2;
   for (size_t i = 0; i < paths.size(); ++i) {
-    Figures raw = Measure([&] { return RawRead(paths[i]); });
-    Figures open = Measure([&] { return Open(paths[i]); });
-    openSeconds[i] = open.seconds;
-    std::printf("%-13d %10.3f %10.3f %7.1f %12.1f %12.1f %7.1f\n", sizes[i], open.seconds, raw.seconds,
-                open.seconds / raw.seconds, open.peakKb / 1024.0, raw.peakKb / 1024.0,
-                raw.peakKb > 0 ? static_cast<double>(open.peakKb) / raw.peakKb : 0.0);
+    const bool largest = i + 1 == paths.size() && argc == 1;
+    const std::string n = sizes[i] == 100000 ? "100,000" : sizes[i] == 10000 ? "10,000" : "1,000";
+    Figure time{"open of " + n + " requirements, time / raw read", "s", largest ? "3" : "-"};
+    Figure memory{"open of " + n + " requirements, peak bytes per requirement / raw read", "B", largest ? "2.5" : "-"};
+    for (int round = 0; round < (largest ? 3 : 1); ++round) {
+      Figures raw = Measure([&] { return RawRead(paths[i]); });
+      Figures open = Measure([&] { return Open(paths[i]); });
+      time.reference = std::min(time.reference, raw.seconds);
+      time.ours = std::min(time.ours, open.seconds);
+      memory.reference = std::min(memory.reference, raw.peakKb * 1024.0 / sizes[i]);
+      memory.ours = std::min(memory.ours, open.peakKb * 1024.0 / sizes[i]);
+    }
+    openSeconds[i] = time.ours;
+    figures.push_back(time);
+    figures.push_back(memory);
   }
-  std::printf("open growth 10,000 -> 100,000 requirements: %.1f times (aim: at most 11)\n",
-              openSeconds[2] / openSeconds[1]);
+  if (sizes.size() == 3) {
+    Figure growth{"open time growth from 10,000 to 100,000 requirements (100,000 / 10,000)", "s", "11"};
+    growth.ours = openSeconds[2];
+    growth.reference = openSeconds[1];
+    figures.push_back(growth);
+  }
+  for (const Figure& f : figures) valdo::testsupport::PrintFigure(f);
   valdo::testsupport::RemoveSandbox();
   return 0;
 }

@@ -80,20 +80,6 @@ TEST_F(OpenProject, JournalOfAWriterRefusesTheOpen) {
   sqlite3_close(writer);
 }
 
-TEST(JournalCheck, OnlyQtlFilesAreChecked) {
-  std::string folder = valdo::testsupport::NewFolder("journal").string();
-  struct {
-    std::string project;
-    int32_t raised;
-  } cases[] = {{folder + "/a.qtl", -1}, {folder + "/b.QTL;DorvaneRoot=Model", -1}, {folder + "/c.qtlx", 0},
-               {folder + "/d.tlp", 0}};
-  for (const auto& c : cases) {
-    std::ofstream(ProjectString::FilePath(c.project) + "-journal") << "x";
-    EXPECT_EQ(ErrorNumberOf([&] { CheckJournalFile(c.project); }), c.raised) << c.project;
-  }
-  EXPECT_EQ(ErrorNumberOf([&] { CheckJournalFile(folder + "/none.qtl"); }), 0);
-}
-
 TEST_F(OpenProject, WithoutTheDorvaneModelTheOpenSucceedsUnprepared) {
   std::string path = (valdo::testsupport::NewFolder("base") / "base.qtl").string();
   storage::CreateBaseProject(path);

@@ -13,10 +13,9 @@ namespace {
 
 // Row sets given as text, for the cursor rules.
 struct XmlRows {
-  explicit XmlRows(const std::string& rowsXml)
-      : result(GlobalFunctions::LoadQueryResult("<Result><Data>" + rowsXml + "</Data></Result>", "rows")) {}
-  std::vector<pugi::xml_node> Rows() const { return PreRead::RowsOf(result); }
-  GlobalFunctions::QueryResult result;
+  explicit XmlRows(const std::string& rowsXml) : result("<Result><Data>" + rowsXml + "</Data></Result>", "rows") {}
+  const PreReadRows& Rows() const { return result; }
+  PreReadRows result;
 };
 
 std::string PackageRow(int id) {

@@ -107,18 +107,12 @@ class TreeProject : public ::testing::Test {
 
 // The row sets of the open's pre-read, sorted as the fill expects them (IDs numerically).
 struct PreRead {
-  GlobalFunctions::QueryResult packages, packageTags, childPackages, packageRequirements;
-  GlobalFunctions::QueryResult requirements, requirementTags, requirementChildren, stereotypes;
+  PreReadRows packages, packageTags, childPackages, packageRequirements;
+  PreReadRows requirements, requirementTags, requirementChildren, stereotypes;
 
-  static std::vector<pugi::xml_node> RowsOf(const GlobalFunctions::QueryResult& r) {
-    std::vector<pugi::xml_node> rows;
-    if (r)
-      for (pugi::xml_node row : r.Data().children()) rows.push_back(row);
-    return rows;
-  }
+  static PreReadRows QueryXML(const std::string& sql) { return PreReadRows(Repository().SQLQuery(sql), sql); }
 
   void Read() {
-    using GlobalFunctions::QueryXML;
     packages = QueryXML(
         "select Package_ID, Name, Notes, TPos, Parent_ID, tl_guid, PackageFlags from t_package order by Package_ID");
     packageTags = QueryXML(
@@ -145,18 +139,18 @@ struct PreRead {
 
   // Fills and registers every package and requirement, as the open does.
   void FillAll() {
-    auto tagRows = RowsOf(packageTags), childRows = RowsOf(childPackages), reqRows = RowsOf(packageRequirements);
+    const PreReadRows &tagRows = packageTags, &childRows = childPackages, &reqRows = packageRequirements;
     int32_t tagCursor = 0, childCursor = 0, reqCursor = 0;
-    for (pugi::xml_node row : RowsOf(packages)) {
+    for (size_t i = 0; i < packages.size(); ++i) {
       auto p = valdo::com::MakeCom<Package>();
-      if (p->SetAttributesFromXML(row, tagRows, tagCursor, childRows, childCursor, reqRows, reqCursor))
+      if (p->SetAttributesFromXML(packages[i], tagRows, tagCursor, childRows, childCursor, reqRows, reqCursor))
         DataFactory::RegisterObject(valdo::com::ComPtr<valdo::com::IDispatch>(static_cast<_Package*>(p.Get())));
     }
-    auto rTags = RowsOf(requirementTags), rChildren = RowsOf(requirementChildren), rTypes = RowsOf(stereotypes);
+    const PreReadRows &rTags = requirementTags, &rChildren = requirementChildren, &rTypes = stereotypes;
     int32_t t = 0, c = 0, s = 0;
-    for (pugi::xml_node row : RowsOf(requirements)) {
+    for (size_t i = 0; i < requirements.size(); ++i) {
       auto r = valdo::com::MakeCom<Requirement>();
-      if (r->SetAttributesFromXML(row, &rTags, t, &rChildren, c, &rTypes, s))
+      if (r->SetAttributesFromXML(requirements[i], &rTags, t, &rChildren, c, &rTypes, s))
         DataFactory::RegisterObject(valdo::com::ComPtr<valdo::com::IDispatch>(static_cast<_Requirement*>(r.Get())));
     }
   }

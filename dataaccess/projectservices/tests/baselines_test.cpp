@@ -9,9 +9,14 @@
 
 #include "manager/globalvariables.h"
 #include "modeltool/collection.h"
+#include "platform/text/controlescape.h"
 #include "platform/text/utf.h"
+#include "platform/win/process.h"
 #include "projectservices/tests/servicesfixture.h"
+#include "requirement/requirement.h"
+#include "scripthostrun.h"
 #include "testsupport/sandbox.h"
+#include "tessaly/types.h"
 
 namespace tessaly::testing {
 namespace {
@@ -102,6 +107,73 @@ TEST_F(BaselinesTest, CreatedListedRenamedComparedRestoredAndDeletedWithItsTrash
   ASSERT_TRUE(manager_->DeleteBaseline(docId)) << manager_->GetLastError();
   EXPECT_EQ(Value("select count(*) from t_document"), "0") << "the companion went too";
   EXPECT_TRUE(TrashLocked());
+}
+
+// What strict XML parsers refuse: a character XML 1.0 cannot carry, raw or as a reference.
+std::string FirstForbiddenCharacter(const std::string& xml) {
+  for (size_t i = 0; i < xml.size(); ++i) {
+    if (valdo::text::IsXmlForbiddenControl(static_cast<unsigned char>(xml[i]))) return "raw at " + std::to_string(i);
+    if (xml.compare(i, 2, "&#") != 0) continue;
+    bool hex = i + 2 < xml.size() && xml[i + 2] == 'x';
+    size_t end = xml.find(';', i);
+    if (end == std::string::npos) return "unterminated reference at " + std::to_string(i);
+    unsigned long code = std::stoul(xml.substr(i + (hex ? 3 : 2), end - i - (hex ? 3 : 2)), nullptr, hex ? 16 : 10);
+    if (code == 0 || (code < 0x20 && valdo::text::IsXmlForbiddenControl(static_cast<unsigned char>(code))))
+      return xml.substr(i, end - i + 1) + " at " + std::to_string(i);
+  }
+  return "";
+}
+
+// A name with every control character XML cannot carry, a tab, non-ASCII text and a text that
+// looks like the escape is kept byte for byte by the library's save, the pre-read of a new
+// process and its save of another field, the comparison file and the restore of a baseline.
+TEST_F(BaselinesTest, ControlCharactersInANameSurviveSavesReopenBaselineAndComparison) {
+  std::string name = "Ctl";
+  for (int c = 1; c < 0x20; ++c)
+    if (valdo::text::IsXmlForbiddenControl(static_cast<unsigned char>(c))) name.push_back(static_cast<char>(c));
+  name += "\tGr\xC3\xBC\xC3\x9F" "e \xE5\x90\x8D\xE5\x89\x8D _x0041_ end";
+  int64_t id = Requirement(0)->get_ElementID();
+  auto* requirement = dynamic_cast<tessaly::Requirement*>(
+      manager_->GetElementByTLAID(manager_->GetElementTLAIDByTLID(TypeRequirement, static_cast<int32_t>(id))).Get());
+  ASSERT_NE(requirement, nullptr);
+  requirement->put_Name(name);
+  ASSERT_TRUE(requirement->UpdateWithRelation(false)) << requirement->GetLastError();
+  // The element's name is the requirement's ID, " - " and its name.
+  const std::string nameSql = "select Name from t_object where Object_ID = " + std::to_string(id);
+  const std::string stored = Value(nameSql);
+  ASSERT_GT(stored.size(), name.size());
+  ASSERT_EQ(stored.substr(stored.size() - name.size()), name);
+  manager_->CloseProject(false);
+
+  std::string comparison = (valdo::testsupport::NewFolder("compare") / "controls.xml").string();
+  std::string printed =
+      RunScriptHost(SCRIPTHOST_PATH, {CONTROLNAME_SCRIPT_PATH, path_, std::to_string(id), name, comparison});
+  ASSERT_NE(printed.find("Done\n"), std::string::npos) << printed;
+  EXPECT_EQ(Value(nameSql), stored) << "the second user's save kept the name";
+  EXPECT_EQ(Value("select pdata5 from t_object where Object_ID = " + std::to_string(id)), "saved by the second user");
+
+  bool bom = false;
+  std::string text = ReadUtf16File(comparison, &bom);
+  EXPECT_EQ(FirstForbiddenCharacter(text), "") << "the comparison file is not well-formed XML";
+  pugi::xml_document cmp;
+  ASSERT_TRUE(cmp.load_string(text.c_str()));
+  bool found = false;
+  for (pugi::xpath_node e : cmp.select_nodes("//Element"))
+    if (valdo::text::UnescapeControls(e.node().attribute("name").value()) == stored) found = true;
+  EXPECT_TRUE(found) << text;
+
+  ASSERT_TRUE(Open(path_)) << manager_->GetLastError();
+  std::string docId = Value("select DocID from t_document where DocName = 'Controls'");
+  ASSERT_FALSE(docId.empty());
+  Exec("update t_object set Name = 'renamed' where Object_ID = " + std::to_string(id));
+  ASSERT_TRUE(manager_->ReadBaseline(docId)) << manager_->GetLastError();
+  EXPECT_EQ(Value(nameSql), stored) << "the baseline's restore";
+
+  std::string xmi = (valdo::testsupport::NewFolder("xmi") / "package.xml").string();
+  ASSERT_TRUE(manager_->SaveBaseLine(xmi)) << manager_->GetLastError();
+  bom = false;
+  std::string exported = ReadUtf16File(xmi, &bom);
+  EXPECT_EQ(FirstForbiddenCharacter(exported), "") << "the XMI export is not well-formed XML";
 }
 
 TEST_F(BaselinesTest, RestoreBringsBackARequirementMovedToTheTrash) {

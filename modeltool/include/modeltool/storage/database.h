@@ -116,10 +116,12 @@ class Database {
   struct Cache;
   void release(sqlite3_stmt* stmt, bool cached);
   [[noreturn]] void fail(int rc) const;
+  void useWriteAheadJournal();
 
   std::string path_;
   sqlite3* db_ = nullptr;
   bool readOnly_ = false;
+  bool writeAhead_ = false;
   int transactionDepth_ = 0;
   std::unique_ptr<Cache> cache_;
 };

@@ -8,8 +8,9 @@
 //    "count(x)") has each offending character replaced by "_" (and "_" put before a leading
 //    digit, "-" or "."); a valid name is kept as it is;
 //  - NULL is an empty element; integers are decimal; text is escaped (&amp; &lt; &gt;), a
-//    carriage return is written as "&#13;" so that parsers keep it, characters XML cannot carry
-//    are dropped and ill-formed UTF-8 becomes U+FFFD;
+//    carriage return is written as "&#13;" so that parsers keep it, control characters XML
+//    cannot carry are written with the reversible escape of platform/text/controlescape.h
+//    (readers decode it) and ill-formed UTF-8 becomes U+FFFD;
 //  - no Data element at all when no row comes back: the document is "<Result/>".
 // The same rows always give the same bytes.
 #pragma once

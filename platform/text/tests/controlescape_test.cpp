@@ -21,7 +21,9 @@ class ControlEscape : public ::testing::TestWithParam<Case> {};
 TEST_P(ControlEscape, EscapesAndReadsBackExactly) {
   const Case& c = GetParam();
   std::string escaped = EscapeControls(c.text);
-  if (!c.escaped.empty()) EXPECT_EQ(escaped, c.escaped);
+  if (!c.escaped.empty()) {
+    EXPECT_EQ(escaped, c.escaped);
+  }
   for (char ch : escaped) EXPECT_FALSE(IsXmlForbiddenControl(static_cast<unsigned char>(ch)));
   EXPECT_EQ(UnescapeControls(escaped), c.text);
 }

@@ -54,7 +54,7 @@ void ReportItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 
 void ReportItemDelegate::paintCell(QPainter& painterRef, const QRect& rect, ReportRecord* record,
                                    ReportColumn* column, bool selected,
-                                   const QPalette& palette) const {
+                                   const QPalette& palette, bool pixelFonts) const {
   QPainter* painter = &painterRef;
   ReportPaintManager& manager = *control_.paintManager();
   ReportItemArgs args = control_.itemArgs(record, column);
@@ -93,7 +93,7 @@ void ReportItemDelegate::paintCell(QPainter& painterRef, const QRect& rect, Repo
     const QString text = args.item->caption();
     if (!text.isEmpty()) {
       const QColor fore = selected ? manager.selectedTextColor() : metrics.foreground;
-      painter->setFont(metrics.font);
+      painter->setFont(pixelFonts ? pixelSized(metrics.font, &control_) : metrics.font);
       painter->setPen(fore.isValid() ? fore : palette.color(QPalette::Text));
       ReportTextArgs textArgs;
       textArgs.painter = painter;
@@ -205,6 +205,13 @@ void ReportItemDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptio
   if (qobject_cast<QPlainTextEdit*>(editor))
     rect.setHeight(std::max(rect.height(), 4 * QFontMetrics(editor->font()).lineSpacing()));
   editor->setGeometry(rect);
+}
+
+QFont ReportItemDelegate::pixelSized(const QFont& font, const QWidget* screen) {
+  if (font.pixelSize() > 0) return font;
+  QFont sized = font;
+  sized.setPixelSize(std::max(1, qRound(font.pointSizeF() * screen->logicalDpiY() / 72.0)));
+  return sized;
 }
 
 QString ReportItemDelegate::editorText(const QWidget* editor) {

@@ -25,8 +25,12 @@ class ReportItemDelegate : public QStyledItemDelegate {
                             const QModelIndex& index) const override;
 
   // One cell as the view and the printer draw it, and the height it needs in `width`.
+  // With `pixelFonts` the cell's font keeps its screen size in pixels, so a scaled painter (a
+  // printer's) draws it as the screen shows it.
   void paintCell(QPainter& painter, const QRect& rect, ReportRecord* record, ReportColumn* column,
-                 bool selected, const QPalette& palette) const;
+                 bool selected, const QPalette& palette, bool pixelFonts = false) const;
+  // A font sized in the screen's pixels.
+  static QFont pixelSized(const QFont& font, const QWidget* screen);
   int cellHeight(ReportRecord* record, ReportColumn* column, int width) const;
   // The text an editor made here holds.
   static QString editorText(const QWidget* editor);

@@ -14,8 +14,7 @@ namespace valdo::ui {
 
 namespace {
 
-// The control lays out at screen resolution; pages are drawn in the same units, scaled.
-constexpr double kLayoutDpi = 96.0;
+// Pages are laid out in the control's screen pixels and drawn scaled to the printer.
 constexpr int kBandGap = 6;
 
 }  // namespace
@@ -57,7 +56,7 @@ QString ReportPrinter::formatText(const QString& format, int page, int pageCount
 
 ReportPrinter::Layout ReportPrinter::layout(QPrinter& printer) const {
   Layout result;
-  result.scale = printer.resolution() / kLayoutDpi;
+  result.scale = double(printer.resolution()) / control_.logicalDpiY();
   const QRectF paint = printer.pageLayout().paintRectPixels(printer.resolution());
   result.page = QRect(0, 0, static_cast<int>(paint.width() / result.scale),
                       static_cast<int>(paint.height() / result.scale));
@@ -113,10 +112,9 @@ int ReportPrinter::print(QPrinter& printer) const {
   QPainter painter;
   if (!painter.begin(&printer)) return 0;
   painter.scale(pages.scale, pages.scale);
-  // Fonts keep their screen size in layout units.
   const ReportPaintManager& manager = *control_.paintManager();
-  const QFont captionFont(manager.captionFont(), control_.viewport());
-  const QFont textFont(manager.textFont(), control_.viewport());
+  const QFont captionFont = ReportItemDelegate::pixelSized(manager.captionFont(), &control_);
+  const QFont textFont = ReportItemDelegate::pixelSized(manager.textFont(), &control_);
   auto* delegate = static_cast<ReportItemDelegate*>(control_.itemDelegate());
   const QPalette palette = control_.palette();
   const int pageCount = static_cast<int>(pages.pages.size());
@@ -158,7 +156,7 @@ int ReportPrinter::print(QPrinter& printer) const {
       x = 0;
       for (size_t c = 0; c < pages.columns.size(); ++c) {
         delegate->paintCell(painter, QRect(x, y, pages.widths[c], height), record,
-                            pages.columns[c], false, palette);
+                            pages.columns[c], false, palette, true);
         x += pages.widths[c];
       }
       y += height + rowSpacing_;

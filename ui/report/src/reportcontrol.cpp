@@ -308,18 +308,22 @@ void ReportControl::setSortColumn(ReportColumn* col, bool ascending) {
 void ReportControl::sortRows() {
   if (!sortColumn_) return;
   const int itemIndex = sortColumn_->itemIndex();
+  // The cells are looked up once, not at every comparison.
+  using Entry = std::pair<const ReportRecordItem*, ReportRecord*>;
+  std::vector<Entry> entries;
+  entries.reserve(rows_.size());
+  for (ReportRecord* record : rows_) entries.emplace_back(record->item(itemIndex), record);
   // Equal cells keep the order the records were added in, in both directions.
-  auto less = [itemIndex](const ReportRecord* a, const ReportRecord* b) {
-    const ReportRecordItem* left = a->item(itemIndex);
-    const ReportRecordItem* right = b->item(itemIndex);
-    if (!left || !right) return !left && right;
-    return left->compare(*right) < 0;
+  auto less = [](const Entry& a, const Entry& b) {
+    if (!a.first || !b.first) return !a.first && b.first;
+    return a.first->compare(*b.first) < 0;
   };
   if (sortAscending_)
-    std::stable_sort(rows_.begin(), rows_.end(), less);
+    std::stable_sort(entries.begin(), entries.end(), less);
   else
-    std::stable_sort(rows_.begin(), rows_.end(),
-                     [&less](const ReportRecord* a, const ReportRecord* b) { return less(b, a); });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [&less](const Entry& a, const Entry& b) { return less(b, a); });
+  for (size_t i = 0; i < entries.size(); ++i) rows_[i] = entries[i].second;
 }
 
 void ReportControl::resortKeepingLayout() {

@@ -1,6 +1,7 @@
 #include "ui/report/reportrecorditems.h"
 
 #include <QLocale>
+#include <typeinfo>
 
 #include "ui/report/reportcontrol.h"
 
@@ -14,6 +15,15 @@ int threeWay(const T& a, const T& b) {
 }
 
 }  // namespace
+
+int ReportRecordItemText::compare(const ReportRecordItem& other) const {
+  // Sorting compares cells of one kind; the exact type is the cheap test.
+  const auto* text = typeid(other) == typeid(ReportRecordItemText)
+                         ? static_cast<const ReportRecordItemText*>(&other)
+                         : dynamic_cast<const ReportRecordItemText*>(&other);
+  if (text) return text_.compare(text->text_, Qt::CaseInsensitive);
+  return ReportRecordItem::compare(other);
+}
 
 void ReportRecordItemText::onEditChanged(const ReportItemArgs&, const QString& text) {
   text_ = text;

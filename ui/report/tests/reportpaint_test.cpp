@@ -67,13 +67,11 @@ class WordBreakPaintManager : public ReportPaintManager {
 };
 
 // Counts what the control asks of it.
-class CountingItem : public ReportRecordItemText {
+// Counts the cells the control draws: it is asked before every draw of one of its cells.
+class CountingRecord : public ReportRecord {
  public:
-  CountingItem(QString text, int* asked) : ReportRecordItemText(std::move(text)), asked_(asked) {}
-  QString caption() const override {
-    ++*asked_;
-    return ReportRecordItemText::caption();
-  }
+  explicit CountingRecord(int* asked) : asked_(asked) {}
+  void getItemMetrics(const ReportItemArgs&, ReportItemMetrics&) const override { ++*asked_; }
 
  private:
   int* asked_;
@@ -211,8 +209,8 @@ TEST_F(ReportPaintTest, APaintAsksForTheCellsOfTheShownRowsOnly) {
   int asked = 0;
   for (int c = 0; c < 3; ++c) addColumn(c, QString("C%1").arg(c));
   for (int i = 0; i < 20000; ++i) {
-    auto record = std::make_unique<ReportRecord>();
-    for (int c = 0; c < 3; ++c) record->add<CountingItem>(QString("r%1c%2").arg(i).arg(c), &asked);
+    auto record = std::make_unique<CountingRecord>(&asked);
+    for (int c = 0; c < 3; ++c) record->add<ReportRecordItemText>(QString("r%1c%2").arg(i).arg(c));
     control_->addRecord(std::move(record));
   }
   control_->populate();

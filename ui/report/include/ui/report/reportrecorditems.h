@@ -11,7 +11,10 @@ namespace valdo::ui {
 class ReportRecordItemText : public ReportRecordItem {
  public:
   explicit ReportRecordItemText(QString text = {}) : text_(std::move(text)) {}
-  QString caption() const override { return text_; }
+  // The text is the caption; a derived cell changes it with setText().
+  QString caption() const final { return text_; }
+  // Two text cells compare their texts without copying them.
+  int compare(const ReportRecordItem& other) const override;
   // A commit shows the typed text.
   void onEditChanged(const ReportItemArgs& args, const QString& text) override;
   const QString& text() const { return text_; }

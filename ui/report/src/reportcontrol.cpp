@@ -9,7 +9,7 @@
 
 #include "reportitemdelegate.h"
 #include "reportmodel.h"
-#include "ui/report/reporticonsource.h"
+#include "ui/images/imagelist.h"
 #include "ui/report/reportpaintmanager.h"
 
 namespace valdo::ui {
@@ -583,7 +583,7 @@ void ReportControl::setPaintManager(std::unique_ptr<ReportPaintManager> manager)
   applyPaintSettings();
 }
 
-void ReportControl::setIconSource(const ReportIconSource* icons) {
+void ReportControl::setImageList(const ImageList* icons) {
   icons_ = icons;
   applyPaintSettings();
 }
@@ -597,8 +597,8 @@ bool ReportControl::uniformHeights() const {
 void ReportControl::applyPaintSettings() {
   header()->setFont(paintManager_->captionFont());
   if (icons_) {
-    setIconSize(icons_->iconSize());
-    header()->setIconSize(icons_->iconSize());
+    setIconSize(icons_->ImageSize());
+    header()->setIconSize(icons_->ImageSize());
   }
   const bool uniform = uniformHeights();
   setUniformRowHeights(uniform);

@@ -8,7 +8,7 @@
 #include <QRegularExpressionValidator>
 
 #include "ui/report/reportcontrol.h"
-#include "ui/report/reporticonsource.h"
+#include "ui/images/imagelist.h"
 #include "ui/report/reportpaintmanager.h"
 
 namespace valdo::ui {
@@ -38,8 +38,8 @@ ReportItemDelegate::ReportItemDelegate(ReportControl& control)
 
 int ReportItemDelegate::lineHeight() const {
   int height = QFontMetrics(control_.paintManager()->textFont()).height();
-  if (const ReportIconSource* icons = control_.iconSource())
-    height = std::max(height, icons->iconSize().height());
+  if (const ImageList* icons = control_.imageList())
+    height = std::max(height, icons->ImageSize().height());
   return height + 2 * ReportPaintManager::kVerticalPadding;
 }
 
@@ -70,13 +70,12 @@ void ReportItemDelegate::paintCell(QPainter& painterRef, const QRect& rect, Repo
 
   QRect content = rect.adjusted(ReportPaintManager::kHorizontalPadding, 0,
                                        -ReportPaintManager::kHorizontalPadding, 0);
-  const ReportIconSource* icons = control_.iconSource();
+  const ImageList* icons = control_.imageList();
   if (metrics.iconIndex >= 0 && icons) {
-    const QPixmap pixmap = icons->pixmap(metrics.iconIndex);
-    const QSize size = icons->iconSize();
+    const QSize size = icons->ImageSize();
     const QRect target(content.left(), content.top() + (content.height() - size.height()) / 2,
                        size.width(), size.height());
-    painter->drawPixmap(target, pixmap);
+    icons->Icon(metrics.iconIndex).paint(painter, target);
     content.setLeft(target.right() + 1 + kIconGap);
   } else if (args.item && args.item->hasCheckBox()) {
     QStyleOptionButton box;
@@ -120,8 +119,8 @@ int ReportItemDelegate::cellHeight(ReportRecord* record, ReportColumn* column, i
     if (ReportRecordItem* item = control_.itemAt(record, column)) {
       const ReportItemMetrics metrics = control_.itemMetrics(control_.itemArgs(record, column));
       int textWidth = width - 2 * ReportPaintManager::kHorizontalPadding;
-      if (metrics.iconIndex >= 0 && control_.iconSource())
-        textWidth -= control_.iconSource()->iconSize().width() + kIconGap;
+      if (metrics.iconIndex >= 0 && control_.imageList())
+        textWidth -= control_.imageList()->ImageSize().width() + kIconGap;
       const int measured = control_.paintManager()->measureTextHeight(
           item->caption(), metrics.font, std::max(1, textWidth), true);
       height = std::max(height, measured + 2 * ReportPaintManager::kVerticalPadding);
@@ -137,8 +136,8 @@ int ReportItemDelegate::contentWidth(const QModelIndex& index) const {
   if (!item) return 0;
   const ReportItemMetrics metrics = control_.itemMetrics(control_.itemArgs(record, column));
   int width = 2 * ReportPaintManager::kHorizontalPadding;
-  if (metrics.iconIndex >= 0 && control_.iconSource())
-    width += control_.iconSource()->iconSize().width() + kIconGap;
+  if (metrics.iconIndex >= 0 && control_.imageList())
+    width += control_.imageList()->ImageSize().width() + kIconGap;
   else if (item->hasCheckBox())
     width += checkBoxSize(&control_).width() + kIconGap;
   const QFontMetrics fm(metrics.font);

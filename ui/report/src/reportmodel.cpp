@@ -3,7 +3,7 @@
 #include <QIcon>
 
 #include "ui/report/reportcontrol.h"
-#include "ui/report/reporticonsource.h"
+#include "ui/images/imagelist.h"
 #include "ui/report/reportpaintmanager.h"
 
 namespace valdo::ui {
@@ -41,9 +41,9 @@ QVariant ReportModel::data(const QModelIndex& index, int role) const {
       if (role == Qt::BackgroundRole) return metrics.background;
       if (role == Qt::FontRole) return metrics.font;
       if (role == Qt::TextAlignmentRole) return int(metrics.alignment | Qt::AlignVCenter);
-      const ReportIconSource* icons = control_.iconSource();
+      const ImageList* icons = control_.imageList();
       if (!icons || metrics.iconIndex < 0) return {};
-      return icons->pixmap(metrics.iconIndex);
+      return icons->Icon(metrics.iconIndex);
     }
     default:
       return {};
@@ -57,9 +57,9 @@ QVariant ReportModel::headerData(int section, Qt::Orientation orientation, int r
     case Qt::DisplayRole:
       return column->caption();
     case Qt::DecorationRole: {
-      const ReportIconSource* icons = control_.iconSource();
+      const ImageList* icons = control_.imageList();
       if (!icons || column->headerIcon() < 0) return {};
-      return QIcon(icons->pixmap(column->headerIcon()));
+      return icons->Icon(column->headerIcon());
     }
     case Qt::TextAlignmentRole: {
       Qt::Alignment alignment = Qt::AlignLeft;

@@ -2,7 +2,7 @@
 #include <QSignalSpy>
 
 #include "reportfixture.h"
-#include "ui/report/reporticonsource.h"
+#include "ui/images/imagelist.h"
 
 namespace valdo::ui::testing {
 namespace {
@@ -150,13 +150,13 @@ class CheckCountColumn : public ReportColumn {
 };
 
 TEST_F(ReportInputTest, ACheckCellTogglesOnlyWhenActiveAndTheHeaderIconFollows) {
-  ReportIconList icons(QSize(16, 14));
+  ImageList icons(QSize(16, 14));
   for (int i = 0; i < 6; ++i) {
-    QPixmap pixmap(16, 14);
-    pixmap.fill(QColor::fromHsv(i * 60, 255, 255));
-    icons.add(pixmap);
+    QImage image(16, 14, QImage::Format_ARGB32);
+    image.fill(QColor::fromHsv(i * 60, 255, 255));
+    icons.Append(image);
   }
-  control_->setIconSource(&icons);
+  control_->setImageList(&icons);
   auto* checks = static_cast<CheckCountColumn*>(
       control_->addColumn(std::make_unique<CheckCountColumn>()));
   std::vector<ReportRecordItemCheck*> cells;

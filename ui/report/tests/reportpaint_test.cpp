@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "reportfixture.h"
+#include "ui/images/imagelist.h"
 #include "ui/report/reportpaintmanager.h"
 
 namespace valdo::ui::testing {
@@ -256,6 +257,30 @@ TEST(ReportDrawText, EllipsisOnlyWhenAskedAndOnlyWhenTooLong) {
                                          tf::kSingleLine | tf::kEndEllipsis)
                 .front(),
             "ab");
+}
+
+TEST_F(ReportPaintTest, IconCellsAndHeadersDrawTheImageListsImages) {
+  ImageList icons(QSize(16, 14));
+  for (const QColor& color : {QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue)}) {
+    QImage image(16, 14, QImage::Format_ARGB32);
+    image.fill(color);
+    icons.Append(image);
+  }
+  control_->setImageList(&icons);
+  ReportColumn* icon = addColumn(0, "", 24);
+  icon->setHeaderIcon(1);
+  ReportRecord* focused = control_->addRecord(std::make_unique<ReportRecord>());
+  auto record = std::make_unique<ReportRecord>();
+  record->add<ReportRecordItemIcon>(2);
+  ReportRecord* row = control_->addRecord(std::move(record));
+  control_->populate();
+  show();
+  control_->setFocusedRecord(focused);
+  const QImage image = grabViewport(*control_);
+  EXPECT_GT(pixelsOf(image, control_->cellRect(row, icon), Qt::blue), 100);
+  EXPECT_EQ(pixelsOf(image, control_->cellRect(row, icon), Qt::red), 0);
+  const QImage header = control_->header()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EXPECT_GT(pixelsOf(header, header.rect(), Qt::green), 100);
 }
 
 TEST_F(ReportPaintTest, CaptionsTakeTheColumnsAlignmentWhenAsked) {

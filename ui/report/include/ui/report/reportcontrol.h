@@ -20,7 +20,7 @@
 
 namespace valdo::ui {
 
-class ReportIconSource;
+class ImageList;
 class ReportModel;
 class ReportPaintManager;
 
@@ -104,8 +104,10 @@ class ReportControl : public QTreeView {
   // Painting.
   void setPaintManager(std::unique_ptr<ReportPaintManager> manager);
   ReportPaintManager* paintManager() const { return paintManager_.get(); }
-  void setIconSource(const ReportIconSource* icons);
-  const ReportIconSource* iconSource() const { return icons_; }
+  // The row and header icons, addressed by index; not owned, it must outlive the control or
+  // be replaced.
+  void setImageList(const ImageList* icons);
+  const ImageList* imageList() const { return icons_; }
   // Row heights follow the paint manager after its fonts or switches changed.
   void applyPaintSettings();
 
@@ -178,7 +180,7 @@ class ReportControl : public QTreeView {
   std::vector<std::unique_ptr<ReportRecord>> records_;
   std::vector<ReportRecord*> rows_;
   std::unique_ptr<ReportPaintManager> paintManager_;
-  const ReportIconSource* icons_ = nullptr;
+  const ImageList* icons_ = nullptr;
   ReportModel* model_ = nullptr;
   ReportColumn* sortColumn_ = nullptr;
   Editing editing_;

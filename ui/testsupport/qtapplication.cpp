@@ -9,7 +9,7 @@ class QtEnvironment : public testing::Environment {
   void SetUp() override {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
-    static char name[] = "richtext_tests";
+    static char name[] = "ui_tests";
     static char* argv[] = {name, nullptr};
     app_ = new QApplication(argc, argv);
   }

@@ -1,0 +1,165 @@
+// Sorting in the control: by each cell kind's own order, both directions, stable.
+#include <QSignalSpy>
+#include <functional>
+
+#include "reportfixture.h"
+
+namespace valdo::ui::testing {
+namespace {
+
+// Sorts by length, to show that the control sorts by the cells' compare, not their text.
+class LengthItem : public ReportRecordItemText {
+ public:
+  using ReportRecordItemText::ReportRecordItemText;
+  int compare(const ReportRecordItem& other) const override {
+    return static_cast<int>(caption().size() - other.caption().size());
+  }
+};
+
+struct SortCase {
+  const char* name;
+  std::function<std::unique_ptr<ReportRecordItem>(const QString&)> make;
+  QStringList values;  // one row each, tagged by position
+  std::vector<int> ascending;
+  std::vector<int> descending;
+};
+
+const QString kDateFormat = QStringLiteral("dd.MM.yyyy hh:mm");
+
+const SortCase kSortCases[] = {
+    {"text_ignores_case_and_keeps_equal_rows_in_order",
+     [](const QString& v) { return std::make_unique<ReportRecordItemText>(v); },
+     {"beta", "Alpha", "gamma", "alpha"}, {1, 3, 0, 2}, {2, 0, 1, 3}},
+    {"number_puts_9_before_10",
+     [](const QString& v) { return std::make_unique<ReportRecordItemNumber>(v.toDouble()); },
+     {"10", "9", "100", "9"}, {1, 3, 0, 2}, {2, 0, 1, 3}},
+    {"digits_as_text_put_10_before_9",
+     [](const QString& v) { return std::make_unique<ReportRecordItemText>(v); },
+     {"10", "9", "100", "9"}, {0, 2, 1, 3}, {1, 3, 2, 0}},
+    {"date_time_by_time_not_text",
+     [](const QString& v) {
+       return std::make_unique<ReportRecordItemDateTime>(QDateTime::fromString(v, kDateFormat),
+                                                         kDateFormat);
+     },
+     {"02.01.2021 10:00", "31.12.2020 09:00", "02.01.2021 09:30", "31.12.2020 09:00"},
+     {1, 3, 2, 0}, {0, 2, 1, 3}},
+    {"custom_compare",
+     [](const QString& v) { return std::make_unique<LengthItem>(v); },
+     {"ccc", "a", "bb", "d"}, {1, 3, 2, 0}, {0, 2, 1, 3}},
+    {"check_unchecked_first",
+     [](const QString& v) { return std::make_unique<ReportRecordItemCheck>(v == "1"); },
+     {"1", "0", "1", "0"}, {1, 3, 0, 2}, {0, 2, 1, 3}},
+};
+
+void PrintTo(const SortCase& c, std::ostream* os) { *os << c.name; }
+
+class ReportSortTest : public ReportFixture, public ::testing::WithParamInterface<SortCase> {};
+using ReportRowsTest = ReportFixture;
+
+TEST_P(ReportSortTest, SortsByTheCellsOfTheColumnInBothDirections) {
+  const SortCase& c = GetParam();
+  addColumn(0, "Tag");
+  ReportColumn* sorted = addColumn(1, "Value");
+  for (int i = 0; i < c.values.size(); ++i) {
+    auto* record = addRow(i, {QString::number(i)});
+    record->addItem(c.make(c.values[i]));
+  }
+  control_->setSortColumn(sorted, true);
+  control_->populate();
+  EXPECT_EQ(shownTags(), c.ascending);
+  control_->setSortColumn(sorted, false);
+  control_->populate();
+  EXPECT_EQ(shownTags(), c.descending);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, ReportSortTest, ::testing::ValuesIn(kSortCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReportRowsTest, HeaderClickSortsAndASecondClickReverses) {
+  ReportColumn* name = addColumn(0, "Name");
+  ReportColumn* fixed = addColumn(1, "Fixed");
+  fixed->setSortable(false);
+  addRow(0, {"b", "x"});
+  addRow(1, {"c", "y"});
+  addRow(2, {"a", "z"});
+  control_->populate();
+  show();
+  QSignalSpy headerClicks(control_.get(), &ReportControl::headerClicked);
+  QHeaderView* header = control_->header();
+  const auto clickHeader = [&](ReportColumn* column) {
+    const int x = header->sectionViewportPosition(column->index()) + 10;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+  };
+
+  clickHeader(name);
+  EXPECT_EQ(shownTags(), (std::vector<int>{2, 0, 1}));
+  clickHeader(name);
+  EXPECT_EQ(shownTags(), (std::vector<int>{1, 0, 2}));
+  EXPECT_FALSE(control_->sortAscending());
+  // A column that is not sortable tells of the click and leaves the order.
+  clickHeader(fixed);
+  EXPECT_EQ(shownTags(), (std::vector<int>{1, 0, 2}));
+  EXPECT_EQ(control_->sortColumn(), name);
+  ASSERT_EQ(headerClicks.count(), 3);
+  EXPECT_EQ(headerClicks.at(2).at(0).value<ReportColumn*>(), fixed);
+}
+
+TEST_F(ReportRowsTest, ResortKeepsFocusAndSelectionOnTheirRecords) {
+  ReportColumn* name = addColumn(0, "Name");
+  auto* b = addRow(0, {"b"});
+  addRow(1, {"c"});
+  auto* a = addRow(2, {"a"});
+  control_->populate();
+  control_->setFocusedRecord(b);
+  control_->setRecordSelected(a, true);
+  show();
+  QHeaderView* header = control_->header();
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                    QPoint(header->sectionViewportPosition(name->index()) + 10, 5));
+  EXPECT_EQ(control_->focusedRecord(), b);
+  EXPECT_EQ(control_->selectedRecords(), (std::vector<ReportRecord*>{a, b}));
+}
+
+TEST_F(ReportRowsTest, RecordsShowAfterPopulateAndLeaveAtOnce) {
+  addColumn(0, "Name");
+  auto* first = addRow(0, {"a"});
+  control_->populate();
+  auto* second = addRow(1, {"b"});
+  EXPECT_EQ(control_->rowCount(), 1);
+  EXPECT_EQ(control_->recordCount(), 2);
+  EXPECT_EQ(second->rowIndex(), -1);
+  control_->populate();
+  EXPECT_EQ(shownTags(), (std::vector<int>{0, 1}));
+  control_->removeRecord(first);
+  EXPECT_EQ(shownTags(), (std::vector<int>{1}));
+  EXPECT_EQ(second->rowIndex(), 0);
+  EXPECT_EQ(control_->recordCount(), 1);
+}
+
+TEST_F(ReportRowsTest, RemovalsInsideAnUpdateLeaveTogetherAtItsEnd) {
+  addColumn(0, "Name");
+  for (int i = 0; i < 10; ++i) addRow(i, {QString::number(i)});
+  control_->populate();
+  control_->beginUpdate();
+  // A filter walks from the last row to the first and removes what does not match.
+  for (int r = control_->rowCount() - 1; r >= 0; --r)
+    if (r % 2) control_->removeRecord(control_->row(r));
+  control_->endUpdate();
+  EXPECT_EQ(shownTags(), (std::vector<int>{0, 2, 4, 6, 8}));
+  EXPECT_EQ(control_->recordCount(), 5);
+  EXPECT_EQ(control_->model()->rowCount(), 5);
+}
+
+TEST_F(ReportRowsTest, RowsWithoutTheSortedCellComeFirst) {
+  addColumn(0, "Name");
+  ReportColumn* second = addColumn(1, "Second");
+  addRow(0, {"a", "z"});
+  addRow(1, {"b"});
+  addRow(2, {"c", "y"});
+  control_->setSortColumn(second, true);
+  control_->populate();
+  EXPECT_EQ(shownTags(), (std::vector<int>{1, 2, 0}));
+}
+
+}  // namespace
+}  // namespace valdo::ui::testing

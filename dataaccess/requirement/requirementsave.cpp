@@ -73,7 +73,7 @@ void LogStereotypes(tool::IElement& element, const char* stage) {
   const std::string head = std::string("Requirement::CopyAttributeToTLObj ") + stage;
   TraceLog(head + " Stereotype [" + element.get_Stereotype() + "]");
   TraceLog(head + " StereotypeEx [" + element.get_StereotypeEx() + "]");
-  TraceLog(head + " MetaType [" + element.get_Type() + "]");
+  TraceLog(head + " MetaType [" + element.get_MetaType() + "]");
   TraceLog(head + " FQStereotype [" + element.get_FQStereotype() + "]");
 }
 

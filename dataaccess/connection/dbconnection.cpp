@@ -52,6 +52,8 @@ sqlite3_stmt* DbConnection::Prepare(std::string_view sql, const SqlParams& param
       rc = sqlite3_bind_int64(stmt, index, *n);
     else if (const auto* s = std::get_if<std::string>(&v))
       rc = sqlite3_bind_text(stmt, index, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+    else if (const auto* b = std::get_if<SqlBlob>(&v))
+      rc = sqlite3_bind_blob(stmt, index, b->bytes.data(), static_cast<int>(b->bytes.size()), SQLITE_TRANSIENT);
     else
       rc = sqlite3_bind_null(stmt, index);
     if (rc != SQLITE_OK) {
@@ -104,6 +106,10 @@ bool DbConnection::Recordset::IsNull(int field) const {
 
 std::string DbConnection::Recordset::Text(int field) const {
   if (IsNull(field)) return {};
+  if (sqlite3_column_type(stmt_, field) == SQLITE_BLOB) {
+    const void* blob = sqlite3_column_blob(stmt_, field);
+    return std::string(static_cast<const char*>(blob), static_cast<size_t>(sqlite3_column_bytes(stmt_, field)));
+  }
   const unsigned char* text = sqlite3_column_text(stmt_, field);
   return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(stmt_, field)));
 }

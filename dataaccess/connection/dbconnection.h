@@ -22,8 +22,12 @@ struct sqlite3_stmt;
 
 namespace tessaly {
 
-// A parameter or field value: NULL, an integer or a text.
-using SqlValue = std::variant<std::monostate, int64_t, std::string>;
+// Bytes bound as a BLOB (a text would be taken for characters).
+struct SqlBlob {
+  std::string bytes;
+};
+// A parameter or field value: NULL, an integer, a text or bytes.
+using SqlValue = std::variant<std::monostate, int64_t, std::string, SqlBlob>;
 using SqlParams = std::vector<SqlValue>;
 
 class DbConnection {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/com/error.h"
+#include "platform/win/file_attributes.h"
 
 namespace tessaly {
 
@@ -18,7 +19,9 @@ constexpr int kBusyTimeoutMs = 10000;
 }  // namespace
 
 DbConnection::DbConnection(std::string path) : path_(std::move(path)) {
-  int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+  // A file marked read-only is opened read-only: the mark holds for every user, root too.
+  const int mode = valdo::win::IsReadOnly(path_) ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+  int rc = sqlite3_open_v2(path_.c_str(), &db_, mode, nullptr);
   if (rc != SQLITE_OK) {
     std::string reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     sqlite3_close(db_);

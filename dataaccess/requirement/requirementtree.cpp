@@ -94,9 +94,11 @@ com::ComPtr<_ElementList> Requirement::GetChildList() {
 }
 
 void Requirement::FillMissingDefaults() {
+  // A read-only project is shown as it is stored: nothing is drawn, added or saved.
+  const bool readOnly = Globals().FileReadOnly;
   bool changed = false;
   const com::ComPtr<com::IDispatch>& counter = Globals().CurrentAutoIDCounter;
-  if (RequirementID.empty() && counter && valdo::com::GetProperty(counter.Get(), "Enabled").ToBool()) {
+  if (!readOnly && RequirementID.empty() && counter && valdo::com::GetProperty(counter.Get(), "Enabled").ToBool()) {
     RequirementID = valdo::com::CallMethod(counter.Get(), "CountUP",
                                            {com::Variant(com::ComPtr<com::IDispatch>(static_cast<_Requirement*>(this)))})
                         .ToString();
@@ -106,13 +108,13 @@ void Requirement::FillMissingDefaults() {
     RequirementType = Globals().LocalizedTextTable[kDefaultTypeText];
     changed = true;
   }
-  if (GetTagValue("RequirementCategory").empty()) {
+  if (!readOnly && GetTagValue("RequirementCategory").empty()) {
     // A refused write (a read-only file, another user's lock) must not cost the caller its list.
     GuardStep(Handler{"Requirement::FillMissingDefaults"},
               [&] { AddTagDirectly("RequirementCategory", "String", get_RequirementCategoryName()); });
   }
   // The save is reached by name; a failed save is logged and the list still comes back.
-  if (changed) {
+  if (changed && !readOnly) {
     GuardStep(Handler{"Requirement::FillMissingDefaults"}, [&] {
       valdo::com::CallMethod(static_cast<_Requirement*>(this), "UpdateWithRelation", {com::Variant(false)});
     });

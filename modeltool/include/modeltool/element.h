@@ -38,7 +38,7 @@ struct IElement : com::IDispatch {
     idSetTXName = 43, idSetTXAlias = 44, idSetTXNote = 45, idElementID = 47,
     idApplyUserLock = 48, idReleaseUserLock = 49, idGetLinkedDocument = 84,
     idHasStereotype = 107,
-    idMetaType = 111,
+    idMetaType = 112,
     idTests = 108, idFiles = 109, idIssues = 110,
   };
 

@@ -12,6 +12,14 @@ function(valdo_add_test name)
     PROPERTIES ENVIRONMENT "${T_ENVIRONMENT}" TIMEOUT 120)
 endfunction()
 
+# valdo_module_exports(<target>)
+# A loadable module exports only its entry points (cmake/modules.map).
+set(VALDO_MODULE_EXPORTS_MAP "${CMAKE_CURRENT_LIST_DIR}/modules.map")
+function(valdo_module_exports name)
+  target_link_options(${name} PRIVATE "-Wl,--version-script=${VALDO_MODULE_EXPORTS_MAP}")
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${VALDO_MODULE_EXPORTS_MAP}")
+endfunction()
+
 # valdo_add_server(<target> SOURCES <files...> [LIBS <targets...>])
 # An in-process component server: a shared library exporting DllGetClassObject,
 # DllRegisterServer and DllUnregisterServer, registered into the build's registry after linking.
@@ -22,6 +30,7 @@ function(valdo_add_server name)
   set_target_properties(${name} PROPERTIES
     PREFIX "" LIBRARY_OUTPUT_DIRECTORY "${VALDO_MODULE_DIR}")
   target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,-Bsymbolic)
+  valdo_module_exports(${name})
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E env VALDO_REGISTRY_DIR=${VALDO_BUILD_REGISTRY_DIR}
             $<TARGET_FILE:regserver> $<TARGET_FILE:${name}>

@@ -7,6 +7,7 @@
 #include "platform/com/factory.h"
 #include "platform/win/debug_output.h"
 #include "platform/win/executable_image.h"
+#include "platform/win/user_lock.h"
 
 namespace quillet {
 namespace {
@@ -14,6 +15,9 @@ namespace {
 namespace com = valdo::com;
 using valdo::win::OutputDebugString;
 namespace registry = valdo::win::registry;
+
+// The lock that orders the connects of one user (a file in the runtime folder).
+constexpr const char* kExcludeAddinsLockName = "quillet-exclude-addins";
 
 // The object the last ConnectRepository made; its reference belongs to the caller.
 com::IDispatch* g_keptRepository = nullptr;
@@ -88,6 +92,9 @@ com::IDispatch* ConnectRepository() {
     const char* optionsKey = is64 ? kToolOptionsKey64 : kToolOptionsKey32;
     const char* addinsKey = is64 ? kAddinsKey64 : kAddinsKey32;
 
+    // The user's value is saved, replaced and put back under one lock of the user, so that a
+    // second connect at the same time never takes the replaced list for the user's own.
+    valdo::win::UserLock exclusive(kExcludeAddinsLockName);
     std::string saved = SavedExcludeAddins(optionsKey);
     std::vector<std::string> list;
     bool ownAddin = false;

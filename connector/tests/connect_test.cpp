@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 
 #include "connector_fixture.h"
 #include "modeltool/storage/baseproject.h"
 #include "platform/com/dispatch.h"
+#include "platform/win/process.h"
 
 namespace quillet::testing {
 namespace {
@@ -93,6 +95,21 @@ TEST_F(ConnectTest, OtherAddinsAreHeldBackWhileTheObjectIsCreatedAndTheOptionIsR
   EXPECT_EQ(close_(), 1);
   com::CallMethod(repository.Get(), "Exit");
   EXPECT_EQ(Log().back(), "TLTest.AddinA TL_FileClose");
+}
+
+// Two programs of the user connecting at the same moment: each holds the option replaced
+// only while the other waits, so the user's own text is what stays.
+TEST_F(ConnectTest, TwoConnectsAtOnceKeepTheUsersOption) {
+  RegisterAddin(Hive::CurrentUser, "Sysbrace", kOwnAddinProgId);
+  RegisterAddin(Hive::LocalMachine, "Pickwell", "Pickwell.MainClass");
+  RegisterAddin(Hive::CurrentUser, "Other", "TLTest.AddinB");
+  registry::SetString(Hive::CurrentUser, kToolOptionsKey32, kExcludeAddins, "Mine,Yours");
+  for (int round = 0; round < 40; ++round) {
+    std::vector<std::unique_ptr<valdo::win::Process>> programs;
+    for (int i = 0; i < 2; ++i) programs.push_back(valdo::win::Process::Start({CONNECT_HELPER_PATH, QUILLET_PATH}));
+    for (auto& program : programs) ASSERT_EQ(program->Wait(std::chrono::seconds(60)), 0) << "round " << round;
+    ASSERT_EQ(Exclude(), "Mine,Yours") << "round " << round;
+  }
 }
 
 TEST_F(ConnectTest, WithNoOtherAddinsTheOptionIsEmptyWhileCreatedAndExistsAfterwards) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/com/error.h"
+#include "platform/win/file_attributes.h"
 
 namespace tessaly {
 
@@ -18,7 +19,9 @@ constexpr int kBusyTimeoutMs = 10000;
 }  // namespace
 
 DbConnection::DbConnection(std::string path) : path_(std::move(path)) {
-  int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+  // A file marked read-only is opened read-only: the mark holds for every user, root too.
+  const int mode = valdo::win::IsReadOnly(path_) ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+  int rc = sqlite3_open_v2(path_.c_str(), &db_, mode, nullptr);
   if (rc != SQLITE_OK) {
     std::string reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     sqlite3_close(db_);
@@ -52,6 +55,8 @@ sqlite3_stmt* DbConnection::Prepare(std::string_view sql, const SqlParams& param
       rc = sqlite3_bind_int64(stmt, index, *n);
     else if (const auto* s = std::get_if<std::string>(&v))
       rc = sqlite3_bind_text(stmt, index, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+    else if (const auto* b = std::get_if<SqlBlob>(&v))
+      rc = sqlite3_bind_blob(stmt, index, b->bytes.data(), static_cast<int>(b->bytes.size()), SQLITE_TRANSIENT);
     else
       rc = sqlite3_bind_null(stmt, index);
     if (rc != SQLITE_OK) {
@@ -104,6 +109,10 @@ bool DbConnection::Recordset::IsNull(int field) const {
 
 std::string DbConnection::Recordset::Text(int field) const {
   if (IsNull(field)) return {};
+  if (sqlite3_column_type(stmt_, field) == SQLITE_BLOB) {
+    const void* blob = sqlite3_column_blob(stmt_, field);
+    return std::string(static_cast<const char*>(blob), static_cast<size_t>(sqlite3_column_bytes(stmt_, field)));
+  }
   const unsigned char* text = sqlite3_column_text(stmt_, field);
   return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(stmt_, field)));
 }

@@ -22,13 +22,18 @@ struct sqlite3_stmt;
 
 namespace tessaly {
 
-// A parameter or field value: NULL, an integer or a text.
-using SqlValue = std::variant<std::monostate, int64_t, std::string>;
+// Bytes bound as a BLOB (a text would be taken for characters).
+struct SqlBlob {
+  std::string bytes;
+};
+// A parameter or field value: NULL, an integer, a text or bytes.
+using SqlValue = std::variant<std::monostate, int64_t, std::string, SqlBlob>;
 using SqlParams = std::vector<SqlValue>;
 
 class DbConnection {
  public:
-  // Opens the project file read-write; raises when it does not exist or is no database.
+  // Opens the project file read-write, or read-only when the file is marked read-only (every
+  // write then fails); raises when it does not exist or is no database.
   explicit DbConnection(std::string path);
   ~DbConnection();
   DbConnection(const DbConnection&) = delete;
@@ -47,7 +52,7 @@ class DbConnection {
     bool Next();
     int FieldCount() const;
     bool IsNull(int field) const;
-    // "" for NULL.
+    // "" for NULL; the bytes of a BLOB as they are.
     std::string Text(int field) const;
 
    private:

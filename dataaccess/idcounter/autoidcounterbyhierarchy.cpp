@@ -2,7 +2,10 @@
 // parent requirement's own child counter.
 #include "idcounter/autoidschemes.h"
 
+#include <optional>
+
 #include "idcounter/counteroptions.h"
+#include "idcounter/taggedcounter.h"
 #include "manager/datafactory.h"
 #include "manager/errorhandler.h"
 #include "refdata/countertext.h"
@@ -82,11 +85,23 @@ std::string AutoIDCounterByHierarchy::CountUpHierarchy(int32_t parentTLAID) {
     int32_t n = requirement.GetChildAutoIDCountUP();
     return FormatHierarchyID(requirement.GetInnerRequirementID(), n);
   }
+  // A master counter that was not stored would hand out the same ID again.
+  auto next = [](const std::string& drawn) {
+    std::string following = DrawCounter(drawn).next;
+    return following.empty() ? std::string(kDefaultMasterCounter) : following;
+  };
+  auto orDefault = [](const std::string& stored) { return OrDefault(stored, kDefaultMasterCounter); };
+  if (std::optional<std::string> stored =
+          TaggedCounter::DrawOption(kMasterCounterOption, "", [&](const std::string& s) { return next(orDefault(s)); })) {
+    std::string drawn = orDefault(*stored);
+    HierarchyMasterCounter = next(drawn);
+    CounterOptions::KeepInCache(kMasterCounterOption, HierarchyMasterCounter);
+    return drawn;
+  }
+  // No file to draw on: through the tool.
   ReadMasterCounter();
   std::string drawn = HierarchyMasterCounter;
-  HierarchyMasterCounter = DrawCounter(drawn).next;
-  // A master counter that was not stored would hand out the same ID again.
-  if (HierarchyMasterCounter.empty()) HierarchyMasterCounter = kDefaultMasterCounter;
+  HierarchyMasterCounter = next(drawn);
   if (!CounterOptions::SetOption(kMasterCounterOption, HierarchyMasterCounter))
     Raise(1, "The option " + std::string(kMasterCounterOption) + " could not be stored");
   return drawn;

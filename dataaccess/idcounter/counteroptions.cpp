@@ -17,4 +17,8 @@ bool SetOption(const std::string& name, const std::string& value) {
   return manager->SetOption(name, value);
 }
 
+void KeepInCache(const std::string& name, const std::string& value) {
+  if (TLManager* manager = Globals().ActiveManager) manager->KeepOptionInCache(name, value);
+}
+
 }  // namespace tessaly::CounterOptions

@@ -11,5 +11,7 @@ namespace tessaly::CounterOptions {
 std::string DirectReadOption(const std::string& name);
 // Whether the write succeeded; the manager logs its own failures.
 bool SetOption(const std::string& name, const std::string& value);
+// The manager's option cache learns a value written past it (a counter drawn on the file).
+void KeepInCache(const std::string& name, const std::string& value);
 
 }  // namespace tessaly::CounterOptions

@@ -178,6 +178,8 @@ std::string GetSecurityLockedUser(const std::string& guid) {
   });
 }
 
+std::string NoSecurityLockHolder() { return Repository().get_InstanceGUID(); }
+
 bool SetSecurityLockWithNoSecurityProjectConn(bool lock, const std::string& guid) {
   DbConnection* direct = Globals().DirectConnection.get();
   return Guard(Handler{"LockFunctions::SetSecurityLockWithNoSecurityProjectConn"}, false, [&] {
@@ -185,7 +187,7 @@ bool SetSecurityLockWithNoSecurityProjectConn(bool lock, const std::string& guid
     // The test and the write share one write transaction, so two users never both take the lock.
     DbTransaction transaction(*direct);
     bool held = direct->Open("select * from t_seclocks where EntityID = ?", {guid}).Next();
-    std::string user = Repository().get_CurrentUser();
+    std::string user = NoSecurityLockHolder();
     if (lock) {
       if (held) return false;
       direct->Execute("insert into t_seclocks (UserID, EntityType, EntityID, " +
@@ -210,7 +212,8 @@ bool SetSecurityLockWithNoSecurityProject(bool lock, const std::string& guid) {
     if (!TryQuery(holderSql, "TLManager::SetSecurityLockWithNoSecurityProject XML parse Error", rows))
       return false;
     std::string holder = FirstValue(rows);
-    std::string user = EscapeSQLString(Repository().get_CurrentUser());
+    const std::string holderIdentity = NoSecurityLockHolder();
+    std::string user = EscapeSQLString(holderIdentity);
     if (lock) {
       if (!holder.empty()) return false;
       // Test and insert in one statement, so that two users never both take the lock.
@@ -222,10 +225,10 @@ bool SetSecurityLockWithNoSecurityProject(bool lock, const std::string& guid) {
       GlobalFunctions::QueryResult after;
       if (!TryQuery(holderSql, "TLManager::SetSecurityLockWithNoSecurityProject XML parse Error", after))
         return false;
-      return FirstValue(after) == Repository().get_CurrentUser();
+      return FirstValue(after) == holderIdentity;
     }
     if (holder.empty()) return true;
-    if (holder != Repository().get_CurrentUser()) return false;
+    if (holder != holderIdentity) return false;
     Repository().Execute("delete from t_seclocks where EntityID = '" + EscapeSQLString(guid) + "' and UserID = '" +
                          user + "'");
     return true;

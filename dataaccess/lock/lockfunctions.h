@@ -36,9 +36,14 @@ int16_t GetSecurityLockStatus(const std::string& guid);
 // "<FirstName> <SurName>" of the holder, "Unspecified" when there is none.
 std::string GetSecurityLockedUser(const std::string& guid);
 
+// The holder a lock row of a project without user security names: the repository's instance
+// identity (InstanceGUID), so that two instances of one login user tell their rows apart. Rows
+// written under a login name (older versions) count as another holder's.
+std::string NoSecurityLockHolder();
+
 // The lock row of a project without user security, written through the tool's SQL calls under
-// the repository's current-user text. A lock is refused while any "Element" row of the GUID
-// exists; a release removes only the current user's row and is refused for another user's.
+// NoSecurityLockHolder(). A lock is refused while any "Element" row of the GUID exists; a
+// release removes only this instance's row and is refused for another holder's.
 bool SetSecurityLockWithNoSecurityProject(bool lock, const std::string& guid);
 // The same over the direct connection, where any row of the GUID refuses a lock; the test and
 // the write are one transaction.

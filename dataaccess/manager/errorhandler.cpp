@@ -1,5 +1,7 @@
 #include "manager/errorhandler.h"
 
+#include <sqlite3.h>
+
 #include <new>
 #include <stdexcept>
 
@@ -52,7 +54,10 @@ void Raise(int32_t number, std::string description) {
   throw valdo::com::Error(ErrorHResult(number), std::move(description));
 }
 
-Failure CurrentFailure() {
+namespace {
+thread_local StorageFailureWatch* g_watch = nullptr;
+
+Failure Classify() {
   try {
     throw;
   } catch (const valdo::com::Error& e) {
@@ -71,6 +76,22 @@ Failure CurrentFailure() {
     return {valdo::com::E_FAIL, valdo::com::HResultMessage(valdo::com::E_FAIL)};
   }
 }
+}  // namespace
+
+Failure CurrentFailure() {
+  Failure failure = Classify();
+  if (g_watch && g_watch->first_.empty() && IsStorageFailure(failure.description)) g_watch->first_ = failure.description;
+  return failure;
+}
+
+bool IsStorageFailure(std::string_view description) {
+  for (int code : {SQLITE_CORRUPT, SQLITE_NOTADB, SQLITE_IOERR, SQLITE_FULL})
+    if (description.find(sqlite3_errstr(code)) != std::string_view::npos) return true;
+  return false;
+}
+
+StorageFailureWatch::StorageFailureWatch() : outer_(g_watch) { g_watch = this; }
+StorageFailureWatch::~StorageFailureWatch() { g_watch = outer_; }
 
 void WriteErrorLine(std::string_view where, const Failure& failure, std::string_view word) {
   std::string line;

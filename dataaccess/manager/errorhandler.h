@@ -47,8 +47,31 @@ struct Failure {
   std::string description;
 };
 
-// The failure behind the exception being handled; call only inside a catch block.
+// The failure behind the exception being handled; call only inside a catch block. A storage
+// failure among them reaches the StorageFailureWatch that runs (see below).
 Failure CurrentFailure();
+
+// A failure of the project file itself (damaged, unreadable, full), as SQLite words it in the
+// tool's and the direct connection's errors.
+bool IsStorageFailure(std::string_view description);
+
+// Notes the first storage failure that any handler of this thread meets while it lives, also
+// where a step logs its failure and passes it over: the open fails on such a file instead of
+// reporting success. One watch at a time per thread; a nested one sees only its own span.
+class StorageFailureWatch {
+ public:
+  StorageFailureWatch();
+  ~StorageFailureWatch();
+  StorageFailureWatch(const StorageFailureWatch&) = delete;
+  StorageFailureWatch& operator=(const StorageFailureWatch&) = delete;
+  // The description of the first one, "" when none was met.
+  const std::string& First() const { return first_; }
+
+ private:
+  friend Failure CurrentFailure();
+  StorageFailureWatch* outer_;
+  std::string first_;
+};
 
 // "<where> <word> [<number>][<description>]" through TraceLog.
 void WriteErrorLine(std::string_view where, const Failure& failure, std::string_view word = "ErrHandler");

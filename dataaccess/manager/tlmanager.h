@@ -67,6 +67,8 @@ class TLManager final : public com::DispatchObject<TLManager, _TLManager> {
   // project ("" when absent), the data-storage version check, the SQLite date repair, the
   // settings and the bulk read of requirement and package rows.
   std::string DirectReadOption(const std::string& name);
+  // The option cache holds this text for the option (a value stored past SetOption).
+  void KeepOptionInCache(const std::string& name, const std::string& value);
   bool IsValidDBVersion();
   void AdjustSQLiteDate();
   bool PreReadSettings();

@@ -168,6 +168,8 @@ void TLManager::OpenProjectSub() {
   };
 
   openResult_ = false;
+  // Steps of the open log a failed read and go on; a damaged file must still fail the open.
+  StorageFailureWatch storage;
   bool ranThrough = Guard(Handler{"TLManager::OpenProjectSub", &last_}, false, [&] {
     Step("start");
     progress.put_Message(Text(kInitializingText));
@@ -345,6 +347,13 @@ void TLManager::OpenProjectSub() {
     return true;
   });
   if (!ranThrough) openResult_ = false;
+  if (!storage.First().empty()) {
+    TraceLog("TLManager::OpenProjectSub closing the project after a storage failure [" + storage.First() + "]");
+    openResult_ = false;
+    last_.Set("The project file \"" + ProjectString::FilePath(projectPath_) + "\" cannot be read: " + storage.First());
+    Globals().DirectConnection.reset();
+    GuardStep(Handler{"TLManager::OpenProjectSub CloseFile"}, [&] { Repository().CloseFile(); });
+  }
 }
 
 bool TLManager::OpenProjectAfterInit() {

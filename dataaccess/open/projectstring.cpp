@@ -1,5 +1,7 @@
 #include "open/projectstring.h"
 
+#include <algorithm>
+
 #include "platform/text/utf.h"
 
 namespace tessaly::ProjectString {
@@ -7,6 +9,8 @@ namespace tessaly::ProjectString {
 namespace {
 
 constexpr std::string_view kServerMark = " --- ";
+// The items that may follow a file path; a ";" elsewhere belongs to the path itself.
+constexpr std::string_view kPathItems[] = {";DorvaneRoot=", ";User=", ";Password="};
 
 bool EndsWithNoCase(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && valdo::text::EqualsNoCase(text.substr(text.size() - end.size()), end);
@@ -24,7 +28,9 @@ bool IsServerString(std::string_view projectString) { return projectString.find(
 
 std::string FilePath(std::string_view projectString) {
   if (IsServerString(projectString)) return std::string(projectString);
-  return std::string(projectString.substr(0, projectString.find(';')));
+  size_t end = projectString.size();
+  for (std::string_view item : kPathItems) end = std::min(end, projectString.find(item));
+  return std::string(projectString.substr(0, end));
 }
 
 bool CanUseDirectConnection(std::string_view projectString) {

@@ -10,8 +10,9 @@ namespace tessaly::ProjectString {
 
 // Contains " --- ".
 bool IsServerString(std::string_view projectString);
-// The file a file path names: the text before its first ";" (the library's and the tool's
-// items follow the path); a server string unchanged.
+// The file a file path names: the text before the first of the items that follow a path
+// (";DorvaneRoot=", ";User=", ";Password="); a ";" anywhere else is part of the file's name. A
+// server string unchanged.
 std::string FilePath(std::string_view projectString);
 // A direct connection is allowed: not a cloud or ConnectEx server string, and no SQLite or
 // Firebird project file (".qtl", ".qtlx", ".ftlp" in any case).

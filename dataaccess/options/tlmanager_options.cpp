@@ -11,6 +11,7 @@
 #include "modeltool/collection.h"
 #include "modeltool/element.h"
 #include "options/taggedvalues.h"
+#include "options/unlockedelement.h"
 #include "refdata/optionvalue.h"
 
 namespace tessaly {
@@ -100,12 +101,16 @@ bool TLManager::SetOption(const std::string& tagName, const std::string& tagValu
         OptionTags::Store(*OptionTags::FindOrAdd(*tags, tagName), tagValue);
         element->put_Locked(true);
         unlocked = false;
-        if (!OptionCache) OptionCache.emplace();
-        (*OptionCache)[tagName] = tagValue;
+        KeepOptionInCache(tagName, tagValue);
         last_.Clear();
         return true;
       },
       hook);
+}
+
+void TLManager::KeepOptionInCache(const std::string& name, const std::string& value) {
+  if (!OptionCache) OptionCache.emplace();
+  (*OptionCache)[name] = value;
 }
 
 std::string TLManager::ReadOption(const std::string& tagName) {
@@ -172,7 +177,7 @@ bool TLManager::SaveSetting() {
   return Guard(Handler{"TLManager::SaveSetting", &last_}, false, [&] {
     if (!InfoPackage) FindInfoPackage();
     com::ComPtr<tool::IElement> element = ElementOf(InfoPackage);
-    element->put_Locked(false);
+    UnlockedElement unlocked(element, "TLManager::SaveSetting");
     element->Refresh();
     com::ComPtr<tool::ICollection> tags = RefreshedTags(*element);
 
@@ -208,7 +213,7 @@ bool TLManager::SaveSetting() {
       tag->put_Value(entry.package->get_PackageGUID());
       OptionTags::Save(*tag);
     }
-    element->put_Locked(true);
+    unlocked.Relock();
     last_.Clear();
     return true;
   });

@@ -1,6 +1,9 @@
 // Package: its own requirement-ID counter (tagged values AutoIDEnable and AutoIDCounter of the
 // package element, read afresh from the tool at every call) and the renumbering of its subtree.
+#include <optional>
+
 #include "elementlist/elementlist.h"
+#include "idcounter/taggedcounter.h"
 #include "manager/textfunctions.h"
 #include "modeltool/collection.h"
 #include "package/package.h"
@@ -86,6 +89,14 @@ void Package::SetAutoIDCounterPadded(int16_t width, int32_t value) {
 
 // The counter is read without a handler: a read that failed must not restart the count.
 std::string Package::CountUpAutoIDCounter() {
+  auto next = [](const std::string& current) {
+    return FormatCounter(com::Variant(DrawCounter(current).next).ToInt32(), current.size());
+  };
+  com::ComPtr<tool::IElement> element = ToolPackage().get_Element();
+  if (!element) Raise(kErrObjectNotSet);
+  if (std::optional<std::string> drawn = TaggedCounter::Draw(element->get_ElementID(), kCounterTag, kFirstCounter, next))
+    return *drawn;
+  // No file to draw on: through the tool.
   std::string current = CounterText(ToolPackage());
   CounterDraw draw = DrawCounter(current);
   SetAutoIDCounterPadded(static_cast<int16_t>(current.size()), com::Variant(draw.next).ToInt32());

@@ -3,11 +3,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 
 #include "elementlist/elementlist.h"
 #include "idmap/idfuctory.h"
+#include "manager/filereplace.h"
 #include "manager/globalvariables.h"
 #include "manager/textfunctions.h"
 #include "manager/tlmanager.h"
@@ -282,27 +282,17 @@ std::string PackageDocumentWriter::GetExAttributeList(Requirement& r, int mode) 
 }
 
 void SaveDocumentFile(const std::string& path, const std::string& content) {
-  namespace fs = std::filesystem;
-  fs::path target(path);
-  fs::path temporary = target;
-  temporary += ".dvtmp";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    if (!file) Raise(kErrFileNotFound, "The file " + path + " cannot be written.");
-    file << "\xEF\xBB\xBF" << content;
-    file.close();
-    if (!file) {
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-      Raise(kErrFileNotFound, "The file " + path + " cannot be written.");
-    }
-  }
-  std::error_code ec;
-  fs::rename(temporary, target, ec);
-  if (ec) {
-    fs::remove(temporary, ec);
-    Raise(kErrFileNotFound, "The file " + path + " cannot be written.");
-  }
+  const std::string failed = "The file " + path + " cannot be written.";
+  WriteReplacing(
+      path,
+      [&](const std::string& temporary) {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        if (!file) Raise(kErrFileNotFound, failed);
+        file << "\xEF\xBB\xBF" << content;
+        file.close();
+        if (!file) Raise(kErrFileNotFound, failed);
+      },
+      kErrFileNotFound, failed);
 }
 
 bool Package::GenerateDocument(int32_t documentType, const std::string& filePath, int32_t optionType,

@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "manager/errorhandler.h"
+#include "manager/filereplace.h"
+#include "manager/tracelog.h"
 #include "platform/text/utf.h"
 
 namespace tessaly {
@@ -21,6 +23,8 @@ constexpr double kPointsPerCharacter = 5.25;
 constexpr double kFitMargin = 3.75;
 constexpr int32_t kMaxRows = 1048576;
 constexpr int32_t kMaxColumns = 16384;
+// The most characters one cell holds.
+constexpr size_t kMaxCellCharacters = 32767;
 
 // How many standard characters a text takes: East Asian wide characters count two.
 double DisplayCharacters(const std::string& text) {
@@ -40,6 +44,21 @@ double DisplayCharacters(const std::string& text) {
     line += wide ? 2 : 1;
   }
   return std::max(widest, line);
+}
+
+// The text cut after its first kMaxCellCharacters characters (code points, as the writer
+// counts them); the count it had, or 0 when it fits.
+size_t CutToCellLimit(std::string& text) {
+  if (text.size() <= kMaxCellCharacters) return 0;
+  size_t pos = 0, count = 0, cut = std::string::npos;
+  while (pos < text.size()) {
+    if (count == kMaxCellCharacters) cut = pos;
+    valdo::text::NextCodePoint(text, pos);
+    ++count;
+  }
+  if (cut == std::string::npos) return 0;
+  text.resize(cut);
+  return count;
 }
 
 void Check(lxw_error error) {
@@ -63,7 +82,11 @@ void ExcelWorkbook::Write(const std::string& data) {
   if (column_ > kMaxColumns) Raise(1004, "The worksheet has no column after column " + std::to_string(kMaxColumns) + ".");
   std::vector<std::string>& row = rows_.back();
   if (row.size() < static_cast<size_t>(column_)) row.resize(static_cast<size_t>(column_));
-  row[static_cast<size_t>(column_ - 1)] = data;
+  std::string& cell = row[static_cast<size_t>(column_ - 1)];
+  cell = data;
+  if (size_t had = CutToCellLimit(cell))
+    TraceLog("ExcelWorkbook::Write row " + std::to_string(row_) + " column " + std::to_string(column_) + ": " +
+             std::to_string(had) + " characters cut to the cell limit of " + std::to_string(kMaxCellCharacters));
   ++column_;
 }
 
@@ -76,8 +99,13 @@ void ExcelWorkbook::NextLine() {
 }
 
 void ExcelWorkbook::Save(const std::string& filename) {
-  lxw_workbook* workbook = workbook_new(filename.c_str());
-  if (!workbook) Raise(1004, "The workbook \"" + filename + "\" cannot be created.");
+  const std::string failed = "The workbook \"" + filename + "\" cannot be created.";
+  WriteReplacing(filename, [&](const std::string& temporary) { SaveAs(temporary, failed); }, 1004, failed);
+}
+
+void ExcelWorkbook::SaveAs(const std::string& path, const std::string& failed) const {
+  lxw_workbook* workbook = workbook_new(path.c_str());
+  if (!workbook) Raise(1004, failed);
   lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
   lxw_format* text = workbook_add_format(workbook);
   format_set_num_format(text, "@");

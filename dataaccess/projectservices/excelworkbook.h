@@ -6,8 +6,11 @@
 // with wrapped text. Saved as one .xlsx worksheet with libxlsxwriter.
 //
 // Rows are counted in 32 bits: an export goes on past row 32767 up to the format's limit of
-// 1048576 rows. The cells stay in memory until the object goes, so a failed save can be tried
-// again under another name. Failures raise valdo::com::Error (the library's Raise).
+// 1048576 rows. A cell keeps at most 32767 characters (the format's limit); a longer text is
+// cut with a log line naming the cell. The workbook is written under a temporary name and
+// renamed to the target once complete, so a failed save leaves no partial file. The cells stay
+// in memory until the object goes, so a failed save can be tried again. Failures raise
+// valdo::com::Error (the library's Raise).
 #pragma once
 
 #include <cstdint>
@@ -32,6 +35,8 @@ class ExcelWorkbook {
   static double FittedPoints(const std::vector<std::string>& texts);
 
  private:
+  void SaveAs(const std::string& path, const std::string& failed) const;
+
   std::vector<std::vector<std::string>> rows_{1};
   int32_t row_ = 1;
   int32_t column_ = 1;

@@ -186,7 +186,7 @@ bool TLManager::GetProjectOptionLock(int16_t iLock) {
       if (!g.UserSecurityEnabled)
         RunLockStatement("update t_seclocks set " + stamp + " = " + FormatDateForSQL(NowOleDate()) +
                          " where EntityID = '" + EscapeSQLString(guid) + "' and UserID = '" +
-                         EscapeSQLString(Repository().get_CurrentUser()) + "'");
+                         EscapeSQLString(LockFunctions::NoSecurityLockHolder()) + "'");
       TraceLog("TLManager::GetProjectOptionLock GUID =[" + guid + "] input=[2] sec=[" + security + "]");
       return true;
     }

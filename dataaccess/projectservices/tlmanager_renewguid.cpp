@@ -1,9 +1,13 @@
 // The manager's GUID renewal of a copied project file: every GUID-bearing row gets a new GUID
 // (a package and its package element share one), and every reference that held an old GUID
 // of the copy (the package options of the information package, use-case links and other
-// tagged values, stereotype rows, baseline rows, lock rows) is pointed at the new one, so
+// tagged values, stereotype rows, baseline rows and the GUIDs inside each baseline, lock rows)
+// is pointed at the new one, so
 // nothing of the copy names a GUID that no longer exists. All in one transaction: a failure
 // leaves the file as it was.
+#include <algorithm>
+#include <cctype>
+#include <string_view>
 #include <unordered_map>
 
 #include "connection/dbconnection.h"
@@ -11,6 +15,7 @@
 #include "manager/tlmanager.h"
 #include "manager/tracelog.h"
 #include "platform/text/utf.h"
+#include "projectservices/baselinearchive.h"
 
 namespace tessaly {
 
@@ -57,6 +62,74 @@ void Repoint(DbConnection& db, const std::string& table, const std::string& colu
     if (it != renewed.end())
       db.Execute("update " + table + " set " + column + " = ? where rowid = ?", {it->second, std::stoll(rowid)});
   }
+}
+
+bool IsHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+
+// "XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX" with sep in place of "-".
+bool IsBareGuid(std::string_view text, char sep) {
+  if (text.size() != 36) return false;
+  for (size_t i = 0; i < 36; ++i) {
+    bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    if (dash ? text[i] != sep : !IsHex(text[i])) return false;
+  }
+  return true;
+}
+
+// The new GUID of an old one: the renewed row's, else (a row the baseline froze that is gone
+// since) one made now and kept, so that every baseline names it alike.
+const std::string& RenewedGuid(GuidMap& renewed, const std::string& old) {
+  auto [it, added] = renewed.try_emplace(valdo::text::ToUpperAscii(old));
+  if (added) it->second = NewGuid();
+  return it->second;
+}
+
+// The XMI text of a baseline with every GUID renewed: "{GUID}" wherever it stands (rows,
+// references, stereotype rows) and the model's "TLXMIPK_" identifier, which names the package
+// GUID without braces and with "_" for "-".
+std::string RenewedXmi(const std::string& xmi, GuidMap& renewed) {
+  constexpr std::string_view kModelIdPrefix = "TLXMIPK_";
+  std::string out;
+  out.reserve(xmi.size());
+  for (size_t i = 0; i < xmi.size();) {
+    if (xmi[i] == '{' && i + 38 <= xmi.size() && xmi[i + 37] == '}' &&
+        IsBareGuid(std::string_view(xmi).substr(i + 1, 36), '-')) {
+      out += RenewedGuid(renewed, xmi.substr(i, 38));
+      i += 38;
+      continue;
+    }
+    if (xmi.compare(i, kModelIdPrefix.size(), kModelIdPrefix) == 0 &&
+        IsBareGuid(std::string_view(xmi).substr(i + kModelIdPrefix.size(), 36), '_')) {
+      std::string guid = "{" + xmi.substr(i + kModelIdPrefix.size(), 36) + "}";
+      std::replace(guid.begin(), guid.end(), '_', '-');
+      std::string renewedId = RenewedGuid(renewed, guid).substr(1, 36);
+      std::replace(renewedId.begin(), renewedId.end(), '-', '_');
+      out += kModelIdPrefix;
+      out += renewedId;
+      i += kModelIdPrefix.size() + 36;
+      continue;
+    }
+    out += xmi[i++];
+  }
+  return out;
+}
+
+// Every baseline's content names the GUIDs of the rows it froze: they follow the renewal, so
+// that restoring a baseline in the copy brings back the copy's rows, not the source's.
+void RenewBaselines(DbConnection& db, GuidMap& renewed) {
+  std::vector<std::pair<std::string, std::string>> rows;
+  {
+    DbConnection::Recordset r =
+        db.Open("select rowid, BinContent from t_document where DocType = 'Baseline' and BinContent is not null");
+    while (r.Next()) rows.emplace_back(r.Text(0), r.Text(1));
+  }
+  for (const auto& [rowid, archive] : rows) {
+    std::string xmi = valdo::text::Utf16LeBytesToUtf8(BaselineArchive::Unpack(archive));
+    std::string content = valdo::text::Utf8ToUtf16LeBytes(RenewedXmi(xmi, renewed));
+    db.Execute("update t_document set BinContent = ? where rowid = ?",
+               {SqlBlob{BaselineArchive::Pack(content)}, std::stoll(rowid)});
+  }
+  TraceLog("TLManager::RenewGUID baselines [" + std::to_string(rows.size()) + "]");
 }
 
 }  // namespace
@@ -117,6 +190,7 @@ bool TLManager::RenewGUID(const std::string& filename) {
     Repoint(db, "t_xref", "Supplier", renewed);
     Repoint(db, "t_document", "ElementID", renewed);
     Repoint(db, "t_seclocks", "EntityID", renewed);
+    RenewBaselines(db, renewed);
     transaction.Commit();
     return true;
   });

@@ -1,6 +1,7 @@
 #include "refdata/tagattribute.h"
 
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 
 #include "connection/dbconnection.h"
@@ -28,8 +29,21 @@ Cache& Existing() {
   return *Dictionary();
 }
 
+constexpr std::string_view kTypeKey = "Type=";
+
+// A "Type=" item must end in ";"; a definition without one would fail every read of its type.
+bool TypeItemIsOpen(const std::string& text) {
+  size_t at = text.find(kTypeKey);
+  return at != std::string::npos && text.find(';', at + kTypeKey.size()) == std::string::npos;
+}
+
 void Keep(const std::string& name, const std::string& text, const char* path) {
   if (name.empty() || text.empty()) return;
+  if (TypeItemIsOpen(text)) {
+    TraceLog(std::string("TagAttribute::ReadDatas(") + path + ") " + name + " skipped, \"Type=\" without \";\": " +
+             text);
+    return;
+  }
   Existing()[name] = text;
   TraceLog(std::string("TagAttribute::ReadDatas(") + path + ") " + name + " " + text);
 }

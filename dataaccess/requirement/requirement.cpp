@@ -167,7 +167,7 @@ void Requirement::SetAttributes(const com::ComPtr<tool::IElement>& element) {
   Version = element->get_Version();
   Phase = element->get_Phase();
   Tpos = element->get_TreePos();
-  RequirementType = GlobalFunctions::GetTypeNameFromStereotypeList(element->get_StereotypeEx(), type,
+  RequirementType = GlobalFunctions::GetTypeNameFromStereotypeList(element->get_StereotypeEx(), element->get_MetaType(),
                                                                   element->get_FQStereotype());
   KeyWords = element->get_Keywords();
   if (LockFunctions::GetLockCount(GUID) == 0 || Globals().UserSecurityEnabled) {

@@ -214,6 +214,8 @@ class Requirement final : public com::DispatchObject<Requirement, _Requirement> 
   com::ComPtr<RequirementLog> GetRevisionDiff(Requirement& stored);
   // Writes every field into the tool element, saves it and the tagged values; errors pass.
   void CopyAttributeToTLObj();
+  // The save's ID draw: a new ID when the requirement has none and automatic IDs are on.
+  void DrawNewID();
 
   // Relations: the next GetRelatedRequirements builds its lists anew; the list of the
   // requirements of the list given that are not in the trash; the relations named by a

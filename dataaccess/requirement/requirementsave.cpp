@@ -4,7 +4,9 @@
 #include <array>
 #include <cstdio>
 
+#include "connection/dbconnection.h"
 #include "history/requirementloglist.h"
+#include "idcounter/drawconnection.h"
 #include "idmap/guidfactory.h"
 #include "idmap/idfuctory.h"
 #include "manager/datafactory.h"
@@ -73,7 +75,7 @@ void LogStereotypes(tool::IElement& element, const char* stage) {
   const std::string head = std::string("Requirement::CopyAttributeToTLObj ") + stage;
   TraceLog(head + " Stereotype [" + element.get_Stereotype() + "]");
   TraceLog(head + " StereotypeEx [" + element.get_StereotypeEx() + "]");
-  TraceLog(head + " MetaType [" + element.get_Type() + "]");
+  TraceLog(head + " MetaType [" + element.get_MetaType() + "]");
   TraceLog(head + " FQStereotype [" + element.get_FQStereotype() + "]");
 }
 
@@ -127,6 +129,9 @@ bool Requirement::UpdateWithRelation(bool createRelation) {
           const std::string objectType = GetCategoryObjectType();
           const bool givenGuid = !GUID.empty();
           if (!givenGuid) GUID = GUIDFactory::GetGUID();
+          // The ID is drawn before the element exists: it is stored with the element's first
+          // write (below), so that no other user's open ever lists the element without one.
+          DrawNewID();
           bool duplicate = false;
           auto insert = [&] {
             if (FindElementByGuid(GUID)) {
@@ -135,13 +140,28 @@ bool Requirement::UpdateWithRelation(bool createRelation) {
             }
             if (RegisteredDate == 0) RegisteredDate = NowOleDate();
             // The object type is a category's stored text: escaped like the name.
-            Repository().Execute(
+            const std::string sql =
                 "insert into t_object(object_type, name, Package_ID, ParentID, tl_guid, Backcolor, BorderStyle, "
                 "BorderWidth, Fontcolor, Bordercolor, CreatedDate) values('" +
                 EscapeSQLString(objectType) + "', '" + EscapeSQLString(Name) + "', " +
                 std::to_string(ParentPackageToolID) + "," + std::to_string(parentElementId) + ",'" +
-                EscapeSQLString(GUID) + "',-1,0,-1,-1,-1," + GlobalFunctions::FormatDateForSQL(RegisteredDate) + ")");
+                EscapeSQLString(GUID) + "',-1,0,-1,-1,-1," + GlobalFunctions::FormatDateForSQL(RegisteredDate) + ")";
+            DrawConnection file;
+            if (!file.get() || RequirementID.empty()) {
+              Repository().Execute(sql);
+              inserted = true;
+              return;
+            }
+            DbTransaction transaction(*file.get());
+            file.get()->Execute(sql);
+            file.get()->Execute(
+                "insert into t_objectproperties(Object_ID, Property, " + GlobalFunctions::QuoteColumnName("Value") +
+                    ", tl_guid) select Object_ID, 'RequirementID', ?, ? from t_object where tl_guid = ?",
+                {RequirementID, GUIDFactory::GetGUID(), GUID});
+            transaction.Commit();
             inserted = true;
+            // The element and its ID row exist: its tags are written as those of a stored one.
+            ObjStatus |= StatusNoNew;
           };
           if (!givenGuid)
             insert();
@@ -161,10 +181,7 @@ bool Requirement::UpdateWithRelation(bool createRelation) {
           }
         }
 
-        if (RequirementID.empty() && AutoIDEnabled())
-          RequirementID = valdo::com::CallMethod(g.CurrentAutoIDCounter.Get(), "CountUP",
-                                                 {com::Variant(com::ComPtr<com::IDispatch>(static_cast<_Requirement*>(this)))})
-                              .ToString();
+        DrawNewID();
         LastModifiedUser = ActiveManager().GetLoginUserName();
         if (Version.empty()) Version = ProjectSettings::Option("InitialVersion");
         if (Phase.empty()) Phase = ProjectSettings::Option("InitialPhase");
@@ -217,6 +234,13 @@ bool Requirement::UpdateWithRelation(bool createRelation) {
         keepInserted();
         if (holdsSecurityLock) SetExclusiveLock(false);
       });
+}
+
+void Requirement::DrawNewID() {
+  if (RequirementID.empty() && AutoIDEnabled())
+    RequirementID = valdo::com::CallMethod(Globals().CurrentAutoIDCounter.Get(), "CountUP",
+                                           {com::Variant(com::ComPtr<com::IDispatch>(static_cast<_Requirement*>(this)))})
+                        .ToString();
 }
 
 void Requirement::CopyAttributeToTLObj() {

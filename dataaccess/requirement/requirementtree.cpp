@@ -1,10 +1,12 @@
 // Requirement: the child list (packages hanging under the requirement, then its child
 // requirements), completing listed children, the hierarchy counter and the parent walks.
 #include <charconv>
+#include <optional>
 #include <pugixml.hpp>
 #include <unordered_set>
 
 #include "elementlist/elementlist.h"
+#include "idcounter/taggedcounter.h"
 #include "idcounter/toolquery.h"
 #include "idmap/idfuctory.h"
 #include "manager/datafactory.h"
@@ -92,9 +94,11 @@ com::ComPtr<_ElementList> Requirement::GetChildList() {
 }
 
 void Requirement::FillMissingDefaults() {
+  // A read-only project is shown as it is stored: nothing is drawn, added or saved.
+  const bool readOnly = Globals().FileReadOnly;
   bool changed = false;
   const com::ComPtr<com::IDispatch>& counter = Globals().CurrentAutoIDCounter;
-  if (RequirementID.empty() && counter && valdo::com::GetProperty(counter.Get(), "Enabled").ToBool()) {
+  if (!readOnly && RequirementID.empty() && counter && valdo::com::GetProperty(counter.Get(), "Enabled").ToBool()) {
     RequirementID = valdo::com::CallMethod(counter.Get(), "CountUP",
                                            {com::Variant(com::ComPtr<com::IDispatch>(static_cast<_Requirement*>(this)))})
                         .ToString();
@@ -104,13 +108,13 @@ void Requirement::FillMissingDefaults() {
     RequirementType = Globals().LocalizedTextTable[kDefaultTypeText];
     changed = true;
   }
-  if (GetTagValue("RequirementCategory").empty()) {
+  if (!readOnly && GetTagValue("RequirementCategory").empty()) {
     // A refused write (a read-only file, another user's lock) must not cost the caller its list.
     GuardStep(Handler{"Requirement::FillMissingDefaults"},
               [&] { AddTagDirectly("RequirementCategory", "String", get_RequirementCategoryName()); });
   }
   // The save is reached by name; a failed save is logged and the list still comes back.
-  if (changed) {
+  if (changed && !readOnly) {
     GuardStep(Handler{"Requirement::FillMissingDefaults"}, [&] {
       valdo::com::CallMethod(static_cast<_Requirement*>(this), "UpdateWithRelation", {com::Variant(false)});
     });
@@ -143,9 +147,34 @@ int32_t Requirement::GetChildAutoIDCounter() {
 // A number whose successor could not be stored is not handed out: the next child would get
 // it again. The failure is logged and then reaches the ID scheme's caller.
 int32_t Requirement::GetChildAutoIDCountUP() {
-  int32_t n = GetChildAutoIDCounter();
+  std::optional<int32_t> drawnOnFile;
   Failure failed;
   bool stored = Guard(
+      Handler{"Requirement::GetChildAutoIDCountUP"}, false,
+      [&] {
+        // A text that is no number counts as 1, as the reading of the counter has it.
+        auto number = [](const std::string& text) {
+          int32_t value = 0;
+          auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+          if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return int32_t{1};
+          return value;
+        };
+        auto next = [&](const std::string& current) {
+          int32_t n = number(current);
+          if (n == INT32_MAX) Raise(kErrOverflow);
+          return std::to_string(n + 1);
+        };
+        if (std::optional<std::string> drawn = TaggedCounter::Draw(ToolElement().get_ElementID(), kChildCounterTag, "", next))
+          drawnOnFile = number(*drawn);
+        return true;
+      },
+      [&](const Failure& failure) { failed = failure; });
+  if (!stored) Raise(failed.number, failed.description);
+  if (drawnOnFile) return *drawnOnFile;
+
+  // No file to draw on: through the tool.
+  int32_t n = GetChildAutoIDCounter();
+  stored = Guard(
       Handler{"Requirement::GetChildAutoIDCountUP"}, false,
       [&] {
         if (n == INT32_MAX) Raise(kErrOverflow);

@@ -1,6 +1,7 @@
 // The manager's special packages: the information package (created when missing), the work,
 // trash and use-case packages, their Package objects, the package listing and creation.
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "idmap/idfuctory.h"
@@ -10,6 +11,7 @@
 #include "modeltool/collection.h"
 #include "modeltool/element.h"
 #include "options/taggedvalues.h"
+#include "options/unlockedelement.h"
 #include "package/package.h"
 #include "package/treeaccess.h"
 #include "rootpackage/rootpackage.h"
@@ -120,13 +122,14 @@ bool TLManager::SetDefaultablePackage(const std::string& packageGUID, const Spec
                    if (!found) {
                      bool unlock = g.UserSecurityEnabled || g.ToolLibraryVersion >= kUnlockToAddVersion;
                      com::ComPtr<tool::IElement> infoElement = ElementOf(*InfoPackage);
+                     std::optional<UnlockedElement> unlocked;
                      if (unlock) {
-                       infoElement->put_Locked(false);
+                       unlocked.emplace(infoElement, slot.member);
                        infoElement->Refresh();
                      }
                      found = AddPackage(*children, slot.defaultName);
                      Save(*found);
-                     if (unlock) infoElement->put_Locked(true);
+                     if (unlocked) unlocked->Relock();
                    }
                    slot.package = found;
                  }

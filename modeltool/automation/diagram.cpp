@@ -164,6 +164,22 @@ class DiagramObject final : public ToolObject<DiagramObject, IDiagramObject>,
   std::vector<std::string> guardGuids(storage::Database& db, bool) override {
     return {storage::DiagramGuid(db, int32(dobj::Diagram_ID))};
   }
+  // A new object given no width or height gets the tool's default one; y runs downwards
+  // (negative), so the bottom lies below the top.
+  void onInsert(storage::Database&) override {
+    if (int32(dobj::RectRight) == int32(dobj::RectLeft)) setInt(dobj::RectRight, int32(dobj::RectLeft) + kDefaultWidth);
+    if (int32(dobj::RectBottom) == int32(dobj::RectTop)) setInt(dobj::RectBottom, int32(dobj::RectTop) - kDefaultHeight);
+  }
+  void afterStore(storage::Database& db, bool) override {
+    auto st = db.prepare("select 1 from t_object where Object_ID = ?");
+    st.bind(1, int32(dobj::Object_ID));
+    if (!st.step())
+      throw com::Error(kToolError, "No element has the ID " + std::to_string(int32(dobj::Object_ID)) + ".",
+                       "DiagramObject::Update");
+  }
+
+  static constexpr int32_t kDefaultWidth = 90;
+  static constexpr int32_t kDefaultHeight = 70;
 };
 
 const com::DispatchTable<DiagramObject>& DiagramObject::Table() {

@@ -53,6 +53,11 @@ class Element final : public ToolObject<Element, IElement>, private RowObject {
     if (entries.empty()) return {};
     return entries.front().qualified.empty() ? entries.front().name : entries.front().qualified;
   }
+  std::string get_MetaType() override {
+    for (const auto& entry : storage::ParseStereotypeList(text(obj::StereotypeEx)))
+      if (!entry.qualified.empty()) return entry.qualified;
+    return text(obj::Object_Type);
+  }
 
   bool get_Locked() override { return storage::StyleHasLock(text(obj::Style)); }
   void put_Locked(bool locked) override {
@@ -247,6 +252,7 @@ const com::DispatchTable<Element>& Element::Table() {
       com::Property("Stereotype", idStereotype, &E::get_Stereotype, &E::put_Stereotype),
       com::Property("StereotypeEx", idStereotypeEx, &E::get_StereotypeEx, &E::put_StereotypeEx),
       com::Property("FQStereotype", idFQStereotype, &E::get_FQStereotype),
+      com::Property("MetaType", idMetaType, &E::get_MetaType),
       com::Property("Type", idType, &E::get_Type, &E::put_Type),
       com::Property("Author", idAuthor, &E::get_Author, &E::put_Author),
       com::Property("Priority", idPriority, &E::get_Priority, &E::put_Priority),

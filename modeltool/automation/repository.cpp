@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "modeltool/addin_host.h"
+#include "modeltool/storage/integrity.h"
 #include "modeltool/storage/queryxml.h"
 #include "modeltool/storage/schema.h"
 #include "modeltool/storage/values.h"
@@ -100,6 +101,7 @@ class Repository final : public ToolObject<Repository, IRepository> {
       std::string path = ProjectFilePath(projectString);
       auto project = std::make_shared<Project>();
       project->db = std::make_unique<Database>(path, Database::OpenMode::Existing);
+      storage::CheckIntegrity(*project->db);
       storage::CheckSchema(*project->db);
       project->path = path;
       if (security::SecurityEnabled(*project->db)) {

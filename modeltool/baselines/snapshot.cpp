@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "modeltool/storage/database.h"
+#include "modeltool/storage/sqltext.h"
 #include "project_rows.h"
 
 namespace valdo::modeltool::baselines {
@@ -63,17 +64,19 @@ Value ColumnValue(sqlite3_stmt* st, int i) {
 }
 
 void BindValue(sqlite3_stmt* st, int index, const Value& v) {
+  int rc = SQLITE_OK;
   switch (v.kind) {
-    case Value::Null: sqlite3_bind_null(st, index); break;
-    case Value::Integer: sqlite3_bind_int64(st, index, v.integer); break;
-    case Value::Real: sqlite3_bind_double(st, index, v.real); break;
+    case Value::Null: rc = sqlite3_bind_null(st, index); break;
+    case Value::Integer: rc = sqlite3_bind_int64(st, index, v.integer); break;
+    case Value::Real: rc = sqlite3_bind_double(st, index, v.real); break;
     case Value::Text:
-      sqlite3_bind_text(st, index, v.text.data(), static_cast<int>(v.text.size()), SQLITE_TRANSIENT);
+      rc = sqlite3_bind_text(st, index, v.text.data(), static_cast<int>(v.text.size()), SQLITE_TRANSIENT);
       break;
     case Value::Blob:
-      sqlite3_bind_blob(st, index, v.text.data(), static_cast<int>(v.text.size()), SQLITE_TRANSIENT);
+      rc = sqlite3_bind_blob(st, index, v.text.data(), static_cast<int>(v.text.size()), SQLITE_TRANSIENT);
       break;
   }
+  if (rc != SQLITE_OK) throw storage::StorageError(rc, sqlite3_errstr(rc));
 }
 
 std::vector<Row> Select(Database& db, const std::string& sql) {
@@ -95,7 +98,20 @@ std::vector<int64_t> Ids(Database& db, const std::string& sql) {
   return ids;
 }
 
-std::string Quoted(const std::string& column) { return "\"" + column + "\""; }
+// A row's column names come from a stored baseline or an imported file: only the table's own
+// columns are accepted, each at most once.
+void RequireOwnColumns(Database& db, const std::string& table, const Row& row) {
+  storage::ColumnSet own = storage::TableColumns(db, table);
+  storage::ColumnSet seen;
+  for (const auto& [name, value] : row.columns) {
+    if (!own.count(name))
+      throw std::runtime_error("The baseline names a column \"" + name + "\" that the table " + table +
+                               " does not have.");
+    if (!seen.insert(name).second)
+      throw std::runtime_error("The baseline names the column \"" + name + "\" of the table " + table +
+                               " twice in one row.");
+  }
+}
 
 Value IntegerValue(int64_t n) {
   Value v;
@@ -120,15 +136,16 @@ Row With(const Row& row, const std::map<std::string, Value>& changes) {
 
 // Inserts the row without its key column; answers the new key (rowid).
 int64_t Insert(Database& db, const std::string& table, const Row& row, const std::string& key) {
+  RequireOwnColumns(db, table, row);
   std::string names, marks;
   std::vector<const Value*> values;
   for (const auto& [name, value] : row.columns) {
     if (name == key) continue;
-    names += (names.empty() ? "" : ", ") + Quoted(name);
+    names += (names.empty() ? "" : ", ") + storage::QuoteIdentifier(name);
     marks += marks.empty() ? "?" : ", ?";
     values.push_back(&value);
   }
-  auto st = db.prepare("insert into " + table + " (" + names + ") values (" + marks + ")", false);
+  auto st = db.prepare("insert into " + storage::QuoteIdentifier(table) + " (" + names + ") values (" + marks + ")", false);
   for (size_t i = 0; i < values.size(); ++i) BindValue(st.raw(), static_cast<int>(i + 1), *values[i]);
   st.run();
   return db.lastInsertId();
@@ -136,15 +153,18 @@ int64_t Insert(Database& db, const std::string& table, const Row& row, const std
 
 void Update(Database& db, const std::string& table, const Row& row, const std::string& key, int64_t id,
             const std::set<std::string>& keep) {
+  RequireOwnColumns(db, table, row);
   std::string sets;
   std::vector<const Value*> values;
   for (const auto& [name, value] : row.columns) {
     if (name == key || keep.count(name)) continue;
-    sets += (sets.empty() ? "" : ", ") + Quoted(name) + " = ?";
+    sets += (sets.empty() ? "" : ", ") + storage::QuoteIdentifier(name) + " = ?";
     values.push_back(&value);
   }
   if (sets.empty()) return;
-  auto st = db.prepare("update " + table + " set " + sets + " where " + key + " = ?", false);
+  auto st = db.prepare("update " + storage::QuoteIdentifier(table) + " set " + sets + " where " +
+                           storage::QuoteIdentifier(key) + " = ?",
+                       false);
   int i = 1;
   for (const Value* v : values) BindValue(st.raw(), i++, *v);
   sqlite3_bind_int64(st.raw(), i, id);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "modeltool/storage/database.h"
+#include "modeltool/storage/fixture.h"
 #include "repository_fixture.h"
 #include "testsupport/sandbox.h"
 
@@ -46,6 +48,39 @@ const OpenCase kOpenCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, OpenFailure, ::testing::ValuesIn(kOpenCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// One page of an index overwritten with zeros, as a failed disk or copy leaves it: the open
+// refuses the file by name and writes nothing.
+TEST(CorruptFile, ADamagedIndexPageIsRefusedAtTheOpen) {
+  std::string path = testsupport::NewFolder("corrupt").string() + "/project.qtl";
+  storage::BuildFixture(path, {.packages = 2, .requirements = 40, .tagsPerRequirement = 4, .relations = 10,
+                               .historyPerRequirement = 0});
+  int64_t page = 0, pageSize = 0;
+  {
+    storage::Database db(path, storage::Database::OpenMode::Existing);
+    auto st = db.prepare("select rootpage from sqlite_master where type = 'index' and tbl_name = 't_objectproperties' "
+                         "order by rootpage desc limit 1", false);
+    ASSERT_TRUE(st.step());
+    page = st.int64(0);
+    auto size = db.prepare("pragma page_size", false);
+    ASSERT_TRUE(size.step());
+    pageSize = size.int64(0);
+  }
+  {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp((page - 1) * pageSize);
+    std::string zeros(static_cast<size_t>(pageSize), '\0');
+    file.write(zeros.data(), pageSize);
+  }
+  std::string before = testsupport::ReadFile(path);
+  auto repo = CreateRepository();
+  EXPECT_FALSE(repo->OpenFile(path));
+  EXPECT_NE(repo->GetLastError().find("The project file \"" + path + "\" is damaged"), std::string::npos)
+      << repo->GetLastError();
+  EXPECT_EQ(repo->get_ConnectionString(), "");
+  EXPECT_THROW(repo->Execute("update t_object set Name = 'x'"), com::Error);
+  EXPECT_TRUE(testsupport::ReadFile(path) == before) << "nothing written";
+}
 
 TEST(OpenTest, RootItemAfterThePathIsNotPartOfThePath) {
   std::string path = NewBaseProject("rootitem");

@@ -227,6 +227,47 @@ TEST_F(BaselineTest, XmiExportAndImportRoundTrip) {
   EXPECT_THROW(project_->ImportPackageXMI(root_->get_PackageGUID(), file + ".missing", 0, 0), com::Error);
 }
 
+// Column names of an XMI file reach SQL only when the table has them: an edited file is
+// refused whole and the project keeps what it held.
+TEST_F(BaselineTest, HostileXmiColumnNamesAreRefusedAndNothingChanges) {
+  std::string file = (valdo::testsupport::NewFolder("xmi") / "root.xml").string();
+  ASSERT_TRUE(project_->ExportPackageXMI(root_->get_PackageGUID(), 0, 0, -1, 0, 0, file));
+  std::string exported;
+  {
+    std::ifstream in(file, std::ios::binary);
+    exported.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::string everything = "select group_concat(coalesce(Alias, '') || '|' || Name || '|' || coalesce(Note, ''), "
+                                 "';') from (select * from t_object order by Object_ID)";
+  const std::string before = Value(everything);
+  struct Case {
+    const char* name;
+    const char* column;
+    bool newRow;  // the edited row gets a GUID of its own, so that it is inserted
+  } cases[] = {
+      {"subquery_in_an_update", "Alias\" = (select group_concat(Name) from t_package), \"Note", false},
+      {"subquery_in_an_insert", "Alias\") select (select group_concat(Name) from t_package) --", true},
+      {"unknown_column", "NoSuchColumn", false},
+      {"column_twice", "Name", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_buffer(exported.data(), exported.size(), pugi::parse_default & ~pugi::parse_eol));
+    pugi::xml_node row = doc.select_node("//Table[@name='t_object']/Row[2]").node();
+    ASSERT_TRUE(row);
+    row.append_child("c").append_attribute("n") = c.column;
+    if (c.newRow)
+      for (pugi::xml_node col : row.children("c"))
+        if (std::string(col.attribute("n").value()) == "tl_guid")
+          col.text() = "{00000000-0000-0000-0000-0000000000AA}";
+    doc.save_file(file.c_str(), "", pugi::format_raw | pugi::format_write_bom, pugi::encoding_utf16_le);
+    EXPECT_THROW(project_->ImportPackageXMI(root_->get_PackageGUID(), file, 0, 0), com::Error);
+    EXPECT_NE(project_->GetLastError().find("column"), std::string::npos) << project_->GetLastError();
+    EXPECT_EQ(Value(everything), before);
+  }
+}
+
 TEST_F(BaselineTest, DeleteRemovesTheRowAndRefusesAnUnknownOne) {
   ASSERT_TRUE(project_->CreateBaseline(root_->get_PackageGUID(), "1", ""));
   std::string doc = NewestDocId();

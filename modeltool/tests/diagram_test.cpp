@@ -247,5 +247,23 @@ TEST_F(DiagramExportTest, TheOpenDiagramIsTheToolsCurrentOne) {
   repo_->RefreshModelView(Model()->get_PackageID());
 }
 
+// A plain object (no position given) must be visible; an object of no element is refused and
+// nothing is stored.
+TEST_F(DiagramExportTest, PlainObjectGetsTheDefaultSizeAndNeedsAnElement) {
+  auto plain = diagram_->get_DiagramObjects()->AddNew("", "").As<IDiagramObject>();
+  plain->put_ElementID(a_->get_ElementID());
+  ASSERT_TRUE(plain->Update()) << plain->GetLastError();
+  auto placed = Objects();
+  ASSERT_EQ(placed.size(), 3u);
+  EXPECT_GT(placed[2].right - placed[2].left, 0);
+  EXPECT_GT(placed[2].top - placed[2].bottom, 0);
+
+  auto orphan = diagram_->get_DiagramObjects()->AddNew("l=10;r=170;t=-10;b=-52;", "").As<IDiagramObject>();
+  orphan->put_ElementID(999999);
+  EXPECT_THROW(orphan->Update(), com::Error);
+  EXPECT_NE(orphan->GetLastError().find("No element has the ID 999999"), std::string::npos) << orphan->GetLastError();
+  EXPECT_EQ(Objects().size(), 3u);
+}
+
 }  // namespace
 }  // namespace valdo::modeltool::testing

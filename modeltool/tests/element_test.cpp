@@ -42,6 +42,8 @@ TEST_F(RepositoryTest, StereotypesAreWrittenForTheLibrarysReaders) {
   e->put_StereotypeEx("functional, SysML1.4::requirement");
   e->Update();
   EXPECT_EQ(e->get_Stereotype(), "functional");
+  EXPECT_EQ(e->get_MetaType(), "SysML1.4::requirement");
+  EXPECT_EQ(repo_->GetElementByID(e->get_ElementID())->get_MetaType(), "SysML1.4::requirement");
   EXPECT_TRUE(e->HasStereotype("SysML1.4::requirement"));
   EXPECT_TRUE(e->HasStereotype("functional"));
   EXPECT_FALSE(e->HasStereotype("SysML1.3::requirement"));
@@ -51,6 +53,7 @@ TEST_F(RepositoryTest, StereotypesAreWrittenForTheLibrarysReaders) {
             "FQName=SysML1.4::requirement;@ENDSTEREO;</Description></Row></Data></Result>");
   e->put_Stereotype("");
   e->Update();
+  EXPECT_EQ(e->get_MetaType(), e->get_Type());
   EXPECT_EQ(Body(Query("select count(*) as n from t_xref")), "<Result><Data><Row><n>0</n></Row></Data></Result>");
 }
 

@@ -1,5 +1,6 @@
 #include "platform/script/script.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <map>
 #include <ostream>
@@ -190,7 +191,20 @@ class Interpreter {
     return toks_[pos_++].text;
   }
 
+  // Nesting (parentheses, arguments) is bounded so that a deep expression is refused with a
+  // clear error instead of exhausting the stack.
+  static constexpr int kMaxNesting = 256;
+  struct NestingGuard {
+    explicit NestingGuard(int& depth) : depth_(depth) {
+      if (++depth_ > kMaxNesting)
+        throw SyntaxError("expression nested deeper than " + std::to_string(kMaxNesting) + " levels");
+    }
+    ~NestingGuard() { --depth_; }
+    int& depth_;
+  };
+
   Variant Expr() {
+    NestingGuard nested(depth_);
     Variant v = Resolve(Postfix());
     while (Accept("&")) v = Variant(Show(v) + Show(Resolve(Postfix())));
     return v;
@@ -238,9 +252,12 @@ class Interpreter {
       case Tok::Number:
         if (t.text.find('.') != std::string::npos) return Variant(std::strtod(t.text.c_str(), nullptr));
         {
-          long long v = std::strtoll(t.text.c_str(), nullptr, 10);
+          int64_t v = 0;
+          auto [end, ec] = std::from_chars(t.text.data(), t.text.data() + t.text.size(), v);
+          if (ec != std::errc() || end != t.text.data() + t.text.size())
+            throw SyntaxError("integer " + t.text + " is out of range");
           if (v >= INT32_MIN && v <= INT32_MAX) return Variant(static_cast<int32_t>(v));
-          return Variant(static_cast<int64_t>(v));
+          return Variant(v);
         }
       case Tok::Ident: break;
       default:
@@ -284,6 +301,7 @@ class Interpreter {
   std::map<std::string, Variant> vars_;
   std::vector<Token> toks_;
   size_t pos_ = 0;
+  int depth_ = 0;
 };
 
 }  // namespace

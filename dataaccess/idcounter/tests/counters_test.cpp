@@ -7,6 +7,12 @@
 #include "idcounter/autoidschemes.h"
 #include "idcounter/halfwidth.h"
 #include "idcounter/tests/counterproject.h"
+#include "modeltool/collection.h"
+#include "modeltool/element.h"
+#include "modeltool/ids.h"
+#include "modeltool/repository.h"
+#include "modeltool/storage/fixture.h"
+#include "platform/com/factory.h"
 #include "platform/win/process.h"
 
 namespace tessaly::testing {
@@ -104,27 +110,75 @@ TEST_F(ToolCounter, WritesAliasValuesAsReadAndApostrophesIntact) {
   EXPECT_EQ(Notes(), "prefix=o'k;suffix=' ;counter=011;active=0;prefix_a=A';suffix_a=s;counter_a=0009;active_a=1;|;");
 }
 
-TEST_F(ToolCounter, TwoUsersDrawingAtOnceNeverGetTheSameNumber) {
-  constexpr int kDraws = 200;
+// Two users drawing at once, each a process of its own running the second user with the
+// arguments after the project; every number either printed, each once.
+std::set<std::string> DrawnByTwoUsers(const std::string& project, const std::vector<std::string>& arguments) {
   std::vector<std::unique_ptr<valdo::win::Process>> users;
   std::vector<std::string> outputs;
   for (int i = 0; i < 2; ++i) {
     outputs.push_back((valdo::testsupport::SandboxDir() / ("drawer" + std::to_string(i) + ".txt")).string());
     valdo::win::ProcessOptions options;
     options.outputFile = outputs.back();
-    users.push_back(valdo::win::Process::Start({ID_DRAWER_PATH, path_, std::to_string(kDraws)}, options));
+    std::vector<std::string> command{SECOND_USER_PATH, project, "draw"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    users.push_back(valdo::win::Process::Start(command, options));
   }
   std::set<std::string> drawn;
   for (int i = 0; i < 2; ++i) {
-    ASSERT_EQ(users[i]->Wait(std::chrono::seconds(90)), 0) << valdo::testsupport::ReadFile(outputs[i]);
+    EXPECT_EQ(users[i]->Wait(std::chrono::seconds(100)), 0) << valdo::testsupport::ReadFile(outputs[i]);
     std::istringstream lines(valdo::testsupport::ReadFile(outputs[i]));
     for (std::string line; std::getline(lines, line);) EXPECT_TRUE(drawn.insert(line).second) << line;
   }
-  EXPECT_EQ(drawn.size(), 2u * kDraws);
+  return drawn;
+}
+
+TEST_F(ToolCounter, TwoUsersDrawingAtOnceNeverGetTheSameNumber) {
+  constexpr int kDraws = 200;
+  std::set<std::string> drawn = DrawnByTwoUsers(path_, {std::to_string(kDraws)});
+  ASSERT_EQ(drawn.size(), 2u * kDraws);
   EXPECT_EQ(*drawn.rbegin(), "400");
   ASSERT_TRUE(tool_->GetNowCount());
   EXPECT_EQ(tool_->GetCounter(), "401");
 }
+
+// Two users of one project drawing under the same scheme at the same time, each in a process
+// of its own that opened the project as the main program does: no number is given twice.
+struct SchemeRace {
+  const char* name;
+  const char* scheme;
+  bool child;  // drawn for a child requirement: the parent's child counter
+};
+void PrintTo(const SchemeRace& c, std::ostream* out) { *out << c.name; }
+
+class TwoUsersDrawing : public ::testing::TestWithParam<SchemeRace> {};
+
+TEST_P(TwoUsersDrawing, UnderEverySchemeNeverGetTheSameNumber) {
+  constexpr int kDraws = 400;
+  const SchemeRace& c = GetParam();
+  std::string path = (valdo::testsupport::NewFolder("race") / "project.qtl").string();
+  auto fixture = valdo::modeltool::storage::BuildFixture(
+      path, {.packages = 2, .requirements = 4, .tagsPerRequirement = 3, .relations = 0, .historyPerRequirement = 0});
+  int32_t element = static_cast<int32_t>(fixture.requirementIds[0]);
+  if (c.child) {
+    auto repository = valdo::com::CreateInstance<tool::IRepository>(tool::kProgIdRepository);
+    ASSERT_TRUE(repository->OpenFile(path));
+    auto child = repository->GetElementByID(element)->get_Elements()->AddNew("Child", "Requirement").As<tool::IElement>();
+    ASSERT_TRUE(child->Update());
+    element = child->get_ElementID();
+    repository->Exit();
+  }
+  std::set<std::string> drawn =
+      DrawnByTwoUsers(path, {std::to_string(kDraws), c.scheme, std::to_string(element)});
+  EXPECT_EQ(drawn.size(), 2u * kDraws);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, TwoUsersDrawing,
+                         ::testing::Values(SchemeRace{"tool_counter", "tool", false},
+                                           SchemeRace{"by_category", "category", false},
+                                           SchemeRace{"by_package", "package", false},
+                                           SchemeRace{"by_hierarchy_master_counter", "hierarchy", false},
+                                           SchemeRace{"by_hierarchy_child_counter", "hierarchy", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // --- the generator and its schemes ---
 

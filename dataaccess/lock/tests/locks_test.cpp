@@ -220,7 +220,7 @@ TEST_P(UnsecuredLocks, ASecondLockOfTheSameGuidIsRefusedAndAReleaseWithoutARowSu
   EXPECT_TRUE(Write(false, guid));
   ASSERT_TRUE(Write(true, guid));
   EXPECT_EQ(Rows("select UserID, EntityType, EntityID from t_seclocks"),
-            Repository().get_CurrentUser() + "|Element|" + guid + "|;");
+            LockFunctions::NoSecurityLockHolder() + "|Element|" + guid + "|;");
   EXPECT_FALSE(Write(true, guid));
   EXPECT_EQ(Rows("select count(*) from t_seclocks"), "1|;");
   EXPECT_TRUE(Write(false, guid));

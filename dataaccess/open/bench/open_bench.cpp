@@ -74,6 +74,16 @@ double RawRead(const std::string& path) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The check of the file that the tool's open makes first (PRAGMA quick_check), alone.
+double QuickCheck(const std::string& path) {
+  Clock::time_point start = Clock::now();
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_exec(db, "pragma quick_check(1)", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 // The open alone is timed; making the manager and binding the tool are not part of it.
 double Open(const std::string& path) {
   using namespace tessaly;
@@ -165,6 +175,11 @@ int main(int argc, char** argv) {
     figures.push_back(growth);
   }
   for (const Figure& f : figures) valdo::testsupport::PrintFigure(f);
+  for (size_t i = 0; i < paths.size(); ++i) {
+    double check = Measure([&] { return QuickCheck(paths[i]); }).seconds;
+    std::printf("quick check of the file (part of the open), %d requirements: %.3f s (%.0f%% of the open)\n", sizes[i],
+                check, 100 * check / openSeconds[i]);
+  }
   valdo::testsupport::RemoveSandbox();
   return 0;
 }

@@ -23,6 +23,7 @@
 #include "platform/com/factory.h"
 #include "platform/win/file_attributes.h"
 #include "refdata/projectreference.h"
+#include "refdata/tagattribute.h"
 #include "requirement/requirement.h"
 #include "testsupport/sandbox.h"
 
@@ -206,6 +207,71 @@ TEST_F(OpenProject, RootGivenInTheProjectString) {
   }
 }
 
+// One damaged tag definition is passed over with a log line; the open and the other
+// definitions go on.
+TEST_F(OpenProject, TypeItemWithoutItsSemicolonSkipsOnlyThatDefinition) {
+  std::string path = NewProject(kSmall);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "insert into t_propertytypes(Property, Notes) values ('Broken', 'Type=Integer'), "
+                         "('Weight', 'Type=Integer;')",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  CapturedDebugOutput log;
+  ASSERT_TRUE(Open(path)) << manager_->GetLastError();
+  EXPECT_EQ(manager_->GetLastError(), "");
+  EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(), [](const std::string& line) {
+    return line.find("Broken skipped") != std::string::npos && line.find("Type=Integer") != std::string::npos;
+  }));
+  EXPECT_EQ(TagAttribute::GetTagType("Broken"), "String");
+  EXPECT_EQ(TagAttribute::GetTagType("Weight"), "Integer");
+}
+
+// The file is damaged after the tool opened it (another program wrote into it): the open fails
+// on the storage error and closes the project, so that no later save writes into the file.
+TEST_F(OpenProject, AStorageFailureDuringTheOpenClosesTheProject) {
+  std::string path = NewProject(kSmall);
+  int64_t page = std::stoll(Value(path, "select rootpage from sqlite_master where name = 't_object'"));
+  int64_t pageSize = std::stoll(Value(path, "pragma page_size"));
+  auto damage = [&] {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    std::string zeros(static_cast<size_t>(pageSize), '\0');
+    file.seekp((page - 1) * pageSize);
+    file.write(zeros.data(), pageSize);
+    // A new change counter, so that every connection reads the pages again.
+    file.seekp(24);
+    file.write("\x7f\x7f\x7f\x7f", 4);
+  };
+  bool damaged = false;
+  auto previous = valdo::win::SetDebugOutputSink([&](std::string_view line) {
+    if (!damaged && line.find("TLManager::OpenProjectSub INITIALIZE %20") != std::string_view::npos) {
+      damage();
+      damaged = true;
+    }
+  });
+  bool opened = Open(path);
+  valdo::win::SetDebugOutputSink(previous);
+  ASSERT_TRUE(damaged);
+  EXPECT_FALSE(opened);
+  EXPECT_NE(manager_->GetLastError().find("malformed"), std::string::npos) << manager_->GetLastError();
+  EXPECT_EQ(Repository().get_ConnectionString(), "") << "the project is closed";
+  EXPECT_FALSE(Globals().DirectConnection);
+}
+
+// A ";" is allowed in a file name; only the items behind the path are cut off.
+TEST_F(OpenProject, SemicolonInThePathOpens) {
+  std::string path = NewProject(kSmall, ";copy;1.qtl");
+  for (const std::string& projectString : {path, path + ";DorvaneRoot=Model.Requirements"}) {
+    SCOPED_TRACE(projectString);
+    ASSERT_TRUE(Open(projectString)) << manager_->GetLastError();
+    EXPECT_EQ(manager_->GetLastError(), "");
+    EXPECT_TRUE(manager_->GetRootPackage());
+    manager_->CloseProject(false);
+  }
+}
+
 TEST_F(OpenProject, CloseClearsItsStepsAndLeavesTheIdentityMap) {
   std::string path = NewProject(kSmall);
   manager_->SetAuthor("writer");
@@ -260,6 +326,46 @@ TEST_F(OpenProject, ReadOnlyFileOpensAndRefusesWrites) {
   EXPECT_FALSE(root->Update());
   EXPECT_NE(root->GetLastError().find("read-only"), std::string::npos) << root->GetLastError();
   EXPECT_EQ(Value(path, "select count(*) from t_package where Name = 'Renamed'"), "0");
+  valdo::win::SetReadOnly(path, false);
+}
+
+// A read-only project is opened as it is stored, for root too (who may write any file): the
+// walk draws no ID for a requirement without one and no byte of the file changes.
+TEST_F(OpenProject, ReadOnlyProjectWithARequirementWithoutIDStaysByteForByte) {
+  std::string path = NewProject(kSmall);
+  SetStoredOption(path, "AutoIDType", "1");  // the tool's counter
+  const std::string element = std::to_string(fixture_.requirementIds[0]);
+  auto withoutId = [&] {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, ("delete from t_objectproperties where Property = 'RequirementID' and Object_ID = " +
+                                element + "; update t_object set Name = 'Without an ID' where Object_ID = " + element)
+                                   .c_str(),
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  };
+  const std::string idOfElement =
+      "select \"Value\" from t_objectproperties where Property = 'RequirementID' and Object_ID = " + element;
+  // Writable, the open's walk gives the requirement an ID: the case is one the walk acts on.
+  withoutId();
+  ASSERT_TRUE(Open(path)) << manager_->GetLastError();
+  manager_->CloseProject(false);
+  ASSERT_NE(Value(path, idOfElement), "");
+
+  withoutId();
+  ASSERT_TRUE(valdo::win::SetReadOnly(path, true));
+  const std::string before = valdo::testsupport::ReadFile(path);
+  EXPECT_TRUE(Open(path)) << manager_->GetLastError();
+  EXPECT_TRUE(Globals().FileReadOnly);
+  auto* requirement = dynamic_cast<Requirement*>(
+      DataFactory::GetByTLAID(IDFuctory::NewTLAID(TypeRequirement, static_cast<int32_t>(fixture_.requirementIds[0])))
+          .Get());
+  ASSERT_NE(requirement, nullptr) << "the requirement is listed";
+  EXPECT_EQ(requirement->GetRequirementID(), "");
+  manager_->CloseProject(false);
+  EXPECT_TRUE(valdo::testsupport::ReadFile(path) == before) << "the read-only file changed";
+  EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
   valdo::win::SetReadOnly(path, false);
 }
 

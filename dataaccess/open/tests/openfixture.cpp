@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "mainprogramtexts.h"
 #include "modeltool/ids.h"
 #include "modeltool/repository.h"
 #include "platform/com/factory.h"
@@ -12,25 +13,6 @@
 namespace tessaly::testing {
 
 namespace {
-
-// The texts the main program hands over, by entry; the others are labels.
-std::string TextOf(int entry) {
-  switch (entry) {
-    case 0: return "ENGLISH";
-    case 2: return "Medium";
-    case 15: return "Trash";
-    case 43: return "Linking to Tarvolin...";
-    case 44: return "Loading Dorvane configuration...";
-    case 45: return "Loading data...";
-    case 46: return "Initializing...";
-    case 49: return "Requirements";
-    case 50: return "Use Cases";
-    case 61: return "The following error occurred, but the operation may be continued. Do you want to continue?";
-    case 62: return "Requirement";
-    case 66: return "Functional";
-    default: return "Label " + std::to_string(entry);
-  }
-}
 
 void Exec(const std::string& path, const std::string& sql) {
   sqlite3* db = nullptr;
@@ -55,7 +37,7 @@ void OpenFixture::SetUp() {
   manager_ = valdo::com::MakeCom<TLManager>();
   GlobalVariables& g = Globals();
   if (g.LocalizedTextCount == 0)
-    for (int i = 0; i < kLocalizedTextSize; ++i) manager_->StoreString(TextOf(i));
+    for (int i = 0; i < kLocalizedTextSize; ++i) manager_->StoreString(MainProgramText(i));
   // The repository as the connector would hand it over (no connector library beside the tests).
   if (!g.g_Repository)
     g.g_Repository = valdo::com::CreateInstance<valdo::modeltool::IRepository>(valdo::modeltool::kProgIdRepository);

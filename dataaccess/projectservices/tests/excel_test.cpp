@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 #include <minizip/unzip.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <pugixml.hpp>
 #include <string>
 #include <vector>
 
+#include "debugcapture.h"
 #include "manager/tlmanager.h"
 #include "projectservices/excelworkbook.h"
 #include "testsupport/sandbox.h"
@@ -181,6 +184,42 @@ TEST_F(ExcelTest, CallsOutOfOrderFailWithAReason) {
   EXPECT_TRUE(manager_->SaveAndCloseExcelDocument(file)) << "a failed save can be tried again";
   EXPECT_EQ((ReadSheet(file).cells[{1, 1}].text), "a");
   EXPECT_FALSE(manager_->WriteExcelDocument("x")) << "the export ended with the save";
+}
+
+// A cell over the format's limit is cut (with a log line) instead of failing the save.
+TEST_F(ExcelTest, AnOverlongCellIsCutToTheLimitAndTheSaveSucceeds) {
+  ASSERT_TRUE(manager_->CreateNewExcelDocument());
+  std::string exact(32767, 'x'), wide;
+  for (int i = 0; i < 40000; ++i) wide += "\xC3\xA9";  // é, two bytes, one character
+  CapturedDebugOutput log;
+  WriteRow({"Notes", "More"});
+  WriteRow({wide, exact});
+  std::string file = NewFile();
+  ASSERT_TRUE(manager_->SaveAndCloseExcelDocument(file)) << manager_->GetLastError();
+  Sheet sheet = ReadSheet(file);
+  EXPECT_EQ((sheet.cells[{2, 1}].text), wide.substr(0, 2 * 32767));
+  EXPECT_EQ((sheet.cells[{2, 2}].text), exact);
+  EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(), [](const std::string& line) {
+    return line.find("row 2 column 1: 40000 characters cut to the cell limit of 32767") != std::string::npos;
+  }));
+  EXPECT_FALSE(std::filesystem::exists(file + ".dvtmp"));
+}
+
+// The workbook reaches the target name only when it is whole; a failed save leaves neither a
+// partial workbook nor its temporary behind, and can be tried again.
+TEST_F(ExcelTest, AFailedSaveLeavesNoFileBehind) {
+  ASSERT_TRUE(manager_->CreateNewExcelDocument());
+  WriteRow({"a"});
+  std::filesystem::path folder = valdo::testsupport::NewFolder("excel-busy");
+  std::filesystem::path target = folder / "list.xlsx";
+  std::filesystem::create_directories(target / "inside");  // the name is taken by a folder
+  EXPECT_FALSE(manager_->SaveAndCloseExcelDocument(target.string()));
+  EXPECT_NE(manager_->GetLastError(), "");
+  EXPECT_TRUE(std::filesystem::is_directory(target));
+  EXPECT_FALSE(std::filesystem::exists(target.string() + ".dvtmp"));
+  std::filesystem::remove_all(target);
+  EXPECT_TRUE(manager_->SaveAndCloseExcelDocument(target.string())) << manager_->GetLastError();
+  EXPECT_EQ((ReadSheet(target.string()).cells[{1, 1}].text), "a");
 }
 
 }  // namespace

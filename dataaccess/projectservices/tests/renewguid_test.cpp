@@ -138,6 +138,38 @@ TEST_F(RenewGuidTest, EveryGuidIsNewAndEveryReferenceStillResolves) {
             "1");
 }
 
+// A baseline of the copy froze the source's rows: after the renewal, restoring it in the copy
+// brings back the copy's own rows (same IDs, new GUIDs), never a GUID of the source.
+TEST_F(RenewGuidTest, BaselinesFollowTheRenewal) {
+  constexpr const char* kRestoreAll =
+      "<Merge><MergeItem guid=\"RestoreAll\" changed=\"true\" baselineOnly=\"true\" modelOnly=\"true\" "
+      "moved=\"true\" fullRestore=\"false\" /></Merge>";
+  std::filesystem::remove(copy_);
+  {
+    auto repo = valdo::com::CreateInstance<tool::IRepository>(tool::kProgIdRepository);
+    ASSERT_TRUE(repo->OpenFile(original_)) << repo->GetLastError();
+    ASSERT_TRUE(repo->GetProjectInterface()->CreateBaseline(fixture_.rootPackageGuid, "1.0", "before the copy"));
+    repo->Exit();
+  }
+  std::filesystem::copy_file(original_, copy_);
+  const std::string elements = "select group_concat(Object_ID) from (select Object_ID from t_object order by 1)";
+  const std::string idsBefore = Value(copy_, elements);
+  ASSERT_TRUE(manager_->RenewGUID(copy_)) << manager_->GetLastError();
+
+  auto repo = valdo::com::CreateInstance<tool::IRepository>(tool::kProgIdRepository);
+  ASSERT_TRUE(repo->OpenFile(copy_)) << repo->GetLastError();
+  auto project = repo->GetProjectInterface();
+  const std::string root = Option(copy_, "RootPackageID");
+  std::string docId = Value(copy_, "select DocID from t_document where BinContent is not null");
+  ASSERT_FALSE(docId.empty());
+  project->DoBaselineMerge(project->GUIDtoXML(root), project->GUIDtoXML(docId), kRestoreAll, "");
+  EXPECT_EQ(project->GetLastError(), "");
+  repo->Exit();
+  EXPECT_EQ(Value(copy_, elements), idsBefore) << "the rows were matched, not made anew";
+  std::set<std::string> source = Guids(original_);
+  for (const std::string& g : Guids(copy_)) EXPECT_EQ(source.count(g), 0u) << g << " came back from the source";
+}
+
 TEST_F(RenewGuidTest, AFileWithoutRootOptionIsRenewedToo) {
   SetStoredOption(copy_, "RootPackageID", nullptr);
   ASSERT_TRUE(manager_->RenewGUID(copy_)) << manager_->GetLastError();

@@ -10,8 +10,10 @@
 #include "modeltool/ids.h"
 #include "modeltool/repository.h"
 #include "platform/com/factory.h"
+#include "platform/win/process.h"
 #include "projectservices/tests/servicesfixture.h"
 #include "tessaly/locks.h"
+#include "testsupport/sandbox.h"
 
 namespace tessaly::testing {
 namespace {
@@ -176,6 +178,34 @@ TEST_F(OpenProjectWithoutSecurity, TheOptionsLockOfAnAbandonedInstanceExpires) {
   EXPECT_TRUE(manager_->GetProjectOptionLock(0));
   EXPECT_EQ(Value("select count(*) from t_seclocks"), "0");
   EXPECT_TRUE(manager_->GetProjectOptionLock(0)) << "releasing without a row";
+}
+
+// A second program instance of the same login user is another holder: it neither keeps alive,
+// releases nor takes the first one's options lock.
+TEST_F(OpenProjectWithoutSecurity, TheOptionsLockBelongsToTheProgramInstance) {
+  ASSERT_TRUE(manager_->GetProjectOptionLock(1));
+  const std::string holder = Value("select UserID from t_seclocks");
+  EXPECT_EQ(holder, Repository().get_InstanceGUID());
+  Exec("update t_seclocks set \"Timestamp\" = '" + Stamp(1) + "'");
+  const std::string stamp = Value("select \"Timestamp\" from t_seclocks");
+
+  const std::string output = (valdo::testsupport::SandboxDir() / "second-user.txt").string();
+  valdo::win::ProcessOptions options;
+  options.outputFile = output;
+  valdo::win::RunResult r =
+      valdo::win::RunProcess({SECOND_USER_PATH, path_, "optionlock", "2", "0", "1"}, std::chrono::seconds(60), options);
+  ASSERT_EQ(r.status, valdo::win::RunResult::Status::Exited);
+  ASSERT_EQ(r.exitCode, 0) << valdo::testsupport::ReadFile(output);
+  EXPECT_EQ(valdo::testsupport::ReadFile(output), "2 True\n0 False\n1 False\n");
+  EXPECT_EQ(Rows("select UserID || ' ' || \"Timestamp\" from t_seclocks"), holder + " " + stamp);
+
+  // A row of an older version names the login user: it is another holder's lock too.
+  ASSERT_TRUE(manager_->GetProjectOptionLock(0));
+  Exec("insert into t_seclocks(UserID, EntityType, EntityID, \"Timestamp\") values('" +
+       Repository().get_CurrentUser() + "', 'Element', '" + info_ + "', '" + Stamp(1) + "')");
+  EXPECT_FALSE(manager_->GetProjectOptionLock(1));
+  EXPECT_FALSE(manager_->GetProjectOptionLock(0));
+  EXPECT_EQ(Value("select count(*) from t_seclocks"), "1");
 }
 
 TEST_F(OpenProjectWithoutSecurity, AMemberIsRenamedInEveryAssignment) {

@@ -60,6 +60,26 @@ TEST_F(SpecialPackages, WorkAndTrashOnZeroAreFoundOrMadeUnderTheInformationPacka
   EXPECT_TRUE(InfoElementLocked());
 }
 
+// Whatever fails after the information element was unlocked, it is locked again.
+TEST_F(SpecialPackages, FailuresAfterUnlockingLockTheInformationElementAgain) {
+  manager_->FindInfoPackage();
+  ASSERT_TRUE(InfoElementLocked());
+  Globals().ToolLibraryVersion = 1628;  // the add below the information package unlocks it
+  // The trash package cannot be made: the tool refuses a package without a name.
+  std::string trashName = Globals().LocalizedTextTable[15];
+  Globals().LocalizedTextTable[15] = "";
+  EXPECT_FALSE(manager_->SetTrashPackage("0"));
+  Globals().LocalizedTextTable[15] = trashName;
+  EXPECT_TRUE(InfoElementLocked()) << "SetTrashPackage";
+
+  // The settings cannot be saved: the stored work package option names no package here.
+  ASSERT_TRUE(manager_->SetOption("WorkPackageID", "{00000000-0000-0000-0000-000000000000}"));
+  ASSERT_TRUE(InfoElementLocked());
+  Globals().WorkPackage = nullptr;
+  EXPECT_FALSE(manager_->SaveSetting());
+  EXPECT_TRUE(InfoElementLocked()) << "SaveSetting";
+}
+
 TEST_F(SpecialPackages, AGuidThatNamesNoPackageFailsAndKeepsTheTrash) {
   ASSERT_TRUE(manager_->SetTrashPackage("0"));
   TLAID trash = Globals().TrashPackageTLAID;

@@ -38,6 +38,7 @@ struct IElement : com::IDispatch {
     idSetTXName = 43, idSetTXAlias = 44, idSetTXNote = 45, idElementID = 47,
     idApplyUserLock = 48, idReleaseUserLock = 49, idGetLinkedDocument = 84,
     idHasStereotype = 107,
+    idMetaType = 112,
     idTests = 108, idFiles = 109, idIssues = 110,
   };
 
@@ -62,6 +63,9 @@ struct IElement : com::IDispatch {
   virtual std::string get_StereotypeEx() = 0;
   virtual void put_StereotypeEx(const std::string& v) = 0;
   virtual std::string get_FQStereotype() = 0;
+  // The kind the element was made as: the first profile stereotype of the list as the list
+  // writes it ("Profile::Name"), else the element's type. Read-only.
+  virtual std::string get_MetaType() = 0;
   virtual std::string get_Type() = 0;
   virtual void put_Type(const std::string& v) = 0;
   virtual std::string get_Author() = 0;

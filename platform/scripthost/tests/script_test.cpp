@@ -70,12 +70,47 @@ TEST(Script, ReportsEachKindOfMistake) {
       {"failed_assertion", "assert 1 == 2", 1, "line 1: assertion failed: 1 == 2"},
       {"member_of_non_object", "x = 5\nprint x.Name", 1, "line 2: error 0x80020005: Type mismatch."},
       {"missing_argument", "print arg(1)", 1, "line 1: error 0x8002000B: no script argument 1"},
+      {"integer_above_int64", "print 9223372036854775808", 2, "line 1: syntax error: integer 9223372036854775808 is out of range"},
+      {"integer_below_int64", "print (-9223372036854775809)", 2, "line 1: syntax error: integer -9223372036854775809 is out of range"},
   };
   for (const Case& c : cases) {
     Outcome o = RunText(c.script);
     EXPECT_EQ(o.exitCode, c.code) << c.name;
     EXPECT_EQ(o.message, c.message) << c.name;
   }
+}
+
+TEST(Script, IntegerLiteralsReachTheEndsOfTheirRange) {
+  Outcome o = RunText("print 9223372036854775807, -9223372036854775808, 2147483648");
+  EXPECT_EQ(o.exitCode, 0) << o.message;
+  EXPECT_EQ(o.out, "9223372036854775807 -9223372036854775808 2147483648\n");
+}
+
+// A hostile script nests far deeper than any real one: the program must refuse it, not crash.
+TEST(Script, DeepNestingIsASyntaxErrorOfTheProgram) {
+  auto dir = valdo::testsupport::NewFolder("script");
+  struct Case {
+    const char* name;
+    std::string open, close;
+  } cases[] = {{"parentheses", "(", ")"}, {"calls", "env(", ")"}};
+  for (const Case& c : cases) {
+    std::string deep = "print ";
+    for (int i = 0; i < 10000; ++i) deep += c.open;
+    deep += "\"x\"";
+    for (int i = 0; i < 10000; ++i) deep += c.close;
+    valdo::testsupport::WriteFile(dir / "deep.txt", deep + "\n");
+    std::string cmd = "'" SCRIPTHOST_PATH "' '" + (dir / "deep.txt").string() + "' 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[256];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    int status = pclose(p);
+    ASSERT_TRUE(WIFEXITED(status)) << c.name;
+    EXPECT_EQ(WEXITSTATUS(status), 2) << c.name;
+    EXPECT_EQ(out, "scripthost: line 1: syntax error: expression nested deeper than 256 levels\n") << c.name;
+  }
+  Outcome shallow = RunText("print ((((((((((1))))))))))");
+  EXPECT_EQ(shallow.exitCode, 0) << shallow.message;
 }
 
 TEST(Script, TheProgramExitsNonZeroOnABadCall) {

@@ -1,0 +1,30 @@
+#include "modeltool/storage/sqltext.h"
+
+#include <strings.h>
+
+#include "modeltool/storage/database.h"
+
+namespace valdo::modeltool::storage {
+
+std::string QuoteIdentifier(std::string_view name) {
+  std::string out = "\"";
+  for (char c : name) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+bool NoCaseLess::operator()(const std::string& a, const std::string& b) const {
+  return strcasecmp(a.c_str(), b.c_str()) < 0;
+}
+
+ColumnSet TableColumns(Database& db, std::string_view table) {
+  ColumnSet columns;
+  auto st = db.prepare("select name from pragma_table_info(?)");
+  st.bind(1, table);
+  while (st.step()) columns.insert(st.text(0));
+  return columns;
+}
+
+}  // namespace valdo::modeltool::storage

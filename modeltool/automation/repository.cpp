@@ -100,8 +100,7 @@ class Repository final : public ToolObject<Repository, IRepository> {
     try {
       std::string path = ProjectFilePath(projectString);
       auto project = std::make_shared<Project>();
-      project->db = std::make_unique<Database>(path, Database::OpenMode::Existing);
-      storage::CheckIntegrity(*project->db);
+      project->db = std::make_unique<Database>(path, Database::OpenMode::Project);
       storage::CheckSchema(*project->db);
       project->path = path;
       if (security::SecurityEnabled(*project->db)) {

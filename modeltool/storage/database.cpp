@@ -1,4 +1,5 @@
 #include "modeltool/storage/database.h"
+#include "modeltool/storage/integrity.h"
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -118,7 +119,7 @@ Database::Database(const std::string& path, OpenMode mode) : path_(path), cache_
   namespace fs = std::filesystem;
   std::error_code ec;
   bool exists = fs::exists(path, ec);
-  if (mode == OpenMode::Existing && !exists)
+  if (mode != OpenMode::Create && !exists)
     throw StorageError(SQLITE_CANTOPEN, "The project file \"" + path + "\" does not exist.");
   if (mode == OpenMode::Create && exists)
     throw StorageError(SQLITE_CANTOPEN, "The file \"" + path + "\" already exists.");
@@ -155,6 +156,16 @@ Database::Database(const std::string& path, OpenMode mode) : path_(path), cache_
     if ((rc & 0xff) == SQLITE_NOTADB)
       throw StorageError(rc, "\"" + path + "\" is not a project file (not an SQLite database).");
     throw StorageError(rc, "The project file \"" + path + "\" cannot be read: " + message);
+  }
+  if (mode == OpenMode::Project) {
+    // The journal switch writes the file's header: a damaged file must stay as it was found.
+    try {
+      CheckIntegrity(*this);
+    } catch (...) {
+      sqlite3_close_v2(db_);
+      db_ = nullptr;
+      throw;
+    }
   }
   if (!readOnly_) useWriteAheadJournal();
 }

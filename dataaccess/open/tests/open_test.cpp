@@ -240,9 +240,12 @@ TEST_F(OpenProject, AStorageFailureDuringTheOpenClosesTheProject) {
     std::string zeros(static_cast<size_t>(pageSize), '\0');
     file.seekp((page - 1) * pageSize);
     file.write(zeros.data(), pageSize);
-    // A new change counter, so that every connection reads the pages again.
-    file.seekp(24);
-    file.write("\x7f\x7f\x7f\x7f", 4);
+    file.close();
+    // Another program's commit, so that every connection reads the pages again.
+    sqlite3* other = nullptr;
+    sqlite3_open_v2(path.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(other, "pragma user_version = 7", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(other);
   };
   bool damaged = false;
   auto previous = valdo::win::SetDebugOutputSink([&](std::string_view line) {

@@ -81,6 +81,7 @@ class Database {
   enum class OpenMode {
     Existing,  // an existing file; read-only when it cannot be written
     Create,    // a new file; fails when it exists
+    Project,   // an existing project file of the tool: refused when damaged, before anything is written
   };
 
   // Throws StorageError with a clear text for a missing file or one that is not a database.

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -166,5 +167,28 @@ INSTANTIATE_TEST_SUITE_P(Table, Split,
                                            SplitCase{"LongSeparator", "a<>b<>", "<>", {"a", "b"}},
                                            SplitCase{"NonAscii", "\xE6\x97\xA5;en", ";", {"\xE6\x97\xA5", "en"}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// LibreOffice, told the file is UTF-8 as a user picks it in its import dialog, reads the
+// written CSV with its non-ASCII text intact.
+TEST(WrittenCsv, LibreOfficeReadsTheUtf8TextIntact) {
+  if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "LibreOffice is not installed";
+  fs::path folder = valdo::testsupport::NewFolder("office");
+  fs::path csv = folder / "export.csv";
+  CTextFile file;
+  ASSERT_EQ(file.OpenWrite(csv.string(), true), 0);
+  file.WriteLine("ID,Summary");
+  file.WriteLine("REQ001,\xE6\x97\xA5\xE6\x9C\xAC caf\xC3\xA9");
+  ASSERT_EQ(file.Close(), 0);
+  std::string command = "cd '" + folder.string() + "' && HOME='" + folder.string() +
+                        "' LANG=C.UTF-8 soffice --headless --infilter=CSV:44,34,76 --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir out "
+                        "export.csv >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::string back = valdo::testsupport::ReadFile(folder / "out" / "export.csv");
+  EXPECT_NE(back.find("REQ001,\xE6\x97\xA5\xE6\x9C\xAC caf\xC3\xA9"), std::string::npos) << back;
+}
 
 }  // namespace

@@ -1,0 +1,116 @@
+// User-defined attributes stored in a project through the real data-access module.
+#include <gtest/gtest.h>
+
+#include "apptesting.h"
+#include "data/columns/attributeitem.h"
+#include "data/columns/userattributes.h"
+#include "data/dorvanedata.h"
+#include "modeltool/storage/fixture.h"
+#include "testsupport/sandbox.h"
+
+using namespace dorvane;
+
+namespace {
+
+class UserAttributesInAProject : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string path = (valdo::testsupport::NewFolder("project") / "project.qtl").string();
+    valdo::modeltool::storage::BuildFixture(path, {.packages = 1, .requirements = 2, .tagsPerRequirement = 1,
+                                                   .relations = 0, .historyPerRequirement = 0});
+    data_ = std::make_unique<CDorvaneData>(session_);
+    ASSERT_TRUE(data_->m_pManager->OpenProjectWithDialog(path)) << data_->GetLastError();
+    attributes_.Attach(data_->m_pManager);
+  }
+  void TearDown() override {
+    attributes_.Attach(nullptr);
+    if (data_) data_->m_pManager->CloseProject(false);
+  }
+  tessaly::_TLManager& Manager() { return *data_->m_pManager; }
+
+  DorvaneSession session_;
+  dorvane::testing::MessageBoxes boxes_;
+  std::unique_ptr<CDorvaneData> data_;
+  CUserAttributes attributes_;
+};
+
+TEST_F(UserAttributesInAProject, SavedDefinitionsLoadBackAsFreshOnes) {
+  CUserAttribute cost(60001), level(60002), score(60003);
+  cost.SetName("Cost");
+  cost.SetKind(2);
+  level.SetName("Level");
+  level.SetKind(4);
+  level.SplitValues("A,B,");
+  score.SetName("Score");
+  score.SetKind(512);
+  score.SplitValues("$Cost*2");
+  attributes_.SaveDefinitions({&cost, &level, &score});
+  EXPECT_EQ(Manager().GetOptionByName("ExAttributes"), "60001,60002,60003,");
+  ASSERT_EQ(attributes_.GetCount(), 3);
+  CUserAttribute* found = attributes_.Find(60002);
+  ASSERT_NE(found, nullptr);
+  EXPECT_NE(found, &level);
+  EXPECT_EQ(found->GetName(), "Level");
+  EXPECT_EQ(found->GetKind(), 4);
+  EXPECT_EQ(found->GetValues(), (std::vector<std::string>{"A", "B", ""}));
+  auto item = attributes_.Find(60003)->CreateAttributeItem();
+  EXPECT_EQ(item->GetCalculatedText({{"Cost", 21}}), "42");
+  EXPECT_TRUE(CUserAttribute::IsUserAttributeItem(*item));
+
+  // The options are taken out of the map, so they are not written back as project options.
+  std::map<std::string, std::string> options{{"ExAttributes", "x"}, {"60001", "Cost"}, {"Other", "kept"}};
+  attributes_.Attach(data_->m_pManager);
+  ASSERT_EQ(attributes_.Load(&options), 1);
+  EXPECT_EQ(options, (std::map<std::string, std::string>{{"Other", "kept"}}));
+}
+
+TEST_F(UserAttributesInAProject, StoredFormsLoadAsTheyStand) {
+  ASSERT_TRUE(Manager().SetOption("ExAttributes", "60001,60002,60003"));  // the last lacks its comma
+  ASSERT_TRUE(Manager().SetOption("60001", "Calc"));
+  ASSERT_TRUE(Manager().SetOption("60002", "Empty"));
+  ASSERT_TRUE(Manager().SetTagAttribute("Calc", "calculation", "Type="));
+  ASSERT_TRUE(Manager().SetTagAttribute("Empty", "Enum", "Type="));
+  ASSERT_TRUE(Manager().SetOption("60003", "Dropped"));
+  ASSERT_EQ(attributes_.Load(), 1);
+  ASSERT_EQ(attributes_.GetCount(), 2);
+  EXPECT_EQ(attributes_.Find(60001)->GetKind(), 1) << "the type text compares with case";
+  EXPECT_EQ(attributes_.Find(60002)->GetKind(), 4);
+  EXPECT_EQ(attributes_.Find(60002)->GetValues(), (std::vector<std::string>{""}));
+  EXPECT_EQ(attributes_.Find(60003), nullptr);
+  EXPECT_THROW(attributes_.GetAt(2), std::invalid_argument);
+}
+
+TEST_F(UserAttributesInAProject, RenameStoresTheNameFirstThenRenamesTheType) {
+  CUserAttribute a(60001);
+  a.SetName("A");
+  a.SetKind(1);
+  attributes_.SaveDefinitions({&a});
+  CUserAttribute b(60001);
+  b.SetName("B");
+  b.SetKind(1);
+  attributes_.SaveDefinitions({&b});
+  attributes_.Rename({{60001, "A"}});
+  EXPECT_TRUE(boxes_.Texts().empty());
+  EXPECT_EQ(Manager().GetOptionByName("60001"), "B");
+  EXPECT_EQ(Manager().GetTagAttribute("B", {std::string("Type=")}), "String");
+  attributes_.Rename({{60001, "B"}});
+  EXPECT_EQ(Manager().GetOptionByName("60001"), "B");
+  EXPECT_TRUE(boxes_.Texts().empty());
+
+  attributes_.Delete({60001});
+  EXPECT_EQ(Manager().GetOptionByName("60001"), "");
+  EXPECT_EQ(attributes_.GetCount(), 1) << "Delete leaves the collection alone";
+}
+
+TEST(UserAttributes, WithoutAManagerNothingLoads) {
+  CUserAttributes attributes;
+  EXPECT_EQ(attributes.Load(), 0);
+  attributes.Delete({60001});
+  attributes.Rename({{60001, "A"}});
+  EXPECT_EQ(attributes.GetCount(), 0);
+  CUserAttribute values(60001);
+  values.SplitValues("");
+  EXPECT_EQ(values.GetValues(), (std::vector<std::string>{""}));
+}
+
+}  // namespace

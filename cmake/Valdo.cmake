@@ -1,12 +1,147 @@
 # Project-wide CMake helpers.
+#
+# Build speed. Every target of ours goes through valdo_target_defaults(<target> KIND <kind>)
+# (valdo_add_library, valdo_add_test, valdo_add_server and valdo_add_benchmark call it), which
+#   - reuses the one precompiled header of its kind (REUSE_FROM) instead of parsing the standard
+#     library, the component layer, GoogleTest or Qt again in every source file, and
+#   - compiles the target's sources in unity batches of VALDO_UNITY_BATCH_SIZE files, so that
+#     headers and the inline code they instantiate are compiled once per batch.
+# Kinds:
+#   plain   the standard library and the component layer (platform/com)      libraries, programs
+#   test    plain + GoogleTest and GoogleMock            valdo_add_test's default
+#   qt      plain + Qt Core, Gui and Widgets              Qt libraries and programs
+#   qttest  qt + GoogleTest, GoogleMock (and Qt Test when found)   tests of widgets
+# A new target opts in with one line after it is declared (or is declared with a helper below):
+#   add_library(valdo_ui_grid STATIC ...)
+#   valdo_target_defaults(valdo_ui_grid KIND qt)
+#   valdo_add_test(grid_tests SOURCES ... LIBS valdo_ui_grid KIND qttest)
+# Sources of one unity batch share a translation unit: file-local names (anonymous namespaces,
+# static functions, using-directives, macros) must not collide across a target's files; rename
+# them rather than leaving the target out. Where that cannot be, NO_UNITY keeps the target's
+# files apart, and SKIP_UNITY_BUILD_INCLUSION (a source property) keeps one file apart.
+# -DVALDO_PCH=OFF or -DVALDO_UNITY=OFF build without them, e.g. to find a missing #include.
 
-# valdo_add_test(<name> SOURCES <files...> [LIBS <targets...>] [ENVIRONMENT <VAR=value...>])
+option(VALDO_PCH "Precompiled headers, one per kind of target" ON)
+option(VALDO_UNITY "Unity builds of our targets" ON)
+set(VALDO_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
+# A precompiled header that cannot be used is silently parsed again: make that a warning.
+add_compile_options(-Winvalid-pch)
+
+set(_valdo_pch_std
+  <algorithm> <array> <atomic> <cerrno> <charconv> <chrono> <cmath> <cstddef> <cstdint>
+  <cstdio> <cstdlib> <cstring> <filesystem> <fstream> <functional> <map> <memory> <mutex>
+  <optional> <set> <span> <sstream> <stdexcept> <string> <string_view> <system_error>
+  <thread> <unordered_map> <utility> <variant> <vector>)
+# Absolute paths: the precompiled header serves targets that do not list these folders.
+set(_valdo_pch_com)
+foreach(h hresult guid unknown idispatch variant error dispatch factory)
+  list(APPEND _valdo_pch_com "${PROJECT_SOURCE_DIR}/platform/com/include/platform/com/${h}.h")
+endforeach()
+set(_valdo_pch_plain ${_valdo_pch_std} ${_valdo_pch_com})
+set(_valdo_pch_test ${_valdo_pch_plain} <gtest/gtest.h> <gmock/gmock.h>)
+set(_valdo_pch_qt ${_valdo_pch_plain} <QtCore> <QtGui> <QtWidgets>)
+set(_valdo_pch_qttest ${_valdo_pch_qt} <gtest/gtest.h> <gmock/gmock.h>)
+
+# The target holding the precompiled header of a kind, created on first use. Programs are
+# compiled as position-independent executables and libraries as position-independent code; a
+# header precompiled for one cannot serve the other, so each kind has one host of each.
+# (Qt makes every user compile with -fPIC, so Qt kinds need one host.)
+function(_valdo_pch_host out kind type)
+  if(kind MATCHES "^qt")
+    set(pic lib)
+  elseif(type STREQUAL "EXECUTABLE")
+    set(pic exe)
+  else()
+    set(pic lib)
+  endif()
+  set(host valdo_pch_${kind}_${pic})
+  if(NOT TARGET ${host})
+    set(src "${PROJECT_BINARY_DIR}/valdo_pch/empty.cpp")
+    if(NOT EXISTS "${src}")
+      file(WRITE "${src}" "// The precompiled headers are compiled for this file.\n")
+    endif()
+    add_library(${host} OBJECT "${src}")
+    target_include_directories(${host} PRIVATE "${PROJECT_SOURCE_DIR}/platform/com/include")
+    if(kind MATCHES "test$")
+      target_link_libraries(${host} PRIVATE GTest::gtest GTest::gmock)
+    endif()
+    if(kind STREQUAL "qt")
+      target_link_libraries(${host} PRIVATE Qt6::Widgets)
+    elseif(kind STREQUAL "qttest")
+      target_link_libraries(${host} PRIVATE Qt6::Widgets)
+      # Qt Test joins where the first test of widgets has found it.
+      if(TARGET Qt6::Test)
+        target_link_libraries(${host} PRIVATE Qt6::Test)
+        target_precompile_headers(${host} PRIVATE <QtTest>)
+      endif()
+    endif()
+    if(pic STREQUAL "exe")
+      set_target_properties(${host} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+      target_compile_options(${host} PRIVATE -fPIE)
+    endif()
+    target_precompile_headers(${host} PRIVATE ${_valdo_pch_${kind}})
+  endif()
+  set(${out} ${host} PARENT_SCOPE)
+endfunction()
+
+# valdo_target_defaults(<target> [KIND plain|test|qt|qttest] [NO_UNITY] [NO_PCH])
+function(valdo_target_defaults target)
+  cmake_parse_arguments(D "NO_UNITY;NO_PCH" "KIND" "" ${ARGN})
+  if(NOT D_KIND)
+    set(D_KIND plain)
+  endif()
+  if(NOT D_KIND MATCHES "^(plain|test|qt|qttest)$")
+    message(FATAL_ERROR "valdo_target_defaults(${target}): unknown KIND ${D_KIND}")
+  endif()
+  get_target_property(type ${target} TYPE)
+  if(VALDO_PCH AND NOT D_NO_PCH)
+    _valdo_pch_host(host ${D_KIND} ${type})
+    target_precompile_headers(${target} REUSE_FROM ${host})
+  endif()
+  if(VALDO_UNITY AND NOT D_NO_UNITY)
+    set_target_properties(${target} PROPERTIES
+      UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${VALDO_UNITY_BATCH_SIZE})
+    # A type of an anonymous namespace used by a test fixture looks to GCC as if it came from a
+    # header once the file is included into a batch; the warning is meant for real headers.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
+# The build-speed options of a helper's arguments (prefix P), forwarded to valdo_target_defaults.
+macro(_valdo_defaults_args out P)
+  set(${out})
+  foreach(_o NO_UNITY NO_PCH)
+    if(${P}_${_o})
+      list(APPEND ${out} ${_o})
+    endif()
+  endforeach()
+  if(${P}_KIND)
+    list(APPEND ${out} KIND ${${P}_KIND})
+  endif()
+endmacro()
+
+# valdo_add_library(<name> STATIC|SHARED|MODULE|OBJECT <files...> [KIND ...] [NO_UNITY] [NO_PCH])
+# add_library followed by valdo_target_defaults.
+function(valdo_add_library name type)
+  cmake_parse_arguments(L "NO_UNITY;NO_PCH" "KIND" "" ${ARGN})
+  add_library(${name} ${type} ${L_UNPARSED_ARGUMENTS})
+  _valdo_defaults_args(opts L)
+  valdo_target_defaults(${name} ${opts})
+endfunction()
+
+# valdo_add_test(<name> SOURCES <files...> [LIBS <targets...>] [ENVIRONMENT <VAR=value...>]
+#                [KIND test|qttest] [NO_UNITY] [NO_PCH])
 # A GoogleTest program; every test case runs in its own process, temporary folder,
 # registry folder and runtime folder (see tests/support).
 function(valdo_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "NO_UNITY;NO_PCH" "KIND" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} valdo_testmain)
+  if(NOT T_KIND)
+    set(T_KIND test)
+  endif()
+  _valdo_defaults_args(opts T)
+  valdo_target_defaults(${name} ${opts})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "${T_ENVIRONMENT}" TIMEOUT 120)
@@ -20,12 +155,14 @@ function(valdo_module_exports name)
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS "${VALDO_MODULE_EXPORTS_MAP}")
 endfunction()
 
-# valdo_add_server(<target> SOURCES <files...> [LIBS <targets...>])
+# valdo_add_server(<target> SOURCES <files...> [LIBS <targets...>] [KIND ...] [NO_UNITY] [NO_PCH])
 # An in-process component server: a shared library exporting DllGetClassObject,
 # DllRegisterServer and DllUnregisterServer, registered into the build's registry after linking.
 function(valdo_add_server name)
-  cmake_parse_arguments(S "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(S "NO_UNITY;NO_PCH" "KIND" "SOURCES;LIBS" ${ARGN})
   add_library(${name} MODULE ${S_SOURCES})
+  _valdo_defaults_args(opts S)
+  valdo_target_defaults(${name} ${opts})
   target_link_libraries(${name} PRIVATE ${S_LIBS} valdo_com_server)
   set_target_properties(${name} PROPERTIES
     PREFIX "" LIBRARY_OUTPUT_DIRECTORY "${VALDO_MODULE_DIR}")
@@ -38,11 +175,13 @@ function(valdo_add_server name)
   add_dependencies(${name} regserver)
 endfunction()
 
-# valdo_add_benchmark(<name> SOURCES <files...> [LIBS <targets...>])
+# valdo_add_benchmark(<name> SOURCES <files...> [LIBS <targets...>] [KIND ...] [NO_UNITY] [NO_PCH])
 # A benchmark program: prints figures, never part of ctest.
 function(valdo_add_benchmark name)
-  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(B "NO_UNITY;NO_PCH" "KIND" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${B_SOURCES})
+  _valdo_defaults_args(opts B)
+  valdo_target_defaults(${name} ${opts})
   target_link_libraries(${name} PRIVATE ${B_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
 endfunction()

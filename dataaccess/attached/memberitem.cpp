@@ -13,10 +13,10 @@ namespace tool = valdo::modeltool;
 namespace {
 
 // A resource assignment's members, as the tool names them.
-constexpr std::string_view kName = "Resource";
+constexpr std::string_view kResource = "Resource";
 constexpr std::string_view kRole = "Role";
 constexpr std::string_view kTime = "Time";
-constexpr std::string_view kNotes = "Notes";
+constexpr std::string_view kAssignmentNotes = "Notes";
 constexpr std::string_view kPercentComplete = "PercentComplete";
 constexpr std::string_view kDateEnd = "DateEnd";
 constexpr std::string_view kDateStart = "DateStart";
@@ -30,8 +30,8 @@ com::ComPtr<tool::ICollection> AssignmentsOf(int32_t elementId) {
   return assignments;
 }
 
-std::string KeyOf(int32_t elementId, com::IDispatch* assignment) {
-  return ItemKeys::OfMember(elementId, ToolObject::Text(assignment, kName), ToolObject::Text(assignment, kRole));
+std::string AssignmentKey(int32_t elementId, com::IDispatch* assignment) {
+  return ItemKeys::OfMember(elementId, ToolObject::Text(assignment, kResource), ToolObject::Text(assignment, kRole));
 }
 
 }  // namespace
@@ -41,11 +41,11 @@ void MemberItem::SetAttributes(com::ComPtr<com::IDispatch> assignment, int32_t r
     if (!assignment) Raise(kErrObjectNotSet);
     assignment_ = assignment;
     com::IDispatch* a = assignment.Get();
-    name_ = ToolObject::Text(a, kName);
+    name_ = ToolObject::Text(a, kResource);
     role_ = ToolObject::Text(a, kRole);
     // A tool that keeps no effort or dates of an assignment reads them as none.
     time_ = ToolObject::OptionalLong(a, kTime);
-    notes_ = ToolObject::Text(a, kNotes);
+    notes_ = ToolObject::Text(a, kAssignmentNotes);
     percentComplete_ = ToolObject::OptionalLong(a, kPercentComplete);
     dateEnd_ = ToolObject::OptionalDate(a, kDateEnd);
     dateStart_ = ToolObject::OptionalDate(a, kDateStart);
@@ -63,10 +63,10 @@ bool MemberItem::Update() {
       [&] {
         if (!assignment_) Raise(kErrObjectNotSet);
         com::IDispatch* a = assignment_.Get();
-        ToolObject::Put(a, kName, com::Variant(name_));
+        ToolObject::Put(a, kResource, com::Variant(name_));
         ToolObject::Put(a, kRole, com::Variant(role_));
         ToolObject::Put(a, kTime, com::Variant(time_));
-        ToolObject::Put(a, kNotes, com::Variant(notes_));
+        ToolObject::Put(a, kAssignmentNotes, com::Variant(notes_));
         ToolObject::Put(a, kPercentComplete, com::Variant(percentComplete_));
         ToolObject::Put(a, kDateEnd, com::Variant::Date(dateEnd_));
         ToolObject::Put(a, kDateStart, com::Variant::Date(dateStart_));
@@ -113,7 +113,7 @@ bool MemberItemList::Initialize(int32_t elementID) {
     com::ComPtr<tool::ICollection> assignments = AssignmentsOf(elementID);
     assignments->Refresh();
     FillByHandles(slots_, *assignments, elementID, TypeMember,
-                  [&](com::IDispatch* a) { return std::optional<std::string>(KeyOf(elementID, a)); });
+                  [&](com::IDispatch* a) { return std::optional<std::string>(AssignmentKey(elementID, a)); });
     slots_.Last().Clear();
     return true;
   });
@@ -162,7 +162,7 @@ bool MemberItemList::DeleteByName(const std::string& name, const std::string& ro
     const int32_t count = assignments->get_Count();
     for (int32_t i = 0; i < count; ++i) {
       com::ComPtr<com::IDispatch> a = ToolObject::EntryAt(*assignments, i);
-      if (ToolObject::Text(a.Get(), kName) == name && ToolObject::Text(a.Get(), kRole) == role)
+      if (ToolObject::Text(a.Get(), kResource) == name && ToolObject::Text(a.Get(), kRole) == role)
         assignments->DeleteAt(i, false);
     }
     for (int32_t i = 0; i < slots_.Size(); ++i) {

@@ -14,9 +14,9 @@ namespace {
 // The element's tests and a test's members, as the tool names them.
 constexpr std::string_view kTests = "Tests";
 constexpr std::string_view kClass = "Class";
-constexpr std::string_view kName = "Name";
-constexpr std::string_view kNotes = "Notes";
-constexpr std::string_view kType = "Type";
+constexpr std::string_view kTestName = "Name";
+constexpr std::string_view kTestNotes = "Notes";
+constexpr std::string_view kTestType = "Type";
 constexpr std::string_view kInput = "Input";
 constexpr std::string_view kAcceptanceCriteria = "AcceptanceCriteria";
 constexpr std::string_view kStatus = "Status";
@@ -29,8 +29,8 @@ com::ComPtr<tool::ICollection> TestsOf(int32_t elementId) {
   return ToolObject::Collection(ToolObject::Element(elementId).Get(), kTests);
 }
 
-std::string KeyOf(int32_t elementId, com::IDispatch* test) {
-  return ItemKeys::OfTest(elementId, ToolObject::Long(test, kClass), ToolObject::Text(test, kName));
+std::string TestKey(int32_t elementId, com::IDispatch* test) {
+  return ItemKeys::OfTest(elementId, ToolObject::Long(test, kClass), ToolObject::Text(test, kTestName));
 }
 
 }  // namespace
@@ -40,9 +40,9 @@ void TestItem::SetAttributes(com::ComPtr<com::IDispatch> test, int32_t requireme
   test_ = test;
   com::IDispatch* t = test.Get();
   class_ = ToolObject::Long(t, kClass);
-  name_ = ToolObject::Text(t, kName);
-  note_ = ToolObject::Text(t, kNotes);
-  testType_ = ToolObject::Text(t, kType);
+  name_ = ToolObject::Text(t, kTestName);
+  note_ = ToolObject::Text(t, kTestNotes);
+  testType_ = ToolObject::Text(t, kTestType);
   testInput_ = ToolObject::Text(t, kInput);
   acceptanceCriteria_ = ToolObject::Text(t, kAcceptanceCriteria);
   status_ = ToolObject::Text(t, kStatus);
@@ -51,7 +51,7 @@ void TestItem::SetAttributes(com::ComPtr<com::IDispatch> test, int32_t requireme
   runBy_ = ToolObject::Text(t, kRunBy);
   checkedBy_ = ToolObject::Text(t, kCheckedBy);
   requirementTlaid_ = ItemKeys::Requirement(requirementElementId);
-  tlaid_ = IDFuctory::NewTLAID(TypeTest, KeyOf(requirementElementId, t));
+  tlaid_ = IDFuctory::NewTLAID(TypeTest, TestKey(requirementElementId, t));
 }
 
 bool TestItem::Update() {
@@ -61,9 +61,9 @@ bool TestItem::Update() {
         if (!test_) Raise(kErrObjectNotSet);
         com::IDispatch* t = test_.Get();
         ToolObject::Put(t, kClass, com::Variant(class_));
-        ToolObject::Put(t, kName, com::Variant(name_));
-        ToolObject::Put(t, kNotes, com::Variant(note_));
-        ToolObject::Put(t, kType, com::Variant(testType_));
+        ToolObject::Put(t, kTestName, com::Variant(name_));
+        ToolObject::Put(t, kTestNotes, com::Variant(note_));
+        ToolObject::Put(t, kTestType, com::Variant(testType_));
         ToolObject::Put(t, kInput, com::Variant(testInput_));
         ToolObject::Put(t, kAcceptanceCriteria, com::Variant(acceptanceCriteria_));
         ToolObject::Put(t, kStatus, com::Variant(status_));
@@ -72,7 +72,7 @@ bool TestItem::Update() {
         ToolObject::Put(t, kRunBy, com::Variant(runBy_));
         ToolObject::Put(t, kCheckedBy, com::Variant(checkedBy_));
         ToolObject::Save(t);
-        IDFuctory::SetTLID(tlaid_, KeyOf(ItemKeys::NumberOf(requirementTlaid_), t));
+        IDFuctory::SetTLID(tlaid_, TestKey(ItemKeys::NumberOf(requirementTlaid_), t));
         DataFactory::RegisterObject(AsDispatch());
         last_.Clear();
         return true;
@@ -107,7 +107,7 @@ bool TestItemList::Initialize(int32_t elementID) {
   return Guard(slots_.On(where), false, [&] {
     elementId_ = elementID;
     FillByHandles(slots_, *TestsOf(elementID), elementID, TypeTest,
-                  [&](com::IDispatch* test) { return std::optional<std::string>(KeyOf(elementID, test)); });
+                  [&](com::IDispatch* test) { return std::optional<std::string>(TestKey(elementID, test)); });
     slots_.Last().Clear();
     return true;
   });
@@ -135,7 +135,7 @@ bool TestItemList::DeleteByTLAID(int32_t tlaid) {
       tests->Refresh();
       for (int32_t i = 0; i < tests->get_Count() && !deleted; ++i) {
         com::ComPtr<com::IDispatch> test = ToolObject::EntryAt(*tests, i);
-        if (ToolObject::Text(test.Get(), kName) == fields[2] && ToolObject::Long(test.Get(), kClass) == testClass) {
+        if (ToolObject::Text(test.Get(), kTestName) == fields[2] && ToolObject::Long(test.Get(), kClass) == testClass) {
           tests->DeleteAt(i, true);
           deleted = true;
         }

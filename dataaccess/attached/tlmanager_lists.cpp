@@ -9,7 +9,7 @@ namespace tessaly {
 namespace {
 
 template <class List, class Interface>
-com::ComPtr<Interface> FilledList(const char* where, LastError& last) {
+com::ComPtr<Interface> FilledProjectList(const char* where, LastError& last) {
   return Guard(Handler{where, &last}, com::ComPtr<Interface>(), [&] {
     auto list = com::MakeCom<List>();
     list->Initialize();
@@ -21,11 +21,11 @@ com::ComPtr<Interface> FilledList(const char* where, LastError& last) {
 }  // namespace
 
 com::ComPtr<_MemberList> TLManager::GetMemberList() {
-  return FilledList<MemberList, _MemberList>("TLManager::GetMemberList", last_);
+  return FilledProjectList<MemberList, _MemberList>("TLManager::GetMemberList", last_);
 }
 
 com::ComPtr<_TermList> TLManager::GetTermList() {
-  return FilledList<TermList, _TermList>("TLManager::GetTermList", last_);
+  return FilledProjectList<TermList, _TermList>("TLManager::GetTermList", last_);
 }
 
 com::ComPtr<_TemplateItemList> TLManager::GetTemplateItemList() {

@@ -41,10 +41,7 @@ std::string AnsiCharacter(unsigned char byte) {
   return valdo::text::CodePageToUtf8(std::string(1, static_cast<char>(byte)), valdo::text::AnsiCodePage());
 }
 
-void ReplaceAll(std::string& text, std::string_view from, const std::string& to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-}
+using GlobalFunctions::ReplaceAll;
 
 }  // namespace
 

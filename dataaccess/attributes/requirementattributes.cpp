@@ -68,8 +68,6 @@ int32_t ToInt32OrRaise(const std::string& text) {
   return static_cast<int32_t>(value);
 }
 
-const std::string& Text(int entry) { return Globals().LocalizedTextTable[entry]; }
-
 // The translation of the language that a translation number names.
 com::ComPtr<RequirementTXData> TranslationOfNumber(Requirement& requirement, int32_t num) {
   com::ComPtr<MultiLanguageSettings> settings = ProjectReference::TranslationSettings();
@@ -169,7 +167,7 @@ std::string Requirement::GetTargetValue(int32_t num, bool display) {
       case 181: return std::to_string(WorkAmount);
       case 182: return GeneralDate(RegisteredDate);
       case 183: return GeneralDate(ModifiedDate);
-      case 184: return TimeLimit == 0 ? Text(kNotDefinedText) : ShortDate(TimeLimit);
+      case 184: return TimeLimit == 0 ? LocalizedText(kNotDefinedText) : ShortDate(TimeLimit);
       case 185: return DetailTextForm(false);
       case 186: return display ? ListAttribute("GetFileItemList", {"FileID", "Name", "Address", "Note"}) : "";
       case 187: return display ? ListAttribute("GetCommentItemList", {"User", "RegisteredDate", "Detail"}) : "";
@@ -294,7 +292,7 @@ bool Requirement::SetTargetValue(int32_t num, const std::string& text) {
     case 182: if (ParseDateText(text, date)) RegisteredDate = date; return true;
     case 183: if (ParseDateText(text, date)) ModifiedDate = date; return true;
     case 184:
-      if (text == Text(kNotDefinedText)) TimeLimit = 0;
+      if (text == LocalizedText(kNotDefinedText)) TimeLimit = 0;
       else if (ParseDateText(text, date)) TimeLimit = date;
       return true;
     case 185:

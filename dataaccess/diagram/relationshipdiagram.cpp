@@ -26,10 +26,7 @@ namespace {
 constexpr std::string_view kTypeFilter =
     " and (connector_type = 'Dependency' or connector_type = 'Aggregation' or connector_type = 'Nesting')";
 
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-}
+using GlobalFunctions::ReplaceAll;
 
 // Whether the package is the trash package or lies below it.
 bool InTrashPackage(int32_t packageId) {

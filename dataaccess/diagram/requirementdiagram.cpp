@@ -52,11 +52,6 @@ std::string SupportedTags() {
   return "SUPTAG=" + tags + ";";
 }
 
-TLManager& Manager() {
-  if (!Globals().ActiveManager) Raise(kErrObjectNotSet);
-  return *Globals().ActiveManager;
-}
-
 void DeleteDiagramRows(int32_t diagramId) {
   const std::string id = std::to_string(diagramId);
   Repository().Execute("delete from t_diagramlinks where DiagramID = " + id);
@@ -81,7 +76,7 @@ int32_t Requirement::GenerateDiagram(int32_t diagramOptions, const std::string& 
         tool::IElement& element = ToolElement();
         const std::string name = g.LocalizedTextTable[14] + " " + Name;
 
-        const bool childMode = Manager().GetOptionByNameFromCache("SaveDiagramAsRequirementsChild") == "true";
+        const bool childMode = CurrentManager().GetOptionByNameFromCache("SaveDiagramAsRequirementsChild") == "true";
         int32_t packageId = 0, parentId = 0;
         com::ComPtr<tool::ICollection> examined;
         if (childMode) {

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "idmap/idfuctory.h"
+#include "manager/textfunctions.h"
 #include "manager/tracelog.h"
 #include "platform/win/message_box.h"
 #include "requirement/datetext.h"
@@ -22,16 +23,9 @@ constexpr std::string_view kEscapedHash = "'#'";
 // Last Updated: a difference of this number alone is no change.
 constexpr int32_t kLastUpdatedTerm = 183;
 
-std::string ReplaceAll(const std::string& text, std::string_view from, std::string_view to) {
-  std::string out;
-  out.reserve(text.size());
-  size_t at = 0;
-  for (size_t hit; (hit = text.find(from, at)) != std::string::npos; at = hit + from.size())
-    out.append(text, at, hit - at).append(to);
-  return out.append(text, at, std::string::npos);
-}
+using GlobalFunctions::Replaced;
 
-int32_t ToInt32OrRaise(const std::string& text) {
+int32_t EntryNumberOrRaise(const std::string& text) {
   int32_t value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || ec != std::errc() || end != text.data() + text.size()) Raise(kErrTypeMismatch);
@@ -53,10 +47,10 @@ std::string SwapDecimalSeparators(std::string text) {
 
 }  // namespace
 
-std::string RequirementLog::EscapeHistoryText(const std::string& text) { return ReplaceAll(text, kHash, kEscapedHash); }
+std::string RequirementLog::EscapeHistoryText(const std::string& text) { return Replaced(text, kHash, kEscapedHash); }
 
 std::string RequirementLog::UnescapeHistoryText(const std::string& text) {
-  return ReplaceAll(text, kEscapedHash, kHash);
+  return Replaced(text, kEscapedHash, kHash);
 }
 
 std::string RequirementLog::DateText(double oleDate) {
@@ -79,7 +73,7 @@ void RequirementLog::ParseDifferences() {
   pieces.push_back(Notes.substr(at));
   std::vector<Difference> parsed;
   for (size_t i = 0, n = (pieces.size() - 1) / 3; i < n; ++i)
-    parsed.push_back({ToInt32OrRaise(pieces[3 * i]), UnescapeHistoryText(pieces[3 * i + 1]),
+    parsed.push_back({EntryNumberOrRaise(pieces[3 * i]), UnescapeHistoryText(pieces[3 * i + 1]),
                       UnescapeHistoryText(pieces[3 * i + 2])});
   Differences_ = std::move(parsed);
 }

@@ -16,7 +16,6 @@ namespace {
 // The row's filter; the element type enters bound or escaped.
 constexpr const char* kRowFilter = " from t_trxtypes where description = 'Autocount' and trx = ";
 constexpr const char* kDefaultSuffix = " - ";
-constexpr const char* kFirstCounter = "001";
 
 std::string Quoted(const std::string& text) { return "'" + GlobalFunctions::EscapeSQLString(text) + "'"; }
 

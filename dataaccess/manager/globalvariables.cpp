@@ -11,6 +11,12 @@ GlobalVariables& Globals() {
   return *globals;
 }
 
+TLManager& CurrentManager() {
+  TLManager* manager = Globals().ActiveManager;
+  if (!manager) Raise(kErrObjectNotSet);
+  return *manager;
+}
+
 tool::IRepository& Repository() {
   tool::IRepository* repository = Globals().g_Repository.Get();
   if (!repository) Raise(kErrObjectNotSet);

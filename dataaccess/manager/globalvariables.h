@@ -115,4 +115,12 @@ GlobalVariables& Globals();
 // g_Repository; raises "Object variable or With block variable not set" when there is none.
 tool::IRepository& Repository();
 
+// ActiveManager; raises "Object variable or With block variable not set" when there is none.
+TLManager& CurrentManager();
+
+// An entry of LocalizedTextTable.
+inline const std::string& LocalizedText(int entry) {
+  return Globals().LocalizedTextTable[static_cast<size_t>(entry)];
+}
+
 }  // namespace tessaly

@@ -42,14 +42,6 @@ bool ParseNumber(std::string_view s, double& value) {
   return true;
 }
 
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-  size_t pos = 0;
-  while ((pos = text.find(from, pos)) != std::string::npos) {
-    text.replace(pos, from.size(), to);
-    pos += to.size();
-  }
-}
-
 valdo::com::IDispatch* Counter(const valdo::com::ComPtr<valdo::com::IDispatch>& counter) {
   if (!counter) Raise(kErrObjectNotSet);
   return counter.Get();
@@ -71,6 +63,19 @@ std::string BoolToString(bool value) { return value ? "True" : "False"; }
 std::string TrimTrailingNewline(std::string_view text) {
   if (text.size() >= 2 && text.substr(text.size() - 2) == "\r\n") text.remove_suffix(2);
   return std::string(text);
+}
+
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+  size_t pos = 0;
+  while ((pos = text.find(from, pos)) != std::string::npos) {
+    text.replace(pos, from.size(), to);
+    pos += to.size();
+  }
+}
+
+std::string Replaced(std::string text, std::string_view from, std::string_view to) {
+  ReplaceAll(text, from, to);
+  return text;
 }
 
 void XmlEscape(std::string& text) {

@@ -17,6 +17,10 @@ std::string BoolToString(bool value);
 
 // The text without one trailing CR LF.
 std::string TrimTrailingNewline(std::string_view text);
+// In place: every occurrence of from, left to right, to to (replaced text is not searched again).
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to);
+// The same on a copy.
+std::string Replaced(std::string text, std::string_view from, std::string_view to);
 // In place: "&" to "&amp;", then ">" to "&gt;", then "<" to "&lt;".
 void XmlEscape(std::string& text);
 

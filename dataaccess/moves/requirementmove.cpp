@@ -32,13 +32,8 @@ constexpr std::array<int32_t, 20> kCopiedAttributes = {178, 717, 652, 179, 180, 
 // Attribute numbers of the history entry a move writes.
 constexpr int32_t kAttrID = 177, kAttrParentID = 344, kAttrPackageName = 418, kAttrCategory = 652;
 
-TLManager& Manager() {
-  if (!Globals().ActiveManager) Raise(kErrObjectNotSet);
-  return *Globals().ActiveManager;
-}
-
 // An option counts as set unless its cached text is exactly "false".
-bool OptionSet(const char* name) { return Manager().GetOptionByNameFromCache(name) != "false"; }
+bool OptionSet(const char* name) { return CurrentManager().GetOptionByNameFromCache(name) != "false"; }
 
 bool PackageElementLocked(int32_t packageId) {
   com::ComPtr<tool::IElement> element = Repository().GetPackageByID(packageId)->get_Element();
@@ -48,7 +43,7 @@ bool PackageElementLocked(int32_t packageId) {
 
 // The user-defined attribute numbers of the option "ExAttributes" (each followed by ",").
 std::vector<int32_t> ExAttributeNumbers() {
-  std::string option = Manager().GetOptionByName("ExAttributes");
+  std::string option = CurrentManager().GetOptionByName("ExAttributes");
   std::vector<int32_t> numbers;
   size_t start = 0;
   for (size_t comma = option.find(','); comma != std::string::npos; comma = option.find(',', start)) {
@@ -193,7 +188,7 @@ bool Requirement::MoveWithRelation(int32_t toTLAID, bool addRelation, bool delet
               com::GetProperty(g.CurrentAutoIDCounter.Get(), "m_iAutoIDType").ToInt32() == 2)
             put_RequirementID(com::CallMethod(g.CurrentAutoIDCounter.Get(), "CountUP", {com::Variant(self)}).ToString());
         }
-        LastModifiedUser = Manager().GetLoginUserName();
+        LastModifiedUser = CurrentManager().GetLoginUserName();
         CopyAttributeToTLObj();
 
         com::ComPtr<_RequirementLog> entryInterface = GetRequirementLogList()->AddNew();

@@ -49,8 +49,6 @@ constexpr const char* kConstantTags[] = {"RequirementID",  "ApprovedUser",     "
                                          "IsFinished",     "IsReconsider",     "LastModifiedDate", "LastModifiedUser",
                                          "UseLinkedDocument", "DorvaneDBVersion"};
 
-const std::string& Text(int entry) { return Globals().LocalizedTextTable[entry]; }
-
 void Step(const std::string& line) { TraceLog(kLog + line); }
 
 com::ComPtr<TLIDCounter> NewCounter(const char* elementType, const char* prefix) {
@@ -160,7 +158,7 @@ void TLManager::OpenProjectSub() {
     TraceLog("TLManager::OpenProjectSub FileOpenErrHandler PATH [" + ProjectString::MaskPasswords(connection) + "]");
     TraceLog("TLManager::OpenProjectSub FileOpenErrHandler GUID [" + guid + "]");
     if (!guid.empty() && !connection.empty() &&
-        UserInterface::Prompt().Ask("Dorvane", Text(kContinueQuestionText) + "\r\n---\r\n" + failure.description,
+        UserInterface::Prompt().Ask("Dorvane", LocalizedText(kContinueQuestionText) + "\r\n---\r\n" + failure.description,
                                     false))
       return true;
     last_.Set("MSG:493");
@@ -172,7 +170,7 @@ void TLManager::OpenProjectSub() {
   StorageFailureWatch storage;
   bool ranThrough = Guard(Handler{"TLManager::OpenProjectSub", &last_}, false, [&] {
     Step("start");
-    progress.put_Message(Text(kInitializingText));
+    progress.put_Message(LocalizedText(kInitializingText));
     progress.put_Max(100);
     progress.put_Value(0);
 
@@ -205,7 +203,7 @@ void TLManager::OpenProjectSub() {
     g.CanUseDirectConnection = ProjectString::CanUseDirectConnection(projectPath_);
     Step("CanUseDirectConnection [" + BoolToString(g.CanUseDirectConnection) + "]");
     Step("INITIALIZE %10");
-    progress.put_Message(Text(kLinkingText));
+    progress.put_Message(LocalizedText(kLinkingText));
     progress.put_Value(10);
 
     // A statement that raises here may be passed over when the user says so; a raising open
@@ -233,7 +231,7 @@ void TLManager::OpenProjectSub() {
 
     Step("INITIALIZE %30");
     progress.put_Value(30);
-    progress.put_Message(Text(kLoadingDataText));
+    progress.put_Message(LocalizedText(kLoadingDataText));
     GlobalFunctions::SetDBTypeByRepositoryType();
     if (!IsValidDBVersion()) return false;
     AdjustSQLiteDate();
@@ -244,7 +242,7 @@ void TLManager::OpenProjectSub() {
 
     Step("INITIALIZE %50");
     progress.put_Value(50);
-    progress.put_Message(Text(kLoadingConfigurationText));
+    progress.put_Message(LocalizedText(kLoadingConfigurationText));
 
     com::ComPtr<tool::IPackage> model = PackageNamed(*Repository().get_Models(), "Dorvane");
     openResult_ = true;
@@ -305,7 +303,7 @@ void TLManager::OpenProjectSub() {
     Step("INITIALIZE 2");
     Step("INITIALIZE %80");
     progress.put_Value(80);
-    if (Text(kLanguageMarker) != "ENGLISH") TermConvertModule::TermConvert();
+    if (LocalizedText(kLanguageMarker) != "ENGLISH") TermConvertModule::TermConvert();
     Step("INITIALIZE 3");
     if (!OpenProjectAfterInit()) {
       openResult_ = false;
@@ -320,7 +318,7 @@ void TLManager::OpenProjectSub() {
     if (g.SpecialStatuses.Initial.empty()) g.SpecialStatuses.Initial = GetOptionByNameFromCache("InitialStatus");
 
     Step("INITIALIZE 6");
-    progress.put_Message(Text(kLoadingDataText));
+    progress.put_Message(LocalizedText(kLoadingDataText));
     Step("INITIALIZE %0");
     progress.put_Value(0);
     progress.put_Max(PreReadCount != 0 ? static_cast<float>(PreReadCount) + 30 : 50);

@@ -20,7 +20,6 @@ namespace {
 // Stored tag names: part of the project format.
 constexpr const char* kEnableTag = "AutoIDEnable";
 constexpr const char* kCounterTag = "AutoIDCounter";
-constexpr const char* kFirstCounter = "001";
 
 com::ComPtr<tool::ICollection> RefreshedTags(tool::IPackage& package) {
   com::ComPtr<tool::IElement> element = package.get_Element();

@@ -33,13 +33,9 @@ constexpr int32_t kDocumentHtml = 1;
 
 const std::string& Label(int entry) { return Globals().LocalizedTextTable[static_cast<size_t>(entry)]; }
 
-std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
-}
+using GlobalFunctions::Replaced;
 
-std::string Breaks(const std::string& text) { return ReplaceAll(text, kCrLf, "<br>"); }
+std::string Breaks(const std::string& text) { return Replaced(text, kCrLf, "<br>"); }
 
 std::string ShortDate(double date) {
   valdo::com::DateParts p = valdo::com::OleDateToParts(date);
@@ -72,12 +68,6 @@ std::string ListText(const char* where, Body&& body) {
   return Guard(Handler{where}, std::string(), body);
 }
 
-TLManager& Manager() {
-  TLManager* manager = Globals().ActiveManager;
-  if (!manager) Raise(kErrObjectNotSet);
-  return *manager;
-}
-
 }  // namespace
 
 DocumentSwitches DocumentSwitches::FromOptions(int32_t optionType) {
@@ -95,7 +85,7 @@ std::string PackageDocumentWriter::Text(std::string text) const {
 
 std::string PackageDocumentWriter::AttributeValue(std::string text) {
   GlobalFunctions::XmlEscape(text);
-  return ReplaceAll(std::move(text), "\"", "&quot;");
+  return Replaced(std::move(text), "\"", "&quot;");
 }
 
 std::string PackageDocumentWriter::IdPrefix(Requirement& r) {
@@ -111,7 +101,7 @@ std::string PackageDocumentWriter::Build() {
 void PackageDocumentWriter::WritePackageSection(Package& p, int level, const std::string& numberPrefix, int position) {
   if (level > kMaxTreeDepth) Raise(kErrOverflow);
   if (level == 0)
-    out_ += "<div align=\"right\">" + GeneralDate(NowOleDate()) + " " + Text(Manager().GetLoginUserName()) + "</div>";
+    out_ += "<div align=\"right\">" + GeneralDate(NowOleDate()) + " " + Text(CurrentManager().GetLoginUserName()) + "</div>";
   const std::string h = std::to_string(std::min(level, 2) + 1);
   out_ += "<h" + h + ">";
   std::string number = numberPrefix;
@@ -262,14 +252,14 @@ std::string PackageDocumentWriter::GetRelatedReq(Requirement& r, int32_t kind, b
 }
 
 std::string PackageDocumentWriter::GetExAttributeList(Requirement& r, int mode) {
-  std::string option = Manager().GetOptionByName("ExAttributes");
+  std::string option = CurrentManager().GetOptionByName("ExAttributes");
   std::string rows;
   size_t start = 0;
   for (size_t comma = option.find(','); comma != std::string::npos; comma = option.find(',', start)) {
     std::string entry = option.substr(start, comma - start);
     start = comma + 1;
     std::string number = std::to_string(com::Variant(entry).ToInt32());
-    std::string name = Manager().GetOptionByName(number);
+    std::string name = CurrentManager().GetOptionByName(number);
     std::string value = r.GetExtendedAttribute(name);
     if (value.empty()) continue;
     if (mode == 3) {

@@ -32,8 +32,6 @@ constexpr int32_t kAlwaysNew = 2;
 constexpr int kRatingHigh = 1, kRatingMedium = 2, kRatingLow = 3;
 constexpr int kPlaceholderNotes[] = {59, 60, 64, 65};
 
-const std::string& Text(int entry) { return Globals().LocalizedTextTable[static_cast<size_t>(entry)]; }
-
 TLIDCounter& UseCaseCounter() {
   auto* counter = dynamic_cast<TLIDCounter*>(Globals().UseCaseIDCounter.Get());
   if (!counter) Raise(kErrObjectNotSet);
@@ -109,7 +107,7 @@ bool IsTargetType(const std::string& type) {
 
 bool IsPlaceholder(const std::string& notes) {
   for (int entry : kPlaceholderNotes)
-    if (!Text(entry).empty() && notes == Text(entry)) return true;
+    if (!LocalizedText(entry).empty() && notes == LocalizedText(entry)) return true;
   return false;
 }
 
@@ -268,7 +266,7 @@ void TLManager::SetSyncAttributes(tool::IElement& requirement, tool::IElement& u
       CopySharedFields(useCase, requirement);
       // The stand-in's element keeps the use case's rating in its difficulty field.
       const std::string rating = useCase.get_Difficulty();
-      requirement.put_Difficulty(Text(rating == "3" ? kRatingHigh : rating == "1" ? kRatingLow : kRatingMedium));
+      requirement.put_Difficulty(LocalizedText(rating == "3" ? kRatingHigh : rating == "1" ? kRatingLow : kRatingMedium));
       if (!requirement.Update()) Raise(1, requirement.GetLastError());
     } else {
       const std::string name = RemoveIDFromName(requirement.get_Name(), "");
@@ -285,7 +283,7 @@ void TLManager::SetSyncAttributes(tool::IElement& requirement, tool::IElement& u
       if (!IsPlaceholder(requirement.get_Notes())) useCase.put_Notes(requirement.get_Notes());
       CopySharedFields(requirement, useCase);
       const std::string difficulty = requirement.get_Difficulty();
-      useCase.put_Difficulty(difficulty == Text(kRatingHigh) ? "3" : difficulty == Text(kRatingLow) ? "1" : "2");
+      useCase.put_Difficulty(difficulty == LocalizedText(kRatingHigh) ? "3" : difficulty == LocalizedText(kRatingLow) ? "1" : "2");
       if (!useCase.Update()) Raise(1, useCase.GetLastError());
     }
     const int32_t r = requirement.get_ElementID(), u = useCase.get_ElementID();

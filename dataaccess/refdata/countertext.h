@@ -11,6 +11,9 @@
 
 namespace tessaly {
 
+// The counter of a category, package or tool counter that has none.
+inline constexpr const char* kFirstCounter = "001";
+
 struct CounterDraw {
   std::string drawn;  // the value before the draw, to the width
   std::string next;   // what the counter holds after it

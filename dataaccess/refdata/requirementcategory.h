@@ -15,6 +15,7 @@
 #include <unordered_map>
 
 #include "manager/errorhandler.h"
+#include "refdata/countertext.h"
 #include "refdata/querypaths.h"
 #include "tessaly/refinfo.h"
 
@@ -24,9 +25,6 @@ class DbConnection;
 
 // Category name to its 1-based place in the enumeration (exact names).
 using PositionMap = std::unordered_map<std::string, int32_t>;
-
-// The counter of a category that has none.
-inline constexpr const char* kFirstCounter = "001";
 
 class RequirementCategory final : public com::DispatchObject<RequirementCategory, _RequirementCategory> {
  public:

@@ -34,8 +34,6 @@ constexpr int kMiddleLevelText = 2;
 constexpr int kRequirementWordText = 62;
 constexpr int kPlaceholderTexts[] = {59, 60, 64, 65};
 
-const std::string& Text(int entry) { return Globals().LocalizedTextTable[entry]; }
-
 std::string CategoryText(const com::ComPtr<com::IDispatch>& category, const char* property) {
   return GetProperty(category.Get(), property).ToString();
 }
@@ -66,7 +64,7 @@ Requirement::Requirement() = default;
 Requirement::~Requirement() = default;
 
 std::string Requirement::LevelTextOrDefault(const std::string& text) {
-  return text.empty() ? Text(kMiddleLevelText) : text;
+  return text.empty() ? LocalizedText(kMiddleLevelText) : text;
 }
 
 void Requirement::put_IsLocked(bool value) {
@@ -87,7 +85,7 @@ com::ComPtr<com::IDispatch> Requirement::CategoryOrFirst() {
 
 std::string Requirement::get_RequirementCategoryName() {
   com::ComPtr<com::IDispatch> category = CategoryOrFirst();
-  return category ? CategoryText(category, "Name") : Text(kRequirementWordText);
+  return category ? CategoryText(category, "Name") : LocalizedText(kRequirementWordText);
 }
 
 void Requirement::put_RequirementCategoryName(const std::string& value) {
@@ -250,7 +248,7 @@ void Requirement::SetAttributesFromTags(const std::string& elementName, const st
                                         const std::string& elementType) {
   DetailText = notes;
   for (int entry : kPlaceholderTexts)
-    if (!Text(entry).empty() && DetailText == Text(entry)) DetailText.clear();
+    if (!LocalizedText(entry).empty() && DetailText == LocalizedText(entry)) DetailText.clear();
   std::string text = GetTagValue("text");
   if (!text.empty()) DetailText = DetailText.empty() ? text : DetailText + "\r\n" + text;
 

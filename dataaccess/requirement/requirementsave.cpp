@@ -38,8 +38,6 @@ constexpr int kTextTagNotice = 64;
 constexpr const char* kNotSpecified = "Not Specified";
 constexpr int32_t kDetailTerm = 185;
 
-const std::string& Text(int entry) { return Globals().LocalizedTextTable[entry]; }
-
 // "yyyy/mmm/dd" and "yyyy/mmm/dd hh:mm:ss", the month by its English short name: the forms
 // of the date tagged values, read back by ParseDateText.
 std::string TagDate(double oleDate, bool withTime) {
@@ -258,7 +256,7 @@ void Requirement::CopyAttributeToTLObj() {
   element.put_Alias(Alias);
   if (g.SysMLMode) {
     SetTagValue("text", Repository().GetFormatFromField("TXT", DetailText));
-    element.put_Notes(Text(kTextTagNotice));
+    element.put_Notes(LocalizedText(kTextTagNotice));
   } else {
     element.put_Notes(DetailText);
   }
@@ -337,7 +335,7 @@ void Requirement::CopyAttributeToTLObj() {
     PendingLinkedDocumentFile.clear();
     if (!element.LoadLinkedDocument(file)) Raise(kErrFileNotFound, element.GetLastError());
     UseLinkedDocument = true;
-    element.put_Notes(Text(kLinkedDocumentNotice));
+    element.put_Notes(LocalizedText(kLinkedDocumentNotice));
   }
   PendingLinkedDocumentFile.clear();
   SetTagValue("UseLinkedDocument", BoolToString(UseLinkedDocument));

@@ -8,14 +8,13 @@
 namespace valdo::modeltool {
 namespace {
 
-constexpr storage::FieldKind T = storage::FieldKind::Text;
-constexpr storage::FieldKind I = storage::FieldKind::Integer;
-
 namespace req {
 enum Field { Object_ID, Requirement, ReqType, Status, Notes, Stability, Difficulty, Priority, LastUpdate };
 }
 
 const storage::TableDef& InnerRequirementTable() {
+  constexpr storage::FieldKind T = storage::FieldKind::Text;
+  constexpr storage::FieldKind I = storage::FieldKind::Integer;
   static const storage::TableDef def("t_objectrequires", "ReqID",
                                      {{"Object_ID", I}, {"Requirement", T}, {"ReqType", T}, {"Status", T},
                                       {"Notes", T}, {"Stability", T}, {"Difficulty", T}, {"Priority", T},

@@ -14,14 +14,14 @@ namespace com = valdo::com;
 
 using Comments = com::ComPtr<CommentItemList>;
 
-Comments ListOf(int32_t elementId) {
+Comments CommentsOf(int32_t elementId) {
   auto list = com::MakeCom<CommentItemList>();
   EXPECT_TRUE(list->Initialize(elementId)) << list->GetLastError();
   return list;
 }
 
 // The filled slots as "user|detail|flag" each.
-std::vector<std::string> Shown(CommentItemList& list) {
+std::vector<std::string> ShownComments(CommentItemList& list) {
   std::vector<std::string> out;
   for (int32_t i = 0; i < list.Count(); ++i)
     if (auto c = list.GetAt(i)) out.push_back(c->get_User() + "|" + c->get_Detail() + "|" + std::to_string(c->get_StatusFlag()));
@@ -47,10 +47,10 @@ class CommentLists : public AttachedProject, public ::testing::WithParamInterfac
 
 TEST_P(CommentLists, KeepWhatWasDoneAcrossAReopen) {
   const int32_t req = Req(0);
-  GetParam().act(*ListOf(req));
+  GetParam().act(*CommentsOf(req));
   Reopen();
-  auto again = ListOf(req);
-  EXPECT_EQ(Shown(*again), GetParam().afterReopen);
+  auto again = CommentsOf(req);
+  EXPECT_EQ(ShownComments(*again), GetParam().afterReopen);
   EXPECT_EQ(CountOf("select Object_ID from t_object where Object_Type = 'Note'"), GetParam().notes);
   EXPECT_EQ(CountOf("select Connector_ID from t_connector where Connector_Type = 'NoteLink' and Start_Object_ID = " +
                     std::to_string(req)),
@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
 using CommentBehaviour = AttachedProject;
 
 TEST_F(CommentBehaviour, IsANoteInTheRequirementsPackageLinkedFromTheRequirement) {
-  auto list = ListOf(Req(0));
+  auto list = CommentsOf(Req(0));
   com::ComPtr<_CommentItem> c = list->AddNew();
   ASSERT_TRUE(c);
   auto note = Repository().GetElementByID(IDFuctory::GetTLID(c->get_TLAID()).ToInt32());
@@ -112,13 +112,13 @@ TEST_F(CommentBehaviour, IsANoteInTheRequirementsPackageLinkedFromTheRequirement
   ASSERT_TRUE(c->Update());
   EXPECT_EQ(Repository().GetElementByID(note->get_ElementID())->get_Stereotype(), "Public");
   EXPECT_EQ(c->get_StatusFlag(), 7);
-  EXPECT_EQ(ListOf(Req(0))->GetAt(0)->get_StatusFlag(), 7) << "the same object from the identity map";
+  EXPECT_EQ(CommentsOf(Req(0))->GetAt(0)->get_StatusFlag(), 7) << "the same object from the identity map";
   Reopen();
-  EXPECT_EQ(ListOf(Req(0))->GetAt(0)->get_StatusFlag(), 1);
+  EXPECT_EQ(CommentsOf(Req(0))->GetAt(0)->get_StatusFlag(), 1);
 }
 
 TEST_F(CommentBehaviour, APublicCommentHasOneIssueNamedWithItsNoteUntilItIsDeleted) {
-  auto list = ListOf(Req(0));
+  auto list = CommentsOf(Req(0));
   com::ComPtr<_CommentItem> c = list->AddNew();
   c->put_User("ann");
   c->put_Detail("Too vague");
@@ -126,29 +126,29 @@ TEST_F(CommentBehaviour, APublicCommentHasOneIssueNamedWithItsNoteUntilItIsDelet
   ASSERT_TRUE(c->Update()) << c->GetLastError();
   const std::string guid = Repository().GetElementByID(IDFuctory::GetTLID(c->get_TLAID()).ToInt32())->get_ElementGUID();
   Reopen();
-  ListOf(Req(0));
-  ListOf(Req(0));
+  CommentsOf(Req(0));
+  CommentsOf(Req(0));
   EXPECT_EQ(Rows("select Problem, ProblemType, ReportedBy, ProblemNotes from t_objectproblems where Object_ID = " +
                  std::to_string(Req(0))),
             guid + "|Issue|ann|Too vague|;");
-  auto again = ListOf(Req(0));
+  auto again = CommentsOf(Req(0));
   ASSERT_TRUE(again->Delete(0)) << again->GetLastError();
   EXPECT_EQ(CountOf("select ProblemID from t_objectproblems"), 0);
 }
 
 TEST_F(CommentBehaviour, TwoListsShareTheirItemsAndAnUnsavedEdit) {
-  Write(*ListOf(Req(1)), "ann", "saved");
-  auto first = ListOf(Req(1));
+  Write(*CommentsOf(Req(1)), "ann", "saved");
+  auto first = CommentsOf(Req(1));
   first->GetAt(0)->put_Detail("not saved yet");
-  auto second = ListOf(Req(1));
+  auto second = CommentsOf(Req(1));
   EXPECT_EQ(first->GetAt(0).Get(), second->GetAt(0).Get());
   EXPECT_EQ(second->GetAt(0)->get_Detail(), "not saved yet");
 }
 
 TEST_F(CommentBehaviour, GetAtOutsideTheSlotsLogsAndKeepsTheSubscriptError) {
   CapturedDebugOutput log;
-  Write(*ListOf(Req(0)), "ann", "one");
-  auto list = ListOf(Req(0));
+  Write(*CommentsOf(Req(0)), "ann", "one");
+  auto list = CommentsOf(Req(0));
   for (int32_t index : {-1, 1}) {
     EXPECT_FALSE(list->GetAt(index));
     EXPECT_EQ(list->GetLastError(), "Subscript out of range");
@@ -168,7 +168,7 @@ TEST_F(CommentBehaviour, ALinkDrawnFromTheNoteListsTheCommentButDoesNotDeleteIt)
   link->put_ClientID(note->get_ElementID());
   link->put_SupplierID(Req(0));
   ASSERT_TRUE(link->Update());
-  auto list = ListOf(Req(0));
+  auto list = CommentsOf(Req(0));
   ASSERT_EQ(list->Count(), 1);
   EXPECT_EQ(IDFuctory::GetTLID(list->GetAt(0)->get_TLAID()).ToInt32(), note->get_ElementID());
   EXPECT_FALSE(list->Delete(0));
@@ -176,7 +176,7 @@ TEST_F(CommentBehaviour, ALinkDrawnFromTheNoteListsTheCommentButDoesNotDeleteIt)
 }
 
 TEST_F(CommentBehaviour, ANoteMovedIntoThePackageIsStillDeleted) {
-  auto list = ListOf(Req(0));
+  auto list = CommentsOf(Req(0));
   com::ComPtr<_CommentItem> c = list->AddNew();
   const int32_t noteId = IDFuctory::GetTLID(c->get_TLAID()).ToInt32();
   Repository().Execute("update t_object set ParentID = 0 where Object_ID = " + std::to_string(noteId));
@@ -185,7 +185,7 @@ TEST_F(CommentBehaviour, ANoteMovedIntoThePackageIsStillDeleted) {
 }
 
 TEST_F(CommentBehaviour, ANoteThatIsGoneAnswersNotMatchItem) {
-  auto list = ListOf(Req(0));
+  auto list = CommentsOf(Req(0));
   com::ComPtr<_CommentItem> c = list->AddNew();
   const int32_t noteId = IDFuctory::GetTLID(c->get_TLAID()).ToInt32();
   Repository().Execute("update t_object set ParentID = 0, Package_ID = " + std::to_string(Package(1)) +
@@ -200,7 +200,7 @@ TEST_F(CommentBehaviour, AnEmptyGeneratedGuidAddsNothing) {
   auto stray = AddToolElement(Package(0), "stray", "Class");
   Repository().Execute("update t_object set tl_guid = '' where Object_ID = " + std::to_string(stray->get_ElementID()));
   CommentItemList::GuidSource previous = CommentItemList::ReplaceGuidSource([] { return std::string(); });
-  auto list = ListOf(Req(0));
+  auto list = CommentsOf(Req(0));
   CapturedDebugOutput log;
   EXPECT_FALSE(list->AddNew());
   CommentItemList::ReplaceGuidSource(previous);

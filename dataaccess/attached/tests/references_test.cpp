@@ -16,13 +16,13 @@ namespace {
 
 namespace com = valdo::com;
 
-com::ComPtr<ReferenceList> ListOf(int32_t elementId) {
+com::ComPtr<ReferenceList> ReferencesOf(int32_t elementId) {
   auto list = com::MakeCom<ReferenceList>();
   EXPECT_TRUE(list->Initialize(elementId)) << list->GetLastError();
   return list;
 }
 
-std::vector<std::string> Shown(ReferenceList& list) {
+std::vector<std::string> ShownReferences(ReferenceList& list) {
   std::vector<std::string> out;
   for (int32_t i = 0; i < list.Count(); ++i)
     if (auto r = list.GetAt(i)) out.push_back(r->get_ReferenceItemGUID() + "|" + r->get_Comment());
@@ -93,7 +93,7 @@ TEST_P(ReferenceKinds, AreAddedChangedAndDeletedAcrossReopens) {
   const Item item = MakeItem(GetParam().kind);
   const int32_t req = Req(0);
   {
-    auto list = ListOf(req);
+    auto list = ReferencesOf(req);
     com::ComPtr<_Reference> r = list->AddNew();
     r->SetReferenceItemIDs(item.kind, item.id, item.guid);
     r->put_Comment("realises");
@@ -104,8 +104,8 @@ TEST_P(ReferenceKinds, AreAddedChangedAndDeletedAcrossReopens) {
   EXPECT_EQ(Links(), GetParam().asConnector ? 1 : 0);
   Reopen();
   {
-    auto list = ListOf(req);
-    EXPECT_EQ(Shown(*list), std::vector<std::string>{item.guid + "|realises"});
+    auto list = ReferencesOf(req);
+    EXPECT_EQ(ShownReferences(*list), std::vector<std::string>{item.guid + "|realises"});
     com::ComPtr<_Reference> r = list->GetByGUID(item.guid);
     ASSERT_TRUE(r);
     EXPECT_EQ(list->GetByTLAID(r->get_ReferenceItemTLAID()).Get(), r.Get());
@@ -114,14 +114,14 @@ TEST_P(ReferenceKinds, AreAddedChangedAndDeletedAcrossReopens) {
   }
   Reopen();
   {
-    auto list = ListOf(req);
-    EXPECT_EQ(Shown(*list), std::vector<std::string>{item.guid + "|changed"});
+    auto list = ReferencesOf(req);
+    EXPECT_EQ(ShownReferences(*list), std::vector<std::string>{item.guid + "|changed"});
     list->GetAt(0)->Delete();
     EXPECT_TRUE(list->GetAt(0)->IsDeleted());
     ASSERT_TRUE(list->Update()) << list->GetLastError();
   }
   Reopen();
-  EXPECT_EQ(ListOf(req)->Count(), 0);
+  EXPECT_EQ(ReferencesOf(req)->Count(), 0);
   EXPECT_EQ(Links(), 0);
 }
 
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReferenceKinds,
 using ReferenceBehaviour = ReferenceProject;
 
 TEST_F(ReferenceBehaviour, RefusesPackagesThatCannotBeReferenced) {
-  auto list = ListOf(Req(0));
+  auto list = ReferencesOf(Req(0));
   com::ComPtr<_Reference> r = list->AddNew();
   auto model = Repository().GetPackageByID(static_cast<int32_t>(fixture_.dorvaneModelId));
   r->SetReferenceItemIDs(5, model->get_PackageID(), model->get_PackageGUID());
@@ -166,7 +166,7 @@ TEST_P(DefaultStereotypes, FollowTheItemInSysMLMode) {
   auto element = AddToolElement(Package(0), "Item", GetParam().type);
   element->put_Stereotype(GetParam().stereotype);
   ASSERT_TRUE(element->Update());
-  auto list = ListOf(Req(1));
+  auto list = ReferencesOf(Req(1));
   com::ComPtr<_Reference> r = list->AddNew();
   r->SetReferenceItemIDs(4, element->get_ElementID(), element->get_ElementGUID());
   ASSERT_TRUE(r->Update()) << r->GetLastError();
@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ReferenceBehaviour, AReferenceMarkedDeletedAndNeverStoredWritesNothing) {
   auto element = ClassElement();
-  auto list = ListOf(Req(0));
+  auto list = ReferencesOf(Req(0));
   com::ComPtr<_Reference> r = list->AddNew();
   r->SetReferenceItemIDs(4, element->get_ElementID(), element->get_ElementGUID());
   r->Delete();
@@ -209,9 +209,9 @@ com::ComPtr<tool::IConnector> LinkFrom(int32_t requirement, int32_t item) {
 TEST_F(ReferenceBehaviour, AConnectorFromTheRequirementCountsOnlyWithTheBidirectionOption) {
   auto element = ClassElement();
   LinkFrom(Req(0), element->get_ElementID());
-  EXPECT_EQ(ListOf(Req(0))->Count(), 0);
+  EXPECT_EQ(ReferencesOf(Req(0))->Count(), 0);
   Globals().ReferenceBidirectionRealizationFlag = true;
-  auto list = ListOf(Req(0));
+  auto list = ReferencesOf(Req(0));
   ASSERT_EQ(list->Count(), 1);
   EXPECT_TRUE(list->GetAt(0)->get_Direction());
   EXPECT_EQ(list->GetAt(0)->get_ReferenceItemGUID(), element->get_ElementGUID());
@@ -224,14 +224,14 @@ TEST_F(ReferenceBehaviour, AReverseReferenceIsSavedAndDeletedInItsOwnConnector) 
   auto element = ClassElement();
   LinkFrom(Req(0), element->get_ElementID());
   {
-    auto list = ListOf(Req(0));
+    auto list = ReferencesOf(Req(0));
     list->GetAt(0)->put_Comment("from the requirement");
     ASSERT_TRUE(list->Update()) << list->GetLastError();
   }
   EXPECT_EQ(Rows("select Start_Object_ID, End_Object_ID, Notes from t_connector where Connector_Type = 'Realisation'"),
             std::to_string(Req(0)) + "|" + std::to_string(element->get_ElementID()) + "|from the requirement|;");
   Reopen();
-  auto list = ListOf(Req(0));
+  auto list = ReferencesOf(Req(0));
   list->GetAt(0)->Delete();
   EXPECT_TRUE(list->Update()) << list->GetLastError();
   EXPECT_EQ(Links(), 0);
@@ -248,7 +248,7 @@ TEST_F(ReferenceBehaviour, RequirementsInsideTheTreeAreNoReferencesThoseOutsideA
     c->put_SupplierID(Req(0));
     ASSERT_TRUE(c->Update());
   }
-  EXPECT_EQ(Shown(*ListOf(Req(0))), std::vector<std::string>{outside->get_ElementGUID() + "|"});
+  EXPECT_EQ(ShownReferences(*ReferencesOf(Req(0))), std::vector<std::string>{outside->get_ElementGUID() + "|"});
 }
 
 TEST_F(ReferenceBehaviour, FileEntriesThatAreNoUrisAreNoReferences) {
@@ -257,7 +257,7 @@ TEST_F(ReferenceBehaviour, FileEntriesThatAreNoUrisAreNoReferences) {
   ToolObject::Save(entry.Get());
   auto gone = files->AddNew("UML:23:{00000000-0000-0000-0000-000000000001}:{00000000-0000-0000-0000-000000000002}", "File");
   ToolObject::Save(gone.Get());
-  EXPECT_EQ(ListOf(Req(0))->Count(), 0);
+  EXPECT_EQ(ReferencesOf(Req(0))->Count(), 0);
 }
 
 }  // namespace

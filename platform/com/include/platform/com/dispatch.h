@@ -123,7 +123,7 @@ struct ArgSlot {
     if constexpr (kOut) {
       // bound directly below
     } else if constexpr (kIsOptional<D>) {
-      using Inner = decltype(std::declval<D>().value)::value_type;
+      using Inner = typename decltype(std::declval<D>().value)::value_type;
       if (arg && !arg->Deref().IsMissing()) value_.value = FromVariant<Inner>(*arg);
     } else {
       value_ = FromVariant<Stored>(*arg);

@@ -97,6 +97,8 @@ function(valdo_target_defaults target)
   if(VALDO_PCH AND NOT D_NO_PCH)
     _valdo_pch_host(host ${D_KIND} ${type})
     target_precompile_headers(${target} REUSE_FROM ${host})
+    # The shared header includes the component layer, also where the target itself does not.
+    target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/platform/com/include")
   endif()
   if(VALDO_UNITY AND NOT D_NO_UNITY)
     set_target_properties(${target} PROPERTIES
@@ -139,6 +141,13 @@ function(valdo_add_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} valdo_testmain)
   if(NOT T_KIND)
     set(T_KIND test)
+    # Qt compiles its users as position-independent code, and Qt Test defines a macro per
+    # folder, so neither shared header fits them: such tests are only batched.
+    foreach(lib ${T_LIBS})
+      if(lib MATCHES "^(Qt6::|valdo_ui_|dorvane_)")
+        set(T_NO_PCH TRUE)
+      endif()
+    endforeach()
   endif()
   _valdo_defaults_args(opts T)
   valdo_target_defaults(${name} ${opts})

@@ -97,6 +97,18 @@ TEST_F(OverTheModule, TheToolsBaselineIsFoundWithItsTrashCompanionAndUnpacksToIt
   EXPECT_EQ(guid, fixture_.rootPackageGuid);
 }
 
+TEST_F(OverTheModule, TheCurrentBaselineNameIsKeptInTheRootPackage) {
+  std::string name = "unset";
+  data_->GetBaselineName(name);
+  EXPECT_EQ(name, "");
+  ASSERT_TRUE(data_->SetBaselineName("B1 1.0")) << data_->GetLastError();
+  data_->GetBaselineName(name);
+  EXPECT_EQ(name, "B1 1.0");
+  EXPECT_EQ(Sql("select p.\"Value\" from t_objectproperties p join t_object o on o.Object_ID = p.Object_ID "
+                "where o.tl_guid = '" + fixture_.rootPackageGuid + "' and p.Property = 'BaselineName'"),
+            "B1 1.0\n");
+}
+
 TEST_F(OverTheModule, ARowWrittenHereIsListedByTheToolInDateOrderAndByTheShell) {
   std::string toolRow = data_->CreateBaseline("Tool made", "1.0", "");
   ASSERT_FALSE(toolRow.empty());

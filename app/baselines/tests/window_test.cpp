@@ -95,6 +95,9 @@ TEST(ComparisonWindow, ARedModelOnlyItemShowsOneLineAndAChangedItemOneRowPerDiff
   QTreeWidgetItem* edited = ItemNamed(tree, "Edited(Changed)");
   ASSERT_TRUE(added && edited);
   EXPECT_EQ(tree->currentItem(), added) << "the first item is selected at the start";
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  EXPECT_TRUE(tree->hasFocus()) << "the window keeps the focus in the tree";
   EXPECT_EQ(tree->ItemColor(added), QColor(255, 0, 0));
   EXPECT_FALSE(pane->ShowsReport());
   EXPECT_EQ(pane->Text()->text(), "Model only");

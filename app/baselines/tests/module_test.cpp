@@ -145,9 +145,12 @@ TEST_F(OverTheModule, TheToolsComparisonShowsTheRequirementChangedSinceTheBaseli
   // A requirement's name changes after the baseline.
   std::string before = Sql("select Name from t_object where Object_ID = " + std::to_string(fixture_.requirementIds[1]));
   before.pop_back();
+  // Another is named like a section of the document; the tool marks such names, so it stays a requirement.
   RunOutput w = RunCommand({"sqlite3", path_,
-                     "update t_object set Name = 'Renamed since' where Object_ID = " +
-                         std::to_string(fixture_.requirementIds[1])});
+                            "update t_object set Name = 'Renamed since' where Object_ID = " +
+                                std::to_string(fixture_.requirementIds[1]) +
+                                "; update t_object set Name = 'Tagged Values' where Object_ID = " +
+                                std::to_string(fixture_.requirementIds[2])});
   ASSERT_EQ(w.exitCode, 0) << w.text;
 
   fs::path file = NewFolder("compare") / "dvcompare.xml";
@@ -170,10 +173,14 @@ TEST_F(OverTheModule, TheToolsComparisonShowsTheRequirementChangedSinceTheBaseli
       tree->findItems("Renamed since(Changed)", Qt::MatchExactly | Qt::MatchRecursive);
   ASSERT_EQ(changed.size(), 1) << "the tree holds " << tree->topLevelItemCount() << " top items";
   EXPECT_EQ(tree->ItemColor(changed.front()), QColor(255, 0, 0));
+  QList<QTreeWidgetItem*> section =
+      tree->findItems("Tagged Values\u200B(Changed)", Qt::MatchExactly | Qt::MatchRecursive);
+  ASSERT_EQ(section.size(), 1);
   QList<QTreeWidgetItem*> red;
   for (QTreeWidgetItemIterator it(tree); *it; ++it)
     if (tree->ItemColor(*it).isValid() && (*it)->childCount() == 0) red << *it;
-  EXPECT_EQ(red, changed) << "no other requirement differs";
+  EXPECT_EQ(red.size(), 2) << "no other requirement differs";
+  EXPECT_TRUE(red.contains(changed.front()) && red.contains(section.front()));
   tree->setCurrentItem(changed.front());
   CBaselineResultListView* pane = window->Frame()->ListView();
   ASSERT_TRUE(pane->ShowsReport());

@@ -1,19 +1,18 @@
 #include "controls/colorstatic.h"
 
+#include <QPainter>
+
 namespace dorvane {
 
-CColorStatic::CColorStatic(const QString& text, QWidget* parent) : QLabel(text, parent) {
-  setAutoFillBackground(true);
-}
+CColorStatic::CColorStatic(const QString& text, QWidget* parent) : QLabel(text, parent) {}
 
 void CColorStatic::SetTextColor(COLORREF color) { text_ = color; }
 
-void CColorStatic::paintEvent(QPaintEvent* event) {
-  QPalette p = palette();
-  p.setColor(QPalette::WindowText, ColorRefToQColor(text_));
-  p.setColor(QPalette::Window, GetSysColor(SystemColor::Window));
-  if (p != palette()) setPalette(p);
-  QLabel::paintEvent(event);
+void CColorStatic::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), GetSysColor(SystemColor::Window));
+  p.setPen(ColorRefToQColor(text_));
+  p.drawText(contentsRect(), static_cast<int>(alignment()) | (wordWrap() ? Qt::TextWordWrap : 0), text());
 }
 
 }  // namespace dorvane

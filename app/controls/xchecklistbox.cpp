@@ -41,12 +41,14 @@ class CXCheckListBox::CheckDelegate : public QStyledItemDelegate {
       p->drawImage(QPoint(item.left() + 1, top), list_->checks_,
                    QRect(check.width() * image, 0, check.width(), check.height()));
     }
+    // The item's text, after the check column, without the style's own check box.
     QStyleOptionViewItem text = option;
-    text.rect.setLeft(item.left() + check.width() + 2);
+    initStyleOption(&text, index);
     text.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+    text.rect.setLeft(item.left() + check.width() + 2);
     if (!list_->PaintsHighlight(row)) text.state &= ~QStyle::State_Selected;
     if (!list_->IsEnabled(row)) text.state &= ~QStyle::State_Enabled;
-    QStyledItemDelegate::paint(p, text, index);
+    list_->style()->drawControl(QStyle::CE_ItemViewItem, &text, p, list_);
   }
 
   bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,

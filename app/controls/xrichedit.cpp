@@ -369,7 +369,8 @@ bool CXRichEditCtrl::eventFilter(QObject* watched, QEvent* event) {
     }
     if (TranslateHostAccelerator(key->key(), key->modifiers()) != 0) return true;
   }
-  if (editor_ && watched == editor_->viewport() && event->type() == QEvent::ContextMenu) {
+  // A click reaches the viewport, the menu key the editor itself.
+  if (editor_ && (watched == editor_->viewport() || watched == editor_) && event->type() == QEvent::ContextMenu) {
     std::unique_ptr<valdo::ui::CommandMenu> menu = BuildContextMenu();
     if (const unsigned id = menu->TrackPopup(QCursor::pos())) OnCommand(id);
     return true;

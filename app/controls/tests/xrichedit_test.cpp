@@ -4,6 +4,8 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QTimer>
 #include <QPushButton>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -380,4 +382,33 @@ TEST(RichEditPane, UnicodeTypedInIsWhatLibreOfficeReads) {
   Page rich(0);
   rich.pane->SetRTFText(TextFormat::Rtf, rtf);
   EXPECT_EQ(rich.Plain(), typed.toStdString());
+}
+
+TEST(RichEditPane, ARightClickShowsTheGreyedMenuAndRunsTheChosenItem) {
+  Page page(0);
+  ShowActive(page.host);
+  page.pane->SetRTFText(TextFormat::PlainText, "word");
+  page.Editor().selectAll();
+  std::map<std::string, bool> shown;
+  QTimer::singleShot(0, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr) << "no menu open";
+    QAction* bold = nullptr;
+    for (QAction* a : menu->actions()) {
+      if (a->isSeparator()) continue;
+      shown[a->text().toStdString()] = a->isEnabled();
+      if (a->text() == "&Bold") bold = a;
+    }
+    ASSERT_NE(bold, nullptr);
+    menu->setActiveAction(bold);
+    QTest::keyClick(menu, Qt::Key_Return);
+  });
+  QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), page.Editor().viewport()->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(page.Editor().viewport(), &click);
+  EXPECT_FALSE(shown.at("Paste Special..."));
+  EXPECT_FALSE(shown.at("Insert Object"));
+  EXPECT_TRUE(shown.at("&Copy"));
+  EXPECT_EQ(shown.size(), 18u);
+  EXPECT_GE(page.Editor().textCursor().charFormat().fontWeight(), QFont::Bold) << "the chosen item ran";
+  EXPECT_EQ(page.modified, 1);
 }

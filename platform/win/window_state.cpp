@@ -36,7 +36,7 @@ void Add(std::vector<HWND>& list, HWND w) {
   if (!Has(list, w)) list.push_back(w);
 }
 
-State Decode(const std::string& text) {
+State DecodeState(const std::string& text) {
   State s;
   if (text.compare(0, kStateHeader.size(), kStateHeader) != 0) return s;
   std::istringstream in(text.substr(kStateHeader.size()));
@@ -55,7 +55,7 @@ State Decode(const std::string& text) {
   return s;
 }
 
-std::string Encode(const State& s) {
+std::string EncodeState(const State& s) {
   std::string text(kStateHeader);
   text += "foreground " + std::to_string(s.foreground) + "\n";
   for (auto [key, list] : {std::pair{"order", &s.order}, {"hidden", &s.hidden}, {"disabled", &s.disabled},
@@ -67,9 +67,9 @@ std::string Encode(const State& s) {
   return text;
 }
 
-State Read() {
+State ReadState() {
   try {
-    return Decode(runtime::ReadStateFile(kStateFileName));
+    return DecodeState(runtime::ReadStateFile(kStateFileName));
   } catch (const std::system_error&) {
     return {};  // an unreadable state reads as nobody recorded
   }
@@ -77,10 +77,10 @@ State Read() {
 
 // Changes the state of a live window under the lock, dropping windows that have gone.
 template <typename Change>
-bool Edit(HWND window, Change change) {
+bool EditState(HWND window, Change change) {
   if (!IsWindow(window)) return false;
   runtime::EditStateFile(kStateFileName, "window state", [&](const std::string& old) {
-    State s = Decode(old);
+    State s = DecodeState(old);
     change(s);
     std::vector<HWND> live;
     for (const windows::Listed& l : windows::List()) live.push_back(l.window);
@@ -88,7 +88,7 @@ bool Edit(HWND window, Change change) {
     if (gone(s.foreground)) s.foreground = 0;
     for (std::vector<HWND>* list : {&s.order, &s.hidden, &s.disabled, &s.minimized})
       list->erase(std::remove_if(list->begin(), list->end(), gone), list->end());
-    return Encode(s);
+    return EncodeState(s);
   });
   return true;
 }
@@ -106,7 +106,7 @@ void Tell(HWND window, UINT message, WPARAM wParam) {
 }  // namespace
 
 bool SetForegroundWindow(HWND window) {
-  if (!Edit(window, [&](State& s) {
+  if (!EditState(window, [&](State& s) {
         s.foreground = window;
         ToTop(s, window);
       }))
@@ -116,12 +116,12 @@ bool SetForegroundWindow(HWND window) {
 }
 
 HWND GetForegroundWindow() {
-  HWND w = Read().foreground;
+  HWND w = ReadState().foreground;
   return w && IsWindow(w) ? w : 0;
 }
 
 bool BringWindowToTop(HWND window) {
-  if (!Edit(window, [&](State& s) { ToTop(s, window); })) return false;
+  if (!EditState(window, [&](State& s) { ToTop(s, window); })) return false;
   Tell(window, WM_ACTIVATE, WA_ACTIVE);
   return true;
 }
@@ -130,7 +130,7 @@ bool ShowWindow(HWND window, int command) {
   bool wasVisible = IsWindowVisible(window);
   UINT message = 0;
   WPARAM wParam = 0;
-  bool changed = Edit(window, [&](State& s) {
+  bool changed = EditState(window, [&](State& s) {
     switch (command) {
       case SW_HIDE:
         Add(s.hidden, window);
@@ -160,18 +160,18 @@ bool ShowWindow(HWND window, int command) {
 
 bool EnableWindow(HWND window, bool enable) {
   bool wasDisabled = IsWindow(window) && !IsWindowEnabled(window);
-  if (Edit(window, [&](State& s) { enable ? Drop(s.disabled, window) : Add(s.disabled, window); }))
+  if (EditState(window, [&](State& s) { enable ? Drop(s.disabled, window) : Add(s.disabled, window); }))
     Tell(window, WM_ENABLE, enable ? 1 : 0);
   return wasDisabled;
 }
 
-bool IsWindowVisible(HWND window) { return IsWindow(window) && !Has(Read().hidden, window); }
-bool IsWindowEnabled(HWND window) { return IsWindow(window) && !Has(Read().disabled, window); }
-bool IsIconic(HWND window) { return IsWindow(window) && Has(Read().minimized, window); }
+bool IsWindowVisible(HWND window) { return IsWindow(window) && !Has(ReadState().hidden, window); }
+bool IsWindowEnabled(HWND window) { return IsWindow(window) && !Has(ReadState().disabled, window); }
+bool IsIconic(HWND window) { return IsWindow(window) && Has(ReadState().minimized, window); }
 
 std::vector<WindowInfo> EnumWindows() {
   std::vector<windows::Listed> listed = windows::List();
-  State s = Read();
+  State s = ReadState();
   const auto rank = [&](HWND h) {
     auto it = std::find(s.order.begin(), s.order.end(), h);
     return it == s.order.end() ? s.order.size() : static_cast<size_t>(it - s.order.begin());

@@ -191,6 +191,12 @@ std::vector<WindowInfo> ProcessWindows(int processId) {
 
 int GetWindowProcessId(HWND window) { return IsWindow(window) ? windows::PidOf(window) : 0; }
 
+std::string GetWindowText(HWND window) {
+  for (windows::Listed& l : windows::List())
+    if (l.window == window) return std::move(l.title);
+  return {};
+}
+
 WindowNotice ReadWindowNotice(const WindowMessage& m) {
   switch (m.message) {
     case WM_ACTIVATE: return m.wParam == WA_ACTIVE ? WindowNotice::Activate : WindowNotice::None;

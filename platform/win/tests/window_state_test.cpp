@@ -128,6 +128,7 @@ TEST(WindowState, CallsOnAHandleThatIsNoWindowFail) {
   EXPECT_FALSE(IsWindowEnabled(bogus));
   EXPECT_FALSE(IsIconic(bogus));
   EXPECT_EQ(GetWindowProcessId(bogus), 0);
+  EXPECT_EQ(GetWindowText(bogus), "");
   EXPECT_EQ(GetForegroundWindow(), 0u);
 }
 
@@ -159,6 +160,7 @@ TEST(WindowState, AnotherProcessSeesTheStateAndItsOwnerIsTold) {
   EXPECT_EQ(listed[0].title, "Child title");
   EXPECT_EQ(listed[0].processId, child->Id());
   EXPECT_EQ(GetWindowProcessId(w), child->Id());
+  EXPECT_EQ(GetWindowText(w), "Child title");
   EXPECT_TRUE(ProcessWindows(child->Id() + 100000).empty());
 
   ASSERT_TRUE(SetForegroundWindow(w));

@@ -74,6 +74,8 @@ std::vector<WindowInfo> EnumWindows();
 std::vector<WindowInfo> ProcessWindows(int processId);
 // The process that owns the window; 0 when it is not a live window.
 int GetWindowProcessId(HWND window);
+// The window's title; empty when it is not a live window.
+std::string GetWindowText(HWND window);
 
 // What a posted message asks of the owner's real window.
 enum class WindowNotice { None, Activate, Restore, Minimize, Show, Hide, Enable, Disable };

@@ -18,6 +18,8 @@ struct BlockCase {
   std::string text;
 };
 
+void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.name; }
+
 class DecodeLogBlockTest : public testing::TestWithParam<BlockCase> {
  protected:
   void SetUp() override { ::setenv("VALDO_ANSI_CODEPAGE", "1252", 1); }
@@ -84,6 +86,8 @@ struct ColorCase {
   bool colored;
   std::uint32_t color;
 };
+
+void PrintTo(const ColorCase& c, std::ostream* os) { *os << c.name; }
 
 class LogRowColorTest : public testing::TestWithParam<ColorCase> {};
 

@@ -111,7 +111,10 @@ TEST(SecondStart, LeavesOneMonitorAndBringsTheFirstForward) {
     std::this_thread::sleep_for(10ms);
   ASSERT_NE(window, 0u);
   EXPECT_EQ(GetWindowProcessId(window), first->Id());
-  EXPECT_EQ(GetForegroundWindow(), window) << "a monitor started comes to the front";
+  // The window is published while the frame is built, and comes to the front once shown.
+  while (GetForegroundWindow() != window && std::chrono::steady_clock::now() - started < 20s)
+    std::this_thread::sleep_for(10ms);
+  ASSERT_EQ(GetForegroundWindow(), window) << "a monitor started comes to the front";
 
   // Somebody else takes the front and the monitor is minimized.
   WindowEndpoint other("OtherProgram", "Other", [](const WindowMessage&) { return LRESULT{0}; });

@@ -187,12 +187,25 @@ std::string ToolDriver::Run(const std::string& command, const std::string& rest)
     for (std::string line; std::getline(lines, line);) reply += (reply.empty() ? "" : " | ") + line;
     return "OK " + EscapeReplyText(reply);
   }
+  if (command == "dialog" || command == "dialogkeys" || command == "closedialog" || command == "cover")
+    return RunDialogCommand(command, rest);
   if (command == "pid") return "OK " + std::to_string(::getpid());
   if (command == "exit") {
     done_ = true;
     return "OK";
   }
   return "ERROR unknown command: " + EscapeReplyText(command);
+}
+
+std::string ToolDriver::RunDialogCommand(const std::string& command, const std::string& rest) {
+  if (!dialogs_) dialogs_ = std::make_unique<ToolDialogs>();
+  if (command == "dialog") return "OK " + std::to_string(dialogs_->ShowDialog(rest.empty() ? kToolDialogTitle : rest));
+  if (command == "dialogkeys") return "OK " + std::to_string(dialogs_->EnterKeys());
+  if (command == "closedialog") {
+    dialogs_->CloseDialog();
+    return "OK";
+  }
+  return "OK " + std::to_string(dialogs_->Cover());
 }
 
 }  // namespace valdo::modeltool

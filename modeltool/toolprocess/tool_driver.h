@@ -29,6 +29,11 @@
 //                                 "OK" followed by " <Kind>:<ID>:<GUID>" per selection
 //   addins                        what the add-in host loaded and held back:
 //                                 "OK <status lines joined by " | ">"
+//   dialog [title]                show a dialog box of class "#32770" titled "Tarvolin" (or the
+//                                 title given) in place of the one shown before; "OK <handle>"
+//   dialogkeys                    "OK <n>": the Enter keys (WM_KEYDOWN VK_RETURN) it received
+//   closedialog                   close it
+//   cover                         a window that takes the foreground over it; "OK <handle>"
 //   pid                           "OK <process id>"
 //   exit                          "OK"; the process then ends (end of input does the same)
 //
@@ -36,9 +41,11 @@
 // that call into the tool meanwhile wait for it.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "modeltool/repository.h"
+#include "tool_dialogs.h"
 
 namespace valdo::modeltool {
 
@@ -53,7 +60,10 @@ class ToolDriver {
   com::ComPtr<IDiagram> OpenDiagramOrRaise();
   int32_t PlaceObject(const com::ComPtr<IDiagram>& diagram, int32_t elementId, int x, int y);
 
+  std::string RunDialogCommand(const std::string& command, const std::string& rest);
+
   com::ComPtr<IRepository> repository_;
+  std::unique_ptr<ToolDialogs> dialogs_;
   bool done_ = false;
 };
 

@@ -37,13 +37,22 @@ std::string LogMonitorRecord(std::string_view line) {
   return bytes;
 }
 
-bool SendToLogMonitor(std::string_view line, ULONG_PTR threadId) noexcept {
+std::string LogMonitorAnsiRecord(std::string_view line) {
+  std::string bytes = valdo::text::Utf8ToCodePage(line.substr(0, line.find('\0')), valdo::text::AnsiCodePage());
+  bytes.push_back('\0');
+  return bytes;
+}
+
+namespace {
+
+template <typename MakeRecord>
+bool SendRecord(std::string_view line, ULONG_PTR threadId, MakeRecord makeRecord) noexcept {
   try {
     HWND monitor = FindWindow(kLogMonitorClass);
     if (!monitor) return false;
     if (g_hungWindow.load(std::memory_order_relaxed) == monitor && NowNs() < g_hungUntil.load(std::memory_order_relaxed))
       return false;
-    SendResult r = SendCopyData(monitor, 0, threadId, LogMonitorRecord(line), kLogMonitorTimeout);
+    SendResult r = SendCopyData(monitor, 0, threadId, makeRecord(line), kLogMonitorTimeout);
     if (r.status == SendStatus::Timeout) {
       g_hungUntil.store(NowNs() + std::chrono::nanoseconds(kHungLogMonitorPause).count(), std::memory_order_relaxed);
       g_hungWindow.store(monitor, std::memory_order_relaxed);
@@ -52,6 +61,16 @@ bool SendToLogMonitor(std::string_view line, ULONG_PTR threadId) noexcept {
   } catch (...) {
     return false;
   }
+}
+
+}  // namespace
+
+bool SendToLogMonitor(std::string_view line, ULONG_PTR threadId) noexcept {
+  return SendRecord(line, threadId, LogMonitorRecord);
+}
+
+bool SendAnsiToLogMonitor(std::string_view line, ULONG_PTR threadId) noexcept {
+  return SendRecord(line, threadId, LogMonitorAnsiRecord);
 }
 
 }  // namespace valdo::win

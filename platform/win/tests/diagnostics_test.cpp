@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/win/debug_output.h"
+#include "platform/win/log_monitor.h"
 #include "platform/win/process.h"
 #include "platform/win/tick_count.h"
 #include "support.h"
@@ -75,3 +76,12 @@ TEST(TickCount, CountsMillisecondsAndTheShortFormIsTheLowHalf) {
 }
 
 }  // namespace
+
+TEST(LogMonitorRecord, TheAnsiFormIsTheCodePagesBytesAndOneZero) {
+  ::setenv("VALDO_ANSI_CODEPAGE", "1252", 1);
+  EXPECT_EQ(LogMonitorAnsiRecord(""), std::string(1, '\0'));
+  EXPECT_EQ(LogMonitorAnsiRecord("caf\xC3\xA9 \xE2\x82\xAC"), std::string("caf\xE9 \x80", 6) + '\0');
+  // Nothing after an embedded zero reaches the monitor.
+  EXPECT_EQ(LogMonitorAnsiRecord(std::string("ab\0cd", 5)), std::string("ab\0", 3));
+  EXPECT_EQ(LogMonitorRecord("a"), std::string("a\0\0\0", 4));
+}

@@ -3,7 +3,8 @@
 // A line reaches the top-level window of class "LumilogWindow", when one runs, as a
 // WM_COPYDATA record (wParam 0): dwData the thread id the sender names, lpData the text as
 // UTF-16LE code units followed by one 16-bit zero, cbData that byte count (twice the length
-// plus 2; an empty line is 2 bytes). The window is looked up on every line, so a monitor
+// plus 2; an empty line is 2 bytes). Writers of the ANSI form send the text in the ANSI code
+// page (valdo::text::AnsiCodePage) followed by one zero byte, cbData the bytes plus 1. The window is looked up on every line, so a monitor
 // started or ended while a program runs is picked up at once; the lookup is cheap when none
 // runs. A monitor that does not answer within kLogMonitorTimeout does not stall the sender:
 // the line is dropped for it and that window is passed over for kHungLogMonitorPause.
@@ -27,8 +28,12 @@ inline constexpr size_t kMaxLogMonitorUnits = 16382;
 
 // True when a monitor took the line.
 bool SendToLogMonitor(std::string_view line, ULONG_PTR threadId) noexcept;
+// The same in the ANSI form.
+bool SendAnsiToLogMonitor(std::string_view line, ULONG_PTR threadId) noexcept;
 
-// The record's bytes for a text, as sent to the monitor.
+// The record's bytes for a text, as sent to the monitor, in the UTF-16LE and the ANSI form.
+// A zero inside the text would end it early for the monitor: the ANSI form ends there.
 std::string LogMonitorRecord(std::string_view line);
+std::string LogMonitorAnsiRecord(std::string_view line);
 
 }  // namespace valdo::win

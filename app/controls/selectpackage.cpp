@@ -10,6 +10,7 @@
 
 #include "controls/entername.h"
 #include "controls/enterpassword.h"
+#include "data/datacallerror.h"
 #include "data/dorvanedata.h"
 #include "resources/images.h"
 #include "resources/stringtable.h"
@@ -116,8 +117,10 @@ void CSelectPackage::OnInitDialog() {
   m_tree->clear();
   m_items.clear();
   if (const auto& root = RootPackage()) {
-    QTreeWidgetItem* top = AddItem(nullptr, QString::fromStdString(root->get_Name()), root->GetPackageTLID(),
-                                   kModelImage, false);
+    auto [name, id] = CallDataLayer(tessaly::_Package::kIID, [&] {
+      return std::pair<std::string, int32_t>(root->get_Name(), root->GetPackageTLID());
+    });
+    QTreeWidgetItem* top = AddItem(nullptr, QString::fromStdString(name), id, kModelImage, false);
     InsertChildPackages(ItemId(top), top);
   } else {
     InsertChildPackages(-1, nullptr);

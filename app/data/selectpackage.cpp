@@ -3,6 +3,7 @@
 #include <charconv>
 #include <set>
 
+#include "data/datacallerror.h"
 #include "data/dorvanedata.h"
 
 namespace dorvane {
@@ -37,7 +38,7 @@ PackageSource PackageSource::Over(CDorvaneData& data) {
   s.parentOf = [&data](int32_t id) -> std::optional<int32_t> {
     auto package = data.GetPackageByTLID(id);
     if (!package) return std::nullopt;
-    return package->GetParentPackageTLID();
+    return CallDataLayer(tessaly::_Package::kIID, [&] { return package->GetParentPackageTLID(); });
   };
   s.createPackage = [&data](int32_t parentId, const std::string& name) { return data.CreatePackage(parentId, name); };
   return s;
@@ -47,7 +48,9 @@ CSelectPackageController::CSelectPackageController(PackageSource source) : m_sou
 
 void CSelectPackageController::SetInitialPackage(int32_t packageHandle) {
   if (packageHandle == 0) return;
-  if (m_pRootPackage && m_pRootPackage->get_TLAID() == packageHandle) return;
+  if (m_pRootPackage &&
+      CallDataLayer(tessaly::_Package::kIID, [&] { return m_pRootPackage->get_TLAID(); }) == packageHandle)
+    return;
   std::vector<int32_t> path;
   std::set<int32_t> seen;
   // A damaged parent chain may loop: a package met again ends the walk.

@@ -1,6 +1,6 @@
 // GUID renewal of a 100k-element project copy beside the least any renewal must do: one
-// transaction that updates the same rows by key with prepared GUID texts. Prints both times and
-// their ratio (the renewal should stay within 3x).
+// transaction that updates the same rows by key with GUID texts made beforehand. Each run works
+// on a fresh copy; the figure's aim is 3x.
 #include <sqlite3.h>
 
 #include <unistd.h>
@@ -13,6 +13,7 @@
 
 #include "data/guidrenewal.h"
 #include "modeltool/storage/fixture.h"
+#include "testsupport/figures.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -30,8 +31,9 @@ constexpr const char* kTables[][2] = {
     {"t_stereotypes", "rowid"},
 };
 
-// The same rows updated in one transaction, GUID texts made beforehand; answers the row count.
-size_t RawUpdate(const std::string& path, double& seconds) {
+// The same rows updated in one transaction, GUID texts made beforehand; answers the seconds of
+// the transaction.
+double RawUpdate(const std::string& path) {
   sqlite3* db = nullptr;
   sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
   size_t rows = 0;
@@ -68,9 +70,9 @@ size_t RawUpdate(const std::string& path, double& seconds) {
     sqlite3_finalize(u);
   }
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-  seconds = Seconds(start);
+  double seconds = Seconds(start);
   sqlite3_close(db);
-  return rows;
+  return seconds;
 }
 
 }  // namespace
@@ -83,19 +85,25 @@ int main() {
   valdo::modeltool::storage::BuildFixture(base, {.packages = 100, .requirements = 100000, .tagsPerRequirement = 2,
                                                  .relations = 20000, .historyPerRequirement = 0});
   std::printf("fixture: 100000 requirements, 200000 tags, 20000 relations built in %.2f s\n", Seconds(start));
-  std::string renewed = (folder / "renewed.qtlx").string();
-  std::string raw = (folder / "raw.qtlx").string();
-  fs::copy_file(base, renewed);
-  fs::copy_file(base, raw);
+  std::string copy = (folder / "copy.qtlx").string();
+  auto freshCopy = [&] { fs::copy_file(base, copy, fs::copy_options::overwrite_existing); };
 
-  start = Clock::now();
-  bool ok = dorvane::RenewProjectFileGuids(renewed);
-  double tRenewal = Seconds(start);
-  double tRaw = 0;
-  size_t rows = RawUpdate(raw, tRaw);
-  std::printf("renewal:    %.3f s (%s)\n", tRenewal, ok ? "committed" : "FAILED");
-  std::printf("raw update: %.3f s for %zu rows in one transaction\n", tRaw, rows);
-  std::printf("ratio:      %.2fx (limit 3x)\n", tRenewal / tRaw);
+  bool ok = true;
+  valdo::testsupport::Figure renewal{"RenewGUIDQTLX of 100,000 elements / one raw update of the same rows", "s", "3"};
+  valdo::testsupport::MeasureAlternating(
+      renewal, 3,
+      [&] {
+        freshCopy();
+        return RawUpdate(copy);
+      },
+      [&] {
+        freshCopy();
+        auto begin = Clock::now();
+        ok = dorvane::RenewProjectFileGuids(copy) && ok;
+        return Seconds(begin);
+      });
+  valdo::testsupport::PrintFigure(renewal);
+  if (!ok) std::printf("the renewal FAILED\n");
   fs::remove_all(folder);
   return ok ? 0 : 1;
 }

@@ -178,8 +178,9 @@ void CSelectPackage::OnButtonAddNew() {
 
 void InstallDataDialogs(CDorvaneData& data) {
   data.m_dialogs.askPassword = [] { return AskPasswordWithDialog(); };
+  // Kept by the data object, which may outlive every window: no parent that could delete it.
   data.m_dialogs.createPackageChooser = [](CDorvaneData& d) -> std::unique_ptr<PackageChooser> {
-    return std::make_unique<CSelectPackage>(d, QApplication::activeWindow());
+    return std::make_unique<CSelectPackage>(d);
   };
 }
 

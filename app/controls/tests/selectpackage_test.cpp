@@ -4,12 +4,14 @@
 #include <sqlite3.h>
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 
 #include "apptesting.h"
 #include "controls/entername.h"
+#include "controls/enterpassword.h"
 #include "controls/selectpackage.h"
 #include "data/dorvanedata.h"
 #include "modal.h"
@@ -247,6 +249,20 @@ TEST_F(SelectPackage, ACyclicParentChainEndsThePathAtTheRepeatedPackage) {
   dialog.SetInitialPackage(data_.GetPackageByTLID(a)->get_TLAID());
   EXPECT_EQ(dialog.SelectionPath(), (std::vector<int32_t>{b, a}));
   RunModal(dialog, [&] { Click(dialog, "2"); });
+}
+
+TEST_F(SelectPackage, TheInstalledDialogsAreTheProgramsOwn) {
+  Open();
+  InstallDataDialogs(data_);
+  std::unique_ptr<PackageChooser> chooser = data_.m_dialogs.createPackageChooser(data_);
+  auto* dialog = dynamic_cast<CSelectPackage*>(chooser.get());
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(RunModal(*dialog, [&] { Click(*dialog, "2"); }), win::IDCANCEL);
+  OnNextModal<CEnterPasswordDialog>([](CEnterPasswordDialog& d) {
+    QTest::keyClicks(d.findChild<QLineEdit*>("1003"), "a-pass");
+    QTest::mouseClick(d.findChild<QPushButton*>("1"), Qt::LeftButton);
+  });
+  EXPECT_EQ(data_.m_dialogs.askPassword(), "a-pass");
 }
 
 TEST(PackageList, RecordsEndAtTheFirstMissingTab) {

@@ -118,6 +118,7 @@ class CDorvaneData {
   valdo::com::ComPtr<tessaly::_AutoIDCounter> GetAutoIDCounter();
   std::string GetBaselineList();
   void GetBaselineName(std::string& name);
+  bool SetBaselineName(const std::string& name);
   std::string GetBaselineNoteByGUID(const std::string& baselineGuid);
   bool GetCanUseDirectConnection();
   // Shows the reason when the answer is empty and the library gave one.

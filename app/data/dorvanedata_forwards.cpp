@@ -65,6 +65,10 @@ void CDorvaneData::GetBaselineName(std::string& name) {
   name = Call([](_TLManager& m) { return m.GetBaselineName(); });
 }
 
+bool CDorvaneData::SetBaselineName(const std::string& name) {
+  return Call([&](_TLManager& m) { return m.SetBaselineName(name); });
+}
+
 std::string CDorvaneData::GetBaselineNoteByGUID(const std::string& baselineGuid) {
   return Call([&](_TLManager& m) { return m.GetBaselineNoteByGUID(baselineGuid); });
 }

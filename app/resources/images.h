@@ -12,6 +12,12 @@ inline constexpr int kBitmapCategoryIcons = 364;
 // Bitmap 243: the package tree's icons, a strip of 6 images of 16 x 16 on the transparent
 // colour RGB(0, 153, 153): 1 a model, 4 a package.
 inline constexpr int kBitmapPackageTree = 243;
+// Bitmap 133: the rich-text pane's format toolbar, a strip of 10 images of 16 x 16 on the
+// transparent colour RGB(192, 192, 192).
+inline constexpr int kBitmapFormatToolbar = 133;
+// Bitmap 368: the check list's check images, 4 of 11 x 11 side by side (unticked, ticked,
+// grey, ticked and disabled).
+inline constexpr int kBitmapCheckImages = 368;
 
 // The bitmap of that number; a null image when the program has none.
 QImage LoadResourceBitmap(int id);

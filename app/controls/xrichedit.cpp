@@ -1,0 +1,381 @@
+#include "controls/xrichedit.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QTextCursor>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "controls/richeditrules.h"
+#include "controls/xeditbox.h"
+#include "data/session.h"
+#include "resources/images.h"
+#include "shell/tracelog.h"
+#include "ui/menu/commandmenu.h"
+#include "ui/menu/menuresource.h"
+#include "ui/richtext/richtexteditor.h"
+
+namespace dorvane {
+
+using namespace richedit;
+using valdo::ui::MenuEntry;
+
+namespace {
+
+// Menu 135, popup 0 ("RichEditCtrl_popup").
+std::vector<MenuEntry> RichEditPopup() {
+  return {
+      MenuEntry::Item(kMenuCopy, QStringLiteral("&Copy")),
+      MenuEntry::Item(kMenuCut, QStringLiteral("Cu&t")),
+      MenuEntry::Item(kMenuPaste, QStringLiteral("&Paste")),
+      MenuEntry::Item(kMenuPasteSpecial, QStringLiteral("Paste Special...")),
+      MenuEntry::Item(kMenuDelete, QStringLiteral("&Delete")),
+      MenuEntry::Separator(),
+      MenuEntry::Item(kMenuBold, QStringLiteral("&Bold")),
+      MenuEntry::Item(kMenuItalic, QStringLiteral("&Italic")),
+      MenuEntry::Item(kMenuUnderline, QStringLiteral("&Underline")),
+      MenuEntry::Item(kMenuColor, QStringLiteral("C&olor")),
+      MenuEntry::Item(kChangeFont, QStringLiteral("Change &Font")),
+      MenuEntry::Separator(),
+      MenuEntry::Item(kInsertTable, QStringLiteral("Insert Table...")),
+      MenuEntry::Item(kInsertRow, QStringLiteral("Insert Row")),
+      MenuEntry::Item(kInsertColumn, QStringLiteral("Insert Column")),
+      MenuEntry::Item(kDeleteCells, QStringLiteral("Delete Cells...")),
+      MenuEntry::Separator(),
+      MenuEntry::Item(kInsertObject, QStringLiteral("Insert Object")),
+      MenuEntry::Separator(),
+      MenuEntry::Item(kLeft, QStringLiteral("Left")),
+      MenuEntry::Item(kCenter, QStringLiteral("Center")),
+      MenuEntry::Item(kRight, QStringLiteral("Right")),
+  };
+}
+
+// The toolbar's entries: image of bitmap 133 and command; 0 is a separator.
+struct ToolEntry {
+  int image;
+  unsigned command;
+};
+constexpr ToolEntry kToolEntries[] = {
+    {0, kToolBold}, {1, kToolItalic}, {2, kToolUnderline}, {3, kToolTextColor}, {8, kChangeFont},
+    {-1, 0},        {4, kToolBullets}, {5, kToolNumbering}, {-1, 0},            {9, kInsertTable},
+};
+
+QIcon ToolbarImage(const QImage& strip, int index) {
+  if (strip.isNull()) return QIcon();
+  QImage image = strip.copy(index * 16, 0, 16, 16).convertToFormat(QImage::Format_ARGB32);
+  const QRgb mask = qRgb(192, 192, 192);
+  for (int y = 0; y < image.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x)
+      if ((line[x] & 0xFFFFFF) == (mask & 0xFFFFFF)) line[x] = 0;
+  }
+  return QIcon(QPixmap::fromImage(image));
+}
+
+double PointSize(const QFont& font, const QWidget& widget) {
+  if (font.pointSizeF() > 0) return font.pointSizeF();
+  return font.pixelSize() * 72.0 / widget.logicalDpiY();
+}
+
+}  // namespace
+
+// What the program does to the editor while one lives is never a user change.
+class CXRichEditCtrl::Programmatic {
+ public:
+  explicit Programmatic(CXRichEditCtrl& pane) : pane_(pane) { ++pane_.programmatic_; }
+  ~Programmatic() { --pane_.programmatic_; }
+
+ private:
+  CXRichEditCtrl& pane_;
+};
+
+CXRichEditCtrl::CXRichEditCtrl(const DorvaneSession& session, QWidget* parent)
+    : QWidget(parent),
+      session_(session),
+      changedColor_(GetSysColorRef(SystemColor::Window)),
+      outside_(session.bUseExFormat == 1),
+      wordWrap_(outside_ || WordWrapOption(session)) {}
+
+CXRichEditCtrl::~CXRichEditCtrl() = default;
+
+void CXRichEditCtrl::SetUseToolBar(bool use) {
+  if (!editor_) useToolBar_ = use;
+}
+
+bool CXRichEditCtrl::Create() {
+  if (editor_) return false;
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  if (useToolBar_) {
+    CreateToolBar();
+    layout->addWidget(toolBar_);
+  }
+  editor_ = new valdo::ui::RichTextEditor(
+      outside_ ? valdo::ui::EditorMode::OutsideControl : valdo::ui::EditorMode::RichEdit, this);
+  editor_->setObjectName(QStringLiteral("1016"));
+  editor_->SetWordWrap(wordWrap_);
+  if (!wordWrap_) editor_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  editor_->installEventFilter(this);
+  editor_->viewport()->installEventFilter(this);
+  layout->addWidget(editor_, 1);
+  connect(editor_, &valdo::ui::RichTextEditor::userEdited, this, &CXRichEditCtrl::OnUserEdited);
+  connect(editor_, &valdo::ui::RichTextEditor::editorFocusLost, this, &CXRichEditCtrl::OnFocusLost);
+  return true;
+}
+
+void CXRichEditCtrl::CreateToolBar() {
+  toolBar_ = new QToolBar(this);
+  toolBar_->setObjectName(QStringLiteral("133"));
+  toolBar_->setIconSize(QSize(16, 16));
+  toolBar_->setMovable(false);
+  const QImage strip = LoadResourceBitmap(kBitmapFormatToolbar);
+  const bool extended = session_.bUseExFormat != 0;
+  for (const ToolEntry& entry : kToolEntries) {
+    if (entry.command == 0) {
+      toolBar_->addSeparator();
+      continue;
+    }
+    QAction* action = toolBar_->addAction(ToolbarImage(strip, entry.image), QString());
+    action->setObjectName(QString::number(entry.command));
+    if (entry.command == kChangeFont || entry.command == kInsertTable) action->setEnabled(extended);
+    const unsigned command = entry.command;
+    connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
+  }
+}
+
+void CXRichEditCtrl::ApplyToolbarRule(bool requested) {
+  if (!toolBar_) return;
+  for (unsigned button : kSwitchedToolbarButtons) {
+    if (QAction* action = toolBar_->findChild<QAction*>(QString::number(button)))
+      action->setEnabled(ToolbarButtonEnabled(button, requested, session_.bUseExFormat));
+  }
+}
+
+void CXRichEditCtrl::SetDialogs(valdo::ui::RichTextDialogs* dialogs) {
+  if (editor_) editor_->SetDialogs(dialogs);
+}
+
+void CXRichEditCtrl::SetRTFText(TextFormat format, std::string_view text) {
+  if (!editor_) return;
+  Programmatic guard(*this);
+  if (outside_) {
+    editor_->SetRtf(text);
+  } else {
+    editor_->LoadText(format, text);
+  }
+  changed_ = false;
+}
+
+void CXRichEditCtrl::SetDetail(TextFormat format, std::string_view text) {
+  if (!editor_) return;
+  Programmatic guard(*this);
+  editor_->LoadText(format, text);
+  if (outside_) {
+    editor_->SetCaret(0, 0);
+    editor_->SetModified(false);
+  }
+}
+
+int CXRichEditCtrl::GetRTFText(TextFormat format, std::string& out) const {
+  if (!editor_) return 0;
+  std::string text = editor_->GetText(format);
+  if (outside_) {
+    out = std::move(text);
+    return static_cast<int>(out.size());
+  }
+  const size_t zero = text.find('\0');
+  if (zero != std::string::npos) text.resize(zero);
+  out = std::move(text);
+  return static_cast<int>(QString::fromUtf8(out.data(), static_cast<qsizetype>(out.size())).size());
+}
+
+bool CXRichEditCtrl::SaveRTFFile(const std::string& path) const {
+  if (!editor_ || !outside_) return true;
+  return editor_->SaveFile(path);
+}
+
+void CXRichEditCtrl::SetFont(const QFont& font, bool) {
+  if (!editor_) return;
+  Programmatic guard(*this);
+  const QString face = font.family();
+  const double points = PointSize(font, *this);
+  if (outside_) {
+    if (!editor_->SetDefaultFont(face, points)) TraceLogText("CXRichEditCtrl::SetFont m_cRichEdit ERROR");
+    return;
+  }
+  // The font's face and size alone: the emphasis of the default and the selection is cleared.
+  if (!editor_->SetDefaultFont(face, points)) TraceLogText("COleRichEditCtrl::SetFont ERROR ");
+  QTextCharFormat format;
+  format.setFontFamilies({face});
+  if (points > 0) format.setFontPointSize(points);
+  format.setFontWeight(QFont::Normal);
+  format.setFontItalic(false);
+  format.setFontUnderline(false);
+  format.setFontStrikeOut(false);
+  editor_->mergeCurrentCharFormat(format);
+}
+
+void CXRichEditCtrl::ApplyDetailFont(const QFont& font) {
+  if (!editor_) return;
+  {
+    Programmatic guard(*this);
+    const QString face = font.family();
+    const double points = PointSize(font, *this);
+    if (outside_) {
+      editor_->SelectLines(0, 9999);
+      editor_->SetSelectionFace(face);
+      editor_->SetSelectionPointSize(points);
+      editor_->SetDefaultFont(face, points);
+      editor_->SetCaret(0, 0);
+      editor_->viewport()->update();
+      editor_->SetModified(false);
+    } else {
+      editor_->selectAll();
+      editor_->SetSelectionFace(face);
+      editor_->SetSelectionPointSize(points);
+      editor_->SelectRange(0, 0);
+      SetFont(font, true);
+    }
+  }
+  changed_ = false;
+}
+
+bool CXRichEditCtrl::SetReadOnly(bool readOnly) {
+  if (!editor_) return false;
+  editor_->SetReadOnly(readOnly);
+  if (editor_->IsReadOnly() != readOnly) return false;
+  editor_->SetBackgroundColor(GetSysColor(readOnly ? SystemColor::ButtonFace : SystemColor::Window));
+  ApplyToolbarRule(!readOnly);
+  return true;
+}
+
+bool CXRichEditCtrl::EnableWindow(bool enable) {
+  if (editor_) editor_->setEnabled(enable);
+  ApplyToolbarRule(enable);
+  return true;
+}
+
+void CXRichEditCtrl::SetModified(bool modified) {
+  changed_ = modified;
+  if (editor_) {
+    editor_->SetModified(modified);
+    editor_->SetBackgroundColor(modified ? ColorRefToQColor(changedColor_) : GetSysColor(SystemColor::Window));
+  }
+  if (modified && parentWidget()) emit richEditModified();
+}
+
+void CXRichEditCtrl::SetEditorFocus() {
+  if (editor_) editor_->setFocus(Qt::OtherFocusReason);
+}
+
+void CXRichEditCtrl::OnUserEdited() {
+  if (programmatic_ != 0) return;
+  changed_ = true;
+  if (parentWidget()) emit richEditModified();
+}
+
+void CXRichEditCtrl::OnFocusLost() {
+  // The rich edit keeps a read-only field's colour; the outside control marks it anyway.
+  if (changed_ && (outside_ || !editor_->IsReadOnly()))
+    editor_->SetBackgroundColor(ColorRefToQColor(changedColor_));
+}
+
+std::unique_ptr<valdo::ui::CommandMenu> CXRichEditCtrl::BuildContextMenu() const {
+  auto menu = std::make_unique<valdo::ui::CommandMenu>();
+  menu->Load(RichEditPopup());
+  if (!editor_) return menu;
+  MenuContext context;
+  context.outsideControl = outside_;
+  context.hasSelection = editor_->HasSelection();
+  context.readOnly = editor_->IsReadOnly();
+  const QClipboard* clipboard = QGuiApplication::clipboard();
+  context.canPastePlainText = clipboard && !clipboard->text().isEmpty();
+  context.accepts = [this](int command) { return editor_->IsCommandEnabled(command); };
+  for (const MenuEntry& entry : RichEditPopup())
+    if (entry.kind == MenuEntry::Kind::Item) menu->Enable(entry.id, !MenuItemGreyed(entry.id, context));
+  return menu;
+}
+
+void CXRichEditCtrl::OnCommand(unsigned command) {
+  if (!editor_) return;
+  if (outside_) {
+    if (const int control = OutsideControlCommand(command)) editor_->DoCommand(control);
+    return;
+  }
+  RunRichEditCommand(command);
+}
+
+void CXRichEditCtrl::RunRichEditCommand(unsigned command) {
+  if (command == kMenuCopy) {
+    editor_->copy();
+    return;
+  }
+  // A read-only rich edit takes no edit.
+  if (editor_->IsReadOnly()) return;
+  switch (command) {
+    case kToolBold:
+    case kMenuBold: editor_->ToggleBold(); break;
+    case kToolItalic:
+    case kMenuItalic: editor_->ToggleItalic(); break;
+    case kToolUnderline:
+    case kMenuUnderline: editor_->ToggleUnderline(); break;
+    case kToolTextColor:
+    case kMenuColor: editor_->ChooseTextColor(); break;
+    case kToolBullets: editor_->ToggleBullets(); break;
+    case kToolNumbering: editor_->ToggleNumbering(); break;
+    case kMenuCut: editor_->cut(); break;
+    case kMenuDelete: editor_->DeleteSelection(); break;
+    case kMenuPaste: editor_->PastePlainText(); break;
+    default: break;  // fonts, tables, objects, alignment, paste special: not in this mode
+  }
+}
+
+unsigned CXRichEditCtrl::TranslateHostAccelerator(int key, Qt::KeyboardModifiers modifiers) {
+  const unsigned id = HostAcceleratorCommand(key, modifiers);
+  if (id == 0) return 0;
+  const QString name = QStringLiteral("cmd%1").arg(id);
+  // The pane's window first, then the windows that own it (a dialog over the main window).
+  for (QWidget* w = window(); w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
+    if (QAction* action = w->findChild<QAction*>(name)) {
+      if (action->isEnabled()) action->trigger();
+      return id;
+    }
+  }
+  emit hostCommand(id);
+  return id;
+}
+
+bool CXRichEditCtrl::SendKeyToHost(QKeyEvent* event) {
+  QWidget* host = parentWidget();
+  if (!host) return false;
+  QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
+                 static_cast<ushort>(event->count()));
+  copy.setAccepted(false);
+  QCoreApplication::sendEvent(host, &copy);
+  return copy.isAccepted();
+}
+
+bool CXRichEditCtrl::eventFilter(QObject* watched, QEvent* event) {
+  if (editor_ && watched == editor_ && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (HostHandlesKey(key->key(), key->modifiers(), !key->text().isEmpty())) {
+      const bool taken = SendKeyToHost(key);
+      // A character with Alt is the host's menu key, never text.
+      return taken || (key->modifiers() & Qt::AltModifier);
+    }
+    if (TranslateHostAccelerator(key->key(), key->modifiers()) != 0) return true;
+  }
+  // A click reaches the viewport, the menu key the editor itself.
+  if (editor_ && (watched == editor_->viewport() || watched == editor_) && event->type() == QEvent::ContextMenu) {
+    std::unique_ptr<valdo::ui::CommandMenu> menu = BuildContextMenu();
+    if (const unsigned id = menu->TrackPopup(QCursor::pos())) OnCommand(id);
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace dorvane

@@ -2,6 +2,8 @@
 // shown; a dialog still open after the time limit is closed, so a failed step cannot hang.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
@@ -29,7 +31,9 @@ int RunModal(Dialog& dialog, std::function<void()> steps) {
 template <class Dialog>
 void OnNextModal(std::function<void(Dialog&)> steps) {
   QTimer::singleShot(0, [steps = std::move(steps)] {
-    if (auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget())) steps(*d);
+    auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr) << "no such dialog open";
+    steps(*d);
   });
 }
 

@@ -173,6 +173,7 @@ constexpr StringEntry kStrings[] = {
     {585, "Members"},
     {592, "Requirement"},
     {597, "Unknown user or incorrect password."},
+    {611, "Exclude elements under child package."},
     {616, "ItemAlias"},
     {623, "Detail (no format tags)"},
     {625, "Some checked requirements are editing (or locking) by other users. The operation was aborted."},

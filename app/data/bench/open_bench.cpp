@@ -1,6 +1,6 @@
 // The central data object's open of a 10,000-requirement fixture beside the library's
-// OpenProjectWithDialog of the same file alone (each followed by its close, best of three,
-// alternating): the data object's own share of the open is the difference. Also the number
+// OpenProjectWithDialog of the same file alone (each timed without the close that follows,
+// best of three, alternating): the data object's own share of the open is the difference. Also the number
 // of options a close writes after one option was changed in a project opened before.
 #include <QGuiApplication>
 #include <chrono>
@@ -24,6 +24,8 @@ double Seconds(Clock::time_point start) { return std::chrono::duration<double>(C
 
 int main(int argc, char** argv) {
   valdo::testsupport::InitSandbox();
+  // The data object's category icons need a GUI application; no screen is needed.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   valdo::win::SetMessageBoxHandler([](const valdo::win::MessageBoxRequest& r) {
     std::fprintf(stderr, "message: %s\n", r.text.c_str());
@@ -47,18 +49,20 @@ int main(int argc, char** argv) {
 
   valdo::testsupport::Figure open{"CDorvaneData::Open of 10,000 requirements / the library's open alone", "s", "1.33"};
   valdo::testsupport::MeasureAlternating(
-      open, 3,
+      open, 5,
       [&] {
         auto start = Clock::now();
         if (!data.m_pManager->OpenProjectWithDialog(path)) std::fprintf(stderr, "library open failed\n");
+        double seconds = Seconds(start);
         data.m_pManager->CloseProject(false);
-        return Seconds(start);
+        return seconds;
       },
       [&] {
         auto start = Clock::now();
         if (!data.Open(path, false)) std::fprintf(stderr, "open failed\n");
+        double seconds = Seconds(start);
         data.CloseProject();
-        return Seconds(start);
+        return seconds;
       });
   valdo::testsupport::PrintFigure(open);
   std::printf("the data object's own share of the open: %.1f%%\n", 100.0 * (open.ours - open.reference) / open.ours);

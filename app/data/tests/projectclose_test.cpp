@@ -165,6 +165,31 @@ TEST_F(ProjectClose, OptionsThatCannotBeSavedAreNamedInOneMessage) {
   }
 }
 
+TEST_F(ProjectClose, WithoutAnOpenProjectOnlyTheLibraryIsAskedToClose) {
+  DataHarness h;
+  h.session.OptionMap["CanDelete"] = "false";
+  h.data->CloseProject();
+  EXPECT_EQ(h.manager->Count("CloseProject"), 1);
+  EXPECT_EQ(h.manager->Count("SaveSetting"), 0);
+  EXPECT_EQ(h.manager->Count("SetOption"), 0);
+  EXPECT_EQ(h.session.Option("CanDelete"), "false") << "nothing is saved or emptied";
+  EXPECT_TRUE(h.data->Open(NewFixture("right_after"), false)) << "an open may follow at once";
+  h.data->CloseProject();
+}
+
+TEST_F(ProjectClose, BaselineFilesAndVersionLinesGoToTheLibrary) {
+  DataHarness h;
+  ASSERT_TRUE(h.data->Open(NewFixture("versions"), false));
+  h.data->OutputTessalyVersion();
+  h.data->OutputTLVersion();
+  EXPECT_EQ(h.manager->Count("OutputTessalyVersion"), 1);
+  EXPECT_EQ(h.manager->Count("OutputTLVersion"), 1);
+  std::string missing = (valdo::testsupport::NewFolder("baselinefile") / "nothing.xml").string();
+  EXPECT_FALSE(h.data->OpenBaseLine(missing));
+  EXPECT_NE(h.data->GetLastError().find("cannot be read"), std::string::npos) << h.data->GetLastError();
+  h.data->CloseProject();
+}
+
 // ---- The SysML switch ----------------------------------------------------------------------
 
 // Names and positions of the project's requirement types, as the library hands them out.

@@ -89,6 +89,21 @@ const OpenRow kOpenRows[] = {
      [](DataHarness&, const DebugLines& log) {
        EXPECT_TRUE(log.Containing("secret").empty()) << "the password never reaches the log";
      }},
+    {"jet_file_refused", 0,
+     [](DataHarness&) {
+       std::string path = NewFixture("jet");
+       std::filesystem::path tlp = std::filesystem::path(path).replace_extension(".tlp");
+       std::filesystem::rename(path, tlp);
+       return std::pair(tlp.string(), false);
+     },
+     false, "Unable to open project.\n(", true, nullptr},
+    {"server_string_refused", 0,
+     [](DataHarness&) {
+       return std::pair(std::string("Team --- DBType=4;Connect=Provider=MSDASQL.1;Password=secret;Data Source=team"),
+                        false);
+     },
+     false, "Unable to open project.\n(", true,
+     [](DataHarness&, const DebugLines& log) { EXPECT_TRUE(log.Containing("secret").empty()); }},
     {"new_qtl_on_1620", 1620, [](DataHarness&) { return std::pair(NewFixture("copy"), true); }, false,
      "GUID initialization failed.", false, nullptr},
     {"dve_on_1600", 1600,

@@ -127,6 +127,7 @@ class CDorvaneData {
   valdo::com::ComPtr<tessaly::_AutoIDCounter> GetAutoIDCounter();
   std::string GetBaselineList();
   void GetBaselineName(std::string& name);
+  bool SetBaselineName(const std::string& name);
   std::string GetBaselineNoteByGUID(const std::string& baselineGuid);
   bool GetCanUseDirectConnection();
   // Shows the reason when the answer is empty and the library gave one.
@@ -273,7 +274,6 @@ class CDorvaneData {
   void SetAddCategoryPrefixFlag(bool flag);
   bool SetAddIDInDescriptionFlag(bool addId, bool addPackageId);
   void SetAddPackageIDFlag(bool flag);
-  bool SetBaselineName(const std::string& name);
   bool SetCasheMemberList(const std::string& text);
   void SetNoReduce(bool flag);
   bool SetRelationBetweenRequestAndUsecase(int32_t requirementHandle, int32_t useCaseHandle, bool related);

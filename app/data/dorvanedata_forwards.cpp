@@ -65,6 +65,10 @@ void CDorvaneData::GetBaselineName(std::string& name) {
   name = Call([](_TLManager& m) { return m.GetBaselineName(); });
 }
 
+bool CDorvaneData::SetBaselineName(const std::string& name) {
+  return Call([&](_TLManager& m) { return m.SetBaselineName(name); });
+}
+
 std::string CDorvaneData::GetBaselineNoteByGUID(const std::string& baselineGuid) {
   return Call([&](_TLManager& m) { return m.GetBaselineNoteByGUID(baselineGuid); });
 }
@@ -207,10 +211,6 @@ bool CDorvaneData::SetAddIDInDescriptionFlag(bool addId, bool addPackageId) {
 
 void CDorvaneData::SetAddPackageIDFlag(bool flag) {
   Call([&](_TLManager& m) { m.SetAddPackageIDFlag(flag); });
-}
-
-bool CDorvaneData::SetBaselineName(const std::string& name) {
-  return Call([&](_TLManager& m) { return m.SetBaselineName(name); });
 }
 
 bool CDorvaneData::SetCasheMemberList(const std::string& text) {

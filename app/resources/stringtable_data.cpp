@@ -181,6 +181,8 @@ constexpr StringEntry kStrings[] = {
     {625, "Some checked requirements are editing (or locking) by other users. The operation was aborted."},
     {641, "Not correctly Tarvolin registry settings.\nPlease run once \"TL.exe /register\" as Administrator.or reinstall Tarvolin."},
     {643, "[Empty/Ignore]"},
+    {648, "Baseline"},
+    {649, "Model"},
     {652, "Category"},
     {664, "Category Icon"},
     {666, "New %s"},

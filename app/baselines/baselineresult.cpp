@@ -1,0 +1,222 @@
+#include "baselines/baselineresult.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "baselines/baselineresultsettings.h"
+#include "data/dorvanedata.h"
+#include "resources/stringtable.h"
+
+namespace dorvane {
+namespace {
+
+constexpr int kReaderItemRole = Qt::UserRole + 1;
+// The report's columns: caption string and width at a view of their summed width.
+struct Column {
+  uint32_t caption;
+  int width;
+};
+constexpr Column kColumns[] = {{434, 80}, {648, 130}, {649, 130}};
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
+
+BaselineComparisonContext ComparisonContextOf(CDorvaneData& data) {
+  BaselineComparisonContext context;
+  for (const auto& [type, unused] : data.m_mapCategoryObjectTypes) context.categoryTypes.insert(type);
+  context.libraryVersion = data.GetLibraryVersion();
+  return context;
+}
+
+CBaselineResultTree::CBaselineResultTree(QWidget* parent) : QTreeWidget(parent) {
+  setHeaderHidden(true);
+  setColumnCount(1);
+  setRootIsDecorated(true);
+  setItemsExpandable(true);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setUniformRowHeights(true);
+}
+
+void CBaselineResultTree::SetItemColor(QTreeWidgetItem* item, const QColor& color) {
+  // The delegate draws the text in this colour, and a selected item in the selection's colours.
+  item->setForeground(0, color);
+}
+
+QColor CBaselineResultTree::ItemColor(QTreeWidgetItem* item) const {
+  QVariant v = item->data(0, Qt::ForegroundRole);
+  return v.isValid() ? v.value<QBrush>().color() : QColor();
+}
+
+CBaselineResultListView::CBaselineResultListView(QWidget* parent) : QWidget(parent) {
+  setObjectName("346");
+  m_pStack = new QStackedWidget(this);
+  m_pText = new QLabel(m_pStack);
+  m_pText->setObjectName("1160");
+  m_pText->setWordWrap(true);
+  m_pText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  m_pText->setTextFormat(Qt::PlainText);
+  m_pText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  m_pReport = new QTableWidget(0, 3, m_pStack);
+  m_pReport->setObjectName("1423");
+  QStringList headers;
+  for (const Column& c : kColumns) headers << Q(ResourceString(c.caption));
+  m_pReport->setHorizontalHeaderLabels(headers);
+  m_pReport->setWordWrap(true);
+  m_pReport->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  m_pReport->verticalHeader()->hide();
+  m_pReport->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  m_pReport->horizontalHeader()->setStretchLastSection(true);
+  m_pStack->addWidget(m_pText);
+  m_pStack->addWidget(m_pReport);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(m_pStack);
+  ShowText({});
+}
+
+bool CBaselineResultListView::ShowsReport() const { return m_pStack->currentWidget() == m_pReport; }
+
+void CBaselineResultListView::ShowText(const std::string& text) {
+  m_pText->setText(Q(text));
+  m_pStack->setCurrentWidget(m_pText);
+}
+
+void CBaselineResultListView::ShowList(const CBaselineResultDiffList& list) {
+  if (!list.empty() && !list.front().m_strStatus.empty()) {
+    ShowText(list.front().m_strStatus);
+    return;
+  }
+  m_pReport->setRowCount(0);
+  m_pReport->setRowCount(static_cast<int>(list.size()));
+  for (int row = 0; row < static_cast<int>(list.size()); ++row) {
+    const CBaselineResultDiffValue& v = list[static_cast<size_t>(row)];
+    m_pReport->setItem(row, 0, new QTableWidgetItem(Q(v.m_strAttribute)));
+    m_pReport->setItem(row, 1, new QTableWidgetItem(Q(v.m_strBaseline)));
+    m_pReport->setItem(row, 2, new QTableWidgetItem(Q(v.m_strModel)));
+  }
+  m_pStack->setCurrentWidget(m_pReport);
+  FitColumns();
+}
+
+void CBaselineResultListView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FitColumns();
+}
+
+void CBaselineResultListView::FitColumns() {
+  // The columns share the view's width in the proportions of their widths.
+  int total = 0;
+  for (const Column& c : kColumns) total += c.width;
+  int width = m_pReport->viewport()->width();
+  if (width <= 0) width = total;
+  for (int i = 0; i < 2; ++i) m_pReport->setColumnWidth(i, width * kColumns[i].width / total);
+  m_pReport->resizeRowsToContents();
+}
+
+CBaselineResultFrame::CBaselineResultFrame(BaselineComparisonContext context, QWidget* parent)
+    : QWidget(parent), m_reader(std::move(context)) {
+  setObjectName("Frame");
+  m_pSplitter = new QSplitter(Qt::Horizontal, this);
+  m_pSplitter->setChildrenCollapsible(false);
+  m_pTree = new CBaselineResultTree(m_pSplitter);
+  m_pTree->setMinimumWidth(kBaselineResultFrmCX.minimum);
+  m_pListView = new CBaselineResultListView(m_pSplitter);
+  m_pSplitter->addWidget(m_pTree);
+  m_pSplitter->addWidget(m_pListView);
+  m_pSplitter->setStretchFactor(0, 0);
+  m_pSplitter->setStretchFactor(1, 1);
+  int treeWidth = ReadBaselineResultSize(kBaselineResultFrmCX);
+  m_pSplitter->setSizes({treeWidth, std::max(1, ReadBaselineResultSize(kBaselineResultDlgCX) - treeWidth)});
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(m_pSplitter);
+  connect(m_pTree, &QTreeWidget::currentItemChanged, this,
+          [this](QTreeWidgetItem* current, QTreeWidgetItem*) { OnSelectItem(current); });
+}
+
+void CBaselineResultFrame::ClearTree() {
+  m_pTree->clear();
+  m_pTree->setFocus();
+}
+
+void CBaselineResultFrame::SetFont(const QFont& font) {
+  setFont(font);
+  m_pTree->setFont(font);
+  m_pListView->setFont(font);
+}
+
+void CBaselineResultFrame::StoreTreeWidth() { WriteBaselineResultSize(kBaselineResultFrmCX, m_pTree->width()); }
+
+void CBaselineResultFrame::OnSelectItem(QTreeWidgetItem* item) {
+  if (!item) return;
+  m_pListView->ShowList(m_reader.ListOf(item->data(0, kReaderItemRole).toInt()));
+}
+
+QTreeWidgetItem* CBaselineResultFrame::AddItems(int index, QTreeWidgetItem* parent) {
+  const CBaselineResultReader::Item& item = m_reader.GetItem(index);
+  auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_pTree);
+  node->setText(0, Q(item.text));
+  node->setData(0, kReaderItemRole, index);
+  if (item.red) m_pTree->SetItemColor(node, QColor(255, 0, 0));
+  for (int child : item.children) AddItems(child, node);
+  return node;
+}
+
+bool CBaselineResultFrame::SetFile(const std::string& path) {
+  if (!m_reader.SetFile(path)) return false;
+  if (!m_reader.TreeEnabled()) {
+    m_pTree->setEnabled(false);
+    m_pListView->ShowText(m_reader.Message());
+    return true;
+  }
+  QTreeWidgetItem* first = nullptr;
+  for (int top : m_reader.TopItems()) {
+    QTreeWidgetItem* node = AddItems(top, nullptr);
+    if (!first) first = node;
+  }
+  first->setExpanded(true);
+  m_pTree->setCurrentItem(first);
+  return true;
+}
+
+CBaselineResult::CBaselineResult(BaselineComparisonContext context, QWidget* parent) : QDialog(parent) {
+  setObjectName("331");
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(kCaption);
+  setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+  setSizeGripEnabled(true);
+  setWindowIcon(QApplication::windowIcon());
+  resize(ReadBaselineResultSize(kBaselineResultDlgCX), ReadBaselineResultSize(kBaselineResultDlgCY));
+  auto* placeholder = new QLabel(this);
+  placeholder->setObjectName("1370");
+  placeholder->hide();
+  m_pFrame = new CBaselineResultFrame(std::move(context), this);
+  m_pFrame->ClearTree();
+  m_pFrame->SetFont(font());
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(m_pFrame);
+}
+
+bool CBaselineResult::ShowResult(const std::string& path, const std::string& title) {
+  setWindowTitle(windowTitle() + " [" + Q(title) + "]");
+  return m_pFrame->SetFile(path);
+}
+
+void CBaselineResult::done(int result) {
+  if (!m_bSizesStored) {
+    m_bSizesStored = true;
+    WriteBaselineResultSize(kBaselineResultDlgCX, width());
+    WriteBaselineResultSize(kBaselineResultDlgCY, height());
+    m_pFrame->StoreTreeWidth();
+  }
+  QDialog::done(result);
+}
+
+}  // namespace dorvane

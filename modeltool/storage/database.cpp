@@ -435,7 +435,12 @@ Database::Database(const std::string& path, OpenMode mode) : path_(path), cache_
     openFile(mode);
     return;
   }
-  ServerAddress address = ParseServerProjectString(path);
+  openServer(ParseServerProjectString(path), mode);
+}
+
+Database::Database(const ServerAddress& address, OpenMode mode) : cache_(new Cache) { openServer(address, mode); }
+
+void Database::openServer(const ServerAddress& address, OpenMode mode) {
   server_ = ConnectServer(address);
   path_ = server_->described;
   bool project = ServerHasTable(*server_, "t_package");
@@ -558,6 +563,18 @@ Statement Database::prepare(std::string_view sql, bool cache) {
     st->isNull.assign(st->sql.parameters, 1);
     st->formats.assign(st->sql.parameters, 0);
     if (!cache || s.cache.count(std::string(sql))) return Statement(this, st.release(), false);
+    if (s.cache.size() >= kMaxCachedStatements) {
+      std::string drop;
+      for (auto e = s.cache.begin(); e != s.cache.end();) {
+        if (e->second->busy) {
+          ++e;
+          continue;
+        }
+        drop += "deallocate " + e->second->name + ";";
+        e = s.cache.erase(e);
+      }
+      s.execQuietly(drop);
+    }
     st->name = "tl" + std::to_string(++s.nextName);
     PGresult* r = PQprepare(s.conn, st->name.c_str(), st->sql.text.c_str(), st->sql.parameters,
                              st->sql.unused.data());

@@ -42,6 +42,7 @@ class StorageError : public std::runtime_error {
 };
 
 class Database;
+struct ServerAddress;
 struct ServerStatement;
 struct ServerSession;
 
@@ -112,6 +113,8 @@ class Database {
   // Throws StorageError with a clear text for a missing file or one that is not a database.
   // A server project string opens the database it names (Create: one without the schema).
   Database(const std::string& path, OpenMode mode);
+  // The project's database on the server at the address.
+  Database(const ServerAddress& address, OpenMode mode);
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
@@ -135,6 +138,10 @@ class Database {
   // Throws StorageError with the stand-in's read-only text when the file cannot be written.
   void requireWritable() const;
 
+  // Begins a write transaction that holds the project's one writer lock until it ends
+  // (BEGIN IMMEDIATE on a file); Transaction is the scoped form.
+  void beginWrite();
+
   // The SQLite connection; null on a server.
   sqlite3* handle() const { return db_; }
   // True when the project lives on a database server.
@@ -150,7 +157,7 @@ class Database {
   [[noreturn]] void fail(int rc) const;
   void useWriteAheadJournal();
   void openFile(OpenMode mode);
-  void beginWrite();
+  void openServer(const ServerAddress& address, OpenMode mode);
   void rollbackQuietly(const std::string& sql);
 
   std::string path_;

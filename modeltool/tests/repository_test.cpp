@@ -106,7 +106,9 @@ TEST_P(RepositoryTest, ExecuteRaisesWithSqlitesMessageAndMayNotLeaveATransaction
   }
   EXPECT_NE(repo_->GetLastError().find(MissingTableText(GetParam(), "t_nothing")), std::string::npos);
   EXPECT_THROW(repo_->Execute("begin"), com::Error);
-  if (GetParam() == Backend::File) EXPECT_FALSE(std::filesystem::exists(path_ + "-journal"));
+  if (GetParam() == Backend::File) {
+    EXPECT_FALSE(std::filesystem::exists(path_ + "-journal"));
+  }
   EXPECT_NO_THROW(repo_->Execute("insert into t_genopt(AppliesTo) values('x')"));
   EXPECT_THROW(repo_->Execute("delete from t_genopt; delete from t_package"), com::Error);
   EXPECT_EQ(Body(Query("select count(*) as n from t_package")),

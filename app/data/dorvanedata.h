@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/projectshell.h"
 #include "data/session.h"
 #include "platform/com/marshal.h"
 #include "tessaly/manager.h"
@@ -88,6 +89,10 @@ class CDorvaneData {
   virtual ~CDorvaneData();
   CDorvaneData(const CDorvaneData&) = delete;
   CDorvaneData& operator=(const CDorvaneData&) = delete;
+
+  // The main window's side of an open and close (caption, recent files, status pane, view
+  // updates); none until the window exists, and none headless. Not owned.
+  void SetShell(ProjectShell* shell) { m_pShell = shell; }
 
   // The manager marshalled for one other thread of this process; null (logged with the result
   // code) when marshalling fails. That thread unmarshals it once for IDispatch and calls the
@@ -209,6 +214,7 @@ class CDorvaneData {
 
   DorvaneSession& m_session;
   Startup m_startup;
+  ProjectShell* m_pShell = nullptr;
 };
 
 }  // namespace dorvane

@@ -1,19 +1,11 @@
 #include "platform/win/clipboard.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 #include <stdexcept>
-#include <system_error>
 
-#include "runtime_folder.h"
-#include "unique_fd.h"
+#include "state_file.h"
 
 namespace valdo::win {
 
@@ -22,15 +14,7 @@ namespace {
 // File format of the session's clipboard: a header line, then per format "<format> <length>\n"
 // and that many bytes. Read by other programs of the session; do not change.
 constexpr std::string_view kHeader = "valdo-clipboard 1\n";
-constexpr const char* kFileName = "/clipboard";
-constexpr const char* kLockName = "/clipboard.lock";
-constexpr const char* kNewName = "/clipboard.new";
-
-std::mutex g_mutex;
-
-[[noreturn]] void Throw(int err, const std::string& what) {
-  throw std::system_error(err, std::generic_category(), "clipboard: cannot " + what);
-}
+constexpr const char* kFileName = "clipboard";
 
 std::string Encode(const std::vector<ClipboardData>& data) {
   std::string text(kHeader);
@@ -61,16 +45,6 @@ std::vector<ClipboardData> Decode(const std::string& text) {
   return out;
 }
 
-void WriteAll(int fd, const std::string& text, const std::string& path) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) Throw(errno, "write " + path);
-    done += static_cast<size_t>(n);
-  }
-}
-
 uint32_t Le(const std::string& b, size_t at, int bytes) {
   uint32_t v = 0;
   for (int i = bytes - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b[at + i]);
@@ -80,42 +54,12 @@ uint32_t Le(const std::string& b, size_t at, int bytes) {
 }  // namespace
 
 void ReplaceClipboard(const std::vector<ClipboardData>& data) {
-  std::lock_guard inProcess(g_mutex);
-  const std::string folder = runtime::Root();
-  runtime::EnsurePrivateFolder(folder);
-  const std::string lockPath = folder + kLockName;
-  UniqueFd lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-  if (!lock.Valid()) Throw(errno, "lock " + lockPath);
-  while (::flock(lock.Get(), LOCK_EX) != 0)
-    if (errno != EINTR) Throw(errno, "lock " + lockPath);
-  // Only the holder of the lock writes the new file, so a leftover of a killed writer is overwritten.
-  const std::string fresh = folder + kNewName;
-  UniqueFd file(::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
-  if (!file.Valid()) Throw(errno, "write " + fresh);
-  WriteAll(file.Get(), Encode(data), fresh);
-  if (::close(file.Release()) != 0) Throw(errno, "write " + fresh);
-  const std::string path = folder + kFileName;
-  if (::rename(fresh.c_str(), path.c_str()) != 0) Throw(errno, "replace " + path);
+  runtime::ReplaceStateFile(kFileName, "clipboard", Encode(data));
 }
 
 std::optional<std::string> GetClipboardData(uint32_t format) {
-  const std::string path = runtime::Root() + kFileName;
   // No lock: the file is only ever replaced whole.
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (!fd.Valid()) {
-    if (errno == ENOENT) return std::nullopt;
-    Throw(errno, "read " + path);
-  }
-  std::string text;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd.Get(), buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) Throw(errno, "read " + path);
-    if (n == 0) break;
-    text.append(buf, static_cast<size_t>(n));
-  }
-  for (ClipboardData& d : Decode(text))
+  for (ClipboardData& d : Decode(runtime::ReadStateFile(kFileName)))
     if (d.format == format) return std::move(d.bytes);
   return std::nullopt;
 }

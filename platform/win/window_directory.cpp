@@ -131,7 +131,6 @@ class Listing {
 
 Listing g_listing;
 
-int PidOf(HWND w) { return static_cast<int>(w >> 32); }
 std::uint32_t NumberOf(HWND w) { return static_cast<std::uint32_t>(w & 0xFFFFFFFFu); }
 
 // The entry of a window in the listing, dropping it (and its files) when its process is gone.
@@ -203,6 +202,24 @@ HWND Find(std::string_view className, std::optional<std::string_view> title) {
     }
   }
   return 0;
+}
+
+std::vector<Listed> List() {
+  std::string folder = runtime::WindowsFolder();
+  std::lock_guard lock(g_listing.mutex);
+  std::vector<Entry>& entries = g_listing.Of(folder, false);
+  std::vector<Listed> out;
+  for (auto it = entries.begin(); it != entries.end();) {
+    if (!Alive(it->pid)) {
+      RemoveEndpoint(folder, it->fileName);
+      it = entries.erase(it);
+      continue;
+    }
+    out.push_back({MakeHandle(it->pid, it->n), it->className,
+                   ReadSmallFile(folder + "/" + it->fileName + std::string(kTitleSuffix)), it->pid});
+    ++it;
+  }
+  return out;
 }
 
 std::optional<std::string> PathOf(HWND window) { return Lookup(window, false); }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/win/types.h"
 
@@ -14,6 +15,7 @@ namespace valdo::win::windows {
 // "<class>.<pid>.<n>": the file name of an endpoint's socket.
 std::string EndpointName(std::string_view className, int pid, std::uint32_t n);
 HWND MakeHandle(int pid, std::uint32_t n);
+inline int PidOf(HWND window) { return static_cast<int>(window >> 32); }
 // A number for a new window of this process. Random rather than counted: every module that
 // links this library has its own counters, but handles must not collide within the process.
 std::uint32_t NewWindowNumber();
@@ -23,6 +25,15 @@ void WriteTitle(const std::string& folder, const std::string& endpointName, std:
 void RemoveEndpoint(const std::string& folder, const std::string& endpointName);
 
 HWND Find(std::string_view className, std::optional<std::string_view> title);
+struct Listed {
+  HWND window = 0;
+  std::string className;
+  std::string title;
+  int pid = 0;
+};
+// Every live window, newest first.
+std::vector<Listed> List();
+
 // The socket path of a live window; nullopt (and its files removed) when it is gone.
 std::optional<std::string> PathOf(HWND window);
 // A window whose socket refuses connections: its files go.

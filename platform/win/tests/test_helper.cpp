@@ -13,6 +13,7 @@
 #include "platform/win/named_pipe.h"
 #include "platform/win/registry.h"
 #include "platform/win/window_endpoint.h"
+#include "platform/win/window_state.h"
 
 using namespace valdo::win;
 
@@ -55,6 +56,21 @@ int Endpoint(const std::string& cls, const std::string& title, const std::string
     for (;;) ::pause();
   }
   window->Run();
+  return 0;
+}
+
+// A window that writes each notice of the window state it receives as one line into a file.
+int NoticeWindow(const std::string& cls, const std::string& title, const std::string& file) {
+  static constexpr const char* kNames[] = {"None", "Activate", "Restore", "Minimize", "Show", "Hide", "Enable", "Disable"};
+  WindowEndpoint window(cls, title, [&](const WindowMessage& m) -> LRESULT {
+    WindowNotice n = ReadWindowNotice(m);
+    if (n != WindowNotice::None) {
+      std::ofstream out(file, std::ios::app);
+      out << kNames[static_cast<int>(n)] << "\n";
+    }
+    return 0;
+  });
+  window.Run();
   return 0;
 }
 
@@ -125,6 +141,11 @@ int main(int argc, char** argv) {
     for (uint32_t i = 1;; ++i) WriteChurnState(i);
   }
   if (cmd == "endpoint" && a.size() == 4) return Endpoint(a[1], a[2], a[3]);
+  if (cmd == "notice-window" && a.size() == 4) return NoticeWindow(a[1], a[2], a[3]);
+  if (cmd == "foreground") {
+    std::printf("%llu", static_cast<unsigned long long>(GetForegroundWindow()));
+    return 0;
+  }
   if (cmd == "pipe-server" && a.size() == 2) return PipeServer(a[1]);
   return 100;
 }

@@ -201,10 +201,18 @@ void AddShellCommandRows(CommandTable& table) {
       {57607, "&File", "&Print...", "", R::P, true},
       {57609, "&File", "Print Pre&view", "", R::P, false},
       {57606, "&File", "Print Setup...", "", R::None, false},
-      {57616, "&File", "Open specified project", "", R::Off, true},
+      {57616, "&File", "Open specified project", "", R::None, true},
       {57665, "&File", "E&xit", "", R::None, true},
       {57664, "&Help", "&About Dorvane...", "", R::None, false},
       {32967, "&Help", "&Open SampleProject", "", R::None, true},
+      // The other recent entries and the tabbed panes' keys, outside the main menu.
+      {57617, "", "", "", R::None, false},
+      {57618, "", "", "", R::None, false},
+      {57619, "", "", "", R::None, false},
+      {32936, "", "Next Tab", "Ctrl+Tab", R::None, false},
+      {32937, "", "Previous Tab", "Ctrl+Shift+Tab", R::None, false},
+      {32845, "", "&Close", "Ctrl+W", R::None, false},
+      {32853, "", "Close &All", "", R::None, false},
   };
   for (const Row& r : kRows) {
     CommandRow row;

@@ -10,6 +10,7 @@
 // glossary by 32882: while no part has attached them, they open nothing.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -28,6 +29,10 @@ struct PageFactories {
   std::function<std::unique_ptr<SheetProperty>(CMainFrame&)> requirementList;
   // The editor pane of the three-pane layout, a child of parent.
   std::function<std::unique_ptr<EditorPane>(CMainFrame&, QWidget* parent)> editorPane;
+  // The stand-alone requirement window for a new requirement below parent (two-pane layout).
+  std::function<void(CMainFrame&, int32_t parent, int category)> newRequirementWindow;
+  // The project options sheet opened on a page (after an open with inconsistent statuses).
+  std::function<void(CMainFrame&, int firstPage)> projectOptions;
 };
 
 struct ProgramRegistry {

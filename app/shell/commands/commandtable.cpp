@@ -198,8 +198,9 @@ void AddShellCommandRows(CommandTable& table) {
       {32825, "&File", "Connect to &Server Repository...", "", R::None, false},
       {32820, "&File", "&Close", "", R::P, false},
       {32771, "&File", "&Reload", "", R::P, false},
-      {57607, "&File", "&Print...", "", R::P, true},
-      {57609, "&File", "Print Pre&view", "", R::P, false},
+      // Enabled on a list page with a report control (the main view's own rule).
+      {57607, "&File", "&Print...", "", R::Custom, true},
+      {57609, "&File", "Print Pre&view", "", R::Custom, false},
       {57606, "&File", "Print Setup...", "", R::None, false},
       {57616, "&File", "Open specified project", "", R::None, true},
       {57665, "&File", "E&xit", "", R::None, true},

@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMenuBar>
 #include <QPalette>
 #include <QPrintDialog>
@@ -252,14 +254,7 @@ void CMainFrame::CreatePanes() {
   mainSplitter_->setChildrenCollapsible(false);
   leftView_ = new CLeftView(mainSplitter_);
   mainSplitter_->addWidget(leftView_);
-  int leftWidth = GetProfileInt(kSettingsSection, "SHOWLEFTSIZE", kDefaultLeftWidth);
-  int upperHeight = GetProfileInt(kSettingsSection, "SHOWDOWNSIZE", 0);
   setCentralWidget(mainSplitter_);
-  // The client area as it will be once shown.
-  int clientWidth = width();
-  int clientHeight = std::max(height() - menuBar()->sizeHint().height() - toolBar_->sizeHint().height() -
-                                  statusBar()->sizeHint().height(), 1);
-  if (upperHeight == 0) upperHeight = clientHeight - kEditorPaneHeight;
   if (threePane_) {
     rightSplitter_ = new QSplitter(Qt::Vertical, mainSplitter_);
     rightSplitter_->setObjectName(QStringLiteral("rightSplitter"));
@@ -273,18 +268,13 @@ void CMainFrame::CreatePanes() {
     QWidget* lower = editorPane_ ? editorPane_->Window() : new QWidget(rightSplitter_);
     lower->setObjectName(lower->objectName().isEmpty() ? QStringLiteral("272") : lower->objectName());
     rightSplitter_->addWidget(lower);
-    if (editorPane_) {
-      editorView_ = std::make_unique<EditorPaneView>(*editorPane_);
-      lower->hide();
-    }
+    if (editorPane_) editorView_ = std::make_unique<EditorPaneView>(*editorPane_);
     mainSplitter_->addWidget(rightSplitter_);
-    rightSplitter_->setSizes({upperHeight, clientHeight - upperHeight});
   } else {
     mainView_ = new CDorvaneView(*session_, mainSplitter_);
     mainSplitter_->addWidget(mainView_);
   }
   mainSplitter_->setStretchFactor(1, 1);
-  mainSplitter_->setSizes({leftWidth, std::max(clientWidth - leftWidth, 1)});
   router_.AddView(leftView_);
   router_.AddView(mainView_);
   if (editorView_) router_.AddView(editorView_.get());
@@ -292,6 +282,23 @@ void CMainFrame::CreatePanes() {
   mainView_->SetOutOfTabsHandler([this](bool backwards) { CyclePaneFocus(kMainViewPane, backwards); });
   connect(mainView_, &TabPane::currentPageChanged, this, [this] { UpdateCommandStates(); });
   connect(leftView_, &TabPane::currentPageChanged, this, [this] { UpdateCommandStates(); });
+}
+
+void CMainFrame::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (panesSized_) return;
+  panesSized_ = true;
+  // The stored pane sizes, in the client area the window has now.
+  int leftWidth = GetProfileInt(kSettingsSection, "SHOWLEFTSIZE", kDefaultLeftWidth);
+  int upperHeight = GetProfileInt(kSettingsSection, "SHOWDOWNSIZE", 0);
+  if (layout()) layout()->activate();
+  QSize client = mainSplitter_->size();
+  mainSplitter_->setSizes({leftWidth, std::max(client.width() - leftWidth - mainSplitter_->handleWidth(), 1)});
+  if (rightSplitter_) {
+    int height = client.height() - rightSplitter_->handleWidth();
+    if (upperHeight == 0) upperHeight = height - kEditorPaneHeight;
+    rightSplitter_->setSizes({upperHeight, height - upperHeight});
+  }
 }
 
 void CMainFrame::BuildMainMenu() {

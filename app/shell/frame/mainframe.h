@@ -174,6 +174,7 @@ class CMainFrame : public QMainWindow, public ProjectShell {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   class Facts;
@@ -209,6 +210,7 @@ class CMainFrame : public QMainWindow, public ProjectShell {
   EditorPane* editorPane_ = nullptr;
   std::unique_ptr<PageView> editorView_;
   int activePane_ = kNoPane;
+  bool panesSized_ = false;
 
   QToolBar* toolBar_ = nullptr;
   QLabel* messagePane_ = nullptr;

@@ -149,6 +149,7 @@ void CDorvaneData::StartManager(bool is64BitTool) {
 }
 
 CDorvaneData::~CDorvaneData() {
+  StopLoginWatcher();
   if (m_pManager) {
     try {
       m_pManager->Quit();

@@ -22,11 +22,14 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "data/packagechooser.h"
 #include "data/projectshell.h"
 #include "data/session.h"
 #include "platform/com/marshal.h"
@@ -173,6 +176,42 @@ class CDorvaneData {
   int AppendNewRequirementMenu(valdo::ui::EditableMenu& menu, uint32_t firstCommandId, uint32_t enableFlags,
                                uint32_t categoryStringId);
 
+  // Reference caches, read from m_pRefInfo. Each list is read whole before its members are
+  // refilled, so a failed read (DataCallError) leaves the former content. The category loader
+  // also marks the session's "New" category menu out of date.
+  void LoadRequirementCategories();
+  void LoadRequirementTypes();
+  void LoadRequirementStatuses();
+  // m_mapSpecialStatusColor from the option map's FinishStatus, ApproveStatus and their colours.
+  void LoadStatusColors();
+  // Hands the six status options of the option map to the library and, when asked, applies
+  // the status change to every item; refusals are ignored. Answers true.
+  bool ApplyStatusSettings(bool updateAllItems);
+
+  // The data layer's open of the effective project string with the login watcher running:
+  // re-asks a refused password ("WrongPassword") up to three times through
+  // m_dialogs.askPassword, replacing the password in the string. True when the project is
+  // open; otherwise the reason has been logged and shown. m_bWatchLogin is clear on return,
+  // whatever way the call leaves (DataCallError passes through).
+  bool OpenProjectWithLoginWatch(std::string& effectiveProjectString, int64_t mainWindowHandle);
+  // The login watcher: until m_bWatchLogin is clear, brings the tool's login dialog (class
+  // "#32770", "ログイン" first, then "Login to TL Repository") to the front once, polling every
+  // 500 ms. Reads nothing of the data object but the flag.
+  static uint32_t ThreadFunc(CDorvaneData* data);
+
+  // New GUIDs throughout a copied SQLite project file (guidrenewal.h); false, with nothing
+  // changed, when the file cannot be opened or renewed.
+  bool RenewGUIDQTLX(const std::string& path);
+
+  // What the data object asks the user through the program's windows; tests script them.
+  struct Dialogs {
+    // The password dialog: the entered password, none when cancelled. Unset: cancelled.
+    std::function<std::optional<std::string>()> askPassword;
+    // The package selection dialog. Unset: none can be shown, a choice counts as cancelled.
+    PackageChooserFactory createPackageChooser;
+  };
+  Dialogs m_dialogs;
+
   // Members in declaration order; the caches and references are read by the other parts of
   // the data model, the options pages read m_pRootPackage and m_bUserSecurity.
   std::atomic<int32_t> m_bWatchLogin{0};
@@ -207,6 +246,11 @@ class CDorvaneData {
   // Runs a call on the manager; DataCallError for every failed call.
   template <class F>
   decltype(auto) Call(F&& call);
+  // The objects of one reference list of m_pRefInfo, up to the first that is not a T.
+  template <class T>
+  std::vector<valdo::com::ComPtr<T>> ReadReferenceObjects(int32_t kind);
+  void StartLoginWatcher();
+  void StopLoginWatcher();
   [[noreturn]] void EndProcess(int exitCode);
   void StartManager(bool is64BitTool);
   // Shows the manager's last error (a message key made readable when resolve is set).
@@ -215,6 +259,7 @@ class CDorvaneData {
   DorvaneSession& m_session;
   Startup m_startup;
   ProjectShell* m_pShell = nullptr;
+  std::thread m_loginWatcher;
 };
 
 }  // namespace dorvane

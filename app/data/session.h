@@ -32,6 +32,8 @@ class DorvaneSession {
   // 1: the rich-text pane uses the outside-control mode; 0: its font and table buttons are
   // greyed. Set when a project opens.
   int32_t bUseExFormat = 0;
+  // The "New <category>" menu must be rebuilt from the category cache when it next opens.
+  bool m_bNewCategoryMenuOutOfDate = true;
   // The modelling tool's current login user.
   std::string m_strLoginUserName;
   SessionDateTime m_dtLastLogin;

@@ -4,10 +4,13 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "data/dorvanedata.h"
 #include "platform/com/error.h"
 #include "tessaly/item.h"
 #include "tessaly/locks.h"
@@ -188,5 +191,17 @@ class FakeManager final : public com::ComObject<tessaly::_TLManager> {
     }
   }
 };
+
+// A data object started over the fake (Init answering true), its start-up calls forgotten.
+inline std::unique_ptr<CDorvaneData> StartDataOver(DorvaneSession& session, const com::ComPtr<FakeManager>& fake) {
+  fake->answers["Init"] = true;
+  CDorvaneData::Startup startup;
+  startup.createManager = [fake] { return com::ComPtr<tessaly::_TLManager>(fake.Get()); };
+  startup.is64BitTool = [] { return false; };
+  startup.endProcess = [](int) { throw std::logic_error("the start ended the process"); };
+  auto data = std::make_unique<CDorvaneData>(session, std::move(startup));
+  fake->calls.clear();
+  return data;
+}
 
 }  // namespace dorvane::testing

@@ -52,13 +52,7 @@ class Forwards : public ::testing::Test {
  protected:
   void SetUp() override {
     fake_ = com::MakeCom<FakeManager>();
-    fake_->answers["Init"] = true;
-    CDorvaneData::Startup startup;
-    startup.createManager = [this] { return com::ComPtr<tessaly::_TLManager>(fake_.Get()); };
-    startup.is64BitTool = [] { return false; };
-    startup.endProcess = [](int) { throw std::logic_error("the start ended the process"); };
-    data_ = std::make_unique<CDorvaneData>(session_, std::move(startup));
-    fake_->calls.clear();
+    data_ = dorvane::testing::StartDataOver(session_, fake_);
   }
   void Categories(int count) {
     for (int i = 0; i < count; ++i) {

@@ -1,0 +1,165 @@
+#include "data/projectstring.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+
+#include "platform/text/connectionstring.h"
+#include "platform/text/utf.h"
+#include "resources/stringtable.h"
+#include "shell/messagebox.h"
+#include "shell/tracelog.h"
+
+namespace dorvane {
+
+namespace {
+
+constexpr std::string_view kRepositoryMark = " --- ";
+constexpr std::string_view kPasswordMask = "xxx";
+// The first line of a shortcut file: part of the modelling tool's file format.
+constexpr std::u16string_view kShortcutPrefix = u"TLConnectString:";
+// The fields the tool reads behind a file path; a ";" elsewhere belongs to the file's name.
+constexpr std::string_view kPathFields[] = {";DorvaneRoot=", ";User=", ";Password="};
+constexpr uint32_t kMsgFileNotFound = 506;
+constexpr size_t kMaxLoggedErrorText = 256;
+
+// A read failure of an opened file: logged, and the resolution goes on without it.
+struct FileReadError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class ReadOnlyFile {
+ public:
+  explicit ReadOnlyFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~ReadOnlyFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // Up to n bytes; fewer only at the end of the file.
+  std::string Read(size_t n) {
+    std::string bytes(n, '\0');
+    size_t got = 0;
+    while (got < n) {
+      ssize_t r = ::read(fd_, bytes.data() + got, n - got);
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) throw FileReadError(std::strerror(errno));
+      if (r == 0) break;
+      got += static_cast<size_t>(r);
+    }
+    bytes.resize(got);
+    return bytes;
+  }
+
+ private:
+  int fd_;
+};
+
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Appends UTF-16LE units from bytes until a line feed (dropped); true when it was met.
+bool AppendLineUnits(std::string_view bytes, std::u16string& line) {
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    char16_t unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                          static_cast<unsigned char>(bytes[i + 1]) << 8);
+    if (unit == u'\n') return true;
+    line.push_back(unit);
+  }
+  return false;
+}
+
+// The target a shortcut file holds; none when the file is a project file.
+std::optional<std::string> ReadShortcutTarget(ReadOnlyFile& file) {
+  constexpr size_t kChunk = 4096;
+  std::string head = file.Read(kShortcutPrefix.size() * 2);
+  if (head.empty() || !IsAsciiLetter(head[0])) return std::nullopt;
+  std::u16string line;
+  bool ended = AppendLineUnits(head, line);
+  if (line.size() < kShortcutPrefix.size() || line.compare(0, kShortcutPrefix.size(), kShortcutPrefix) != 0)
+    return std::nullopt;
+  while (!ended) {
+    std::string chunk = file.Read(kChunk);
+    ended = AppendLineUnits(chunk, line) || chunk.size() < kChunk;
+  }
+  std::u16string target;
+  for (char16_t unit : std::u16string_view(line).substr(kShortcutPrefix.size()))
+    if (unit != u'\r') target.push_back(unit);
+  return valdo::text::Utf16ToUtf8(target);
+}
+
+bool ReportFileNotFound(const std::string& path) {
+  std::string message = FormatText(ResourceString(kMsgFileNotFound).c_str(), path.c_str());
+  TraceLog("CDorvaneData::Open File Not Found ERROR END [%s]", message.c_str());
+  ShowMessageBox(message);
+  return false;
+}
+
+}  // namespace
+
+bool IsConnectionString(std::string_view projectString) {
+  return projectString.find(kRepositoryMark) != std::string_view::npos;
+}
+
+bool HasProjectEnding(std::string_view projectString, std::string_view ending) {
+  return projectString.size() >= ending.size() &&
+         valdo::text::EqualsNoCase(projectString.substr(projectString.size() - ending.size()), ending);
+}
+
+std::string ProjectFilePath(std::string_view projectString) {
+  size_t end = projectString.size();
+  for (std::string_view field : kPathFields) end = std::min(end, projectString.find(field));
+  return std::string(projectString.substr(0, end));
+}
+
+std::string MaskedProjectStringLine(std::string_view projectString) {
+  return "FilePath = " + valdo::text::MaskPassword(projectString, kPasswordMask);
+}
+
+std::string SubstitutePassword(std::string_view projectString, std::string_view password) {
+  std::string value = valdo::text::QuoteFieldValue(password);
+  std::optional<valdo::text::FieldValue> old = valdo::text::FindPasswordValue(projectString);
+  if (!old) return std::string(projectString) + ";Password=" + value;
+  std::string out(projectString.substr(0, old->begin));
+  out += value;
+  out += projectString.substr(old->end);
+  return out;
+}
+
+std::string ProjectDisplayName(std::string_view projectString) {
+  std::string_view name = projectString;
+  size_t mark = name.find(kRepositoryMark);
+  if (mark != std::string_view::npos && mark > 0) name = name.substr(0, mark);
+  size_t slash = name.find_last_of("\\/");
+  if (slash != std::string_view::npos && slash > 0) name = name.substr(slash + 1);
+  return std::string(name);
+}
+
+bool ResolveProjectShortcut(const std::string& projectString, std::string& effective) {
+  effective = projectString;
+  if (IsConnectionString(projectString)) return true;
+  // The message names the file only: login fields behind it may hold a password.
+  std::string path = ProjectFilePath(projectString);
+  ReadOnlyFile file(path);
+  if (!file.IsOpen()) return ReportFileNotFound(path);
+  try {
+    std::optional<std::string> target = ReadShortcutTarget(file);
+    if (!target) return true;
+    TraceLog("Shortcut FilePath = %s", valdo::text::MaskPassword(*target, kPasswordMask).c_str());
+    if (!IsConnectionString(*target)) {
+      std::string targetPath = ProjectFilePath(*target);
+      if (!ReadOnlyFile(targetPath).IsOpen()) return ReportFileNotFound(targetPath);
+    }
+    effective = *target;
+  } catch (const FileReadError& e) {
+    TraceLogText(std::string_view(e.what()).substr(0, kMaxLoggedErrorText));
+  }
+  return true;
+}
+
+}  // namespace dorvane

@@ -1,5 +1,7 @@
 #include "shell/app/dorvaneapp.h"
 
+#include "shell/app/qtmessagebox.h"
+
 #include <unistd.h>
 
 #include <QApplication>
@@ -90,8 +92,9 @@ std::string DesktopQuoted(const std::string& path) {
 CDorvaneCommandLineInfo CDorvaneCommandLineInfo::Parse(const std::vector<std::string>& arguments) {
   CDorvaneCommandLineInfo info;
   for (const std::string& arg : arguments) {
-    bool isSwitch = !arg.empty() && (arg[0] == '/' || arg[0] == '-') && arg.size() > 1 &&
-                    !(arg[0] == '/' && fs::exists(arg));
+    // Paths here begin with "/" too: a switch is one word after its "/" or "-".
+    bool isSwitch = arg.size() > 1 && (arg[0] == '/' || arg[0] == '-') &&
+                    arg.find_first_of("/.", 1) == std::string::npos;
     if (isSwitch) {
       if (valdo::text::EqualsNoCase(std::string_view(arg).substr(1), "regonly")) info.regonly = true;
       continue;
@@ -179,6 +182,7 @@ bool CDorvaneApp::PrepareToolOptions() {
 }
 
 bool CDorvaneApp::InitInstance(const std::vector<std::string>& arguments) {
+  InstallQtMessageBoxHandler();
   LogStartup();
   // One instance: a running window that is visible and enabled is raised instead.
   if (!valdo::text::EqualsNoCase(GetProfileString(kSettingsSection, "AllowMulti", "false"), "true")) {

@@ -18,8 +18,9 @@ class DorvaneSession;
 class QtApartment;
 struct ProgramRegistry;
 
-// The command line: "/regonly" or "-regonly" (any case) asks for the registration only; the
-// first other argument is the project to open.
+// The command line: "/regonly" or "-regonly" (any case) asks for the registration only; a
+// switch is one word after "/" or "-" (so "/home/p.qtlx" is a path); the first other argument
+// is the project to open.
 struct CDorvaneCommandLineInfo {
   bool regonly = false;
   std::string fileName;

@@ -115,6 +115,23 @@ TEST_F(ProgramProcess, AllowMultiInAnyCaseLetsASecondInstanceRun) {
   EXPECT_FALSE(second_.process->Wait(0ms).has_value());
 }
 
+TEST_F(ProgramProcess, ADisabledFirstWindowDoesNotStopASecondInstanceButAMinimizedOneDoes) {
+  first_ = Start({});
+  win::HWND window = WaitForWindow(first_.process->Id(), "Dorvane");
+  ASSERT_NE(window, 0) << Log(first_);
+  win::ShowWindow(window, win::SW_MINIMIZE);
+  second_ = Start({});
+  ASSERT_EQ(second_.process->Wait(60s), std::optional<int>(0)) << Log(second_);
+  EXPECT_NE(Log(second_).find("Dorvane Duplicate Check NG"), std::string::npos);
+  EXPECT_FALSE(win::IsIconic(window)) << "restored";
+
+  win::EnableWindow(window, false);
+  Started third = Start({});
+  EXPECT_NE(WaitForWindow(third.process->Id(), "Dorvane"), 0) << Log(third);
+  EXPECT_EQ(Log(third).find("Dorvane Duplicate Check NG"), std::string::npos);
+  third.process->Terminate();
+}
+
 TEST_F(ProgramProcess, RegOnlyEndsWithoutAWindow) {
   for (const char* flag : {"/regonly", "-REGONLY"}) {
     Started run = Start({flag});

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "data/appsettings.h"
+#include "data/columns/attributelistrequirementfactory.h"
 #include "data/managercall.h"
 #include "platform/com/factory.h"
 #include "resources/images.h"

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -41,6 +42,7 @@
 
 namespace tessaly {
 struct _AutoIDCounter;
+struct _ElementList;
 struct _ItemList;
 }  // namespace tessaly
 
@@ -49,6 +51,8 @@ class EditableMenu;
 }
 
 namespace dorvane {
+
+class CAttributeListRequirementFactory;
 
 // The exit code of a start-up that could not create or start the manager.
 inline constexpr int kStartupFailureExitCode = 1;
@@ -212,10 +216,79 @@ class CDorvaneData {
   };
   Dialogs m_dialogs;
 
+  // Opening and closing a project (dorvanedata_open.cpp, dorvanedata_close.cpp).
+  //
+  // Open takes a project file, a shortcut file or a connection string and the new-project
+  // flag (a file the main window has just copied); TRUE when the project is ready, FALSE
+  // after a failure it has shown. After FALSE the caller calls CloseProject; Open undoes
+  // nothing itself. Runs headless: questions and messages go through the message-box handler.
+  bool Open(const std::string& projectString, bool newProject);
+  // Writes the project options changed during the session back, closes the project in the
+  // library and leaves the option map with the application settings only.
+  void SaveProjectSettings();
+  // After a failed or refused open: saves what SaveProjectSettings saves when a project is
+  // held, then lets the library close whatever it has open.
+  void CloseProject();
+  bool OpenBaseLine(const std::string& filePath);
+  void OutputTessalyVersion();
+  void OutputTLVersion();
+
+  // SysML mode (dorvanedata_sysml.cpp).
+  // The options of a SysML project into the map and the project; InitialType becomes
+  // "requirement" when empty or when forced (it reaches the project at close).
+  bool ChangeSysMLOption(bool forceInitialType);
+  // Switches the project to SysML: the options, the seven SysML types ahead of the project's
+  // own, the requirements rewritten. Outside an open also the caches and the views.
+  bool SetupSysMLRequirementTypes(bool atOpen);
+  bool HasProfileRequirementType();
+  // TRUE when every text was added and stored.
+  bool AddRealisationStereotypes(const std::vector<std::string>& texts);
+
+  // Walks of the requirements tree (dorvanedata_subtree.cpp).
+  // Appends the handles of every requirement reachable from the list, depth first, each
+  // before those below it.
+  void CollectChildRequirements(std::vector<uint32_t>& handles, valdo::com::ComPtr<tessaly::_ElementList> list);
+  // The lock's time stamp when the login user holds every listed requirement afterwards, else "".
+  std::string LockRequirements(const std::vector<uint32_t>& handles);
+  std::string LockPackageRequirements(valdo::com::ComPtr<tessaly::_Package> package);
+  // A requirement is reached without passing a package with its own ID counter (no list:
+  // the root package's children).
+  bool HasRequirementWithoutPackageAutoID(valdo::com::ComPtr<tessaly::_ElementList> list = {});
+
+  // The requirements root and use-case packages (dorvanedata_packages.cpp). The choosers
+  // report a cancel ("Cancel setting.") and the library's refusal themselves; the use-case
+  // choice is asked again until the library takes a package or the user cancels.
+  bool SelectRootPackage();
+  bool SelectUsecasePackage();
+  bool SetRootPackage(int32_t packageTlid);
+  bool SetUsecasePackage(int32_t packageTlid);
+  // Classes from the glossary in a package the user chooses.
+  void MakeClassFromTerm();
+
+  // One-call forwards of the open project's settings, baselines, caches and locks.
+  bool ReadBaseline(const std::string& baselineGuid);
+  bool RefreshIDCache();
+  bool SaveBaseLine(const std::string& filePath);
+  bool SaveDiagram(int32_t diagramHandle, const std::string& filePath);
+  void SetAddCategoryPrefixFlag(bool flag);
+  bool SetAddIDInDescriptionFlag(bool addId, bool addPackageId);
+  void SetAddPackageIDFlag(bool flag);
+  bool SetBaselineName(const std::string& name);
+  bool SetCasheMemberList(const std::string& text);
+  void SetNoReduce(bool flag);
+  bool SetRelationBetweenRequestAndUsecase(int32_t requirementHandle, int32_t useCaseHandle, bool related);
+  // A lock time or a list of element ids; the library's answer is dropped.
+  void UnLockRequirements(const std::string& target);
+  bool UpdateBaselineInfo(const std::string& baselineGuid, const std::string& name, const std::string& version,
+                          const std::string& note);
+  int32_t packageTLIDtoTLAID(int32_t packageTlid);
+
   // Members in declaration order; the caches and references are read by the other parts of
   // the data model, the options pages read m_pRootPackage and m_bUserSecurity.
   std::atomic<int32_t> m_bWatchLogin{0};
   bool m_bReadOnly = true;
+  // The open project's requirement column set; none while no project is open.
+  std::unique_ptr<CAttributeListRequirementFactory> m_pRequirementAttributeFactory;
   std::string m_strResultMessage;
   valdo::com::ComPtr<tessaly::_Package> m_pRootPackage;
   valdo::com::ComPtr<tessaly::_Package> m_pTrashPackage;
@@ -241,6 +314,9 @@ class CDorvaneData {
   valdo::com::ComPtr<tessaly::_TLManager> m_pManager;
   std::string m_strProjectGUID;
   int m_nExcelVersion = 0;
+  // Kept between uses while a project is open, so a second choice opens where the first ended.
+  std::unique_ptr<PackageChooser> m_pRootPackageDialog;
+  std::unique_ptr<PackageChooser> m_pUsecasePackageDialog;
 
  private:
   // Runs a call on the manager; DataCallError for every failed call.
@@ -255,11 +331,29 @@ class CDorvaneData {
   void StartManager(bool is64BitTool);
   // Shows the manager's last error (a message key made readable when resolve is set).
   void ShowLastError(bool resolveMessageKey);
+  // The settings of an open project (step 18 of the open); false after "Can't Read Options".
+  bool LoadProjectSettings();
+  bool ReadStoredOptions();
+  // The missing information package set up, or refused (false, shown).
+  bool SetupInformationPackage(bool newProject);
+  // Shows a text built from a format and the manager's last error, logs it, answers false.
+  bool FailWithLastError(const char* format);
+  // The project's defaults of new requirements into the requirement column set, when there is one.
+  void ApplyColumnDefaults();
+  // The two package choosers go with the project.
+  void ResetPackageDialogs();
+  std::unique_ptr<PackageChooser> NewPackageChooser(uint32_t titleId, valdo::com::ComPtr<tessaly::_Package> initial);
 
   DorvaneSession& m_session;
   Startup m_startup;
   ProjectShell* m_pShell = nullptr;
   std::thread m_loginWatcher;
+  // The project's stored options as read at open, and whether all of them were read: the
+  // close writes back only what differs from them, and nothing after a partial read.
+  OptionMapType m_mapStoredOptions;
+  bool m_bStoredOptionsRead = false;
+  // The option map as the open left it: what changed after it is the user's.
+  OptionMapType m_mapOptionsAtOpen;
 };
 
 }  // namespace dorvane

@@ -178,3 +178,64 @@ com::ComPtr<tessaly::_Package> CDorvaneData::GetUsecasePackage() {
 }
 
 }  // namespace dorvane
+
+namespace dorvane {
+
+bool CDorvaneData::ReadBaseline(const std::string& baselineGuid) {
+  return Call([&](_TLManager& m) { return m.ReadBaseline(baselineGuid); });
+}
+
+bool CDorvaneData::RefreshIDCache() {
+  return Call([](_TLManager& m) { return m.RefreshIDCache(); });
+}
+
+bool CDorvaneData::SaveBaseLine(const std::string& filePath) {
+  return Call([&](_TLManager& m) { return m.SaveBaseLine(filePath); });
+}
+
+bool CDorvaneData::SaveDiagram(int32_t diagramHandle, const std::string& filePath) {
+  return Call([&](_TLManager& m) { return m.SaveDiagram(diagramHandle, filePath); });
+}
+
+void CDorvaneData::SetAddCategoryPrefixFlag(bool flag) {
+  Call([&](_TLManager& m) { m.SetAddCategoryPrefixFlag(flag); });
+}
+
+bool CDorvaneData::SetAddIDInDescriptionFlag(bool addId, bool addPackageId) {
+  return Call([&](_TLManager& m) { return m.SetAddIDInDescriptionFlag(addId, addPackageId); });
+}
+
+void CDorvaneData::SetAddPackageIDFlag(bool flag) {
+  Call([&](_TLManager& m) { m.SetAddPackageIDFlag(flag); });
+}
+
+bool CDorvaneData::SetBaselineName(const std::string& name) {
+  return Call([&](_TLManager& m) { return m.SetBaselineName(name); });
+}
+
+bool CDorvaneData::SetCasheMemberList(const std::string& text) {
+  return Call([&](_TLManager& m) { return m.SetCasheMemberList(text); });
+}
+
+void CDorvaneData::SetNoReduce(bool flag) {
+  Call([&](_TLManager& m) { m.SetNoReduce(flag); });
+}
+
+bool CDorvaneData::SetRelationBetweenRequestAndUsecase(int32_t requirementHandle, int32_t useCaseHandle, bool related) {
+  return Call([&](_TLManager& m) { return m.SetRelationBetweenRequestAndUsecase(requirementHandle, useCaseHandle, related); });
+}
+
+void CDorvaneData::UnLockRequirements(const std::string& target) {
+  Call([&](_TLManager& m) { m.UnLockRequirements(target); });
+}
+
+bool CDorvaneData::UpdateBaselineInfo(const std::string& baselineGuid, const std::string& name,
+                                      const std::string& version, const std::string& note) {
+  return Call([&](_TLManager& m) { return m.UpdateBaselineInfo(baselineGuid, name, version, note); });
+}
+
+int32_t CDorvaneData::packageTLIDtoTLAID(int32_t packageTlid) {
+  return Call([&](_TLManager& m) { return m.packageTLIDtoTLAID(packageTlid); });
+}
+
+}  // namespace dorvane

@@ -10,9 +10,13 @@
 #include <QDateTime>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace dorvane {
+
+class CMultiLanguageSettings;
+class CUserAttributes;
 
 using OptionMapType = std::map<std::string, std::string>;
 
@@ -25,6 +29,11 @@ struct SessionDateTime {
 
 class DorvaneSession {
  public:
+  DorvaneSession();
+  ~DorvaneSession();
+  DorvaneSession(const DorvaneSession&) = delete;
+  DorvaneSession& operator=(const DorvaneSession&) = delete;
+
   // The option map; a missing key reads as the empty text.
   OptionMapType OptionMap;
   std::string Option(const std::string& key) const;
@@ -38,6 +47,10 @@ class DorvaneSession {
   std::string m_strLoginUserName;
   SessionDateTime m_dtLastLogin;
   SessionDateTime m_dtLogin;
+  // The open project's user-defined attributes and translation settings; made with the
+  // session, loaded by every open, kept for the program's run.
+  std::unique_ptr<CUserAttributes> m_pUserAttributes;
+  std::unique_ptr<CMultiLanguageSettings> m_pMultiLanguageSettings;
 };
 
 }  // namespace dorvane

@@ -47,7 +47,7 @@ constexpr StringEntry kStrings[] = {
     {191, "Role"},
     {198, "Assigned member"},
     {205, "Please select package."},
-    {206, "Are you sure you want to set project option "},
+    {206, "Are you sure you want to set project option \"SysML data Project\"?"},
     {209, " (Filtered)"},
     {215, "Operation is finished."},
     {216, "You need to reload the project.\nReload the project."},
@@ -140,6 +140,9 @@ constexpr StringEntry kStrings[] = {
     {447, "GUID initialization failed."},
     {455, "[Local Setting]"},
     {459, "Fail to run Tarvolin."},
+    {473,
+     "$Change Item$ $Change Type$\r\n\r\nUpdated By: $Updated By$\r\n\r\nID: $ID$\r\nSummary: $Summary$\r\n\r\n"
+     "Detail: $Detail$\r\n\r\nChange Contents:\r\n$Change Contents$\r\n"},
     {474, "Operation"},
     {475, "Diagram"},
     {477, "Parent Package of Requirement Package cannot be specified as Use Cases Package."},

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/win/debug_output.h"
@@ -50,19 +51,31 @@ class DebugLines {
   valdo::win::DebugOutputSink previous_;
 };
 
-// Answers every message box with `answer` and keeps what was shown.
+// Answers every message box with `answer` and keeps what was shown. A rule added with Answer
+// decides instead for the first box whose text begins with its text, once.
 class MessageBoxes {
  public:
   explicit MessageBoxes(int answer = valdo::win::IDOK)
       : previous_(valdo::win::SetMessageBoxHandler([this, answer](const valdo::win::MessageBoxRequest& r) {
           std::lock_guard lock(m_);
           shown_.push_back(r);
+          for (auto it = rules_.begin(); it != rules_.end(); ++it) {
+            if (r.text.rfind(it->first, 0) == 0) {
+              int ruled = it->second;
+              rules_.erase(it);
+              return ruled;
+            }
+          }
           return answer;
         })) {}
   ~MessageBoxes() { valdo::win::SetMessageBoxHandler(previous_); }
   MessageBoxes(const MessageBoxes&) = delete;
   MessageBoxes& operator=(const MessageBoxes&) = delete;
 
+  void Answer(std::string textStart, int answer) {
+    std::lock_guard lock(m_);
+    rules_.emplace_back(std::move(textStart), answer);
+  }
   std::vector<valdo::win::MessageBoxRequest> Shown() const {
     std::lock_guard lock(m_);
     return shown_;
@@ -72,10 +85,15 @@ class MessageBoxes {
     for (const auto& r : Shown()) out.push_back(r.text);
     return out;
   }
+  void Clear() {
+    std::lock_guard lock(m_);
+    shown_.clear();
+  }
 
  private:
   mutable std::mutex m_;
   std::vector<valdo::win::MessageBoxRequest> shown_;
+  std::vector<std::pair<std::string, int>> rules_;
   valdo::win::MessageBoxHandler previous_;
 };
 

@@ -1,0 +1,180 @@
+// CDorvaneData: SysML mode (its options, the seven SysML requirement types), the profile test
+// of the requirement types and new realisation stereotypes.
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "data/dorvanedata.h"
+#include "data/datacallerror.h"
+#include "data/managercall.h"
+#include "options/optiontypedata.h"
+#include "resources/stringtable.h"
+#include "shell/dorvanehint.h"
+#include "shell/messagebox.h"
+#include "shell/tracelog.h"
+
+namespace dorvane {
+
+namespace com = valdo::com;
+using tessaly::_TLManager;
+
+namespace {
+
+constexpr int32_t kRefTypeNextItem = 0;
+constexpr int32_t kRefTypeRequirementType = 1;
+constexpr int32_t kRefTypeRealisationStereotype = 5;
+constexpr uint32_t kErrorOccurred = 287;  // "Error occurred.(%s)"
+// The hint value of an options update that the requirement types changed.
+constexpr int64_t kOptionsChangedTypes = 4;
+
+// The options of a SysML project, in the order they are written.
+struct SysMLOption {
+  const char* key;
+  const char* value;
+};
+constexpr SysMLOption kSysMLOptions[] = {
+    {"IsSysML", "true"},           {"AddIDInDescription", "false"}, {"UseExFormat", "false"},
+    {"DorvaneDBVersion", "112"},   {"AutoAddRealize", "true"},      {"AutoAddRelTypeFlag", "true"},
+    // Relations the library adds itself become nesting connectors.
+    {"AutoAddRelType", "2"},
+};
+
+// The SysML stereotypes, which become the first seven requirement types.
+struct SysMLType {
+  const char* name;
+  const char* note;
+};
+constexpr SysMLType kSysMLRequirementTypes[] = {
+    {"requirement", ""},
+    {"extendedRequirement", "An additional type that contains generally useful attributes for requirements."},
+    {"functionalRequirement",
+     "Requirement that specifies an operation or behavior that a system, or part of a system, must perform."},
+    {"interfaceRequirement",
+     "Requirement that specifies the ports for connecting systems and system parts and that optionally may include "
+     "the item flows across the connector and/or interface constraints."},
+    {"performanceRequirement",
+     "Requirement that quantitatively measures the extent to which a system, or a system part, satisfies a required "
+     "capability or condition."},
+    {"physicalRequirement",
+     "Requirement that specifies physical characteristics and/or physical constraints of the system, or a system "
+     "part."},
+    {"designConstraint",
+     "Requirement that specifies a constraint on the implementation of the system or system part, such as \"the "
+     "system must use a commercial off-the-shelf component\""},
+};
+
+// Calls on the reference data and its objects, failing as DataCallError.
+template <class F>
+decltype(auto) RefCall(F&& call) {
+  return CallDataLayer(tessaly::_RefInfo::kIID, std::forward<F>(call));
+}
+
+// The requirement types of the reference data in its order.
+std::vector<com::ComPtr<tessaly::_RequirementType>> RequirementTypes(tessaly::_RefInfo& refInfo) {
+  return RefCall([&] {
+    std::vector<com::ComPtr<tessaly::_RequirementType>> types;
+    for (auto item = refInfo.GetReferenceInfoObject(kRefTypeRequirementType); item;
+         item = refInfo.GetReferenceInfoObject(kRefTypeNextItem)) {
+      if (auto type = item.As<tessaly::_RequirementType>()) types.push_back(std::move(type));
+    }
+    return types;
+  });
+}
+
+}  // namespace
+
+bool CDorvaneData::ChangeSysMLOption(bool forceInitialType) {
+  TraceLog("IsSysML Option Change Start\n");
+  OptionMapType& options = m_session.OptionMap;
+  for (const SysMLOption& o : kSysMLOptions) {
+    options[o.key] = o.value;
+    if (!SetOption(o.key, o.value)) return false;
+  }
+  if (m_session.Option("InitialType").empty() || forceInitialType) options["InitialType"] = "requirement";
+  TraceLog("IsSysML Option Changed\n");
+  return true;
+}
+
+bool CDorvaneData::SetupSysMLRequirementTypes(bool atOpen) {
+  if (!ChangeSysMLOption(true)) {
+    ShowMessageBox(FormatText(ResourceString(kErrorOccurred).c_str(), GetLastError().c_str()));
+    return false;
+  }
+  m_pRefInfo = GetReferenceInfo().As<tessaly::_RefInfo>();
+  if (!m_pRefInfo) throw DataCallError(valdo::com::E_POINTER, "No reference data", tessaly::_RefInfo::kIID);
+
+  std::vector<std::unique_ptr<COptionTypeData>> existing;
+  for (auto& type : RequirementTypes(*m_pRefInfo))
+    existing.push_back(RefCall([&] { return std::make_unique<COptionTypeData>(m_pRefInfo, type); }));
+  // By position; types without one after all that have one.
+  std::stable_sort(existing.begin(), existing.end(), [](const auto& a, const auto& b) {
+    if ((a->m_nOrder == 0) != (b->m_nOrder == 0)) return b->m_nOrder == 0;
+    return a->m_nOrder < b->m_nOrder;
+  });
+
+  int32_t position = 1;
+  for (const SysMLType& t : kSysMLRequirementTypes) {
+    bool present = std::any_of(existing.begin(), existing.end(), [&](const auto& e) { return e->m_strName == t.name; });
+    if (!present) {
+      COptionTypeData added(m_pRefInfo);
+      added.m_strName = t.name;
+      added.m_strDescription = t.name;
+      added.m_strNote = t.note;
+      added.m_nOrder = position;
+      RefCall([&] { return added.Update(); });
+    }
+    ++position;
+  }
+  // The project's own types, the SysML ones of an earlier switch included, keep their order.
+  for (auto& e : existing) {
+    e->m_nOrder = position++;
+    RefCall([&] { return e->Update(); });
+  }
+
+  if (!RefCall([&] { return m_pRefInfo->Update(kRefTypeRequirementType); })) {
+    std::string reason = RefCall([&] { return m_pRefInfo->GetLastError(); });
+    TraceLog("COptionType::OnApply() ERROR2 [%s]", reason.c_str());
+    ShowMessageBox(FormatText(ResourceString(kErrorOccurred).c_str(), reason.c_str()));
+    return false;
+  }
+  if (!Call([](_TLManager& m) { return m.RefreshAllItemForSysML(); })) {
+    std::string reason = GetLastError();
+    TraceLog("COptionType::OnApply() ERROR3 [%s]", reason.c_str());
+    ShowMessageBox(FormatText(ResourceString(kErrorOccurred).c_str(), reason.c_str()));
+    return false;
+  }
+  if (!atOpen) {
+    LoadRequirementTypes();
+    ApplyColumnDefaults();
+    if (m_pShell) m_pShell->UpdateAllViews(hint::kOptionsChanged, kOptionsChangedTypes);
+  }
+  return true;
+}
+
+bool CDorvaneData::HasProfileRequirementType() {
+  if (!m_pRefInfo) return false;
+  for (auto& type : RequirementTypes(*m_pRefInfo))
+    if (!RefCall([&] { return type->GetProfile(); }).empty()) return true;
+  return false;
+}
+
+bool CDorvaneData::AddRealisationStereotypes(const std::vector<std::string>& texts) {
+  if (texts.empty()) return true;
+  if (!m_pRefInfo) throw DataCallError(valdo::com::E_POINTER, "No reference data", tessaly::_RefInfo::kIID);
+  bool allAdded = true;
+  for (const std::string& text : texts) {
+    if (RefCall([&] { return m_pRefInfo->AddString(kRefTypeRealisationStereotype, text); })) {
+      m_aRealisationStereotypes.push_back(text);
+    } else {
+      TraceLog("CDorvaneData::AddRealisationStereotypes warning [%s]", text.c_str());
+      allAdded = false;
+    }
+  }
+  if (!RefCall([&] { return m_pRefInfo->Update(kRefTypeRealisationStereotype); })) {
+    TraceLog("CDorvaneData::AddRealisationStereotypes warning2");
+    return false;
+  }
+  return allAdded;
+}
+
+}  // namespace dorvane

@@ -21,6 +21,8 @@ namespace {
 constexpr const char* kDialogClass = "#32770";
 constexpr const char* kLoginTitles[] = {"ログイン", "Login to TL Repository"};
 constexpr auto kWatchPause = std::chrono::milliseconds(500);
+// The pause is slept in slices, so that a cleared flag ends the watcher soon.
+constexpr auto kWatchSlice = std::chrono::milliseconds(25);
 
 // How a refused database password comes back from the tool (compared with case).
 constexpr const char* kWrongPassword = "WrongPassword";
@@ -69,14 +71,16 @@ uint32_t CDorvaneData::ThreadFunc(CDorvaneData* data) {
       RestoreAndActivate(dialog);
       break;
     }
-    std::this_thread::sleep_for(kWatchPause);
+    for (auto slept = std::chrono::milliseconds(0); slept < kWatchPause && data->m_bWatchLogin.load() != 0;
+         slept += kWatchSlice)
+      std::this_thread::sleep_for(kWatchSlice);
   }
   TraceLog("CDorvaneData::ThreadFunc END");
   return 0;
 }
 
 void CDorvaneData::StartLoginWatcher() {
-  // The former watcher has seen the flag clear and ends within one pause.
+  // A former watcher has seen the flag clear and ends within one slice of its pause.
   StopLoginWatcher();
   m_bWatchLogin = 1;
   m_loginWatcher = std::thread([this] { ThreadFunc(this); });

@@ -185,6 +185,7 @@ constexpr StringEntry kStrings[] = {
     {597, "Unknown user or incorrect password."},
     {608, "The file is not correctly specified."},
     {610, "Open %s"},
+    {611, "Exclude elements under child package."},
     {616, "ItemAlias"},
     {622, "Project Files (*.tlpx;*.tlp;*.dve)|*.tlpx;*.tlp;*.dve|All Files (*.*)|*.*||"},
     {623, "Detail (no format tags)"},

@@ -79,7 +79,7 @@ TEST_F(LoginWatch, AFirstTimeOpenAsksNothingAndTheWatcherEndsWithinAPause) {
   EXPECT_EQ(data_->m_bWatchLogin.load(), 0);
   std::chrono::milliseconds ended = WaitForLine(log_, "CDorvaneData::ThreadFunc END");
   EXPECT_TRUE(log_.Has("CDorvaneData::ThreadFunc END"));
-  EXPECT_LT(ended, 1000ms) << "one pause of 500 ms, with room for a busy machine";
+  EXPECT_LT(ended, 500ms) << "a cleared flag ends the pause";
   EXPECT_TRUE(log_.Has("CDorvaneData::ThreadFunc START"));
   EXPECT_FALSE(log_.Has("CDorvaneData::ThreadFunc Found"));
   EXPECT_TRUE(log_.Has("OpenProjectWithDialog Start\n"));

@@ -3,8 +3,8 @@
 transparent colour RGB(0, 128, 128), each a sheet of paper with a coloured mark of its own.
 Run it to write category_icons.png beside this script."""
 import os
-import struct
-import zlib
+
+from pngstrip import png
 
 MASK = (0, 128, 128)
 COLOURS = [
@@ -39,14 +39,6 @@ def icon(index, colour):
     notch = index % 4
     px[8 + (notch // 2) * 4][5 + (notch % 2) * 5] = (255, 255, 255)
     return px
-
-
-def png(rows):
-    raw = b"".join(b"\x00" + bytes(c for p in row for c in p) for row in rows)
-    def chunk(tag, data):
-        return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data))
-    header = struct.pack(">IIBBBBB", len(rows[0]), len(rows), 8, 2, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
 
 
 icons = [icon(i, c) for i, c in enumerate(COLOURS)]

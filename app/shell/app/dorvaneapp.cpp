@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "data/dorvanedata.h"
+#include "controls/selectpackage.h"
 #include "data/session.h"
 #include "platform/text/connectionstring.h"
 #include "platform/text/utf.h"
@@ -208,6 +209,7 @@ bool CDorvaneApp::InitInstance(const std::vector<std::string>& arguments) {
   apartment_ = std::make_unique<QtApartment>();
   session_ = std::make_unique<DorvaneSession>();
   data_ = std::make_unique<CDorvaneData>(*session_);
+  InstallDataDialogs(*data_);
   if (!info.fileName.empty()) TraceLog("strFilePath = %s", valdo::text::MaskPassword(info.fileName).c_str());
 
   registry_ = std::make_unique<ProgramRegistry>();
@@ -218,22 +220,7 @@ bool CDorvaneApp::InitInstance(const std::vector<std::string>& arguments) {
   services.registry = registry_.get();
   services.recentFiles = recent_.get();
   services.programFolder = programFolder_;
-  // The library's own open and close, until the data object's open takes their place.
-  CDorvaneData* data = data_.get();
-  CMainFrame** frame = &frameForOpen_;
-  services.openProject = [data, frame](const std::string& text, bool) {
-    if (!data->m_pManager || !data->m_pManager->OpenProjectWithDialog(text)) return false;
-    if (*frame) {
-      (*frame)->SetProjectTitle(std::filesystem::path(text).filename().string() + " - Dorvane");
-      (*frame)->AddToRecentFileList(text);
-    }
-    return true;
-  };
-  services.closeProject = [data] {
-    if (data->m_pManager) data->m_pManager->CloseProject(false);
-  };
   frame_ = std::make_unique<CMainFrame>(std::move(services));
-  frameForOpen_ = frame_.get();
   frame_->StoreInstallInfo();
   data_->LoadAppSettings();
   frame_->OnApplicationLook();

@@ -57,7 +57,6 @@ class CDorvaneApp {
   std::unique_ptr<CDorvaneRecentFileList> recent_;
   std::unique_ptr<CDorvaneData> data_;
   std::unique_ptr<CMainFrame> frame_;
-  CMainFrame* frameForOpen_ = nullptr;
 };
 
 }  // namespace dorvane

@@ -156,6 +156,9 @@ CMainFrame::CMainFrame(Services s)
       publish_(s.publishWindow),
       router_([session = s.session](const std::string& key) { return session->Option(key); }) {
   setObjectName(QString::fromLatin1(kWindowClass));
+  // The data object's own open and close unless told otherwise.
+  if (!open_ && data_) open_ = [data = data_](const std::string& text, bool newProject) { return data->Open(text, newProject); };
+  if (!close_ && data_) close_ = [data = data_] { data->CloseProject(); };
   setWindowTitle(Q(ResourceString(131)));
   AttachShellHandlers();
   RestorePlacement();

@@ -67,11 +67,6 @@ class DialogWatcher {
   std::unique_ptr<valdo::win::Process> process_;
 };
 
-// The library's switch for the time of an open.
-void SetNoReduce(CDorvaneData& data, bool flag) {
-  if (data.m_pManager) data.m_pManager->SetNoReduce(flag);
-}
-
 }  // namespace
 
 bool CMainFrame::OpenProject(const std::string& requested, bool newProject) {
@@ -79,7 +74,7 @@ bool CMainFrame::OpenProject(const std::string& requested, bool newProject) {
   if (!data_ || !open_) return false;
   std::optional<BusyScope> busy(std::in_place, busy_);
   std::string text = CleanProjectText(requested, programFolder_);
-  SetNoReduce(*data_, true);
+  data_->SetNoReduce(true);
   bool opened;
   {
     DialogWatcher watcher(programFolder_);
@@ -87,7 +82,7 @@ bool CMainFrame::OpenProject(const std::string& requested, bool newProject) {
   }
   if (!opened) {
     if (close_) close_();
-    SetNoReduce(*data_, false);
+    data_->SetNoReduce(false);
     return false;
   }
   StatusOptions status{session_->Option("InitialStatus"), session_->Option("FinishStatus"),
@@ -98,7 +93,7 @@ bool CMainFrame::OpenProject(const std::string& requested, bool newProject) {
     TraceLog("CMainFrame::OpenProject ERROR Can't open project which user does not have permission to edit options.");
     ShowMessageBox(ResourceString(228));
     if (close_) close_();
-    SetNoReduce(*data_, false);
+    data_->SetNoReduce(false);
     return false;
   }
   m_strCurrentFilePath = text;
@@ -123,7 +118,7 @@ bool CMainFrame::OpenProject(const std::string& requested, bool newProject) {
     UpdateAllViews(hint::kFrameCommand, &hint);
   }
   TraceLog("Do UpdateAllViews ID_FILE_OPEN\n");
-  SetNoReduce(*data_, false);
+  data_->SetNoReduce(false);
   if (m_pBaselineWindow) QMetaObject::invokeMethod(m_pBaselineWindow, "RefreshList", Qt::DirectConnection);
   busy.reset();
   UpdateCommandStates();

@@ -4,11 +4,13 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
+
 #include "apptesting.h"
 #include "data/dorvanedata.h"
 #include "data/session.h"
 #include "fakepages.h"
-#include "modeltool/storage/fixture.h"
 #include "shell/commands/registry.h"
 #include "shell/frame/mainframe.h"
 #include "shell/frame/panes.h"
@@ -25,7 +27,8 @@ class ProjectLifeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     project_ = (valdo::testsupport::NewFolder("project") / "Shop.qtlx").string();
-    valdo::modeltool::storage::BuildFixture(project_, {.packages = 2, .requirements = 4});
+    // A copy of the program's sample project, as a user's project would be.
+    std::filesystem::copy_file(std::string(PROGRAM_FOLDER) + "DorvaneSample.qtlx", project_);
     data_ = std::make_unique<CDorvaneData>(session_);
     data_->LoadAppSettings();
     registry_.commands.Add(CommandRow{32898, "&Tree", "&Project Tree", "", CommandRule::P, {}, {}, false, 0});
@@ -47,13 +50,15 @@ class ProjectLifeTest : public ::testing::Test {
     s.publishWindow = false;
     s.openProject = [this](const std::string& text, bool) {
       opened_.push_back(text);
-      bool ok = data_->m_pManager->OpenProjectWithDialog(text);
-      if (ok && clearInitialType_) session_.OptionMap["InitialType"] = "";
+      bool ok = data_->Open(text, false);
+      // Options as the project would have stored them.
+      if (ok)
+        for (const auto& [key, value] : storedOptions_) session_.OptionMap[key] = value;
       return ok;
     };
     s.closeProject = [this] {
       ++closes_;
-      data_->m_pManager->CloseProject(false);
+      data_->CloseProject();
     };
     frame_ = std::make_unique<CMainFrame>(std::move(s));
   }
@@ -79,12 +84,13 @@ class ProjectLifeTest : public ::testing::Test {
   FakeList* list_ = nullptr;
   int optionsPage_ = -1;
   int closes_ = 0;
-  bool clearInitialType_ = false;
+  std::map<std::string, std::string> storedOptions_;
   std::vector<std::string> opened_;
 };
 
 TEST_F(ProjectLifeTest, OpenShowsTheRegisteredPagesAndCloseLeavesNoProject) {
   ASSERT_TRUE(frame_->OpenProject("DBType=9;Connect=x;SRC=" + project_ + ";", false)) << boxes_.Shown().size();
+  EXPECT_TRUE(boxes_.Shown().empty()) << boxes_.Texts().front() << ": the fixture's status options are consistent";
   EXPECT_EQ(opened_, std::vector<std::string>{project_}) << "the SRC value is what is opened";
   EXPECT_EQ(frame_->CurrentProject(), project_);
   ASSERT_EQ(frame_->GetLeftView()->PageCount(), 2);
@@ -123,14 +129,26 @@ TEST_F(ProjectLifeTest, OpenShowsTheRegisteredPagesAndCloseLeavesNoProject) {
 }
 
 TEST_F(ProjectLifeTest, AnEmptyInitialTypeAsksToConfigureWhenTheUserMay) {
-  session_.OptionMap["ListOpenAtProjectOpen"] = "FALSE";
-  clearInitialType_ = true;
+  storedOptions_ = {{"ListOpenAtProjectOpen", "FALSE"}, {"InitialType", ""}};
   ASSERT_TRUE(frame_->OpenProject(project_, false));
   EXPECT_EQ(frame_->GetMainView()->PageCount(), 0) << "no requirement list when the option says false";
   ASSERT_FALSE(boxes_.Shown().empty());
   EXPECT_EQ(boxes_.Texts().back(), "Configure default value of status and status type.");
   EXPECT_EQ(optionsPage_, 2);
   EXPECT_EQ(frame_->CurrentProject(), project_);
+}
+
+TEST_F(ProjectLifeTest, TheProgramsBaseAndSampleProjectsOpenWithoutAQuestion) {
+  // DorvaneBaseSysML.qtlx opens too but asks for the status options: the data object's SysML
+  // switch sets InitialType "requirement" after the type names were read.
+  for (const char* name : {"DorvaneBase.qtlx", "DorvaneSample.qtlx"}) {
+    std::string copy = (valdo::testsupport::NewFolder("copy") / name).string();
+    std::filesystem::copy_file(std::string(PROGRAM_FOLDER) + name, copy);
+    dorvane::testing::MessageBoxes boxes;
+    ASSERT_TRUE(frame_->OpenProject(copy, false)) << name;
+    EXPECT_TRUE(boxes.Shown().empty()) << name << ": " << boxes.Texts().front();
+    frame_->CloseProject(true);
+  }
 }
 
 TEST_F(ProjectLifeTest, AFailedOpenClosesWhatWasOpenedAndKeepsNoProject) {

@@ -22,8 +22,14 @@ void Make(const fs::path& target, const storage::FixtureSpec& spec, bool sysML) 
   temp += ".part";
   fs::remove(temp);
   storage::FixtureProject project = storage::BuildFixture(temp.string(), spec);
+  storage::Database db(temp.string(), storage::Database::OpenMode::Existing);
+  // The statuses and types a new project starts with; the program's status options take
+  // their defaults from these names.
+  for (const char* status : {"Proposed", "Approved", "Implemented", "Validated", "Mandatory"})
+    db.prepare("insert into t_statustypes(Status, Description) values(?, ?)").bind(1, status).bind(2, status).run();
+  for (const char* type : {"Functional", "Non-functional", "Constraint"})
+    db.prepare("insert into t_requiretypes(Requirement, Description) values(?, ?)").bind(1, type).bind(2, type).run();
   if (sysML) {
-    storage::Database db(temp.string(), storage::Database::OpenMode::Existing);
     db.prepare("insert into t_objectproperties(Object_ID, Property, \"Value\", tl_guid) values(?, 'IsSysML', 'true', ?)")
         .bind(1, project.infoElementId)
         .bind(2, storage::NewGuidText())

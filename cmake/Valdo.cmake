@@ -27,6 +27,13 @@ option(VALDO_UNITY "Unity builds of our targets" ON)
 set(VALDO_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
 # A precompiled header that cannot be used is silently parsed again: make that a warning.
 add_compile_options(-Winvalid-pch)
+# The LLVM linker links the test programs two to three times faster than the default one; a
+# one-file change relinks dozens of them. Without it the default linker serves.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld VALDO_HAVE_LLD)
+if(VALDO_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
 
 set(_valdo_pch_std
   <algorithm> <array> <atomic> <cerrno> <charconv> <chrono> <cmath> <cstddef> <cstdint>

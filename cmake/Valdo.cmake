@@ -11,6 +11,7 @@
 #   test    plain + GoogleTest and GoogleMock            valdo_add_test's default
 #   qt      plain + Qt Core, Gui and Widgets              Qt libraries and programs
 #   qttest  qt + GoogleTest, GoogleMock (and Qt Test when found)   tests of widgets
+# A benchmark that links Qt or a UI kit and names no kind gets the qt kind; such a test, none.
 # A new target opts in with one line after it is declared (or is declared with a helper below):
 #   add_library(valdo_ui_grid STATIC ...)
 #   valdo_target_defaults(valdo_ui_grid KIND qt)
@@ -26,6 +27,13 @@ option(VALDO_UNITY "Unity builds of our targets" ON)
 set(VALDO_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
 # A precompiled header that cannot be used is silently parsed again: make that a warning.
 add_compile_options(-Winvalid-pch)
+# The LLVM linker links the test programs two to three times faster than the default one; a
+# one-file change relinks dozens of them. Without it the default linker serves.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld VALDO_HAVE_LLD)
+if(VALDO_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
 
 set(_valdo_pch_std
   <algorithm> <array> <atomic> <cerrno> <charconv> <chrono> <cmath> <cstddef> <cstdint>
@@ -122,6 +130,18 @@ macro(_valdo_defaults_args out P)
   endif()
 endmacro()
 
+# Whether a target linking these libraries is a Qt user (Qt itself, a UI kit, the main program's
+# libraries): it is compiled as position-independent code, so the header of an exe kind does not
+# fit it.
+function(_valdo_links_qt out)
+  set(${out} FALSE PARENT_SCOPE)
+  foreach(lib ${ARGN})
+    if(lib MATCHES "^(Qt6::|valdo_ui_|dorvane_)")
+      set(${out} TRUE PARENT_SCOPE)
+    endif()
+  endforeach()
+endfunction()
+
 # valdo_add_library(<name> STATIC|SHARED|MODULE|OBJECT <files...> [KIND ...] [NO_UNITY] [NO_PCH])
 # add_library followed by valdo_target_defaults.
 function(valdo_add_library name type)
@@ -143,11 +163,10 @@ function(valdo_add_test name)
     set(T_KIND test)
     # Qt compiles its users as position-independent code, and Qt Test defines a macro per
     # folder, so neither shared header fits them: such tests are only batched.
-    foreach(lib ${T_LIBS})
-      if(lib MATCHES "^(Qt6::|valdo_ui_|dorvane_)")
-        set(T_NO_PCH TRUE)
-      endif()
-    endforeach()
+    _valdo_links_qt(qt ${T_LIBS})
+    if(qt)
+      set(T_NO_PCH TRUE)
+    endif()
   endif()
   _valdo_defaults_args(opts T)
   valdo_target_defaults(${name} ${opts})
@@ -189,6 +208,12 @@ endfunction()
 function(valdo_add_benchmark name)
   cmake_parse_arguments(B "NO_UNITY;NO_PCH" "KIND" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${B_SOURCES})
+  if(NOT B_KIND)
+    _valdo_links_qt(qt ${B_LIBS})
+    if(qt)
+      set(B_KIND qt)
+    endif()
+  endif()
   _valdo_defaults_args(opts B)
   valdo_target_defaults(${name} ${opts})
   target_link_libraries(${name} PRIVATE ${B_LIBS})

@@ -3,11 +3,12 @@
 #include <sqlite3.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -112,73 +113,94 @@ void AdviseLargePages(char* p, size_t n) {
   if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
-// The document grows in one malloc'd block: realloc moves large blocks by remapping pages
-// instead of copying them, which keeps the hot loop to plain memcpy.
+// The document is written into a small block kept per thread and, past it, into blocks of
+// one large page each, mapped here rather than taken from the heap: filling fresh memory a
+// large page at a time costs one fault per 2 MiB instead of one per 4 KiB, which dominates
+// the time of a large answer on this kind of machine. take() copies the blocks once into a
+// string of the exact size, giving each block back as soon as it is copied.
 class Buffer {
  public:
-  Buffer() : data_(static_cast<char*>(std::malloc(kInitial))), cap_(kInitial) {
-    if (!data_) throw std::bad_alloc();
+  Buffer() {
+    thread_local std::unique_ptr<char[]> first(new char[kFirst]);
+    first_ = first.get();
+    cur_ = first_;
+    end_ = first_ + kFirst;
   }
-  ~Buffer() { std::free(data_); }
+  ~Buffer() {
+    for (char* block : blocks_) ::munmap(block, kBlock);
+  }
   Buffer(const Buffer&) = delete;
   Buffer& operator=(const Buffer&) = delete;
 
   void append(const char* p, size_t n) {
-    if (len_ + n > cap_) grow(n);
-    std::memcpy(data_ + len_, p, n);
-    len_ += n;
+    while (n > static_cast<size_t>(end_ - cur_)) {
+      size_t part = static_cast<size_t>(end_ - cur_);
+      std::memcpy(cur_, p, part);
+      cur_ += part;
+      p += part;
+      n -= part;
+      next();
+    }
+    std::memcpy(cur_, p, n);
+    cur_ += n;
   }
   void append(std::string_view s) { append(s.data(), s.size()); }
   void appendInteger(int64_t v) {
-    if (len_ + 24 > cap_) grow(24);
-    len_ = static_cast<size_t>(std::to_chars(data_ + len_, data_ + len_ + 24, v).ptr - data_);
+    char digits[24];
+    char* last = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    append(digits, static_cast<size_t>(last - digits));
   }
   // Short pieces (tags) come from storage with kPad readable bytes after them and are copied
   // in one fixed-size move instead of a call per piece.
   static constexpr size_t kPad = 32;
   void appendPadded(const char* p, size_t n) {
-    if (n > kPad) return append(p, n);
-    if (len_ + kPad > cap_) grow(kPad);
-    std::memcpy(data_ + len_, p, kPad);
-    len_ += n;
+    if (n > kPad || static_cast<size_t>(end_ - cur_) < kPad) return append(p, n);
+    std::memcpy(cur_, p, kPad);
+    cur_ += n;
   }
-  // The document as the caller's string. Its pages are fresh memory; asking for large pages
-  // makes filling them a few hundred faults instead of one per 4 KiB.
-  std::string take() const {
+  std::string take() {
     std::string text;
-    text.reserve(len_);
-    AdviseLargePages(text.data(), len_);
-    text.append(data_, len_);
-    return text;
-  }
-  void clear() { len_ = 0; }
-  // A large block is given back rather than kept for the next query: a caller that reads a
-  // large answer (the open) needs the memory more than the next query needs warm pages.
-  void trim() {
-    if (cap_ > kKeep) {
-      std::free(data_);
-      data_ = static_cast<char*>(std::malloc(kInitial));
-      cap_ = data_ ? kInitial : 0;
-      len_ = 0;
-      if (!data_) throw std::bad_alloc();
+    if (blocks_.empty()) {
+      text.assign(first_, cur_);
+      return text;
     }
+    size_t last = static_cast<size_t>(cur_ - blocks_.back());
+    size_t size = kFirst + (blocks_.size() - 1) * kBlock + last;
+    text.reserve(size);
+    AdviseLargePages(text.data(), size);
+    text.append(first_, kFirst);
+    for (size_t i = 0; i < blocks_.size(); ++i) {
+      char* block = blocks_[i];
+      text.append(block, i + 1 < blocks_.size() ? kBlock : last);
+      ::munmap(block, kBlock);
+    }
+    blocks_.clear();
+    return text;
   }
 
  private:
-  static constexpr size_t kInitial = 1 << 16;
-  static constexpr size_t kKeep = size_t{16} << 20;
-  void grow(size_t n) {
-    size_t cap = cap_ * 2;
-    while (cap < len_ + n) cap *= 2;
-    char* p = static_cast<char*>(std::realloc(data_, cap));
-    if (!p) throw std::bad_alloc();
-    data_ = p;
-    cap_ = cap;
-    AdviseLargePages(data_ + len_, cap_ - len_);
+  static constexpr size_t kFirst = size_t{1} << 16;
+  static constexpr size_t kBlock = size_t{2} << 20;
+  // A block aligned to its own size, so that it can be one large page.
+  void next() {
+    void* raw = ::mmap(nullptr, 2 * kBlock, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                       -1, 0);
+    if (raw == MAP_FAILED) throw std::bad_alloc();
+    char* at = static_cast<char*>(raw);
+    char* block = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(at) + kBlock - 1) &
+                                          ~uintptr_t{kBlock - 1});
+    if (block > at) ::munmap(at, static_cast<size_t>(block - at));
+    char* tail = block + kBlock;
+    if (at + 2 * kBlock > tail) ::munmap(tail, static_cast<size_t>(at + 2 * kBlock - tail));
+    ::madvise(block, kBlock, MADV_HUGEPAGE);
+    blocks_.push_back(block);
+    cur_ = block;
+    end_ = block + kBlock;
   }
-  char* data_;
-  size_t cap_;
-  size_t len_ = 0;
+  char* first_;
+  char* cur_;
+  char* end_;
+  std::vector<char*> blocks_;
 };
 
 // Escapes into any sink with append(const char*, size_t).
@@ -306,9 +328,7 @@ std::string QueryToXml(Database& db, std::string_view sql) {
   }
   const char* tagText = pool.data();
 
-  // Kept per thread (up to kKeep): the pages of small and middling answers stay mapped.
-  thread_local Buffer out;
-  out.clear();
+  Buffer out;
   out.append(kHeader);
   bool any = false;
   auto textCell = [&](const Tags& tag, std::string_view t) {
@@ -351,9 +371,7 @@ std::string QueryToXml(Database& db, std::string_view sql) {
     out.append("</Row>", 6);
   }
   out.append(any ? std::string_view("</Data></Result>") : std::string_view("<Result/>"));
-  std::string text = out.take();
-  out.trim();
-  return text;
+  return out.take();
 }
 
 }  // namespace valdo::modeltool::storage

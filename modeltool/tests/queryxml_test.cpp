@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <pugixml.hpp>
 
 #include "modeltool/storage/database.h"
@@ -124,6 +126,31 @@ TEST_F(QueryXmlTest, StatementsThatAreNotQueriesAreRefusedAndNotRun) {
             std::string(kHead) + "<Result><Data><Row><Name>Model</Name></Row></Data></Result>");
   EXPECT_EQ(QueryToXml(*db_, "select count(*) as n from t_genopt"),
             std::string(kHead) + "<Result><Data><Row><n>0</n></Row></Data></Result>");
+}
+
+// An answer of several MiB is written through many growth steps of the document, with cells
+// longer than a step and tags longer than the short-piece copy: every byte must arrive in order.
+TEST_F(QueryXmlTest, LargeAnswerKeepsEveryByteAcrossGrowth) {
+  const int rows = 120000;
+  const std::string column = "a_column_name_longer_than_thirty_two_characters";
+  std::string sql = "with recursive n(i) as (select 1 union all select i + 1 from n where i < " +
+                    std::to_string(rows) + ") select i, 'r' || i || '<&' as t, case when i % 7 = 0 " +
+                    "then i end as " + column + ", case when i % 10000 = 0 then " +
+                    "replace(hex(zeroblob(35000)), '0', 'x') end as big from n";
+  std::string expected = std::string(kHead) + "<Result><Data>";
+  for (int i = 1; i <= rows; ++i) {
+    std::string n = std::to_string(i);
+    expected += "<Row><i>" + n + "</i><t>r" + n + "&lt;&amp;</t>";
+    expected += i % 7 == 0 ? "<" + column + ">" + n + "</" + column + ">"
+                           : "<" + column + "/>";
+    expected += i % 10000 == 0 ? "<big>" + std::string(70000, 'x') + "</big>" : "<big/>";
+    expected += "</Row>";
+  }
+  expected += "</Data></Result>";
+  std::string xml = QueryToXml(*db_, sql);
+  ASSERT_EQ(xml.size(), expected.size());
+  auto differ = std::mismatch(xml.begin(), xml.end(), expected.begin()).first;
+  EXPECT_TRUE(differ == xml.end()) << "first difference at byte " << differ - xml.begin();
 }
 
 TEST_F(QueryXmlTest, SecondStatementIsRefused) {

@@ -35,6 +35,45 @@ HRESULT GuardedCall(std::string_view member, ExcepInfo* excep, const std::functi
   }
 }
 
+DispatchTableBase::DispatchTableBase(std::vector<DispatchEntry> members) : members_(std::move(members)) {
+  DISPID next = 0x60020000;
+  for (size_t i = 0; i < members_.size(); ++i) {
+    DispatchEntry& m = members_[i];
+    if (m.id == DISPID_UNKNOWN) m.id = next++;
+    byName_.emplace(LowerName(m.name), i);
+    byId_.emplace(m.id, i);
+  }
+}
+
+HRESULT DispatchTableBase::GetIDsOfNames(std::string_view name, DISPID& id) const {
+  auto it = byName_.find(LowerName(name));
+  if (it == byName_.end()) {
+    id = DISPID_UNKNOWN;
+    return DISP_E_UNKNOWNNAME;
+  }
+  id = members_[it->second].id;
+  return S_OK;
+}
+
+HRESULT DispatchTableBase::Invoke(void* self, DISPID id, uint16_t flags, std::span<Variant> args,
+                                  Variant* result, ExcepInfo* excep) const {
+  auto it = byId_.find(id);
+  if (it == byId_.end()) return DISP_E_MEMBERNOTFOUND;
+  const DispatchEntry& m = members_[it->second];
+  return GuardedCall(m.name, excep, [&] {
+    if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
+      if (!m.put) throw Error(DISP_E_MEMBERNOTFOUND, "Property is read-only: " + m.name);
+      if (args.empty()) throw Error(DISP_E_BADPARAMCOUNT, "No value given for " + m.name);
+      m.put(self, args.first(args.size() - 1), args.back(), m.putFn);
+      return;
+    }
+    bool wanted = m.isMethod ? (flags & DISPATCH_METHOD) : (flags & DISPATCH_PROPERTYGET);
+    if (!wanted || !m.get) throw Error(DISP_E_MEMBERNOTFOUND, "Member not found: " + m.name);
+    Variant r = m.get(self, args, m.getFn);
+    if (result) *result = std::move(r);
+  });
+}
+
 DISPID GetDispId(IDispatch* object, std::string_view name) {
   if (!object) throw Error(E_POINTER, "Object required: " + std::string(name));
   DISPID id = DISPID_UNKNOWN;

@@ -71,6 +71,17 @@ std::string FormatDouble(double d) {
 
 }  // namespace
 
+Variant::Variant(bool v) : v_(v) {}
+Variant::Variant(int16_t v) : v_(v) {}
+Variant::Variant(int32_t v) : v_(v) {}
+Variant::Variant(int64_t v) : v_(v) {}
+Variant::Variant(uint32_t v) : v_(static_cast<int64_t>(v)) {}
+Variant::Variant(double v) : v_(v) {}
+Variant::Variant(const char* v) : v_(std::string(v)) {}
+Variant::Variant(std::string v) : v_(std::move(v)) {}
+Variant::Variant(std::string_view v) : v_(std::string(v)) {}
+Variant::Variant(Variant&& o) noexcept = default;
+Variant& Variant::operator=(Variant&& o) noexcept = default;
 Variant::Variant(ComPtr<IDispatch> v) : v_(std::move(v)) {}
 Variant::Variant(ComPtr<IUnknown> v) : v_(std::move(v)) {}
 Variant::Variant(IDispatch* v) : v_(ComPtr<IDispatch>(v)) {}

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -192,147 +193,186 @@ Variant CallWithArgs(T& self, std::span<Variant> args, Fn&& fn) {
 
 }  // namespace detail
 
-template <class T>
-struct DispatchMember {
-  using Getter = std::function<Variant(T&, std::span<Variant>)>;
-  using Putter = std::function<void(T&, std::span<Variant>, Variant&)>;
-  std::string name;
-  DISPID id = DISPID_UNKNOWN;  // DISPID_UNKNOWN: numbered by the table
-  bool isMethod = false;
-  Getter get;  // method call or property get
-  Putter put;  // property put (index args, value)
+namespace detail {
 
-  DispatchMember(std::string n, DISPID i, bool method, Getter g, Putter p)
-      : name(std::move(n)), id(i), isMethod(method), get(std::move(g)), put(std::move(p)) {}
-  // A member published for a base class serves every class derived from it.
-  template <class B>
-    requires(!std::is_same_v<B, T> && std::is_base_of_v<B, T>)
-  DispatchMember(const DispatchMember<B>& o) : name(o.name), id(o.id), isMethod(o.isMethod) {
-    if (o.get) get = [g = o.get](T& self, std::span<Variant> a) { return g(static_cast<B&>(self), a); };
-    if (o.put) put = [p = o.put](T& self, std::span<Variant> a, Variant& v) { p(static_cast<B&>(self), a, v); };
+// A pointer to a member function, kept as plain bytes so that one table entry type serves
+// every signature; the entry's thunk knows the type and reads it back.
+struct MemberPointer {
+  alignas(void*) unsigned char bytes[2 * sizeof(void*)] = {};
+};
+template <class F>
+MemberPointer StoreMember(F fn) {
+  static_assert(sizeof(F) <= sizeof(MemberPointer::bytes) && std::is_trivially_copyable_v<F>);
+  MemberPointer m;
+  std::memcpy(m.bytes, &fn, sizeof fn);
+  return m;
+}
+template <class F>
+F LoadMember(const MemberPointer& m) {
+  F fn;
+  std::memcpy(&fn, m.bytes, sizeof fn);
+  return fn;
+}
+
+// self is the object of the table's class, passed as void* so that the table's lookup and
+// error handling are compiled once, in the library, for every class.
+using GetThunk = Variant (*)(void* self, std::span<Variant> args, const MemberPointer& fn);
+using PutThunk = void (*)(void* self, std::span<Variant> args, Variant& value,
+                          const MemberPointer& fn);
+
+template <class T, class F>
+struct Thunks;
+template <class T, class C, class R, class... P>
+struct Thunks<T, R (C::*)(P...)> {
+  using F = R (C::*)(P...);
+  static Variant Get(void* self, std::span<Variant> args, const MemberPointer& m) {
+    F fn = LoadMember<F>(m);
+    return CallWithArgs<T, R, P...>(*static_cast<T*>(self), args, [fn](T& s, auto&&... a) -> R {
+      return (s.*fn)(std::forward<decltype(a)>(a)...);
+    });
+  }
+  static void Put(void* self, std::span<Variant> args, Variant& value, const MemberPointer& m) {
+    std::vector<Variant> all(args.begin(), args.end());
+    all.push_back(value);
+    Get(self, all, m);
+  }
+};
+template <class T, class C, class R, class... P>
+struct Thunks<T, R (C::*)(P...) const> {
+  using F = R (C::*)(P...) const;
+  static Variant Get(void* self, std::span<Variant> args, const MemberPointer& m) {
+    F fn = LoadMember<F>(m);
+    return CallWithArgs<T, R, P...>(*static_cast<T*>(self), args, [fn](T& s, auto&&... a) -> R {
+      return (s.*fn)(std::forward<decltype(a)>(a)...);
+    });
   }
 };
 
-namespace detail {
+template <class T>
+using RawBody = Variant (*)(T&, std::span<Variant>);
+template <class T>
+Variant RawThunk(void* self, std::span<Variant> args, const MemberPointer& m) {
+  return LoadMember<RawBody<T>>(m)(*static_cast<T*>(self), args);
+}
+
 template <class F>
 struct MemberFn;
 template <class C, class R, class... P>
 struct MemberFn<R (C::*)(P...)> {
   using Class = C;
-  static constexpr bool kConst = false;
 };
 template <class C, class R, class... P>
 struct MemberFn<R (C::*)(P...) const> {
   using Class = C;
-  static constexpr bool kConst = true;
 };
 
-template <class T, class C, class R, class... P>
-typename DispatchMember<T>::Getter MakeGetter(R (C::*fn)(P...)) {
-  return [fn](T& self, std::span<Variant> args) {
-    return CallWithArgs<T, R, P...>(self, args, [fn](T& s, auto&&... a) -> R { return (s.*fn)(std::forward<decltype(a)>(a)...); });
-  };
-}
-template <class T, class C, class R, class... P>
-typename DispatchMember<T>::Getter MakeGetter(R (C::*fn)(P...) const) {
-  return [fn](T& self, std::span<Variant> args) {
-    return CallWithArgs<T, R, P...>(self, args, [fn](T& s, auto&&... a) -> R { return (s.*fn)(std::forward<decltype(a)>(a)...); });
-  };
-}
-template <class T, class C, class R, class... P>
-typename DispatchMember<T>::Putter MakePutter(R (C::*fn)(P...)) {
-  return [fn](T& self, std::span<Variant> args, Variant& value) {
-    std::vector<Variant> all(args.begin(), args.end());
-    all.push_back(value);
-    CallWithArgs<T, R, P...>(self, all, [fn](T& s, auto&&... a) -> R { return (s.*fn)(std::forward<decltype(a)>(a)...); });
-  };
-}
 }  // namespace detail
 
-// A method, published for the class that declares it.
+// One published member in the form every table shares.
+struct DispatchEntry {
+  std::string name;
+  DISPID id = DISPID_UNKNOWN;  // DISPID_UNKNOWN: numbered by the table
+  bool isMethod = false;
+  detail::GetThunk get = nullptr;  // method call or property get
+  detail::PutThunk put = nullptr;  // property put (index args, value)
+  detail::MemberPointer getFn, putFn;
+};
+
+// A member of class T (declared by T or a base of T).
+template <class T>
+struct DispatchMember : DispatchEntry {
+  struct Getter {
+    detail::GetThunk thunk = nullptr;
+    detail::MemberPointer fn;
+  };
+  struct Putter {
+    detail::PutThunk thunk = nullptr;
+    detail::MemberPointer fn;
+  };
+  DispatchMember(std::string n, DISPID i, bool method, Getter g, Putter p)
+      : DispatchEntry{std::move(n), i, method, g.thunk, p.thunk, g.fn, p.fn} {}
+};
+
+namespace detail {
+template <class T, class F>
+typename DispatchMember<T>::Getter MakeGetter(F fn) {
+  return {&Thunks<T, F>::Get, StoreMember(fn)};
+}
+template <class T, class F>
+typename DispatchMember<T>::Putter MakePutter(F fn) {
+  return {&Thunks<T, F>::Put, StoreMember(fn)};
+}
+
+// What Method and Property answer: the member pointers with their types, bound to the table's
+// class when the table is built (the class may derive from the one declaring them).
+template <class G, class S = std::nullptr_t>
+struct MemberSpec {
+  std::string name;
+  DISPID id;
+  bool isMethod;
+  G getter;
+  S setter;
+  template <class T>
+    requires std::is_base_of_v<typename MemberFn<G>::Class, T>
+  operator DispatchMember<T>() const {
+    typename DispatchMember<T>::Putter put;
+    if constexpr (!std::is_same_v<S, std::nullptr_t>) put = MakePutter<T>(setter);
+    return {name, id, isMethod, MakeGetter<T>(getter), put};
+  }
+};
+}  // namespace detail
+
+// A method.
 template <class F>
-DispatchMember<typename detail::MemberFn<F>::Class> Method(std::string name, DISPID id, F fn) {
-  using C = typename detail::MemberFn<F>::Class;
-  return {std::move(name), id, true, detail::MakeGetter<C>(fn), {}};
+detail::MemberSpec<F> Method(std::string name, DISPID id, F fn) {
+  return {std::move(name), id, true, fn, nullptr};
 }
 // A read-only property (the getter may take index arguments).
 template <class G>
-DispatchMember<typename detail::MemberFn<G>::Class> Property(std::string name, DISPID id, G getter) {
-  using C = typename detail::MemberFn<G>::Class;
-  return {std::move(name), id, false, detail::MakeGetter<C>(getter), {}};
+detail::MemberSpec<G> Property(std::string name, DISPID id, G getter) {
+  return {std::move(name), id, false, getter, nullptr};
 }
 // A read-write property; the setter takes the index arguments, then the value.
 template <class G, class S>
-DispatchMember<typename detail::MemberFn<G>::Class> Property(std::string name, DISPID id, G getter,
-                                                             S setter) {
-  using C = typename detail::MemberFn<G>::Class;
-  return {std::move(name), id, false, detail::MakeGetter<C>(getter), detail::MakePutter<C>(setter)};
+detail::MemberSpec<G, S> Property(std::string name, DISPID id, G getter, S setter) {
+  return {std::move(name), id, false, getter, setter};
 }
 // A member with a hand-written body, for the rare case the converters do not cover.
 template <class T>
-DispatchMember<T> RawMethod(std::string name, DISPID id, typename DispatchMember<T>::Getter fn) {
-  return {std::move(name), id, true, std::move(fn), {}};
+DispatchMember<T> RawMethod(std::string name, DISPID id, detail::RawBody<T> fn) {
+  return {std::move(name), id, true, {&detail::RawThunk<T>, detail::StoreMember(fn)}, {}};
 }
 
-template <class T>
-class DispatchTable {
+// The lookup by name and DISPID and the call with its error handling, for every class.
+class DispatchTableBase {
  public:
-  DispatchTable(std::initializer_list<DispatchMember<T>> members) : members_(members) {
-    DISPID next = 0x60020000;
-    for (size_t i = 0; i < members_.size(); ++i) {
-      DispatchMember<T>& m = members_[i];
-      if (m.id == DISPID_UNKNOWN) m.id = next++;
-      byName_.emplace(Lower(m.name), i);
-      byId_.emplace(m.id, i);
-    }
-  }
+  explicit DispatchTableBase(std::vector<DispatchEntry> members);
+  HRESULT GetIDsOfNames(std::string_view name, DISPID& id) const;
+  HRESULT Invoke(void* self, DISPID id, uint16_t flags, std::span<Variant> args, Variant* result,
+                 ExcepInfo* excep) const;
+  const std::vector<DispatchEntry>& Members() const { return members_; }
 
-  HRESULT GetIDsOfNames(std::string_view name, DISPID& id) const {
-    auto it = byName_.find(Lower(name));
-    if (it == byName_.end()) {
-      id = DISPID_UNKNOWN;
-      return DISP_E_UNKNOWNNAME;
-    }
-    id = members_[it->second].id;
-    return S_OK;
-  }
+ private:
+  std::vector<DispatchEntry> members_;
+  std::unordered_map<std::string, size_t> byName_;
+  std::unordered_map<DISPID, size_t> byId_;
+};
+
+template <class T>
+class DispatchTable : public DispatchTableBase {
+ public:
+  DispatchTable(std::initializer_list<DispatchMember<T>> members)
+      : DispatchTableBase(std::vector<DispatchEntry>(members.begin(), members.end())) {}
 
   HRESULT Invoke(T& self, DISPID id, uint16_t flags, std::span<Variant> args, Variant* result,
                  ExcepInfo* excep) const {
-    auto it = byId_.find(id);
-    if (it == byId_.end()) return DISP_E_MEMBERNOTFOUND;
-    const DispatchMember<T>& m = members_[it->second];
-    return GuardedCall(m.name, excep, [&] {
-      if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
-        if (!m.put) throw Error(DISP_E_MEMBERNOTFOUND, "Property is read-only: " + m.name);
-        if (args.empty()) throw Error(DISP_E_BADPARAMCOUNT, "No value given for " + m.name);
-        m.put(self, args.first(args.size() - 1), args.back());
-        return;
-      }
-      bool wanted = m.isMethod ? (flags & DISPATCH_METHOD) : (flags & DISPATCH_PROPERTYGET);
-      if (!wanted || !m.get) throw Error(DISP_E_MEMBERNOTFOUND, "Member not found: " + m.name);
-      Variant r = m.get(self, args);
-      if (result) *result = std::move(r);
-    });
+    return DispatchTableBase::Invoke(&self, id, flags, args, result, excep);
   }
-
-  const std::vector<DispatchMember<T>>& Members() const { return members_; }
-
- private:
-  static std::string Lower(std::string_view s);
-  std::vector<DispatchMember<T>> members_;
-  std::unordered_map<std::string, size_t> byName_;
-  std::unordered_map<DISPID, size_t> byId_;
 };
 
 // Runs body, turning an Error or std::exception into DISP_E_EXCEPTION with exception info.
 HRESULT GuardedCall(std::string_view member, ExcepInfo* excep, const std::function<void()>& body);
 std::string LowerName(std::string_view s);
-
-template <class T>
-std::string DispatchTable<T>::Lower(std::string_view s) {
-  return LowerName(s);
-}
 
 // Implements IDispatch of Interfaces... from Derived::Table().
 template <class Derived, class... Interfaces>

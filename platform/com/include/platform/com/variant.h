@@ -52,16 +52,18 @@ inline constexpr VARIANT_BOOL VARIANT_FALSE = 0;
 
 class Variant {
  public:
+  // Out of line, as the moves are: the storage's alternatives are instantiated once, in the
+  // library, instead of in every file that passes a value.
   Variant() = default;
-  Variant(bool v) : v_(v) {}
-  Variant(int16_t v) : v_(v) {}
-  Variant(int32_t v) : v_(v) {}
-  Variant(int64_t v) : v_(v) {}
-  Variant(uint32_t v) : v_(static_cast<int64_t>(v)) {}
-  Variant(double v) : v_(v) {}
-  Variant(const char* v) : v_(std::string(v)) {}
-  Variant(std::string v) : v_(std::move(v)) {}
-  Variant(std::string_view v) : v_(std::string(v)) {}
+  Variant(bool v);
+  Variant(int16_t v);
+  Variant(int32_t v);
+  Variant(int64_t v);
+  Variant(uint32_t v);
+  Variant(double v);
+  Variant(const char* v);
+  Variant(std::string v);
+  Variant(std::string_view v);
   Variant(ComPtr<IDispatch> v);
   Variant(ComPtr<IUnknown> v);
   Variant(IDispatch* v);
@@ -75,9 +77,9 @@ class Variant {
   static Variant Ref(Variant* target);
 
   Variant(const Variant& o);
-  Variant(Variant&& o) noexcept = default;
+  Variant(Variant&& o) noexcept;
   Variant& operator=(const Variant& o);
-  Variant& operator=(Variant&& o) noexcept = default;
+  Variant& operator=(Variant&& o) noexcept;
   ~Variant();
 
   // VT_BYREF|VT_VARIANT for a reference, VT_ARRAY|VT_VARIANT for an array.

@@ -245,7 +245,8 @@ CBaseline::~CBaseline() {
 }
 
 void CBaseline::OnInitDialog() {
-  int w = std::max(0, m_list->width() - 2);
+  // The list has its first width only once laid out; its minimum stands in for it here.
+  int w = std::max(m_list->width(), m_list->minimumWidth()) - 2;
   m_list->setColumnWidth(0, w * 20 / 80);
   m_list->setColumnWidth(1, w * 10 / 80);
   ApplyButtons({});

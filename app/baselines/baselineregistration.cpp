@@ -22,6 +22,9 @@ void ShowManageBaselines(CMainFrame& frame) {
       hint.SetParam(0);
       f->UpdateAllViews(hint::kFrameCommand, &hint);
     };
+    // The window survives the reload; the frame refreshes its list.
+    context.reloadProject = [f] { f->ReloadProject(false); };
+    context.setBaselinePaneText = [f](const std::string& text) { f->SetBaselinePaneText(text); };
     frame.m_pBaselineWindow = new CBaseline(std::move(context), &frame);
   }
   QWidget* window = frame.m_pBaselineWindow;

@@ -376,7 +376,7 @@ TEST_F(BaselineDialog, RestoreToTurnoutWithoutTurnoutInformationSaysSo) {
 TEST(BaselineCommand, TheMainWindowsCommandShowsOneDialog) {
   QtApartment apartment;
   DorvaneSession session;
-  dorvane::testing::MessageBoxes boxes;
+  dorvane::testing::MessageBoxes boxes(win::IDYES);
   std::string path = (NewFolder("project") / "project.qtl").string();
   valdo::modeltool::storage::BuildFixture(path, {.packages = 1, .requirements = 1});
   CDorvaneData data(session);
@@ -411,6 +411,13 @@ TEST(BaselineCommand, TheMainWindowsCommandShowsOneDialog) {
   frame->RunCommand(kManageBaselinesCommand);
   EXPECT_EQ(frame->m_pBaselineWindow.data(), dialog) << "the same window again";
   EXPECT_TRUE(dialog->isVisible());
+
+  // A restore reloads the project through the frame; the window stays and shows the name.
+  dialog->List()->setCurrentItem(dialog->List()->topLevelItem(0));
+  QTest::mouseClick(dialog->Button(CBaseline::kIdRestore), Qt::LeftButton);
+  EXPECT_EQ(frame->m_pBaselineWindow.data(), dialog);
+  EXPECT_EQ(dialog->List()->topLevelItemCount(), 1) << "the list refreshed after the reload";
+  EXPECT_EQ(frame->BaselinePaneText().toStdString(), ResourceString(293).substr(0, 18) + "Shown 1");
   frame.reset();
 }
 

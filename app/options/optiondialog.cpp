@@ -50,8 +50,11 @@ COptionDialog::~COptionDialog() {
 
 void COptionDialog::AddPages(int mode) {
   mode_ = mode;
+  // Tab order. Project: 0 Types, 1 Statuses, 2 Status and Initial Values, 3 Categories,
+  // 4 General Features 1, 5 General Features 2, 6 User-Defined Attributes, 7 List Fields,
+  // 8 Packages. Local: 0 View1, 1 View2, 2 App. Look, 3 List Fields, 4 Colors. Each page is added
+  // here in its place once it exists; the first three project tabs are made at start-up.
   if (mode == kProjectOptions) {
-    // Tab order of the project sheet; the other project pages join in their places.
     AddPage(std::make_unique<COptionType>(context_));
   }
   setWindowTitle(QString::fromStdString(OptionText(mode == kProjectOptions ? 504 : 505)));
@@ -66,7 +69,7 @@ void COptionDialog::AddPage(std::unique_ptr<OptionPage> page) {
 }
 
 std::vector<OptionPage*> COptionDialog::ProjectPagesInReadOnlyOrder() const {
-  // Categories first, then types, statuses, status and initial values and the rest in tab order.
+  // Categories first (the page named "Categories"), then the others in tab order.
   std::vector<OptionPage*> order;
   for (OptionPage* p : pages_)
     if (p->objectName() == "Categories") order.push_back(p);

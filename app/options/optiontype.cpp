@@ -113,7 +113,11 @@ void COptionType::LoadList() {
   selected_ = 0;
   FillRows(model_.Count() > 0 ? 0 : -1);
   extended_->setEnabled(model_.ExtendedTypesAllowed() && !IsReadOnly());
-  if (model_.Count() > 0) OnRowSelected(0);
+  if (model_.Count() > 0) {
+    OnRowSelected(0);
+  } else {
+    for (QPushButton* b : {delete_, up_, down_}) b->setEnabled(false);
+  }
 }
 
 void COptionType::FillRows(int select) {

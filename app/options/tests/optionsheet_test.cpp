@@ -223,6 +223,9 @@ TEST_F(Sheet, TypesPageSavesChecksNamesAndAppliesWithItsHint) {
   COptionDialog sheet(Context(), COptionDialog::kProjectOptions);
   sheet.show();
   COptionType* types = Types(sheet);
+  ASSERT_EQ(types->List()->topLevelItemCount(), 0) << "the fixture has no types";
+  EXPECT_FALSE(types->DeleteButton()->isEnabled());
+  EXPECT_FALSE(types->UpButton()->isEnabled());
   const struct {
     const char* name;
     const char* message;  // nullptr: saved

@@ -30,7 +30,8 @@ bool COptionTypeData::Update() {
     if (!m_pReqType) return false;
   }
   m_pReqType->put_Name(m_strName);
-  m_pReqType->put_Stereotype(m_strStereotype);
+  // A buffer read from a type has no stereotype to give: writing it would blank the type's own.
+  if (!m_strStereotype.empty()) m_pReqType->put_Stereotype(m_strStereotype);
   m_pReqType->put_Description(m_strDescription);
   m_pReqType->put_Note(m_strNote);
   m_pReqType->put_Tpos(m_nOrder);

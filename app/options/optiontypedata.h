@@ -28,7 +28,8 @@ class COptionTypeData {
   COptionTypeData(valdo::com::ComPtr<tessaly::_RefInfo> refInfo, valdo::com::ComPtr<tessaly::_RequirementType> type);
   virtual ~COptionTypeData();
 
-  // False only when the reference data gives no new type object.
+  // False only when the reference data gives no new type object. The stereotype is written
+  // only when the buffer holds one (new and extended types).
   bool Update();
   std::string GetLastError() const;
 

@@ -1,6 +1,7 @@
 // Every part's registration with the main window, called once at start-up. A part adds the
 // one line that calls its Register function (declared beside it).
 #include "baselines/baselineregistration.h"
+#include "options/optionregistration.h"
 #include "shell/commands/registry.h"
 
 namespace dorvane {
@@ -8,6 +9,7 @@ namespace dorvane {
 void RegisterProgramCommands(ProgramRegistry& registry) {
   AddShellCommandRows(registry.commands);
   RegisterBaselines(registry);
+  RegisterOptions(registry);
 }
 
 }  // namespace dorvane

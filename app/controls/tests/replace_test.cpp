@@ -1,6 +1,13 @@
 // Replace All over a fixture project on the real module: what changes, what is kept, what is
 // saved and announced; the text rules by a table.
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTest>
+
+#include "controls/replacedialog.h"
 #include "controls/replacewalker.h"
+#include "controls/xedit.h"
+#include "modal.h"
 #include "dialogfixture.h"
 #include "platform/rtf/plaintext.h"
 
@@ -116,6 +123,32 @@ TEST_F(Replace, PackageNamesOnlyWhenAskedAndRefusedSavesAreListed) {
   EXPECT_EQ(outcome.notSaved,
             std::vector<std::string>{"REQ00002: You need to checkout the parent package in Tarvolin."});
   EXPECT_EQ(host_.Count(hint::kRefreshElement), 0);
+}
+
+TEST_F(Replace, TheDialogOpensWithSummariesOnlyAndRunsOnReplaceAll) {
+  Open();
+  data_.m_pRootPackage = data_.m_pManager->GetRootPackage();
+  CReplaceDialog dialog(data_, host_, [] { return std::string(); });
+  EXPECT_EQ(dorvane::testing::RunModal(dialog, [&] {
+              auto* all = dialog.findChild<QPushButton*>("1");
+              EXPECT_TRUE(dialog.findChild<QCheckBox*>("1303")->isChecked());
+              EXPECT_FALSE(dialog.findChild<QCheckBox*>("1304")->isChecked());
+              EXPECT_FALSE(dialog.findChild<QCheckBox*>("1305")->isChecked());
+              EXPECT_FALSE(dialog.findChild<QCheckBox*>("1212")->isEnabled());
+              EXPECT_FALSE(dialog.findChild<QCheckBox*>("1213")->isEnabled());
+              EXPECT_FALSE(all->isEnabled()) << "no find text";
+              QTest::keyClicks(dialog.findChild<CXEdit*>("1003"), "Requirement 3");
+              EXPECT_TRUE(all->isEnabled());
+              QTest::mouseClick(dialog.findChild<QCheckBox*>("1303"), Qt::LeftButton);
+              EXPECT_FALSE(all->isEnabled()) << "no target";
+              QTest::mouseClick(dialog.findChild<QCheckBox*>("1303"), Qt::LeftButton);
+              QTest::keyClicks(dialog.findChild<CXEdit*>("1007"), "Need 3");
+              QTest::mouseClick(all, Qt::LeftButton);
+            }),
+            valdo::win::IDOK);
+  EXPECT_EQ(NameOf(2), "REQ00003 - Need 3");
+  EXPECT_EQ(host_.updates, (std::vector<std::pair<int, int32_t>>{{hint::kRefreshElement, host_.rows[2]}}));
+  EXPECT_TRUE(Boxes().empty());
 }
 
 }  // namespace

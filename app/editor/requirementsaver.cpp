@@ -9,6 +9,7 @@
 #include "platform/com/variant.h"
 #include "resources/stringtable.h"
 #include "shell/dorvanehint.h"
+#include "shell/executecommand.h"
 #include "shell/messagebox.h"
 #include "shell/tracelog.h"
 #include "tessaly/elementlist.h"
@@ -209,7 +210,12 @@ bool RequirementSaver::Update(bool silent) {
     return false;
   }
 
-  host_.RunPostChangeCommand(state_.tlaid, isNew);
+  CExecuteCommand command(data_, session_);
+  if (isNew)
+    command.Make(state_.tlaid, CExecuteCommand::kAdd, CExecuteCommand::kRequirement, -1);
+  else
+    command.Make(state_.tlaid, CExecuteCommand::kUpdate, CExecuteCommand::kRequirementAttribute, -1);
+  command.Execute();
   TraceLog("CRequest::Update MID 2");
   const bool propagate = state_.unlockPropagation;
   state_.unlockPropagation = false;

@@ -52,8 +52,6 @@ class SaveHost {
   // A new requirement in the three-pane layout: the tabs it did not show, from fromIndex on.
   virtual void AppendHiddenTabs(int fromIndex) = 0;
   virtual void ShowCurrentSheet() = 0;
-  // The project's post-change command for this requirement: added or updated.
-  virtual void RunPostChangeCommand(int32_t tlaid, bool added) = 0;
 };
 
 class RequirementSaver {

@@ -3,6 +3,8 @@
 // project file read back with the sqlite3 shell.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -56,7 +58,6 @@ class RecordingHost : public SaveHost {
   }
   void AppendHiddenTabs(int from) override { calls.push_back("Tabs from " + std::to_string(from)); }
   void ShowCurrentSheet() override { calls.push_back("Show"); }
-  void RunPostChangeCommand(int32_t, bool added) override { calls.push_back(added ? "Command add" : "Command update"); }
 
   std::vector<int32_t> sheetHints;
   std::vector<int32_t> viewHints;
@@ -132,11 +133,33 @@ TEST_F(SaveTest, NewRequirementWithParentZeroGoesBelowTheRootPackageInTheRecorde
             Sql("select p.Name from t_package p where p.tl_guid = '" +
                 h_.data->GetRootPackage()->get_GUID() + "'"))
       << rootId;
-  EXPECT_EQ(host_.calls, (std::vector<std::string>{"Apply 0", "Apply 1", "Apply 2", "Views 1", "Command add", "Lock 11",
+  EXPECT_EQ(host_.calls, (std::vector<std::string>{"Apply 0", "Apply 1", "Apply 2", "Views 1", "Lock 11",
                                                    "ResetLoaded 0", "InitData 0", "ResetLoaded 1", "InitData 1",
                                                    "ResetLoaded 2", "InitData 2", "Show", "ReadOnly 0", "Modified 0"}));
   EXPECT_EQ(host_.viewHints, std::vector<int32_t>{state_.tlaid});
   EXPECT_TRUE(boxes_.Texts().empty());
+}
+
+// The project's hook after a save: a program that writes the data file's first line (UTF-16
+// read back) where the test looks.
+TEST_F(SaveTest, TheProjectsPostChangeCommandRunsAfterAnAddAndAnUpdate) {
+  std::filesystem::path folder = valdo::testsupport::NewFolder("hook");
+  std::filesystem::path seen = folder / "seen.txt";
+  std::filesystem::path script = folder / "hook.sh";
+  {
+    std::ofstream out(script);
+    out << "#!/bin/sh\nprintf '%s\\n' \"$(iconv -f UTF-16LE -t UTF-8 \"$1\")\" >> '" << seen.string() << "'\n";
+  }
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  h_.session.OptionMap["ExecuteCommandFlag"] = "3";
+  h_.session.OptionMap["ExecuteCommand"] = script.string();
+  h_.session.OptionMap["ExecuteCommandParameter"] = "$datafile$";
+  h_.session.OptionMap["DataFileTemplate"] = "$Change Type$ $Summary$";
+  host_.pages = {Names("Hooked")};
+  ASSERT_TRUE(Save());
+  host_.pages = {Names("Hooked again")};
+  ASSERT_TRUE(Save());
+  EXPECT_EQ(valdo::testsupport::ReadFile(seen), "add Hooked\nupdate Hooked again\n");
 }
 
 TEST_F(SaveTest, NewRequirementInTheThreePaneLayoutGetsItsHiddenTabs) {
@@ -224,7 +247,6 @@ TEST_F(SaveTest, AStoredRequirementIsWrittenAndReportedWithKindFour) {
   EXPECT_EQ(Sql("select Name from t_object where tl_guid = '" + r->get_GUID() + "'"), r->GetRequirementID() + " - Renamed");
   EXPECT_EQ(host_.calls.at(2), "Modified 0");
   EXPECT_EQ(host_.calls.at(3), "Sheet 4");
-  EXPECT_EQ(host_.calls.at(4), "Command update");
   EXPECT_FALSE(state_.loaded);
 }
 

@@ -8,6 +8,7 @@ namespace {
 
 constexpr StringEntry kStrings[] = {
     {100, "OLE initialization failed.  Make sure that the OLE libraries are the correct version."},
+    {130, "Member"},
     {131, "No Project - Dorvane"},
     {132, "This project does not have Dorvane information.\nDo you want to add the information?"},
     {133, "Please select Package for Requirements."},
@@ -129,6 +130,7 @@ constexpr StringEntry kStrings[] = {
     {374, "Revision"},
     {375, "Updated"},
     {376, "Updated by"},
+    {377, "An internal error has occurred. Please restart."},
     {379, "Phase"},
     {380, "User-defined Attributes"},
     {381, "source requirement list for review"},
@@ -158,8 +160,17 @@ constexpr StringEntry kStrings[] = {
     {444, "Microsoft Sans Serif"},
     {445, "Document Folder not Found."},
     {447, "GUID initialization failed."},
+    {448, "An internal error"},
+    {453, "Failed to create Requirement."},
     {455, "[Local Setting]"},
     {459, "Fail to run Tarvolin."},
+    {465, "Change Contents"},
+    {466, "Change Type"},
+    {467, "add"},
+    {468, "delete"},
+    {469, "update"},
+    {470, "Change Item"},
+    {471, "Requirement Attribute"},
     {473,
      "$Change Item$ $Change Type$\r\n\r\nUpdated By: $Updated By$\r\n\r\nID: $ID$\r\nSummary: $Summary$\r\n\r\n"
      "Detail: $Detail$\r\n\r\nChange Contents:\r\n$Change Contents$\r\n"},

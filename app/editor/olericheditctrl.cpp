@@ -1,0 +1,76 @@
+#include "editor/olericheditctrl.h"
+
+#include <QPalette>
+#include <QTextCharFormat>
+#include <cmath>
+
+#include "ui/richtext/richtexteditor.h"
+
+namespace dorvane {
+
+namespace {
+QPalette QApplicationPalette() { return QPalette(); }
+}  // namespace
+
+using valdo::ui::RichTextEditor;
+using valdo::ui::TextFormat;
+
+COleRichEditCtrl::COleRichEditCtrl() = default;
+COleRichEditCtrl::~COleRichEditCtrl() = default;
+
+bool COleRichEditCtrl::Create(QWidget* parent) {
+  if (editor_) return false;
+  editor_ = std::make_unique<RichTextEditor>(valdo::ui::EditorMode::RichEdit, parent);
+  return true;
+}
+
+int COleRichEditCtrl::FontHeightTwips(const QFont& font, int dpi) {
+  // A point font's character height in pixels, rounded as the system's font mapping does.
+  const int pixels = font.pixelSize() > 0 ? font.pixelSize()
+                                          : static_cast<int>(std::lround(font.pointSizeF() * dpi / 72.0));
+  const int height = -pixels;
+  const long long product = static_cast<long long>(height) * 72;
+  const int mulDiv = static_cast<int>(product >= 0 ? (product + dpi / 2) / dpi : -((-product + dpi / 2) / dpi));
+  return -20 * mulDiv;
+}
+
+int COleRichEditCtrl::SetFont(const QFont& font) {
+  if (!editor_) return 0;
+  const int twips = FontHeightTwips(font, editor_->logicalDpiY());
+  editor_->SetDefaultFont(font.family(), twips / 20.0);
+  QTextCharFormat format;
+  format.setFontFamilies({font.family()});
+  format.setFontPointSize(twips / 20.0);
+  format.setFontWeight(QFont::Normal);
+  format.setFontItalic(false);
+  format.setFontUnderline(false);
+  format.setFontStrikeOut(false);
+  editor_->mergeCurrentCharFormat(format);
+  return twips;
+}
+
+bool COleRichEditCtrl::SetReadOnly(bool readOnly) {
+  if (!editor_) return false;
+  editor_->SetReadOnly(readOnly);
+  QPalette palette = editor_->palette();
+  // The button face when read-only, the window background otherwise.
+  palette.setColor(QPalette::Base, readOnly ? QApplicationPalette().color(QPalette::Button)
+                                            : QApplicationPalette().color(QPalette::Base));
+  editor_->setPalette(palette);
+  readOnly_ = readOnly;
+  return true;
+}
+
+bool COleRichEditCtrl::StreamIn(StreamFormat format, std::string& text) {
+  if (!editor_) return false;
+  const bool loaded = editor_->LoadText(format == kRtf ? TextFormat::Rtf : TextFormat::PlainText, text);
+  text.clear();
+  return loaded;
+}
+
+void COleRichEditCtrl::StreamOut(StreamFormat format, std::string& text) const {
+  if (!editor_) return;
+  text += editor_->GetText(format == kRtf ? TextFormat::Rtf : TextFormat::PlainText);
+}
+
+}  // namespace dorvane

@@ -1,0 +1,139 @@
+// The rich-text control's byte moves over real files: the counted and the raw form, the
+// pieces it reads, a count larger than the file, and the selection.
+#include "editor/ter.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "testsupport/sandbox.h"
+#include "ui/richtext/richtexteditor.h"
+
+namespace dorvane {
+namespace {
+
+// An archive over a file that keeps the size of every read.
+class FileArchive : public ByteArchive {
+ public:
+  FileArchive(const std::filesystem::path& path, bool storing) : storing_(storing) {
+    stream_.open(path, storing ? std::ios::out | std::ios::binary | std::ios::trunc : std::ios::in | std::ios::binary);
+    if (!storing) length_ = std::filesystem::file_size(path);
+  }
+  bool IsStoring() const override { return storing_; }
+  void Write(std::string_view bytes) override {
+    stream_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    stream_.flush();
+  }
+  std::string Read(size_t count) override {
+    reads.push_back(count);
+    std::string out(count, '\0');
+    stream_.read(out.data(), static_cast<std::streamsize>(count));
+    out.resize(static_cast<size_t>(stream_.gcount()));
+    read_ += out.size();
+    return out;
+  }
+  uint64_t FileLength() const override { return length_; }
+  uint64_t Remaining() const override { return length_ - read_; }
+  std::vector<size_t> reads;
+
+ private:
+  std::fstream stream_;
+  bool storing_;
+  uint64_t length_ = 0;
+  uint64_t read_ = 0;
+};
+
+std::string FileBytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+class TerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ter_.Create(nullptr));
+    ter_.SetOutputFormat(CTer::kPlainText);
+    folder_ = valdo::testsupport::NewFolder("ter");
+  }
+  CTer ter_;
+  std::filesystem::path folder_;
+};
+
+TEST_F(TerTest, AnEmptyDocumentStoresFourZeroBytesAndLoadsBackEmpty) {
+  ASSERT_TRUE(ter_.SetTextBuffer(""));
+  ter_.SetModify(true);
+  {
+    FileArchive out(folder_ / "empty.bin", true);
+    ASSERT_TRUE(ter_.Serialize(out));
+  }
+  EXPECT_EQ(FileBytes(folder_ / "empty.bin"), std::string(4, '\0'));
+  EXPECT_FALSE(ter_.HasSnapshot());
+  EXPECT_FALSE(ter_.Window()->IsModified());
+
+  ter_.SetTextBuffer("something");
+  FileArchive in(folder_ / "empty.bin", false);
+  ASSERT_TRUE(ter_.Serialize(in));
+  EXPECT_EQ(ter_.GetTextBuffer(), "");
+}
+
+TEST_F(TerTest, ACountedDocumentRoundTrips) {
+  ASSERT_TRUE(ter_.SetTextBuffer("first line\r\nsecond"));
+  {
+    FileArchive out(folder_ / "doc.bin", true);
+    ASSERT_TRUE(ter_.Serialize(out));
+  }
+  CTer other;
+  ASSERT_TRUE(other.Create(nullptr));
+  other.SetOutputFormat(CTer::kPlainText);
+  FileArchive in(folder_ / "doc.bin", false);
+  ASSERT_TRUE(other.Serialize(in));
+  EXPECT_EQ(other.GetTextBuffer(), ter_.GetTextBuffer());
+  EXPECT_NE(other.GetTextBuffer().find("second"), std::string::npos);
+}
+
+TEST_F(TerTest, ARawFileOf40000BytesIsReadInThreePieces) {
+  std::string text(40000, 'a');
+  { std::ofstream(folder_ / "raw.txt", std::ios::binary) << text; }
+  FileArchive in(folder_ / "raw.txt", false);
+  ASSERT_TRUE(ter_.SerializeRaw(in));
+  EXPECT_EQ(in.reads, (std::vector<size_t>{16384, 16384, 7232}));
+  EXPECT_EQ(ter_.Window()->GetPlainText().size(), 40000u);
+}
+
+TEST_F(TerTest, ACountAboveTheBytesLeftIsRefusedAndTheDocumentKept) {
+  ASSERT_TRUE(ter_.SetTextBuffer("kept"));
+  { std::ofstream(folder_ / "hostile.bin", std::ios::binary) << std::string("\xff\xff\xff\x7f", 4) << "short"; }
+  FileArchive in(folder_ / "hostile.bin", false);
+  EXPECT_FALSE(ter_.Serialize(in));
+  EXPECT_EQ(ter_.GetTextBuffer(), "kept");
+  EXPECT_EQ(in.reads, std::vector<size_t>{4}) << "nothing sized by the count was read";
+}
+
+TEST_F(TerTest, SelectionSmallerFirstAndClearNeedsAnEnd) {
+  ASSERT_TRUE(ter_.SetTextBuffer("abcdefghij"));
+  int start = -1, end = -1;
+  ter_.GetSel(start, end);
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(end, 0);
+  ter_.Window()->SelectRange(8, 2);
+  ter_.GetSel(start, end);
+  EXPECT_EQ(start, 2);
+  EXPECT_EQ(end, 8);
+  ter_.Clear();
+  EXPECT_EQ(ter_.GetTextBuffer(), "abij");
+}
+
+TEST(TerWithoutWindow, EveryCommandIsDisabled) {
+  CTer ter;
+  EXPECT_FALSE(ter.IsCommandEnabled(628));
+  ter.Paste();  // sends nothing, and nothing to crash on
+  int s = 1, e = 1;
+  ter.GetSel(s, e);
+  EXPECT_EQ(s + e, 0);
+}
+
+}  // namespace
+}  // namespace dorvane

@@ -1,5 +1,7 @@
 #include "shell/profile.h"
 
+#include <cstdlib>
+
 #include "platform/win/registry.h"
 
 namespace dorvane {
@@ -19,6 +21,27 @@ std::string GetProfileString(std::string_view section, std::string_view key, std
   } catch (const valdo::win::RegistryError&) {
   }
   return std::string(defaultText);
+}
+
+int GetProfileInt(std::string_view section, std::string_view key, int defaultValue) {
+  try {
+    if (std::optional<uint32_t> v = registry::GetDword(Hive::CurrentUser, SectionKey(section), key))
+      return static_cast<int>(*v);
+    if (std::optional<std::string> s = registry::GetString(Hive::CurrentUser, SectionKey(section), key)) {
+      char* end = nullptr;
+      long n = std::strtol(s->c_str(), &end, 10);
+      if (end != s->c_str()) return static_cast<int>(n);
+    }
+  } catch (const valdo::win::RegistryError&) {
+  }
+  return defaultValue;
+}
+
+void WriteProfileInt(std::string_view section, std::string_view key, int value) {
+  try {
+    registry::SetDword(Hive::CurrentUser, SectionKey(section), key, static_cast<uint32_t>(value));
+  } catch (const valdo::win::RegistryError&) {
+  }
 }
 
 void WriteProfileString(std::string_view section, std::string_view key, std::string_view value) {

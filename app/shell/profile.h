@@ -21,6 +21,9 @@ inline constexpr const char* kSettingsSection = "Settings";
 
 std::string GetProfileString(std::string_view section, std::string_view key, std::string_view defaultText);
 void WriteProfileString(std::string_view section, std::string_view key, std::string_view value);
+// Integers (DWORD values; a string value holding a number is read too).
+int GetProfileInt(std::string_view section, std::string_view key, int defaultValue);
+void WriteProfileInt(std::string_view section, std::string_view key, int value);
 // Several values of one section in one write.
 void WriteProfileStrings(std::string_view section, const std::vector<std::pair<std::string, std::string>>& values);
 

@@ -127,6 +127,12 @@ struct WindowEndpoint::Impl {
   }
 };
 
+namespace {
+std::atomic<uint64_t> g_endpointGeneration{0};
+}  // namespace
+
+uint64_t LocalEndpointGeneration() { return g_endpointGeneration.load(std::memory_order_acquire); }
+
 WindowEndpoint::WindowEndpoint(std::string_view className, std::string_view title, Handler handler)
     : impl_(std::make_unique<Impl>()) {
   CheckClassName(className);
@@ -155,6 +161,7 @@ WindowEndpoint::WindowEndpoint(std::string_view className, std::string_view titl
     windows::RemoveEndpoint(d.folder, d.fileName);
     throw std::system_error(err, std::generic_category(), "WindowEndpoint: cannot watch its socket");
   }
+  g_endpointGeneration.fetch_add(1, std::memory_order_release);
 }
 
 WindowEndpoint::~WindowEndpoint() { windows::RemoveEndpoint(impl_->folder, impl_->fileName); }

@@ -8,6 +8,8 @@
 
 #include "apptesting.h"
 #include "logmonitor.h"
+#include "platform/win/log_monitor.h"
+#include "platform/win/window_endpoint.h"
 
 using namespace dorvane;
 using tessaly::testing::LogMonitor;
@@ -36,4 +38,21 @@ TEST(TraceLog, EveryLineReachesTheMonitorUnderTheMainThreadsId) {
   }
   EXPECT_EQ(records[2].bytes, std::string(2, '\0')) << "an empty line is its terminator alone";
   EXPECT_EQ(debug.Lines().size(), 3u);
+}
+
+TEST(TraceLog, AMonitorThatNeverAnswersCostsALineOnlyTheTimeout) {
+  dorvane::testing::DebugLines debug;
+  // A window of the monitor's class whose owner never serves it.
+  valdo::win::WindowEndpoint silent(valdo::win::kLogMonitorClass, "", [](const valdo::win::WindowMessage&) {
+    return valdo::win::LRESULT{0};
+  });
+  auto start = std::chrono::steady_clock::now();
+  TraceLog("first line %d", 1);
+  auto first = std::chrono::steady_clock::now() - start;
+  TraceLog("second line %d", 2);
+  auto both = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(first, valdo::win::kLogMonitorTimeout * 4);
+  // The hung window is passed over for a while: the second line does not wait again.
+  EXPECT_LT(both - first, valdo::win::kLogMonitorTimeout);
+  EXPECT_EQ(debug.Lines(), (std::vector<std::string>{"first line 1", "second line 2"}));
 }

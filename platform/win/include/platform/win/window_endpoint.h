@@ -12,6 +12,7 @@
 // ProcessPending from one thread at a time; the handler must not destroy its endpoint.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -60,5 +61,9 @@ class WindowEndpoint {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// Counts the endpoints this copy of the library has created, so a caller that remembers a
+// look-up that found nothing can tell a window of its own process has appeared since.
+uint64_t LocalEndpointGeneration();
 
 }  // namespace valdo::win

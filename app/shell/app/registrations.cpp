@@ -1,0 +1,11 @@
+// Every part's registration with the main window, called once at start-up. A part adds the
+// one line that calls its Register function (declared beside it).
+#include "shell/commands/registry.h"
+
+namespace dorvane {
+
+void RegisterProgramCommands(ProgramRegistry& registry) {
+  AddShellCommandRows(registry.commands);
+}
+
+}  // namespace dorvane

@@ -1,0 +1,46 @@
+// What the parts of the program register with the main window before it builds its menus:
+// the rows and handlers of the command table, and the factories of the pages the shell opens
+// itself (the requirement list at project open, the editor pane of the three-pane layout).
+//
+// Each part of the program has one registration function, void Register<Part>(ProgramRegistry&),
+// that adds its rows (CommandTable::Add), attaches the windows and dialogs its commands open
+// (CommandTable::SetHandler) and fills the factories it provides. RegisterProgramCommands, in
+// the program's registrations.cpp, calls them all; a new part adds its one line there. The
+// tree pages are opened by the commands 32898 (project tree) and 32899 (member tree), the
+// glossary by 32882: while no part has attached them, they open nothing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "shell/commands/commandtable.h"
+
+class QWidget;
+
+namespace dorvane {
+
+class CMainFrame;
+class EditorPane;
+class SheetProperty;
+
+struct PageFactories {
+  // The requirement list page opened at project open (unless ListOpenAtProjectOpen is "false").
+  std::function<std::unique_ptr<SheetProperty>(CMainFrame&)> requirementList;
+  // The editor pane of the three-pane layout, a child of parent.
+  std::function<std::unique_ptr<EditorPane>(CMainFrame&, QWidget* parent)> editorPane;
+  // The stand-alone requirement window for a new requirement below parent (two-pane layout).
+  std::function<void(CMainFrame&, int32_t parent, int category)> newRequirementWindow;
+  // The project options sheet opened on a page (after an open with inconsistent statuses).
+  std::function<void(CMainFrame&, int firstPage)> projectOptions;
+};
+
+struct ProgramRegistry {
+  CommandTable commands;
+  PageFactories pages;
+};
+
+// Fills the registry: the shell's own rows first, then every part's. Defined by the program.
+void RegisterProgramCommands(ProgramRegistry& registry);
+
+}  // namespace dorvane

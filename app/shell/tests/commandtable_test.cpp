@@ -1,0 +1,182 @@
+#include "shell/commands/commandtable.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace dorvane {
+namespace {
+
+constexpr int32_t Handle(ElementKind kind, int32_t n) { return (static_cast<int32_t>(kind) << 24) | n; }
+
+// Facts as plain values; the selected element's facts are keyed by the handle.
+struct Facts : RuleFacts {
+  bool open = true, readOnly = false, security = false, threePane = false;
+  int categories = 1;
+  int32_t selected = 0, selectedReq = 0, treeItem = 0;
+  std::map<int32_t, bool> trash, change, approved;
+  std::map<int32_t, std::string> status;
+  bool clipboard = false, page = false, reqColumns = false, searchable = false, filter = false, find = false,
+       treeSearch = false;
+  std::map<std::string, std::string> options;
+
+  bool ProjectOpen() const override { return open; }
+  bool ReadOnly() const override { return readOnly; }
+  bool UserSecurity() const override { return security; }
+  bool ThreePane() const override { return threePane; }
+  int CategoryCount() const override { return categories; }
+  int32_t SelectedElement() const override { return selected; }
+  int32_t SelectedRequirement() const override { return selectedReq; }
+  bool InTrash(int32_t r) const override { return trash.count(r) && trash.at(r); }
+  bool IsChange(int32_t r) const override { return change.count(r) && change.at(r); }
+  bool IsApproved(int32_t r) const override { return approved.count(r) && approved.at(r); }
+  std::string Status(int32_t r) const override { return status.count(r) ? status.at(r) : ""; }
+  int32_t CurrentTreeItem() const override { return treeItem; }
+  bool ClipboardSet() const override { return clipboard; }
+  bool HasCurrentPage() const override { return page; }
+  bool CurrentPageHasRequirementColumns() const override { return reqColumns; }
+  bool CurrentPageSearchable() const override { return searchable; }
+  bool CurrentPageHasFilter() const override { return filter; }
+  bool HasFindDialog() const override { return find; }
+  bool TreeSearchEnabled() const override { return treeSearch; }
+  std::string Option(const std::string& k) const override { return options.count(k) ? options.at(k) : ""; }
+};
+
+CommandRow Row(uint32_t id, const char* menu, const char* text, const char* key, CommandRule rule) {
+  CommandRow row;
+  row.id = id;
+  row.menu = menu;
+  row.text = text;
+  row.key = key;
+  row.rule = rule;
+  return row;
+}
+
+const int32_t kReq = Handle(ElementKind::Requirement, 7);
+const int32_t kPkg = Handle(ElementKind::Package, 3);
+
+struct RuleCase {
+  const char* name;
+  CommandRule rule;
+  std::function<void(Facts&)> set;
+  bool enabled;
+};
+
+class RuleTest : public ::testing::TestWithParam<RuleCase> {};
+
+TEST_P(RuleTest, Enabled) {
+  Facts f;
+  GetParam().set(f);
+  EXPECT_EQ(EvaluateRule(GetParam().rule, f).enabled, GetParam().enabled);
+}
+
+const RuleCase kRuleCases[] = {
+    {"P_NoProject", CommandRule::P, [](Facts& f) { f.open = false; }, false},
+    {"P_Open", CommandRule::P, [](Facts&) {}, true},
+    {"W_ReadOnly", CommandRule::W, [](Facts& f) { f.readOnly = true; }, false},
+    {"W_NoProject", CommandRule::W, [](Facts& f) { f.open = false; }, false},
+    {"DEL_Requirement", CommandRule::DEL, [](Facts& f) { f.selected = kReq; }, true},
+    {"DEL_InTrash", CommandRule::DEL, [](Facts& f) { f.selected = kReq; f.trash[kReq] = true; }, false},
+    {"DEL_Package", CommandRule::DEL, [](Facts& f) { f.selected = kPkg; }, false},
+    {"IMP_Package", CommandRule::IMP, [](Facts& f) { f.selected = kPkg; }, true},
+    {"IMP_ReadOnly", CommandRule::IMP, [](Facts& f) { f.selected = kPkg; f.readOnly = true; }, false},
+    {"APPR_FinishStatus", CommandRule::APPR,
+     [](Facts& f) { f.selected = kReq; f.status[kReq] = "Done"; f.options["FinishStatus"] = "Done"; }, true},
+    {"APPR_CaseCounts", CommandRule::APPR,
+     [](Facts& f) { f.selected = kReq; f.status[kReq] = "done"; f.options["FinishStatus"] = "Done"; }, false},
+    {"PROP_ThreePane", CommandRule::PROP, [](Facts& f) { f.selected = kReq; f.threePane = true; }, false},
+    {"PROP_TwoPane", CommandRule::PROP, [](Facts& f) { f.selected = kReq; }, true},
+    {"NEWCHG_ApprovedNotChange", CommandRule::NEWCHG, [](Facts& f) { f.selected = kReq; f.approved[kReq] = true; }, true},
+    {"NEWCHG_Change", CommandRule::NEWCHG,
+     [](Facts& f) { f.selected = kReq; f.approved[kReq] = true; f.change[kReq] = true; }, false},
+    {"CAT_OneCategory", CommandRule::CAT, [](Facts& f) { f.selected = kReq; }, false},
+    {"CAT_TwoCategories", CommandRule::CAT, [](Facts& f) { f.selected = kReq; f.categories = 2; }, true},
+    {"NEXT_NoFindDialog", CommandRule::NEXT, [](Facts& f) { f.searchable = true; }, false},
+    {"NEXT_FindDialog", CommandRule::NEXT, [](Facts& f) { f.searchable = true; f.find = true; }, true},
+    {"LOGIN_NoSecurity", CommandRule::LOGIN, [](Facts&) {}, false},
+    {"LOGIN_Security", CommandRule::LOGIN, [](Facts& f) { f.security = true; }, true},
+    {"MEMBER", CommandRule::MEMBER, [](Facts& f) { f.selected = Handle(ElementKind::Member, 1); }, true},
+    {"TREELIST_Package", CommandRule::TREELIST, [](Facts& f) { f.treeItem = kPkg; }, true},
+    {"TREELIST_Comment", CommandRule::TREELIST, [](Facts& f) { f.treeItem = Handle(ElementKind::Comment, 1); }, false},
+    {"MAP_RequirementMode", CommandRule::MAP,
+     [](Facts& f) { f.selected = Handle(ElementKind::Comment, 1); f.selectedReq = kReq; }, true},
+    {"Off", CommandRule::Off, [](Facts&) {}, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rules, RuleTest, ::testing::ValuesIn(kRuleCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandRuleTest, ToolButtonTogglesAreCheckedUnlessFalseInAnyCase) {
+  Facts f;
+  EXPECT_TRUE(EvaluateRule(CommandRule::LTB, f).checked);
+  f.options["ListToolButton"] = "FALSE";
+  EXPECT_FALSE(EvaluateRule(CommandRule::LTB, f).checked);
+  EXPECT_TRUE(EvaluateRule(CommandRule::TTB, f).checked);
+  f.options["TreeToolButton"] = "no";
+  EXPECT_TRUE(EvaluateRule(CommandRule::TTB, f).checked);
+}
+
+TEST(CommandTableTest, RowsWithoutHandlerAreGreyedAndHandlersRun) {
+  CommandTable table;
+  AddShellCommandRows(table);
+  Facts f;
+  auto& frame = *reinterpret_cast<CMainFrame*>(&f);  // handlers here never touch the frame
+  EXPECT_FALSE(table.StateOf(57601, frame, f).enabled);
+  int runs = 0;
+  EXPECT_TRUE(table.SetHandler(57601, [&](CMainFrame&) { ++runs; }));
+  EXPECT_TRUE(table.StateOf(57601, frame, f).enabled);
+  EXPECT_TRUE(table.Run(57601, frame));
+  EXPECT_EQ(runs, 1);
+  EXPECT_FALSE(table.SetHandler(1, [](CMainFrame&) {}));
+  EXPECT_FALSE(table.Run(1, frame));
+  EXPECT_FALSE(table.StateOf(1, frame, f).enabled);
+  // Close needs a project.
+  table.SetHandler(32820, [](CMainFrame&) {});
+  f.open = false;
+  EXPECT_FALSE(table.StateOf(32820, frame, f).enabled);
+  // A custom enabler decides alone.
+  CommandRow tool = Row(30010, "T&ools", "Custom1", "", CommandRule::Custom);
+  tool.handler = [](CMainFrame&) {};
+  tool.enabler = [](CMainFrame&) { return CommandState{false, true}; };
+  table.Add(tool);
+  EXPECT_FALSE(table.StateOf(30010, frame, f).enabled);
+  EXPECT_TRUE(table.StateOf(30010, frame, f).checked);
+  EXPECT_THROW(table.Add(tool), std::invalid_argument);
+  EXPECT_THROW(table.Add(CommandRow{}), std::invalid_argument);
+}
+
+TEST(CommandTableTest, MenuLayoutKeepsOrderPlacesRowsAfterAnchorsAndSubMenusAtFirstRow) {
+  CommandTable table;
+  AddShellCommandRows(table);
+  CommandRow import = Row(32829, "&File/&Import", "&CSV", "", CommandRule::IMP);
+  import.after = 57606;
+  import.separatorBefore = true;
+  table.Add(import);
+  CommandRow rtf = Row(32905, "&File/&Export", "&RTF", "", CommandRule::P);
+  rtf.after = 57606;
+  table.Add(rtf);
+  CommandRow html = Row(32775, "&File/&Export", "&HTML", "", CommandRule::P);
+  html.after = 32905;
+  table.Add(html);
+  table.Add(Row(32882, "&Edit", "&Glossary", "Ctrl+G", CommandRule::P));
+
+  std::vector<std::string> file;
+  for (const MenuSlot& s : table.MenuLayout("&File")) file.push_back(s.row ? std::to_string(s.row->id) : s.subMenu);
+  EXPECT_EQ(file, (std::vector<std::string>{"32904", "32953", "57601", "32825", "32820", "32771", "57607", "57609",
+                                            "57606", "&Import", "&Export", "57616", "57665"}));
+  std::vector<std::string> exportMenu;
+  for (const MenuSlot& s : table.MenuLayout("&File/&Export")) exportMenu.push_back(std::to_string(s.row->id));
+  EXPECT_EQ(exportMenu, (std::vector<std::string>{"32905", "32775"}));
+  std::vector<std::string> top;
+  for (const MenuSlot& s : table.MenuLayout("")) top.push_back(s.subMenu);
+  EXPECT_EQ(top, (std::vector<std::string>{"&File", "&Help", "&Edit"}));
+}
+
+TEST(CommandTableTest, ElementKindIsBits24To30) {
+  EXPECT_EQ(ElementKindOf(Handle(ElementKind::TestItem, 0xFFFFFF)), ElementKind::TestItem);
+  EXPECT_EQ(ElementKindOf(static_cast<int32_t>(0x82000001u)), ElementKind::Requirement);
+  EXPECT_EQ(ElementKindOf(0), ElementKind::None);
+}
+
+}  // namespace
+}  // namespace dorvane

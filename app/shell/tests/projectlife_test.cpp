@@ -1,0 +1,164 @@
+// The main window's project open and close over the real data-access module and a fixture
+// project: the project text cleaned, the tree and list pages the parts register opened, the
+// broadcasts, the status check's outcome, and what a close leaves.
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "apptesting.h"
+#include "data/dorvanedata.h"
+#include "data/session.h"
+#include "fakepages.h"
+#include "shell/commands/registry.h"
+#include "shell/frame/mainframe.h"
+#include "shell/frame/panes.h"
+#include "shell/qtapartment.h"
+#include "testsupport/sandbox.h"
+
+namespace dorvane {
+namespace {
+
+using testing::FakeList;
+using testing::FakeTree;
+
+class ProjectLifeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    project_ = (valdo::testsupport::NewFolder("project") / "Shop.qtlx").string();
+    // A copy of the program's sample project, as a user's project would be.
+    std::filesystem::copy_file(std::string(PROGRAM_FOLDER) + "DorvaneSample.qtlx", project_);
+    data_ = std::make_unique<CDorvaneData>(session_);
+    data_->LoadAppSettings();
+    registry_.commands.Add(CommandRow{32898, "&Tree", "&Project Tree", "", CommandRule::P, {}, {}, false, 0});
+    registry_.commands.Add(CommandRow{32899, "&Tree", "&Member Tree", "", CommandRule::P, {}, {}, false, 0});
+    AddShellCommandRows(registry_.commands);
+    registry_.commands.SetHandler(32898, [this](CMainFrame& f) { f.GetLeftView()->AddSheet(Tree("Project Tree", &tree_)); });
+    registry_.commands.SetHandler(32899, [](CMainFrame& f) { f.GetLeftView()->AddSheet(Tree("Member Tree")); });
+    registry_.pages.requirementList = [this](CMainFrame&) {
+      auto list = std::make_unique<FakeList>(2);
+      list_ = list.get();
+      return std::make_unique<SheetProperty>("Requirements", "", std::move(list), kListPage);
+    };
+    registry_.pages.projectOptions = [this](CMainFrame&, int page) { optionsPage_ = page; };
+    CMainFrame::Services s;
+    s.session = &session_;
+    s.data = data_.get();
+    s.registry = &registry_;
+    s.programFolder = "/opt/dorvane/";
+    s.publishWindow = false;
+    s.openProject = [this](const std::string& text, bool) {
+      opened_.push_back(text);
+      bool ok = data_->Open(text, false);
+      // Options as the project would have stored them.
+      if (ok)
+        for (const auto& [key, value] : storedOptions_) session_.OptionMap[key] = value;
+      return ok;
+    };
+    s.closeProject = [this] {
+      ++closes_;
+      data_->CloseProject();
+    };
+    frame_ = std::make_unique<CMainFrame>(std::move(s));
+  }
+  void TearDown() override {
+    frame_.reset();
+    data_.reset();
+  }
+  static std::unique_ptr<SheetProperty> Tree(const std::string& title, FakeTree** out = nullptr) {
+    auto tree = std::make_unique<FakeTree>(0x01000001);
+    if (out) *out = tree.get();
+    return std::make_unique<SheetProperty>(title, "", std::move(tree), kTreePage);
+  }
+
+  QtApartment apartment_;
+  DorvaneSession session_;
+  dorvane::testing::MessageBoxes boxes_;
+  dorvane::testing::DebugLines debug_;
+  std::string project_;
+  std::unique_ptr<CDorvaneData> data_;
+  ProgramRegistry registry_;
+  std::unique_ptr<CMainFrame> frame_;
+  FakeTree* tree_ = nullptr;
+  FakeList* list_ = nullptr;
+  int optionsPage_ = -1;
+  int closes_ = 0;
+  std::map<std::string, std::string> storedOptions_;
+  std::vector<std::string> opened_;
+};
+
+TEST_F(ProjectLifeTest, OpenShowsTheRegisteredPagesAndCloseLeavesNoProject) {
+  ASSERT_TRUE(frame_->OpenProject("DBType=9;Connect=x;SRC=" + project_ + ";", false)) << boxes_.Shown().size();
+  EXPECT_TRUE(boxes_.Shown().empty()) << boxes_.Texts().front() << ": the fixture's status options are consistent";
+  EXPECT_EQ(opened_, std::vector<std::string>{project_}) << "the SRC value is what is opened";
+  EXPECT_EQ(frame_->CurrentProject(), project_);
+  ASSERT_EQ(frame_->GetLeftView()->PageCount(), 2);
+  EXPECT_EQ(frame_->GetLeftView()->Sheets().Current(), 0);
+  ASSERT_EQ(frame_->GetMainView()->PageCount(), 1);
+  ASSERT_NE(tree_, nullptr);
+  ASSERT_FALSE(tree_->received.empty());
+  EXPECT_EQ(tree_->received.back().kind, 256);
+  EXPECT_EQ(tree_->received.back().value, 57601);
+  EXPECT_EQ(list_->received.back().value, 57601);
+  EXPECT_FALSE(frame_->IsBusy());
+  EXPECT_TRUE(frame_->StateOfCommand(32820).enabled);
+  for (const char* line : {"CMainFrame::OpenProject start (newFlag = 0)", "Store file path\n", "View Project Tree\n",
+                           "View Member Tree\n", "View Requirement List\n", "Do UpdateAllViews ID_FILE_OPEN\n",
+                           "Setting Check\n"})
+    EXPECT_TRUE(debug_.Has(line)) << line;
+
+  frame_->m_nClipboardElement = 0x02000001;
+  frame_->m_strDragMemberName = "alice";
+  frame_->SetStatusText("done");
+  frame_->CloseProject(true);
+  EXPECT_EQ(frame_->CurrentProject(), "");
+  EXPECT_EQ(frame_->GetLeftView()->PageCount(), 0);
+  EXPECT_EQ(frame_->GetMainView()->PageCount(), 0);
+  EXPECT_EQ(frame_->windowTitle(), QStringLiteral("No Project - Dorvane"));
+  EXPECT_EQ(frame_->StatusText(), QString());
+  EXPECT_EQ(frame_->m_nClipboardElement, 0);
+  EXPECT_EQ(frame_->m_strDragMemberName, "");
+  EXPECT_TRUE(frame_->isEnabled());
+  EXPECT_FALSE(frame_->StateOfCommand(32820).enabled);
+  EXPECT_EQ(closes_, 1);
+  EXPECT_TRUE(debug_.Has("CMainFrame::CloseProject start = " + project_));
+  frame_->CloseProject(true);
+  EXPECT_TRUE(debug_.Has("CMainFrame::CloseProject m_strCurrentFilePath is empty"));
+  EXPECT_EQ(closes_, 1);
+}
+
+TEST_F(ProjectLifeTest, AnEmptyInitialTypeAsksToConfigureWhenTheUserMay) {
+  storedOptions_ = {{"ListOpenAtProjectOpen", "FALSE"}, {"InitialType", ""}};
+  ASSERT_TRUE(frame_->OpenProject(project_, false));
+  EXPECT_EQ(frame_->GetMainView()->PageCount(), 0) << "no requirement list when the option says false";
+  ASSERT_FALSE(boxes_.Shown().empty());
+  EXPECT_EQ(boxes_.Texts().back(), "Configure default value of status and status type.");
+  EXPECT_EQ(optionsPage_, 2);
+  EXPECT_EQ(frame_->CurrentProject(), project_);
+}
+
+TEST_F(ProjectLifeTest, TheProgramsBaseAndSampleProjectsOpenWithoutAQuestion) {
+  // DorvaneBaseSysML.qtlx opens too but asks for the status options: the data object's SysML
+  // switch sets InitialType "requirement" after the type names were read.
+  for (const char* name : {"DorvaneBase.qtlx", "DorvaneSample.qtlx"}) {
+    std::string copy = (valdo::testsupport::NewFolder("copy") / name).string();
+    std::filesystem::copy_file(std::string(PROGRAM_FOLDER) + name, copy);
+    dorvane::testing::MessageBoxes boxes;
+    ASSERT_TRUE(frame_->OpenProject(copy, false)) << name;
+    EXPECT_TRUE(boxes.Shown().empty()) << name << ": " << boxes.Texts().front();
+    frame_->CloseProject(true);
+  }
+}
+
+TEST_F(ProjectLifeTest, AFailedOpenClosesWhatWasOpenedAndKeepsNoProject) {
+  std::string missing = project_ + ".gone";
+  EXPECT_FALSE(frame_->OpenProject(missing, false));
+  EXPECT_EQ(frame_->CurrentProject(), "");
+  EXPECT_EQ(closes_, 1);
+  EXPECT_EQ(frame_->GetLeftView()->PageCount(), 0);
+  EXPECT_FALSE(frame_->IsBusy());
+}
+
+}  // namespace
+}  // namespace dorvane

@@ -323,5 +323,64 @@ TEST_F(ProjectTreeTest, ExpandAllLoadsEveryLevelBelowTheSelection) {
   EXPECT_FALSE(view.Tree()->isExpanded(Find("Group")));
 }
 
+TEST_F(ProjectTreeTest, ARefreshMovesTheNodeOrDropsItWhenTheNewParentIsNotLoaded) {
+  CProjectView& view = Open();
+  const int32_t subA = Handle({"Group", "Sub A"});
+  const int32_t package1 = Handle({"Package 1"});
+  const int32_t ten = Handle({"Group", "Sub A", "Ten"});
+  const int32_t nine = Handle({"Group", "Sub A", "Nine"});
+  const int32_t child = Handle({"Group", "Sub A", "Nine", "Child"});
+  view.Tree()->expand(Model().IndexOf(subA));
+  view.Tree()->expand(Model().IndexOf(nine));
+  ASSERT_TRUE(Model().IsMapped(child));
+  ASSERT_FALSE(Model().IsLoaded(Model().IndexOf(package1)));
+
+  // Into a package whose level is not loaded: the node and its subtree leave the tree; the
+  // level shows it once when it opens.
+  auto requirement = data_->GetElementByTLAID(nine).As<tessaly::_Requirement>();
+  ASSERT_TRUE(requirement->Move(package1));
+  Send(hint::kRefreshElement, nine);
+  EXPECT_FALSE(Model().IsMapped(nine));
+  EXPECT_FALSE(Model().IsMapped(child));
+  EXPECT_EQ(Texts(Model().IndexOf(subA)), (QStringList{"A10 Ten", "a1 One"}));
+  view.Tree()->expand(Model().IndexOf(package1));
+  EXPECT_EQ(Texts(Model().IndexOf(package1)),
+            (QStringList{"A9 Nine", "REQ00001 Requirement 1", "REQ00002 Requirement 2"}));
+
+  // Into a loaded package: the node moves, sorted into place, with its state.
+  requirement = data_->GetElementByTLAID(ten).As<tessaly::_Requirement>();
+  ASSERT_TRUE(requirement->Move(package1));
+  Send(hint::kElementTrashed, ten);
+  EXPECT_EQ(Model().IndexOf(ten).parent(), Model().IndexOf(package1));
+  EXPECT_EQ(Texts(Model().IndexOf(package1)),
+            (QStringList{"A10 Ten", "A9 Nine", "REQ00001 Requirement 1", "REQ00002 Requirement 2"}));
+  EXPECT_EQ(Texts(Model().IndexOf(subA)), QStringList{"a1 One"});
+
+  // A renamed element is read anew and sorted again.
+  requirement->put_Name("Tenth");
+  ASSERT_TRUE(requirement->UpdateWithRelation(false));
+  Send(hint::kRefreshElement, ten);
+  EXPECT_EQ(Model().IndexOf(ten).data().toString(), "A10 Tenth");
+  Send(hint::kRefreshElement, 0x02FFFFFF);  // not loaded: ignored
+  QAbstractItemModelTester tester(&Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+}
+
+TEST_F(ProjectTreeTest, TheProjectTreeCommandOpensAProjectTab) {
+  Open();
+  ASSERT_EQ(frame_->GetLeftView()->PageCount(), 1);
+  EXPECT_EQ(frame_->GetLeftView()->Sheets().At(0)->GetTitle(), "Project");
+  EXPECT_EQ(debug_.Containing("CProjectView::OnInitDialog START").size(), 1u);
+  // Run again, the command puts a new tree in place of the tab of the same title.
+  registry_.commands.Run(32898, *frame_);
+  EXPECT_EQ(frame_->GetLeftView()->PageCount(), 1);
+  EXPECT_EQ(debug_.Containing("CProjectView::OnInitDialog START").size(), 2u);
+  EXPECT_TRUE(debug_.Has("CProjectView::OnInitDialog END\n"));
+  view_ = dynamic_cast<CProjectView*>(frame_->GetLeftView()->CurrentTree());
+  ASSERT_NE(view_, nullptr);
+  EXPECT_EQ(frame_->GetLeftView()->GetSelectedElement(), Model().HandleOf(Model().index(0, 0)));
+  EXPECT_TRUE(view_->IsCommandEnabled(kSearchTree));
+  EXPECT_FALSE(view_->IsCommandEnabled(kExpandAll));
+}
+
 }  // namespace
 }  // namespace dorvane

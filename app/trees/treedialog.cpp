@@ -1,6 +1,7 @@
 #include "trees/treedialog.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QToolBar>
@@ -72,22 +73,39 @@ QString ButtonTip(uint32_t id) {
 
 }  // namespace
 
+// The bitmap with its transparent colour made transparent; an empty strip of count images
+// when the program has no such bitmap.
+static QImage MaskedBitmap(int id, QColor transparent, int count, int height) {
+  QImage image = LoadResourceBitmap(id);
+  if (image.isNull()) {
+    image = QImage(16 * count, height, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    return image;
+  }
+  image = image.convertToFormat(QImage::Format_ARGB32);
+  const QRgb key = transparent.rgb();
+  for (int y = 0; y < image.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x)
+      if ((line[x] & 0xFFFFFF) == (key & 0xFFFFFF)) line[x] = qRgba(0, 0, 0, 0);
+  }
+  return image;
+}
+
 valdo::ui::ImageList MakeElementImageList() {
   valdo::ui::ImageList list(QSize(16, 16));
-  auto strip = [](int id, int count) {
-    QImage image = LoadResourceBitmap(id);
-    if (image.isNull()) image = QImage(16 * count, 16, QImage::Format_ARGB32), image.fill(Qt::transparent);
-    return valdo::ui::ImageStrip(image, 16);
-  };
-  list.Append(strip(kBitmapElementIcons, 5));
-  list.Append(strip(kBitmapChangeItem, 1));
-  list.Append(strip(kBitmapCategoryIcons, 14));
+  list.Append(valdo::ui::ImageStrip(MaskedBitmap(kBitmapElementIcons, QColor(255, 0, 255), 5, 16), 16));
+  list.Append(valdo::ui::ImageStrip(MaskedBitmap(kBitmapChangeItem, QColor(0, 128, 128), 1, 16), 16));
+  list.Append(valdo::ui::ImageStrip(MaskedBitmap(kBitmapCategoryIcons, QColor(0, 128, 128), 14, 16), 16));
   return list;
 }
 
 CDorvaneTreeCtrl::CDorvaneTreeCtrl(DorvaneSession& session, QWidget* parent) : QTreeView(parent), session_(session) {
   setObjectName("1001");
   setHeaderHidden(true);
+  // One column as wide as its visible texts, scrolled sideways rather than cut.
+  header()->setStretchLastSection(false);
+  header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   setUniformRowHeights(true);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setItemDelegate(new MarkDelegate(*this));
@@ -162,7 +180,7 @@ CTreeDialog::CTreeDialog(CMainFrame& frame, QWidget* parent)
   toolBar_ = new QToolBar(this);
   toolBar_->setObjectName("328");
   toolBar_->setIconSize(QSize(16, 15));
-  QImage strip = LoadResourceBitmap(kBitmapTreeToolbar);
+  const QImage strip = MaskedBitmap(kBitmapTreeToolbar, QColor(0, 128, 128), 6, 15);
   struct Button {
     uint32_t id;
     int image;
@@ -178,7 +196,7 @@ CTreeDialog::CTreeDialog(CMainFrame& frame, QWidget* parent)
     QAction* action = toolBar_->addAction(tip);
     action->setObjectName(QString("cmd%1").arg(b.id));
     action->setToolTip(tip);
-    if (!strip.isNull()) action->setIcon(QIcon(QPixmap::fromImage(strip.copy(b.image * 16, 0, 16, 15))));
+    action->setIcon(QIcon(QPixmap::fromImage(strip.copy(b.image * 16, 0, 16, 15))));
     action->setEnabled(b.enabled);
     const uint32_t id = b.id;
     connect(action, &QAction::triggered, this, [this, id] { RouteCommand(id); });

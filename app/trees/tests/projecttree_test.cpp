@@ -188,6 +188,21 @@ TEST_F(ProjectTreeTest, OpensExpandedDownToThePackagesThatHoldRequirements) {
 
   view.Tree()->expand(subA);
   EXPECT_EQ(Texts(subA), (QStringList{"A10 Ten", "A9 Nine", "a1 One"})) << "character-code order of the IDs";
+  EXPECT_EQ(view.ElementImages().Count(), 20);
+  EXPECT_EQ(root.data(ProjectTreeModel::ImageRole).toInt(), kImageRootPackage);
+  EXPECT_EQ(group.data(ProjectTreeModel::ImageRole).toInt(), kImagePackage);
+  const int categoryImage = Find("A10 Ten").data(ProjectTreeModel::ImageRole).toInt();
+  EXPECT_GE(categoryImage, kImageFirstCategory);
+  EXPECT_LT(categoryImage, 20);
+  const QImage icon = view.ElementImages().Image(kImagePackage);
+  EXPECT_EQ(icon.pixelColor(0, 0).alpha(), 0) << "the magenta background is transparent";
+  EXPECT_EQ(icon.pixelColor(3, 8).alpha(), 255);
+  if (const char* shot = std::getenv("TREE_SCREENSHOT")) {
+    view.resize(260, 320);
+    view.show();
+    QApplication::processEvents();
+    view.grab().save(shot);
+  }
   const QModelIndex nine = Find("A9 Nine");
   EXPECT_TRUE(Model().hasChildren(nine)) << "a requirement with a child requirement";
   EXPECT_EQ(Model().rowCount(nine), 0);

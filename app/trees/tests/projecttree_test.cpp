@@ -2,6 +2,7 @@
 // texts, sorting, the levels loaded on demand and the update kinds.
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QTest>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "apptesting.h"
 #include "data/dorvanedata.h"
 #include "data/session.h"
+#include "modeltool/storage/database.h"
 #include "modeltool/storage/fixture.h"
 #include "shell/commands/registry.h"
 #include "shell/dorvanehint.h"
@@ -378,6 +380,28 @@ TEST_F(ProjectTreeTest, ARefreshMovesTheNodeOrDropsItWhenTheNewParentIsNotLoaded
   EXPECT_EQ(Model().IndexOf(ten).data().toString(), "A10 Tenth");
   Send(hint::kRefreshElement, 0x02FFFFFF);  // not loaded: ignored
   QAbstractItemModelTester tester(&Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+}
+
+TEST_F(ProjectTreeTest, LockMarksAreReadOnceAfterThePause) {
+  {
+    storage::Database db(project_, storage::Database::OpenMode::Existing);
+    db.prepare("insert into t_seclocks(UserID, EntityType, EntityID, \"Timestamp\") select 'someone-else', "
+               "'Element', tl_guid, '2024-03-15 10:00:00' from t_object where Name = 'Ten'")
+        .run();
+  }
+  Open();
+  data_->m_bRequireLock = true;
+  registry_.commands.Run(32898, *frame_);
+  view_ = dynamic_cast<CProjectView*>(frame_->GetLeftView()->CurrentTree());
+  ASSERT_NE(view_, nullptr);
+  const int32_t ten = Handle({"Group", "Sub A", "Ten"});
+  EXPECT_TRUE(view_->IsLockMarkRefreshPending()) << "the rebuild asks for the marks";
+  EXPECT_EQ(view_->Tree()->ItemMark(ten), 0) << "nothing is read before the pause";
+  Send(hint::kElementTrashed, ten);
+  Send(hint::kFrameCommand, hint::kLoginUserChanged);
+  EXPECT_TRUE(view_->IsLockMarkRefreshPending());
+  QTRY_VERIFY_WITH_TIMEOUT(!view_->IsLockMarkRefreshPending(), 3000);
+  EXPECT_EQ(view_->Tree()->ItemMark(ten), kMarkOtherUser);
 }
 
 TEST_F(ProjectTreeTest, TheProjectTreeCommandOpensAProjectTab) {

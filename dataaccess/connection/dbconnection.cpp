@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "modeltool/storage/database.h"
+#include "modeltool/storage/server.h"
 #include "platform/com/error.h"
 #include "platform/win/file_attributes.h"
 
@@ -16,7 +18,58 @@ constexpr int kBusyTimeoutMs = 10000;
 
 [[noreturn]] void Raise(std::string message) { throw valdo::com::Error(valdo::com::E_FAIL, std::move(message)); }
 
+namespace storage = valdo::modeltool::storage;
+
+// Runs body with the storage layer's errors raised as the connection's own.
+template <class F>
+auto OnStorage(F&& body) -> decltype(body()) {
+  try {
+    return body();
+  } catch (const storage::StorageError& e) {
+    Raise(e.what());
+  }
+}
+
 }  // namespace
+
+bool DbConnection::NamesServer(std::string_view connectText) {
+  try {
+    storage::ParseConnectText(connectText);
+    return true;
+  } catch (const storage::StorageError&) {
+    return false;
+  }
+}
+
+std::unique_ptr<DbConnection> DbConnection::OnServer(std::string_view connectText) {
+  std::unique_ptr<DbConnection> c(new DbConnection());
+  OnStorage([&] {
+    storage::ServerAddress address = storage::ParseConnectText(connectText);
+    c->server_ = std::make_unique<storage::Database>(address, storage::Database::OpenMode::Existing);
+    c->path_ = c->server_->path();
+  });
+  return c;
+}
+
+storage::Statement DbConnection::PrepareOnServer(std::string_view sql, const SqlParams& params) {
+  return OnStorage([&] {
+    // Texts the library builds with values inside are run once each: not kept prepared.
+    storage::Statement st = server_->prepare(sql, false);
+    for (size_t i = 0; i < params.size(); ++i) {
+      int index = static_cast<int>(i) + 1;
+      const SqlValue& v = params[i];
+      if (const auto* n = std::get_if<int64_t>(&v))
+        st.bind(index, *n);
+      else if (const auto* s = std::get_if<std::string>(&v))
+        st.bind(index, std::string_view(*s));
+      else if (const auto* b = std::get_if<SqlBlob>(&v))
+        st.bindBlob(index, b->bytes);
+      else
+        st.bindNull(index);
+    }
+    return st;
+  });
+}
 
 DbConnection::DbConnection(std::string path) : path_(std::move(path)) {
   // A file marked read-only is opened read-only: the mark holds for every user, root too.
@@ -33,6 +86,14 @@ DbConnection::DbConnection(std::string path) : path_(std::move(path)) {
 }
 
 DbConnection::~DbConnection() {
+  if (server_) {
+    try {
+      if (server_->inTransaction()) server_->execScript("rollback");
+    } catch (const storage::StorageError&) {
+      // Closing the connection rolls back what is left.
+    }
+    return;
+  }
   if (db_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "rollback", nullptr, nullptr, nullptr);
   sqlite3_close_v2(db_);
 }
@@ -68,10 +129,18 @@ sqlite3_stmt* DbConnection::Prepare(std::string_view sql, const SqlParams& param
 }
 
 DbConnection::Recordset DbConnection::Open(std::string_view sql, const SqlParams& params) {
+  if (server_) return Recordset(this, PrepareOnServer(sql, params));
   return Recordset(this, Prepare(sql, params));
 }
 
 int DbConnection::Execute(std::string_view sql, const SqlParams& params) {
+  if (server_) {
+    storage::Statement st = PrepareOnServer(sql, params);
+    return OnStorage([&] {
+      st.run();
+      return server_->changes();
+    });
+  }
   sqlite3_stmt* stmt = Prepare(sql, params);
   int rc;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -81,34 +150,58 @@ int DbConnection::Execute(std::string_view sql, const SqlParams& params) {
   return sqlite3_changes(db_);
 }
 
-void DbConnection::BeginTrans() { Execute("begin immediate"); }
+void DbConnection::BeginTrans() {
+  if (server_)
+    OnStorage([&] { server_->beginWrite(); });
+  else
+    Execute("begin immediate");
+}
 void DbConnection::CommitTrans() { Execute("commit"); }
 void DbConnection::RollbackTrans() {
   if (InTransaction()) Execute("rollback");
 }
-bool DbConnection::InTransaction() const { return !sqlite3_get_autocommit(db_); }
+bool DbConnection::InTransaction() const {
+  if (server_) return server_->inTransaction();
+  return !sqlite3_get_autocommit(db_);
+}
+
+DbConnection::DbConnection() = default;
+
+DbConnection::Recordset::Recordset(DbConnection* owner, sqlite3_stmt* stmt) : owner_(owner), stmt_(stmt) {}
+
+DbConnection::Recordset::Recordset(DbConnection* owner, storage::Statement&& server)
+    : owner_(owner), stmt_(nullptr), server_(std::make_unique<storage::Statement>(std::move(server))) {}
 
 DbConnection::Recordset::Recordset(Recordset&& other) noexcept
-    : owner_(other.owner_), stmt_(std::exchange(other.stmt_, nullptr)) {}
+    : owner_(other.owner_), stmt_(std::exchange(other.stmt_, nullptr)), server_(std::move(other.server_)) {}
 
-DbConnection::Recordset::~Recordset() { sqlite3_finalize(stmt_); }
+DbConnection::Recordset::~Recordset() {
+  if (stmt_) sqlite3_finalize(stmt_);
+}
 
 bool DbConnection::Recordset::Next() {
+  if (server_) return OnStorage([&] { return server_->step(); });
   int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
   owner_->Fail(rc);
 }
 
-int DbConnection::Recordset::FieldCount() const { return sqlite3_column_count(stmt_); }
+int DbConnection::Recordset::FieldCount() const {
+  if (server_) return OnStorage([&] { return server_->columnCount(); });
+  return sqlite3_column_count(stmt_);
+}
 
 bool DbConnection::Recordset::IsNull(int field) const {
   if (field < 0 || field >= FieldCount()) Raise("Item cannot be found in the collection");
+  if (server_) return server_->isNull(field);
   return sqlite3_column_type(stmt_, field) == SQLITE_NULL;
 }
 
 std::string DbConnection::Recordset::Text(int field) const {
   if (IsNull(field)) return {};
+  if (server_)
+    return server_->columnType(field) == storage::ColumnType::Blob ? server_->blob(field) : server_->text(field);
   if (sqlite3_column_type(stmt_, field) == SQLITE_BLOB) {
     const void* blob = sqlite3_column_blob(stmt_, field);
     return std::string(static_cast<const char*>(blob), static_cast<size_t>(sqlite3_column_bytes(stmt_, field)));

@@ -9,9 +9,15 @@
 // it. No transaction outlives the DbTransaction that began it.
 // Failures raise valdo::com::Error(E_FAIL) with SQLite's message, as a database failure
 // reaches the library's handlers. One thread uses a connection at a time.
+//
+// OnServer opens a project's database on a PostgreSQL server instead, through the stand-in's
+// storage layer, which runs the same SQL there; a write transaction holds the project's writer
+// lock as BEGIN IMMEDIATE holds the file's.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -19,6 +25,11 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+
+namespace valdo::modeltool::storage {
+class Database;
+class Statement;
+}  // namespace valdo::modeltool::storage
 
 namespace tessaly {
 
@@ -35,12 +46,19 @@ class DbConnection {
   // Opens the project file read-write, or read-only when the file is marked read-only (every
   // write then fails); raises when it does not exist or is no database.
   explicit DbConnection(std::string path);
+  // The database named by an ADO connection text of a PostgreSQL server ("Provider=...;Data
+  // Source=...;Database=...;User ID=...;Password=..."); raises with the server and database
+  // named, never the password.
+  static std::unique_ptr<DbConnection> OnServer(std::string_view connectText);
+  // Whether the connection text names a PostgreSQL server.
+  static bool NamesServer(std::string_view connectText);
   ~DbConnection();
   DbConnection(const DbConnection&) = delete;
   DbConnection& operator=(const DbConnection&) = delete;
 
-  // The path the connection was opened on.
+  // The path the connection was opened on (the server and database for a server).
   const std::string& ConnectionString() const { return path_; }
+  bool OnServer() const { return server_ != nullptr; }
 
   // A forward-only, read-only pass over the rows of one statement.
   class Recordset {
@@ -57,9 +75,11 @@ class DbConnection {
 
    private:
     friend class DbConnection;
-    Recordset(DbConnection* owner, sqlite3_stmt* stmt) : owner_(owner), stmt_(stmt) {}
+    Recordset(DbConnection* owner, sqlite3_stmt* stmt);
+    Recordset(DbConnection* owner, valdo::modeltool::storage::Statement&& server);
     DbConnection* owner_;
     sqlite3_stmt* stmt_;
+    std::unique_ptr<valdo::modeltool::storage::Statement> server_;
   };
 
   Recordset Open(std::string_view sql, const SqlParams& params = {});
@@ -72,11 +92,14 @@ class DbConnection {
   bool InTransaction() const;
 
  private:
+  DbConnection();
   sqlite3_stmt* Prepare(std::string_view sql, const SqlParams& params);
+  valdo::modeltool::storage::Statement PrepareOnServer(std::string_view sql, const SqlParams& params);
   [[noreturn]] void Fail(int rc) const;
 
   std::string path_;
   sqlite3* db_ = nullptr;
+  std::unique_ptr<valdo::modeltool::storage::Database> server_;
 };
 
 // BeginTrans now; RollbackTrans when it goes away without Commit.

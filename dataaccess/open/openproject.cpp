@@ -66,9 +66,11 @@ com::ComPtr<tool::IPackage> PackageNamed(tool::ICollection& packages, const std:
   }
 }
 
-// The direct connection the stand-in offers: an SQLite project file named by the connection
-// string's "Data Source=" item; anything else (a Jet file, a server) fails with a clear text.
+// The direct connection the stand-in offers: the PostgreSQL database a server's connection text
+// names, or an SQLite project file named by the connection string's "Data Source=" item;
+// anything else (a Jet file, another server kind) fails with a clear text.
 std::shared_ptr<DbConnection> OpenDirectConnection(const std::string& connectionString) {
+  if (DbConnection::NamesServer(connectionString)) return DbConnection::OnServer(connectionString);
   constexpr std::string_view kSource = "Data Source=";
   size_t at = connectionString.find(kSource);
   if (at == std::string::npos) Raise(kErrInvalidArgument, "No database file in the connection string");

@@ -1,6 +1,5 @@
 #include "baseline_store.h"
 
-#include <sqlite3.h>
 
 #include <ctime>
 #include <fstream>
@@ -48,8 +47,7 @@ std::string BaselineXmi(Database& db, const std::string& docId, std::string* ele
       "select BinContent, coalesce(ElementID, '') from t_document where DocID = ? and DocType = 'Baseline'");
   st.bind(1, docId);
   if (!st.step()) Fail("No baseline has the GUID " + docId + ".");
-  const void* blob = sqlite3_column_blob(st.raw(), 0);
-  std::string archive(static_cast<const char*>(blob), static_cast<size_t>(sqlite3_column_bytes(st.raw(), 0)));
+  std::string archive = st.blob(0);
   if (elementId) *elementId = st.text(1);
   try {
     return baselines::UnpackArchive(archive);
@@ -128,7 +126,7 @@ std::string CreateBaselineRow(const Project& project, const std::string& package
       false);
   st.bind(1, docId).bind(2, snapshot.packageName).bind(3, notes).bind(4, snapshot.packageGuid);
   st.bind(5, version).bind(6, DocDateNow());
-  sqlite3_bind_blob(st.raw(), 7, archive.data(), static_cast<int>(archive.size()), SQLITE_TRANSIENT);
+  st.bindBlob(7, archive);
   st.run();
   tx.commit();
   return docId;

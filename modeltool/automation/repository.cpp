@@ -1,7 +1,6 @@
 #include "modeltool/repository.h"
 
 #include <pwd.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include "modeltool/storage/integrity.h"
 #include "modeltool/storage/queryxml.h"
 #include "modeltool/storage/schema.h"
+#include "modeltool/storage/server.h"
 #include "modeltool/storage/values.h"
 #include "note_format.h"
 #include "objects.h"
@@ -26,7 +26,6 @@ namespace {
 
 using storage::Database;
 
-constexpr std::string_view kServerSeparator = " --- ";
 constexpr std::string_view kRootItem = ";DorvaneRoot=";
 constexpr std::string_view kUserItem = ";User=";
 constexpr std::string_view kPasswordItem = ";Password=";
@@ -46,13 +45,10 @@ std::optional<std::string> ItemValue(const std::string& projectString, std::stri
   return projectString.substr(from, end == std::string::npos ? std::string::npos : end - from);
 }
 
-// The file path of a project string; raises for the kinds of project this tool cannot open.
+// What Database opens for a project string: a server string as it is (the storage layer reads
+// its "Connect=" item), otherwise the file path; raises for the kinds of file this tool cannot open.
 std::string ProjectFilePath(const std::string& projectString) {
-  if (projectString.find(kServerSeparator) != std::string::npos)
-    throw com::Error(kToolError,
-                     "The repository \"" + projectString.substr(0, projectString.find(kServerSeparator)) +
-                         "\" is on a database server; server repositories cannot be opened here, "
-                         "only project files (.qtl, .qtlx).");
+  if (storage::IsServerProjectString(projectString)) return projectString;
   size_t end = projectString.size();
   for (std::string_view item : {kRootItem, kUserItem, kPasswordItem})
     end = std::min(end, projectString.find(item));
@@ -104,9 +100,13 @@ class Repository final : public ToolObject<Repository, IRepository> {
       storage::CheckSchema(*project->db);
       project->path = path;
       if (security::SecurityEnabled(*project->db)) {
-        auto password = ItemValue(projectString, kPasswordItem);
+        // On a server "Connect=" runs to the end: its password is the database's, not the user's.
+        const std::string items = project->db->onServer()
+                                      ? projectString.substr(0, projectString.find("Connect="))
+                                      : projectString;
+        auto password = ItemValue(items, kPasswordItem);
         auto user = password ? security::CheckLogin(*project->db,
-                                                    ItemValue(projectString, kUserItem).value_or(LoginName()),
+                                                    ItemValue(items, kUserItem).value_or(LoginName()),
                                                     *password)
                              : std::nullopt;
         if (!user) {
@@ -149,7 +149,8 @@ class Repository final : public ToolObject<Repository, IRepository> {
   }
 
   std::string get_RepositoryType() override {
-    return project_ ? kRepositoryTypeSqlite : "";
+    if (!project_) return "";
+    return project_->db && project_->db->onServer() ? kRepositoryTypeServer : kRepositoryTypeSqlite;
   }
   int32_t get_LibraryVersion() override { return libraryVersion_; }
   std::string GetLastError() override { return lastError_; }
@@ -166,7 +167,7 @@ class Repository final : public ToolObject<Repository, IRepository> {
     ToolCall(lastError_, "Repository::Execute", [&] {
       Database& db = Open().database();
       auto st = db.prepare(statement, false);
-      if (db.readOnly() && !sqlite3_stmt_readonly(st.raw())) db.requireWritable();
+      if (db.readOnly() && !st.readOnly()) db.requireWritable();
       st.run();
       if (db.inTransaction()) {
         db.execScript("rollback");

@@ -53,14 +53,24 @@ void RowObject::refuseDuplicate(storage::Database& db, std::initializer_list<int
                                 const std::string& what) const {
   const storage::TableDef& def = row_.def();
   std::string sql = std::string("select 1 from ") + def.table() + " where \"" + def.idColumn() + "\" <> ?1";
+  // An empty number matches only an empty one; texts match with NULL taken as "".
+  auto emptyNumber = [&](int f) { return def.fields()[f].kind == storage::FieldKind::Integer && row_.isNull(f); };
   int n = 1;
-  for (int f : fields)
-    sql += std::string(" and coalesce(\"") + def.fields()[f].column + "\", '') = ?" + std::to_string(++n);
+  for (int f : fields) {
+    const std::string column = std::string("\"") + def.fields()[f].column + "\"";
+    if (emptyNumber(f))
+      sql += " and " + column + " is null";
+    else if (def.fields()[f].kind == storage::FieldKind::Integer)
+      sql += " and " + column + " = ?" + std::to_string(++n);
+    else
+      sql += " and coalesce(" + column + ", '') = ?" + std::to_string(++n);
+  }
   auto st = db.prepare(sql + " limit 1");
   st.bind(1, row_.id);
   n = 1;
   for (int f : fields) {
-    if (def.fields()[f].kind == storage::FieldKind::Integer && !row_.isNull(f))
+    if (emptyNumber(f)) continue;
+    if (def.fields()[f].kind == storage::FieldKind::Integer)
       st.bind(++n, row_.integer(f));
     else
       st.bind(++n, row_.text(f));

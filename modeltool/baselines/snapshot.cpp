@@ -1,6 +1,5 @@
 #include "snapshot.h"
 
-#include <sqlite3.h>
 
 #include <set>
 #include <stdexcept>
@@ -36,47 +35,39 @@ std::string IdList(const std::vector<int64_t>& ids) {
   return out.empty() ? "0" : out;
 }
 
-Value ColumnValue(sqlite3_stmt* st, int i) {
+Value ColumnValue(const storage::Statement& st, int i) {
   Value v;
-  switch (sqlite3_column_type(st, i)) {
-    case SQLITE_INTEGER:
+  switch (st.columnType(i)) {
+    case storage::ColumnType::Integer:
       v.kind = Value::Integer;
-      v.integer = sqlite3_column_int64(st, i);
+      v.integer = st.int64(i);
       break;
-    case SQLITE_FLOAT:
+    case storage::ColumnType::Real:
       v.kind = Value::Real;
-      v.real = sqlite3_column_double(st, i);
+      v.real = st.real(i);
       break;
-    case SQLITE_TEXT:
+    case storage::ColumnType::Text:
       v.kind = Value::Text;
-      v.text.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                    static_cast<size_t>(sqlite3_column_bytes(st, i)));
+      v.text = st.text(i);
       break;
-    case SQLITE_BLOB:
+    case storage::ColumnType::Blob:
       v.kind = Value::Blob;
-      v.text.assign(static_cast<const char*>(sqlite3_column_blob(st, i)),
-                    static_cast<size_t>(sqlite3_column_bytes(st, i)));
+      v.text = st.blob(i);
       break;
-    default:
+    case storage::ColumnType::Null:
       break;
   }
   return v;
 }
 
-void BindValue(sqlite3_stmt* st, int index, const Value& v) {
-  int rc = SQLITE_OK;
+void BindValue(storage::Statement& st, int index, const Value& v) {
   switch (v.kind) {
-    case Value::Null: rc = sqlite3_bind_null(st, index); break;
-    case Value::Integer: rc = sqlite3_bind_int64(st, index, v.integer); break;
-    case Value::Real: rc = sqlite3_bind_double(st, index, v.real); break;
-    case Value::Text:
-      rc = sqlite3_bind_text(st, index, v.text.data(), static_cast<int>(v.text.size()), SQLITE_TRANSIENT);
-      break;
-    case Value::Blob:
-      rc = sqlite3_bind_blob(st, index, v.text.data(), static_cast<int>(v.text.size()), SQLITE_TRANSIENT);
-      break;
+    case Value::Null: st.bindNull(index); break;
+    case Value::Integer: st.bind(index, v.integer); break;
+    case Value::Real: st.bind(index, v.real); break;
+    case Value::Text: st.bind(index, std::string_view(v.text)); break;
+    case Value::Blob: st.bindBlob(index, v.text); break;
   }
-  if (rc != SQLITE_OK) throw storage::StorageError(rc, sqlite3_errstr(rc));
 }
 
 std::vector<Row> Select(Database& db, const std::string& sql) {
@@ -84,8 +75,8 @@ std::vector<Row> Select(Database& db, const std::string& sql) {
   auto st = db.prepare(sql, false);
   while (st.step()) {
     Row row;
-    int n = sqlite3_column_count(st.raw());
-    for (int i = 0; i < n; ++i) row.columns.emplace_back(sqlite3_column_name(st.raw(), i), ColumnValue(st.raw(), i));
+    int n = st.columnCount();
+    for (int i = 0; i < n; ++i) row.columns.emplace_back(st.columnName(i), ColumnValue(st, i));
     rows.push_back(std::move(row));
   }
   return rows;
@@ -146,7 +137,7 @@ int64_t Insert(Database& db, const std::string& table, const Row& row, const std
     values.push_back(&value);
   }
   auto st = db.prepare("insert into " + storage::QuoteIdentifier(table) + " (" + names + ") values (" + marks + ")", false);
-  for (size_t i = 0; i < values.size(); ++i) BindValue(st.raw(), static_cast<int>(i + 1), *values[i]);
+  for (size_t i = 0; i < values.size(); ++i) BindValue(st, static_cast<int>(i + 1), *values[i]);
   st.run();
   return db.lastInsertId();
 }
@@ -166,8 +157,8 @@ void Update(Database& db, const std::string& table, const Row& row, const std::s
                            storage::QuoteIdentifier(key) + " = ?",
                        false);
   int i = 1;
-  for (const Value* v : values) BindValue(st.raw(), i++, *v);
-  sqlite3_bind_int64(st.raw(), i, id);
+  for (const Value* v : values) BindValue(st, i++, *v);
+  st.bind(i, id);
   st.run();
 }
 

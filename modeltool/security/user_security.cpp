@@ -113,7 +113,7 @@ void SetPassword(Database& db, std::string_view login, std::string_view password
 }
 
 std::optional<User> FindUserByLogin(Database& db, std::string_view login) {
-  return ReadUser(db, "UserLogin = ? collate nocase", login);
+  return ReadUser(db, "upper(UserLogin) = upper(?)", login);
 }
 
 std::optional<User> FindUserById(Database& db, std::string_view userId) {
@@ -151,7 +151,7 @@ void AddUserToGroup(Database& db, std::string_view login, std::string_view group
   db.requireWritable();
   User user = RequireUser(db, login);
   std::string group = RequireGroup(db, groupName);
-  db.prepare("insert or ignore into t_secusergroup(UserID, GroupID) values(?, ?)")
+  db.prepare("insert into t_secusergroup(UserID, GroupID) values(?, ?) on conflict do nothing")
       .bind(1, user.id)
       .bind(2, group)
       .run();
@@ -159,13 +159,13 @@ void AddUserToGroup(Database& db, std::string_view login, std::string_view group
 
 void GrantUserPermission(Database& db, std::string_view login, int32_t permission) {
   db.requireWritable();
-  InsertPair(db, "insert or ignore into t_secuserpermission(UserID, PermissionID) values(?, ?)",
+  InsertPair(db, "insert into t_secuserpermission(UserID, PermissionID) values(?, ?) on conflict do nothing",
              RequireUser(db, login).id, permission);
 }
 
 void GrantGroupPermission(Database& db, std::string_view groupName, int32_t permission) {
   db.requireWritable();
-  InsertPair(db, "insert or ignore into t_secgrouppermission(GroupID, PermissionID) values(?, ?)",
+  InsertPair(db, "insert into t_secgrouppermission(GroupID, PermissionID) values(?, ?) on conflict do nothing",
              RequireGroup(db, groupName), permission);
 }
 

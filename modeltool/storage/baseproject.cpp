@@ -23,9 +23,11 @@ void CreateBaseProject(const std::string& path) {
     InsertPackageRow(db, kBaseModelName, 0, 0);
     tx.commit();
   } catch (...) {
+    bool server = holder->onServer();
     holder.reset();
     std::error_code ec;
-    std::filesystem::remove(path, ec);
+    // On a server the schema's transaction left nothing behind.
+    if (!server) std::filesystem::remove(path, ec);
     throw;
   }
 }

@@ -1,14 +1,20 @@
 #include "modeltool/storage/database.h"
 #include "modeltool/storage/integrity.h"
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <filesystem>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "modeltool/storage/schema.h"
+#include "modeltool/storage/server.h"
+#include "modeltool/storage/server_sql.h"
 #include "platform/win/file_attributes.h"
 
 namespace valdo::modeltool::storage {
@@ -36,6 +42,189 @@ std::string LastErrorText(sqlite3* db) {
   return m ? m : "unknown SQLite error";
 }
 
+
+// ---- The server backend -------------------------------------------------------------------
+
+// The key of the project's one writer lock: a write transaction takes it as BEGIN IMMEDIATE
+// takes a file's, so a read-then-write inside it is one step for every other writer.
+constexpr long long kWriterLockKey = 0x544C5131;
+constexpr int kServerConnectSeconds = 10;
+
+constexpr Oid kBoolOid = 16, kByteaOid = 17, kInt8Oid = 20, kInt2Oid = 21, kInt4Oid = 23,
+              kOidOid = 26, kFloat4Oid = 700, kFloat8Oid = 701, kNumericOid = 1700;
+
+struct ServerStatement {
+  ServerSession* session = nullptr;
+  ServerStatementText sql;
+  std::string name;  // of the prepared statement; empty for a statement run once
+  std::vector<std::string> values;
+  std::vector<char> isNull;
+  std::vector<int> formats;
+  PGresult* result = nullptr;
+  int row = -1;
+  int rows = 0;
+  bool executed = false;
+  bool busy = false;
+  std::vector<std::string> names;
+
+  ~ServerStatement() { clear(); }
+  void clear() {
+    if (result) PQclear(result);
+    result = nullptr;
+    executed = false;
+    row = -1;
+    rows = 0;
+  }
+  void param(int index, std::string value, bool null, int format);
+  void execute();
+  const char* value(int column) const { return PQgetvalue(result, row, column); }
+};
+
+struct ServerSession {
+  PGconn* conn = nullptr;
+  ServerAddress address;
+  std::string described;
+  int64_t lastInsertId = 0;
+  int changes = 0;
+  int nextName = 0;
+  std::unordered_map<std::string, std::unique_ptr<ServerStatement>> cache;
+
+  ~ServerSession() {
+    cache.clear();
+    if (conn) PQfinish(conn);
+  }
+
+  // The error of a result (or of the connection), with the server and database named when the
+  // connection itself failed.
+  [[noreturn]] void fail(PGresult* r) const {
+    std::string message;
+    if (r) {
+      const char* primary = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY);
+      message = primary ? primary : PQresultErrorMessage(r);
+    }
+    bool broken = PQstatus(conn) != CONNECTION_OK;
+    if (message.empty()) message = PQerrorMessage(conn);
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+    if (r) PQclear(r);
+    if (broken)
+      throw StorageError(kServerUnreachable, "The connection to the " + described + " failed: " + message);
+    throw StorageError(kServerFailed, message);
+  }
+
+  // Runs commands without parameters; throws on failure.
+  void exec(const std::string& sql) {
+    PGresult* r = PQexec(conn, sql.c_str());
+    ExecStatusType st = PQresultStatus(r);
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) fail(r);
+    PQclear(r);
+  }
+  void execQuietly(const std::string& sql) { PQclear(PQexec(conn, sql.c_str())); }
+};
+
+void ServerStatement::param(int index, std::string value, bool null, int format) {
+  if (index < 1 || index > sql.parameters)
+    throw StorageError(kServerFailed, "column index out of range");
+  values[index - 1] = std::move(value);
+  isNull[index - 1] = null;
+  formats[index - 1] = format;
+}
+
+void ServerStatement::execute() {
+  std::vector<const char*> pointers(values.size());
+  std::vector<int> lengths(values.size());
+  for (size_t i = 0; i < values.size(); ++i) {
+    pointers[i] = isNull[i] ? nullptr : values[i].c_str();
+    lengths[i] = static_cast<int>(values[i].size());
+  }
+  const int n = static_cast<int>(values.size());
+  PGresult* r = name.empty()
+                    ? PQexecParams(session->conn, sql.text.c_str(), n, sql.unused.data(), pointers.data(), lengths.data(),
+                                   formats.data(), 0)
+                    : PQexecPrepared(session->conn, name.c_str(), n, pointers.data(), lengths.data(),
+                                     formats.data(), 0);
+  ExecStatusType st = PQresultStatus(r);
+  if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) session->fail(r);
+  result = r;
+  executed = true;
+  row = -1;
+  const char* affected = PQcmdTuples(r);
+  if (affected && *affected) session->changes = std::atoi(affected);
+  if (!sql.returnedKey.empty()) {
+    // The rows stand for SQLite's last insert row id; the insert itself answers none.
+    int n = PQntuples(r);
+    if (n > 0) session->lastInsertId = std::strtoll(PQgetvalue(r, n - 1, 0), nullptr, 10);
+    rows = 0;
+  } else {
+    rows = PQntuples(r);
+  }
+  if (names.empty()) {
+    int columns = sql.returnedKey.empty() ? PQnfields(r) : 0;
+    for (int c = 0; c < columns; ++c) names.push_back(SpelledColumnName(sql, PQfname(r, c)));
+  }
+}
+
+namespace {
+
+void ExecuteIfNeeded(ServerStatement* s) {
+  if (!s->executed) s->execute();
+}
+
+bool IsLoginRefusal(PGconn* conn) {
+  if (PQconnectionNeedsPassword(conn)) return true;
+  std::string message = PQerrorMessage(conn);
+  return message.find("password authentication failed") != std::string::npos ||
+         message.find("no password supplied") != std::string::npos;
+}
+
+std::unique_ptr<ServerSession> ConnectServer(const ServerAddress& a) {
+  auto session = std::make_unique<ServerSession>();
+  session->address = a;
+  session->described = a.Describe();
+  const std::string timeout = std::to_string(kServerConnectSeconds);
+  std::vector<const char*> keys = {"host", "dbname", "connect_timeout", "client_encoding",
+                                   "application_name", "options"};
+  std::vector<const char*> values = {a.host.c_str(), a.database.c_str(), timeout.c_str(), "UTF8",
+                                     "tl-repository",
+                                     "-c datestyle=ISO,YMD -c lock_timeout=10000 -c client_min_messages=warning"};
+  if (!a.port.empty()) {
+    keys.push_back("port");
+    values.push_back(a.port.c_str());
+  }
+  if (!a.user.empty()) {
+    keys.push_back("user");
+    values.push_back(a.user.c_str());
+  }
+  if (a.hasPassword) {
+    keys.push_back("password");
+    values.push_back(a.password.c_str());
+  }
+  keys.push_back(nullptr);
+  values.push_back(nullptr);
+  session->conn = PQconnectdbParams(keys.data(), values.data(), 0);
+  if (!session->conn) throw StorageError(kServerUnreachable, "Out of memory connecting to the " + session->described + ".");
+  if (PQstatus(session->conn) != CONNECTION_OK) {
+    if (IsLoginRefusal(session->conn)) throw StorageError(kServerWrongPassword, kWrongPasswordText);
+    std::string message = PQerrorMessage(session->conn);
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+    throw StorageError(kServerUnreachable, "The " + session->described + " cannot be reached: " + message);
+  }
+  return session;
+}
+
+bool ServerHasTable(ServerSession& s, const char* table) {
+  const char* values[] = {table};
+  PGresult* r = PQexecParams(s.conn,
+                             "select count(*) from information_schema.tables where table_schema = "
+                             "current_schema() and table_name = $1",
+                             1, nullptr, values, nullptr, nullptr, 0);
+  if (PQresultStatus(r) != PGRES_TUPLES_OK) s.fail(r);
+  bool present = std::atoll(PQgetvalue(r, 0, 0)) > 0;
+  PQclear(r);
+  return present;
+}
+
+}  // namespace
+
 struct Database::Cache {
   struct Entry {
     sqlite3_stmt* stmt;
@@ -50,22 +239,35 @@ struct Database::Cache {
 Statement::Statement(Database* db, sqlite3_stmt* stmt, bool cached)
     : db_(db), stmt_(stmt), cached_(cached) {}
 
+Statement::Statement(Database* db, ServerStatement* server, bool cached)
+    : db_(db), stmt_(nullptr), server_(server), cached_(cached) {}
+
 Statement::Statement(Statement&& other) noexcept
-    : db_(other.db_), stmt_(other.stmt_), cached_(other.cached_) {
+    : db_(other.db_), stmt_(other.stmt_), server_(other.server_), cached_(other.cached_) {
   other.stmt_ = nullptr;
+  other.server_ = nullptr;
 }
 
 Statement::~Statement() {
   if (stmt_) db_->release(stmt_, cached_);
+  if (server_) db_->release(server_, cached_);
 }
 
 Statement& Statement::bind(int index, int64_t value) {
+  if (server_) {
+    server_->param(index, std::to_string(value), false, 0);
+    return *this;
+  }
   int rc = sqlite3_bind_int64(stmt_, index, value);
   if (rc != SQLITE_OK) db_->fail(rc);
   return *this;
 }
 
 Statement& Statement::bind(int index, std::string_view value) {
+  if (server_) {
+    server_->param(index, std::string(value), false, 0);
+    return *this;
+  }
   int rc = sqlite3_bind_text64(stmt_, index, value.data() ? value.data() : "", value.size(),
                                SQLITE_TRANSIENT, SQLITE_UTF8);
   if (rc != SQLITE_OK) db_->fail(rc);
@@ -73,12 +275,20 @@ Statement& Statement::bind(int index, std::string_view value) {
 }
 
 Statement& Statement::bindNull(int index) {
+  if (server_) {
+    server_->param(index, {}, true, 0);
+    return *this;
+  }
   int rc = sqlite3_bind_null(stmt_, index);
   if (rc != SQLITE_OK) db_->fail(rc);
   return *this;
 }
 
 bool Statement::step() {
+  if (server_) {
+    ExecuteIfNeeded(server_);
+    return ++server_->row < server_->rows;
+  }
   int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
@@ -95,19 +305,124 @@ void Statement::run() {
 }
 
 void Statement::reset() {
+  if (server_) {
+    server_->clear();
+    std::fill(server_->isNull.begin(), server_->isNull.end(), 1);
+    return;
+  }
   sqlite3_reset(stmt_);
   sqlite3_clear_bindings(stmt_);
 }
 
-int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
+int Statement::columnCount() const {
+  if (server_) {
+    ExecuteIfNeeded(server_);
+    return static_cast<int>(server_->names.size());
+  }
+  return sqlite3_column_count(stmt_);
+}
 
 bool Statement::isNull(int column) const {
+  if (server_) return PQgetisnull(server_->result, server_->row, column);
   return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
 }
 
-int64_t Statement::int64(int column) const { return sqlite3_column_int64(stmt_, column); }
+int64_t Statement::int64(int column) const {
+  if (server_) {
+    const char* v = server_->value(column);
+    if (PQftype(server_->result, column) == kBoolOid) return *v == 't';
+    return std::strtoll(v, nullptr, 10);
+  }
+  return sqlite3_column_int64(stmt_, column);
+}
+
+double Statement::real(int column) const {
+  if (server_) return std::strtod(server_->value(column), nullptr);
+  return sqlite3_column_double(stmt_, column);
+}
+
+std::string Statement::blob(int column) const {
+  if (server_) {
+    if (PQftype(server_->result, column) != kByteaOid) return text(column);
+    size_t length = 0;
+    unsigned char* bytes =
+        PQunescapeBytea(reinterpret_cast<const unsigned char*>(server_->value(column)), &length);
+    std::string out(reinterpret_cast<const char*>(bytes), length);
+    PQfreemem(bytes);
+    return out;
+  }
+  const void* p = sqlite3_column_blob(stmt_, column);
+  return p ? std::string(static_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(stmt_, column)))
+           : std::string();
+}
+
+ColumnType Statement::columnType(int column) const {
+  if (server_) {
+    if (PQgetisnull(server_->result, server_->row, column)) return ColumnType::Null;
+    switch (PQftype(server_->result, column)) {
+      case kBoolOid:
+      case kInt2Oid:
+      case kInt4Oid:
+      case kInt8Oid:
+      case kOidOid: return ColumnType::Integer;
+      case kFloat4Oid:
+      case kFloat8Oid:
+      case kNumericOid: return ColumnType::Real;
+      case kByteaOid: return ColumnType::Blob;
+      default: return ColumnType::Text;
+    }
+  }
+  switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_NULL: return ColumnType::Null;
+    case SQLITE_INTEGER: return ColumnType::Integer;
+    case SQLITE_FLOAT: return ColumnType::Real;
+    case SQLITE_BLOB: return ColumnType::Blob;
+    default: return ColumnType::Text;
+  }
+}
+
+std::string Statement::columnName(int column) const {
+  if (server_) {
+    ExecuteIfNeeded(server_);
+    return server_->names.at(static_cast<size_t>(column));
+  }
+  const char* name = sqlite3_column_name(stmt_, column);
+  return name ? name : "";
+}
+
+bool Statement::readOnly() const {
+  if (server_) return server_->sql.readOnly;
+  return sqlite3_stmt_readonly(stmt_) != 0;
+}
+
+Statement& Statement::bind(int index, double value) {
+  if (server_) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", value);
+    server_->param(index, buf, false, 0);
+    return *this;
+  }
+  int rc = sqlite3_bind_double(stmt_, index, value);
+  if (rc != SQLITE_OK) db_->fail(rc);
+  return *this;
+}
+
+Statement& Statement::bindBlob(int index, std::string_view bytes) {
+  if (server_) {
+    server_->param(index, std::string(bytes), false, 1);
+    return *this;
+  }
+  int rc = sqlite3_bind_blob64(stmt_, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+  if (rc != SQLITE_OK) db_->fail(rc);
+  return *this;
+}
 
 std::string_view Statement::textView(int column) const {
+  if (server_) {
+    // The server's truth values read as SQLite's comparisons answer: 1 and 0.
+    if (PQftype(server_->result, column) == kBoolOid) return *server_->value(column) == 't' ? "1" : "0";
+    return {server_->value(column), static_cast<size_t>(PQgetlength(server_->result, server_->row, column))};
+  }
   const unsigned char* p = sqlite3_column_text(stmt_, column);
   if (!p) return {};
   return {reinterpret_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(stmt_, column))};
@@ -116,6 +431,27 @@ std::string_view Statement::textView(int column) const {
 // ---- Database ----------------------------------------------------------------------------
 
 Database::Database(const std::string& path, OpenMode mode) : path_(path), cache_(new Cache) {
+  if (!IsServerProjectString(path)) {
+    openFile(mode);
+    return;
+  }
+  openServer(ParseServerProjectString(path), mode);
+}
+
+Database::Database(const ServerAddress& address, OpenMode mode) : cache_(new Cache) { openServer(address, mode); }
+
+void Database::openServer(const ServerAddress& address, OpenMode mode) {
+  server_ = ConnectServer(address);
+  path_ = server_->described;
+  bool project = ServerHasTable(*server_, "t_package");
+  if (mode == OpenMode::Create && project)
+    throw StorageError(kServerFailed, "The " + path_ + " already holds a project.");
+  if (mode != OpenMode::Create && !project)
+    throw StorageError(kServerFailed, "The " + path_ + " holds no project (the table t_package is missing).");
+}
+
+void Database::openFile(OpenMode mode) {
+  const std::string& path = path_;
   namespace fs = std::filesystem;
   std::error_code ec;
   bool exists = fs::exists(path, ec);
@@ -188,6 +524,11 @@ void Database::useWriteAheadJournal() {
 }
 
 Database::~Database() {
+  if (server_) {
+    // Statements go before the connection they were prepared on.
+    server_.reset();
+    return;
+  }
   if (!db_) return;
   for (auto& [sql, entry] : cache_->bySql) sqlite3_finalize(entry.stmt);
   if (writeAhead_) {
@@ -206,6 +547,44 @@ void Database::fail(int rc) const {
 }
 
 Statement Database::prepare(std::string_view sql, bool cache) {
+  if (server_) {
+    ServerSession& s = *server_;
+    if (cache) {
+      auto it = s.cache.find(std::string(sql));
+      if (it != s.cache.end() && !it->second->busy) {
+        it->second->busy = true;
+        return Statement(this, it->second.get(), true);
+      }
+    }
+    auto st = std::make_unique<ServerStatement>();
+    st->session = &s;
+    st->sql = TranslateForServer(sql);
+    st->values.resize(st->sql.parameters);
+    st->isNull.assign(st->sql.parameters, 1);
+    st->formats.assign(st->sql.parameters, 0);
+    if (!cache || s.cache.count(std::string(sql))) return Statement(this, st.release(), false);
+    if (s.cache.size() >= kMaxCachedStatements) {
+      std::string drop;
+      for (auto e = s.cache.begin(); e != s.cache.end();) {
+        if (e->second->busy) {
+          ++e;
+          continue;
+        }
+        drop += "deallocate " + e->second->name + ";";
+        e = s.cache.erase(e);
+      }
+      s.execQuietly(drop);
+    }
+    st->name = "tl" + std::to_string(++s.nextName);
+    PGresult* r = PQprepare(s.conn, st->name.c_str(), st->sql.text.c_str(), st->sql.parameters,
+                             st->sql.unused.data());
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) s.fail(r);
+    PQclear(r);
+    st->busy = true;
+    ServerStatement* raw = st.get();
+    s.cache.emplace(std::string(sql), std::move(st));
+    return Statement(this, raw, true);
+  }
   std::string key(sql);
   auto it = cache ? cache_->bySql.find(key) : cache_->bySql.end();
   if (it != cache_->bySql.end() && !it->second.busy) {
@@ -250,7 +629,21 @@ void Database::release(sqlite3_stmt* stmt, bool cached) {
   if (s != cache_->sqlOf.end()) cache_->bySql[s->second].busy = false;
 }
 
+void Database::release(ServerStatement* stmt, bool cached) {
+  if (!cached) {
+    delete stmt;
+    return;
+  }
+  stmt->clear();
+  std::fill(stmt->isNull.begin(), stmt->isNull.end(), 1);
+  stmt->busy = false;
+}
+
 void Database::execScript(std::string_view sql) {
+  if (server_) {
+    server_->exec(TranslateScriptForServer(sql));
+    return;
+  }
   std::string text(sql);
   char* err = nullptr;
   int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &err);
@@ -261,10 +654,34 @@ void Database::execScript(std::string_view sql) {
   }
 }
 
-int64_t Database::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
-int Database::changes() const { return sqlite3_changes(db_); }
-bool Database::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
-void Database::setBusyTimeout(int milliseconds) { sqlite3_busy_timeout(db_, milliseconds); }
+int64_t Database::lastInsertId() const {
+  return server_ ? server_->lastInsertId : sqlite3_last_insert_rowid(db_);
+}
+int Database::changes() const { return server_ ? server_->changes : sqlite3_changes(db_); }
+bool Database::inTransaction() const {
+  if (server_) return PQtransactionStatus(server_->conn) != PQTRANS_IDLE;
+  return sqlite3_get_autocommit(db_) == 0;
+}
+void Database::setBusyTimeout(int milliseconds) {
+  if (server_)
+    server_->exec("set lock_timeout = " + std::to_string(milliseconds));
+  else
+    sqlite3_busy_timeout(db_, milliseconds);
+}
+
+void Database::beginWrite() {
+  if (server_)
+    server_->exec("begin; select pg_advisory_xact_lock(" + std::to_string(kWriterLockKey) + ")");
+  else
+    execScript("begin immediate");
+}
+
+void Database::rollbackQuietly(const std::string& sql) {
+  if (server_)
+    server_->execQuietly(sql);
+  else
+    sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+}
 
 void Database::requireWritable() const {
   if (readOnly_)
@@ -277,7 +694,7 @@ void Database::requireWritable() const {
 Transaction::Transaction(Database& db) : db_(db), depth_(db.transactionDepth_) {
   db_.requireWritable();
   if (depth_ == 0 && !db_.inTransaction())
-    db_.execScript("begin immediate");
+    db_.beginWrite();
   else
     db_.execScript("savepoint tl_nested_" + std::to_string(depth_));
   ++db_.transactionDepth_;
@@ -287,11 +704,10 @@ Transaction::~Transaction() {
   if (done_) return;
   --db_.transactionDepth_;
   if (depth_ == 0) {
-    sqlite3_exec(db_.handle(), "rollback", nullptr, nullptr, nullptr);
+    db_.rollbackQuietly("rollback");
   } else {
     std::string name = "tl_nested_" + std::to_string(depth_);
-    sqlite3_exec(db_.handle(), ("rollback to " + name + "; release " + name).c_str(), nullptr,
-                 nullptr, nullptr);
+    db_.rollbackQuietly("rollback to " + name + "; release " + name);
   }
 }
 

@@ -117,20 +117,20 @@ std::string ConnectorClientGuid(Database& db, int64_t connectorId) {
 
 std::vector<std::string> PackageTreeGuids(Database& db, int64_t packageId) {
   return Texts(db,
-               "with recursive tree(id) as (select ?1 union select p.Package_ID from t_package p "
+               "with recursive tree(id) as (select cast(?1 as bigint) union select p.Package_ID from t_package p "
                "join tree on p.Parent_ID = tree.id) "
-               "select tl_guid from t_package where Package_ID in tree "
-               "union all select tl_guid from t_object where Package_ID in tree "
-               "union all select tl_guid from t_diagram where Package_ID in tree",
+               "select tl_guid from t_package where Package_ID in (select id from tree) "
+               "union all select tl_guid from t_object where Package_ID in (select id from tree) "
+               "union all select tl_guid from t_diagram where Package_ID in (select id from tree)",
                packageId);
 }
 
 std::vector<std::string> ElementTreeGuids(Database& db, int64_t elementId) {
   return Texts(db,
-               "with recursive tree(id) as (select ?1 union select o.Object_ID from t_object o "
+               "with recursive tree(id) as (select cast(?1 as bigint) union select o.Object_ID from t_object o "
                "join tree on o.ParentID = tree.id) "
-               "select tl_guid from t_object where Object_ID in tree "
-               "union all select tl_guid from t_diagram where ParentID in tree",
+               "select tl_guid from t_object where Object_ID in (select id from tree) "
+               "union all select tl_guid from t_diagram where ParentID in (select id from tree)",
                elementId);
 }
 

@@ -279,7 +279,7 @@ std::string QueryToXml(Database& db, std::string_view sql) {
   sqlite3_stmt* s = st.raw();
   bool query = StartsWithKeyword(sql, "SELECT") || StartsWithKeyword(sql, "WITH") ||
                StartsWithKeyword(sql, "VALUES");
-  if (!query || !sqlite3_stmt_readonly(s) || sqlite3_column_count(s) == 0)
+  if (!query || !st.readOnly() || st.columnCount() == 0)
     throw StorageError(0, "The SQL query call takes one SELECT statement; use the execute call "
                           "for other statements.");
 
@@ -288,7 +288,7 @@ std::string QueryToXml(Database& db, std::string_view sql) {
     size_t open, close, empty;
     size_t openSize, closeSize, emptySize;
   };
-  const int columns = sqlite3_column_count(s);
+  const int columns = st.columnCount();
   std::vector<Tags> tags(columns);
   std::string pool;
   auto add = [&pool](const std::string& tag, size_t& at, size_t& size) {
@@ -298,8 +298,8 @@ std::string QueryToXml(Database& db, std::string_view sql) {
     pool.append(Buffer::kPad, '\0');
   };
   for (int c = 0; c < columns; ++c) {
-    const char* raw = sqlite3_column_name(s, c);
-    std::string name = XmlElementName(raw ? raw : "");
+    // On a server the names come back as the schema and the query spell them.
+    std::string name = XmlElementName(st.columnName(c));
     add("<" + name + ">", tags[c].open, tags[c].openSize);
     add("</" + name + ">", tags[c].close, tags[c].closeSize);
     add("<" + name + "/>", tags[c].empty, tags[c].emptySize);
@@ -311,6 +311,15 @@ std::string QueryToXml(Database& db, std::string_view sql) {
   out.clear();
   out.append(kHeader);
   bool any = false;
+  auto textCell = [&](const Tags& tag, std::string_view t) {
+    if (t.empty()) {
+      out.appendPadded(tagText + tag.empty, tag.emptySize);
+    } else {
+      out.appendPadded(tagText + tag.open, tag.openSize);
+      EscapeInto(out, t);
+      out.appendPadded(tagText + tag.close, tag.closeSize);
+    }
+  };
   while (st.step()) {
     if (!any) {
       out.append("<Result><Data>", 14);
@@ -319,6 +328,11 @@ std::string QueryToXml(Database& db, std::string_view sql) {
     out.append("<Row>", 5);
     for (int c = 0; c < columns; ++c) {
       const Tags& tag = tags[c];
+      if (!s) {
+        // A server sends every value as text.
+        textCell(tag, st.isNull(c) ? std::string_view() : st.textView(c));
+        continue;
+      }
       switch (sqlite3_column_type(s, c)) {
         case SQLITE_NULL:
           out.appendPadded(tagText + tag.empty, tag.emptySize);
@@ -328,18 +342,10 @@ std::string QueryToXml(Database& db, std::string_view sql) {
           out.appendInteger(sqlite3_column_int64(s, c));
           out.appendPadded(tagText + tag.close, tag.closeSize);
           break;
-        default: {
-          const unsigned char* t = sqlite3_column_text(s, c);
-          int bytes = sqlite3_column_bytes(s, c);
-          if (bytes == 0) {
-            out.appendPadded(tagText + tag.empty, tag.emptySize);
-          } else {
-            out.appendPadded(tagText + tag.open, tag.openSize);
-            EscapeInto(out, {reinterpret_cast<const char*>(t), static_cast<size_t>(bytes)});
-            out.appendPadded(tagText + tag.close, tag.closeSize);
-          }
+        default:
+          textCell(tag, {reinterpret_cast<const char*>(sqlite3_column_text(s, c)),
+                         static_cast<size_t>(sqlite3_column_bytes(s, c))});
           break;
-        }
       }
     }
     out.append("</Row>", 6);

@@ -2,7 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <cstdlib>
+
 #include "modeltool/storage/database.h"
+#include "modeltool/storage/server_sql.h"
 
 namespace valdo::modeltool::storage {
 namespace {
@@ -526,7 +529,19 @@ const std::string& SchemaSql() {
   return text;
 }
 
+// On a server the marks of the file's header go into the comment of usys_system.
+std::string ServerFormatMark() {
+  return "TLQ1 format " + std::to_string(kFormatVersion);
+}
+
 void CreateSchema(Database& db) {
+  if (db.onServer()) {
+    Transaction tx(db);
+    db.execScript(ServerSchemaSql());
+    db.execScript("comment on table usys_system is '" + ServerFormatMark() + "'");
+    tx.commit();
+    return;
+  }
   Transaction tx(db);
   db.execScript(SchemaSql());
   db.execScript("pragma application_id=" + std::to_string(kApplicationId));
@@ -535,21 +550,31 @@ void CreateSchema(Database& db) {
 }
 
 void CheckSchema(Database& db) {
-  auto st = db.prepare("select count(*) from sqlite_master where type = 'table' and name = ?");
+  auto st = db.prepare(db.onServer() ? "select count(*) from information_schema.tables where "
+                                       "table_schema = current_schema() and table_name = ?"
+                                     : "select count(*) from sqlite_master where type = 'table' and name = ?");
+  const std::string what = db.onServer() ? "The " + db.path() + " holds no project"
+                                         : "\"" + db.path() + "\" is not a project file";
   for (const char* table : kRequiredTables) {
     st.bind(1, table);
     st.step();
     bool present = st.int64(0) > 0;
     st.reset();
-    if (!present)
-      throw StorageError(0, "\"" + db.path() + "\" is not a project file (the table " + table +
-                                " is missing).");
+    if (!present) throw StorageError(0, what + " (the table " + table + " is missing).");
   }
-  auto version = db.prepare("pragma user_version");
-  version.step();
-  if (version.int64(0) > kFormatVersion)
+  int64_t format = 0;
+  if (db.onServer()) {
+    auto mark = db.prepare("select obj_description('usys_system'::regclass, 'pg_class')");
+    std::string text = mark.step() ? mark.text(0) : std::string();
+    if (text.rfind("TLQ1 format ", 0) == 0) format = std::atoll(text.c_str() + 12);
+  } else {
+    auto version = db.prepare("pragma user_version");
+    version.step();
+    format = version.int64(0);
+  }
+  if (format > kFormatVersion)
     throw StorageError(0, "\"" + db.path() + "\" was written by a newer version (format " +
-                              std::to_string(version.int64(0)) + "); it cannot be opened here.");
+                              std::to_string(format) + "); it cannot be opened here.");
 }
 
 }  // namespace valdo::modeltool::storage

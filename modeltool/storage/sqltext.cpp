@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "modeltool/storage/database.h"
+#include "modeltool/storage/server_sql.h"
 
 namespace valdo::modeltool::storage {
 
@@ -21,9 +22,18 @@ bool NoCaseLess::operator()(const std::string& a, const std::string& b) const {
 
 ColumnSet TableColumns(Database& db, std::string_view table) {
   ColumnSet columns;
-  auto st = db.prepare("select name from pragma_table_info(?)");
+  auto st = db.prepare(db.onServer() ? "select column_name from information_schema.columns where "
+                                       "table_schema = current_schema() and table_name = lower(?)"
+                                     : "select name from pragma_table_info(?)");
   st.bind(1, table);
-  while (st.step()) columns.insert(st.text(0));
+  while (st.step()) {
+    if (!db.onServer()) {
+      columns.insert(st.text(0));
+      continue;
+    }
+    const std::string& spelled = SchemaSpelling(st.text(0));
+    columns.insert(spelled.empty() ? st.text(0) : spelled);
+  }
   return columns;
 }
 

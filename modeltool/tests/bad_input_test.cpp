@@ -41,8 +41,13 @@ const OpenCase kOpenCases[] = {
     {"sqlite_without_schema", "%d/empty.qtl", "not a project file"},
     {"jet_file", "%d/old.tlp", "Jet project files (.tlp, .tlpx) cannot be opened here"},
     {"jet_file_upper_case", "%d/OLD.TLPX", "cannot be opened here"},
-    {"server_string", "Repo --- DBType=1;Connect=Provider=SQLOLEDB;Data Source=srv;",
-     "server repositories cannot be opened here"},
+    {"other_server_kind", "Repo --- DBType=1;Connect=Provider=SQLOLEDB;Data Source=srv;Database=d;",
+     "the provider \"SQLOLEDB\" (item \"Provider=\") is not PostgreSQL"},
+    {"server_without_connect", "Repo --- DBType=4;Data Source=srv;", "has no item \"Connect=\""},
+    {"server_without_provider", "Repo --- DBType=4;Connect=Data Source=srv;Database=d;",
+     "names no provider (item \"Provider=\")"},
+    {"server_without_database", "Repo --- DBType=4;Connect=Provider=PostgreSQL OLE DB Provider;Data Source=srv;",
+     "names no database (item \"Database=\")"},
     {"empty_string", "", "No project file was given."},
 };
 
@@ -121,7 +126,7 @@ TEST(OpenTest, ReadOnlyFileOpensAndEveryWriteFailsWithoutChangingIt) {
   EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
 }
 
-TEST_F(RepositoryTest, SavingAnElementThatWasDeletedMeanwhileRaises) {
+TEST_P(RepositoryTest, SavingAnElementThatWasDeletedMeanwhileRaises) {
   auto e = AddElement(Model(), "R");
   repo_->Execute("delete from t_object where Object_ID = " + std::to_string(e->get_ElementID()));
   e->put_Name("again");

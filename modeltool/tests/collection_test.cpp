@@ -21,7 +21,7 @@ class CollectionTest : public RepositoryTest {
   ComPtr<IElement> element_;
 };
 
-TEST_F(CollectionTest, DeleteByIndexWhileWalkingForwardVisitsEveryEntry) {
+TEST_P(CollectionTest, DeleteByIndexWhileWalkingForwardVisitsEveryEntry) {
   auto tags = element_->get_TaggedValues();
   const int count = tags->get_Count();
   ASSERT_EQ(count, 6);
@@ -35,14 +35,14 @@ TEST_F(CollectionTest, DeleteByIndexWhileWalkingForwardVisitsEveryEntry) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "C"}));
 }
 
-TEST_F(CollectionTest, DeleteWithRefreshShiftsPositions) {
+TEST_P(CollectionTest, DeleteWithRefreshShiftsPositions) {
   auto tags = element_->get_TaggedValues();
   tags->DeleteAt(0, true);
   EXPECT_EQ(tags->get_Count(), 5);
   EXPECT_EQ(Item<ITaggedValue>(tags, 0)->get_Name(), "dup");
 }
 
-TEST_F(CollectionTest, DeletingTheSameSlotTwiceIsHarmless) {
+TEST_P(CollectionTest, DeletingTheSameSlotTwiceIsHarmless) {
   auto tags = element_->get_TaggedValues();
   tags->DeleteAt(2, false);
   tags->DeleteAt(2, false);
@@ -50,14 +50,14 @@ TEST_F(CollectionTest, DeletingTheSameSlotTwiceIsHarmless) {
   EXPECT_EQ(tags->get_Count(), 5);
 }
 
-TEST_F(CollectionTest, GetAtOutsideTheRangeRaises) {
+TEST_P(CollectionTest, GetAtOutsideTheRangeRaises) {
   auto tags = element_->get_TaggedValues();
   EXPECT_THROW(tags->GetAt(6), com::Error);
   EXPECT_THROW(tags->GetAt(-1), com::Error);
   EXPECT_THROW(tags->DeleteAt(6, false), com::Error);
 }
 
-TEST_F(CollectionTest, GetByNameIsExactAndAnswersNoneWhenAbsent) {
+TEST_P(CollectionTest, GetByNameIsExactAndAnswersNoneWhenAbsent) {
   auto tags = element_->get_TaggedValues();
   EXPECT_FALSE(tags->GetByName("missing"));
   auto dup = tags->GetByName("dup").As<ITaggedValue>();
@@ -67,7 +67,7 @@ TEST_F(CollectionTest, GetByNameIsExactAndAnswersNoneWhenAbsent) {
   EXPECT_FALSE(tags->GetByName("a"));
 }
 
-TEST_F(CollectionTest, AddNewJoinsThePositionsAtRefreshAndIsStoredAtUpdate) {
+TEST_P(CollectionTest, AddNewJoinsThePositionsAtRefreshAndIsStoredAtUpdate) {
   auto tags = element_->get_TaggedValues();
   auto added = tags->AddNew("New", "TaggedValue").As<ITaggedValue>();
   EXPECT_EQ(tags->get_Count(), 6);
@@ -81,7 +81,7 @@ TEST_F(CollectionTest, AddNewJoinsThePositionsAtRefreshAndIsStoredAtUpdate) {
   EXPECT_EQ(added->get_PropertyGUID().size(), 38u);
 }
 
-TEST_F(CollectionTest, RowDeletedBySqlIsReportedAtItsPosition) {
+TEST_P(CollectionTest, RowDeletedBySqlIsReportedAtItsPosition) {
   auto tags = element_->get_TaggedValues();
   repo_->Execute("delete from t_objectproperties where Property = 'A'");
   EXPECT_THROW(tags->GetAt(0), com::Error);
@@ -89,4 +89,6 @@ TEST_F(CollectionTest, RowDeletedBySqlIsReportedAtItsPosition) {
 }
 
 }  // namespace
+VALDO_ON_BOTH_BACKENDS(CollectionTest);
+
 }  // namespace valdo::modeltool::testing

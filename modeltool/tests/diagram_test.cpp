@@ -93,10 +93,10 @@ Png ReadPng(const std::string& path) {
   return out;
 }
 
-class DiagramExportTest : public RepositoryTest {
+class DiagramExportTest : public RepositoryFileTest {
  protected:
   void SetUp() override {
-    RepositoryTest::SetUp();
+    RepositoryFileTest::SetUp();
     auto model = Model();
     a_ = AddElement(model, "Alpha requirement");
     b_ = AddElement(model, "Beta");

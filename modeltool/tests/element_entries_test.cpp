@@ -18,7 +18,7 @@ class EntriesTest : public RepositoryTest {
   std::string Row(const std::string& sql) { return Body(Query(sql)); }
 };
 
-TEST_F(EntriesTest, TestsAreStoredWithTheirValuesAndDate) {
+TEST_P(EntriesTest, TestsAreStoredWithTheirValuesAndDate) {
   auto e = AddElement(Model(), "R");
   auto test = e->get_Tests()->AddNew("Login works", "Unit").As<ITest>();
   ASSERT_TRUE(test);
@@ -45,7 +45,7 @@ TEST_F(EntriesTest, TestsAreStoredWithTheirValuesAndDate) {
   EXPECT_TRUE(Item<ITest>(e->get_Tests(), 0)->get_DateRun().IsEmpty()) << "the zero date is no date";
 }
 
-TEST_F(EntriesTest, FilesAndIssuesKeepWhatTheirUsersWrite) {
+TEST_P(EntriesTest, FilesAndIssuesKeepWhatTheirUsersWrite) {
   auto e = AddElement(Model(), "R");
   auto f = e->get_Files()->AddNew("/tmp/spec.txt", "File").As<IFile>();
   f->put_Notes("[Spec][D-12][2024/Mar/05 14:07:09]\r\nnote");
@@ -73,7 +73,7 @@ TEST_F(EntriesTest, FilesAndIssuesKeepWhatTheirUsersWrite) {
   EXPECT_EQ(issue->get_Date1().ToDate(), com::OleDateFromParts(2024, 3, 4)) << "a text that is no date is refused";
 }
 
-TEST_F(EntriesTest, DeletingAnElementRemovesItsEntries) {
+TEST_P(EntriesTest, DeletingAnElementRemovesItsEntries) {
   auto e = AddElement(Model(), "R");
   e->get_Tests()->AddNew("t", "Unit").As<ITest>()->Update();
   e->get_Files()->AddNew("f", "File").As<IFile>()->Update();
@@ -84,7 +84,7 @@ TEST_F(EntriesTest, DeletingAnElementRemovesItsEntries) {
             "<Result><Data><Row><n>0</n></Row></Data></Result>");
 }
 
-TEST_F(EntriesTest, ResourceAssignmentsKeepEffortAndDates) {
+TEST_P(EntriesTest, ResourceAssignmentsKeepEffortAndDates) {
   auto e = AddElement(Model(), "R");
   auto r = e->get_Resources()->AddNew("Ann", "").As<IResource>();
   r->put_Role("Reviewer");
@@ -103,7 +103,7 @@ TEST_F(EntriesTest, ResourceAssignmentsKeepEffortAndDates) {
             "8|16|4|25|2024-03-04|2024-03-08 17:30:00");
 }
 
-TEST_F(EntriesTest, ProjectMembersKeepTheirPhoneNumbers) {
+TEST_P(EntriesTest, ProjectMembersKeepTheirPhoneNumbers) {
   auto m = repo_->get_ProjectMembers()->AddNew("Ann", "Author").As<IProjectMember>();
   m->put_Phone1("+49 1");
   m->put_Phone2("+49 2");
@@ -116,7 +116,7 @@ TEST_F(EntriesTest, ProjectMembersKeepTheirPhoneNumbers) {
   EXPECT_EQ(Item<IProjectMember>(repo_->get_ProjectMembers(), 0)->get_Fax(), "+49 4");
 }
 
-TEST_F(EntriesTest, AConnectorsStereotypeListSetsItsFirstStereotype) {
+TEST_P(EntriesTest, AConnectorsStereotypeListSetsItsFirstStereotype) {
   auto a = AddElement(Model(), "A");
   auto b = AddElement(Model(), "B");
   auto c = a->get_Connectors()->AddNew("", "Realisation").As<IConnector>();
@@ -133,7 +133,7 @@ struct DuplicateCase {
   std::function<ComPtr<com::IDispatch>(IElement&, const std::string& variant)> add;
 };
 
-class Duplicates : public RepositoryTest, public ::testing::WithParamInterface<DuplicateCase> {};
+class Duplicates : public RepositoryFileTest, public ::testing::WithParamInterface<DuplicateCase> {};
 
 bool Save(const ComPtr<com::IDispatch>& entry) { return com::CallMethod(entry.Get(), "Update").ToBool(); }
 
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                       }}),
     [](const ::testing::TestParamInfo<DuplicateCase>& info) { return std::string(info.param.name); });
 
-TEST_F(EntriesTest, ARenameIntoADuplicateIsRefusedAndTheEntryKeepsItsChange) {
+TEST_P(EntriesTest, ARenameIntoADuplicateIsRefusedAndTheEntryKeepsItsChange) {
   auto e = AddElement(Model(), "R");
   e->get_Files()->AddNew("a", "File").As<IFile>()->Update();
   auto b = e->get_Files()->AddNew("b", "File").As<IFile>();
@@ -189,4 +189,6 @@ TEST_F(EntriesTest, ARenameIntoADuplicateIsRefusedAndTheEntryKeepsItsChange) {
 }
 
 }  // namespace
+VALDO_ON_BOTH_BACKENDS(EntriesTest);
+
 }  // namespace valdo::modeltool::testing

@@ -8,7 +8,7 @@
 namespace valdo::modeltool::testing {
 namespace {
 
-TEST_F(RepositoryTest, PropertyWritesTakeEffectAtUpdate) {
+TEST_P(RepositoryTest, PropertyWritesTakeEffectAtUpdate) {
   auto e = AddElement(Model(), "R");
   e->put_Name("Renamed");
   e->put_Priority("High");
@@ -24,7 +24,7 @@ TEST_F(RepositoryTest, PropertyWritesTakeEffectAtUpdate) {
   EXPECT_FALSE(e->get_Created().IsEmpty());
 }
 
-TEST_F(RepositoryTest, LockedFlagIsStoredAtOnceAsTheStyleMark) {
+TEST_P(RepositoryTest, LockedFlagIsStoredAtOnceAsTheStyleMark) {
   auto e = AddElement(Model(), "R");
   const std::string id = std::to_string(e->get_ElementID());
   e->put_Locked(true);
@@ -37,7 +37,7 @@ TEST_F(RepositoryTest, LockedFlagIsStoredAtOnceAsTheStyleMark) {
             "<Result><Data><Row><Style>Locked=false;</Style><Name>R</Name></Row></Data></Result>");
 }
 
-TEST_F(RepositoryTest, StereotypesAreWrittenForTheLibrarysReaders) {
+TEST_P(RepositoryTest, StereotypesAreWrittenForTheLibrarysReaders) {
   auto e = AddElement(Model(), "R");
   e->put_StereotypeEx("functional, SysML1.4::requirement");
   e->Update();
@@ -57,7 +57,7 @@ TEST_F(RepositoryTest, StereotypesAreWrittenForTheLibrarysReaders) {
   EXPECT_EQ(Body(Query("select count(*) as n from t_xref")), "<Result><Data><Row><n>0</n></Row></Data></Result>");
 }
 
-TEST_F(RepositoryTest, ConstraintsKeepUserRevisionAndDateText) {
+TEST_P(RepositoryTest, ConstraintsKeepUserRevisionAndDateText) {
   auto e = AddElement(Model(), "R");
   auto c = e->get_Constraints()->AddNew("RequirementLog2", "Constraint").As<IConstraint>();
   c->put_HistoryUser("alice");
@@ -73,7 +73,7 @@ TEST_F(RepositoryTest, ConstraintsKeepUserRevisionAndDateText) {
   EXPECT_EQ(again->get_DateText(), "45366.5");
 }
 
-TEST_F(RepositoryTest, ConnectorsWithTagsAndBothEnds) {
+TEST_P(RepositoryTest, ConnectorsWithTagsAndBothEnds) {
   auto a = AddElement(Model(), "A");
   auto b = AddElement(Model(), "B");
   auto c = a->get_Connectors()->AddNew("", "Dependency").As<IConnector>();
@@ -91,7 +91,7 @@ TEST_F(RepositoryTest, ConnectorsWithTagsAndBothEnds) {
             "<Result><Data><Row><Property>Dirty</Property><Value>1</Value></Row></Data></Result>");
 }
 
-TEST_F(RepositoryTest, DeletingAnElementRemovesWhatHangsBelowIt) {
+TEST_P(RepositoryTest, DeletingAnElementRemovesWhatHangsBelowIt) {
   auto a = AddElement(Model(), "A");
   auto b = AddElement(Model(), "B");
   AddTag(a, "t", "v");
@@ -114,7 +114,7 @@ TEST_F(RepositoryTest, DeletingAnElementRemovesWhatHangsBelowIt) {
         << table;
 }
 
-TEST_F(RepositoryTest, LinkedDocumentFromAndToAFile) {
+TEST_P(RepositoryTest, LinkedDocumentFromAndToAFile) {
   auto e = AddElement(Model(), "R");
   auto folder = testsupport::NewFolder("linked");
   std::string rtf = "{\\rtf1\\ansi Hello\\par}";
@@ -128,7 +128,7 @@ TEST_F(RepositoryTest, LinkedDocumentFromAndToAFile) {
   EXPECT_EQ(e->GetLinkedDocument(), rtf) << "a failed load keeps the document";
 }
 
-TEST_F(RepositoryTest, TranslationsPerLanguageCode) {
+TEST_P(RepositoryTest, TranslationsPerLanguageCode) {
   auto e = AddElement(Model(), "Name");
   EXPECT_EQ(e->GetTXName("ja", false), "");
   EXPECT_EQ(e->GetTXName("ja", true), "Name");
@@ -142,7 +142,7 @@ TEST_F(RepositoryTest, TranslationsPerLanguageCode) {
   EXPECT_EQ(e->GetTXNote("ja", false), "note") << "one part does not touch the others";
 }
 
-TEST_F(RepositoryTest, ResourcesAndDiagramObjects) {
+TEST_P(RepositoryTest, ResourcesAndDiagramObjects) {
   auto e = AddElement(Model(), "R");
   auto r = e->get_Resources()->AddNew("Bob", "Reviewer").As<IResource>();
   r->Update();
@@ -164,7 +164,7 @@ TEST_F(RepositoryTest, ResourcesAndDiagramObjects) {
             "KDGDgm=Extended::Requirements;");
 }
 
-TEST_F(RepositoryTest, AnElementNeedsAType) {
+TEST_P(RepositoryTest, AnElementNeedsAType) {
   EXPECT_THROW(Model()->get_Elements()->AddNew("x", ""), com::Error);
 }
 

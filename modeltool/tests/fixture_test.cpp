@@ -4,15 +4,19 @@
 
 #include "modeltool/storage/database.h"
 #include "modeltool/storage/schema.h"
+#include "backends.h"
 #include "test_files.h"
 
 namespace valdo::modeltool::storage {
 namespace {
 
+using testing::Backend;
 using testing::Count;
 
-TEST(FixtureTest, BuildsTheShapeItWasAskedFor) {
-  std::string path = (testsupport::NewFolder("fixture") / "f.qtl").string();
+class FixtureTest : public ::testing::TestWithParam<Backend> {};
+
+TEST_P(FixtureTest, BuildsTheShapeItWasAskedFor) {
+  std::string path = testing::NewLocation(GetParam(), "fixture");
   FixtureSpec spec;
   spec.packages = 4;
   spec.requirements = 10;
@@ -43,6 +47,8 @@ TEST(FixtureTest, BuildsTheShapeItWasAskedFor) {
   ASSERT_TRUE(st.step());
   EXPECT_EQ(st.text(0), "REQ00001 - Requirement 1");
 }
+
+VALDO_ON_BOTH_BACKENDS(FixtureTest);
 
 }  // namespace
 }  // namespace valdo::modeltool::storage

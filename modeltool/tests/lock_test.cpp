@@ -16,7 +16,7 @@ ComPtr<IElement> AddElementTo(const ComPtr<IPackage>& package, const std::string
   return e;
 }
 
-TEST_F(SecureProjectTest, SaveRefusedUnderAnotherUsersLockAndAllowedAfterRelease) {
+TEST_P(SecureProjectTest, SaveRefusedUnderAnotherUsersLockAndAllowedAfterRelease) {
   auto mine = AddElementTo(ModelOf(alice_), "R1");
   ASSERT_TRUE(mine->ApplyUserLock()) << mine->GetLastError();
   EXPECT_EQ(Body(alice_->SQLQuery("select UserID, EntityType, EntityID from t_seclocks")),
@@ -48,7 +48,7 @@ TEST_F(SecureProjectTest, SaveRefusedUnderAnotherUsersLockAndAllowedAfterRelease
 }
 
 // Writes of bob's that alice's lock on the element, its package or its diagram refuses.
-TEST_F(SecureProjectTest, EveryWriteBelowALockedItemIsRefused) {
+TEST_P(SecureProjectTest, EveryWriteBelowALockedItemIsRefused) {
   auto pkgA = ModelOf(alice_)->get_Packages()->AddNew("P", "Package").As<IPackage>();
   pkgA->Update();
   auto elA = AddElementTo(pkgA, "E");
@@ -116,7 +116,7 @@ TEST_F(SecureProjectTest, EveryWriteBelowALockedItemIsRefused) {
             "<Result><Data><Row><n>0</n></Row></Data></Result>");
 }
 
-TEST_F(SecureProjectTest, LockCallsAreRepeatableAndDeletesTakeTheirLocksAlong) {
+TEST_P(SecureProjectTest, LockCallsAreRepeatableAndDeletesTakeTheirLocksAlong) {
   auto pkg = ModelOf(alice_)->get_Packages()->AddNew("P", "Package").As<IPackage>();
   pkg->Update();
   auto e = AddElementTo(pkg, "E");
@@ -132,7 +132,7 @@ TEST_F(SecureProjectTest, LockCallsAreRepeatableAndDeletesTakeTheirLocksAlong) {
             "<Result><Data><Row><n>0</n></Row></Data></Result>");
 }
 
-TEST_F(RepositoryTest, LocksNeedUserSecurity) {
+TEST_P(RepositoryTest, LocksNeedUserSecurity) {
   auto e = AddElement(Model(), "E");
   EXPECT_FALSE(e->ApplyUserLock());
   EXPECT_NE(e->GetLastError().find("not enabled"), std::string::npos) << e->GetLastError();
@@ -141,7 +141,7 @@ TEST_F(RepositoryTest, LocksNeedUserSecurity) {
   EXPECT_NE(fresh->GetLastError().find("not stored yet"), std::string::npos);
 }
 
-TEST_F(RepositoryTest, VersionControlFlagAndStatusAreStoredAtUpdate) {
+TEST_P(RepositoryTest, VersionControlFlagAndStatusAreStoredAtUpdate) {
   auto p = AddPackage(Model(), "Controlled");
   AddPackage(Model(), "Free");
   p->put_IsControlled(true);
@@ -156,7 +156,7 @@ TEST_F(RepositoryTest, VersionControlFlagAndStatusAreStoredAtUpdate) {
   EXPECT_EQ(again->get_VersionControlStatus(), 4);
 }
 
-TEST_F(RepositoryTest, ATechnologyIsInUseWhenAStereotypeOfItsProfileIs) {
+TEST_P(RepositoryTest, ATechnologyIsInUseWhenAStereotypeOfItsProfileIs) {
   EXPECT_FALSE(repo_->IsTechnologyInUse("SysML1.4"));
   auto e = AddElement(Model(), "R");
   e->put_StereotypeEx("SysML1.4::requirement");

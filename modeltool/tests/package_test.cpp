@@ -5,7 +5,7 @@
 namespace valdo::modeltool::testing {
 namespace {
 
-TEST_F(RepositoryTest, CreatingAPackageCreatesItsElement) {
+TEST_P(RepositoryTest, CreatingAPackageCreatesItsElement) {
   auto model = Model();
   EXPECT_FALSE(model->get_Element()) << "a model has no package element";
   auto pkg = model->get_Packages()->AddNew("Requirements", "Package").As<IPackage>();
@@ -28,7 +28,7 @@ TEST_F(RepositoryTest, CreatingAPackageCreatesItsElement) {
   EXPECT_EQ(repo_->GetElementByGuid(pkg->get_PackageGUID())->get_ElementID(), el->get_ElementID());
 }
 
-TEST_F(RepositoryTest, RenamingAndMovingAPackageKeepsItsElementInStep) {
+TEST_P(RepositoryTest, RenamingAndMovingAPackageKeepsItsElementInStep) {
   auto a = AddPackage(Model(), "A");
   auto b = AddPackage(Model(), "B");
   a->put_Name("A2");
@@ -42,7 +42,7 @@ TEST_F(RepositoryTest, RenamingAndMovingAPackageKeepsItsElementInStep) {
   EXPECT_EQ(b->get_Packages()->get_Count(), 1);
 }
 
-TEST_F(RepositoryTest, DeletingAPackageRemovesWhatHangsBelowIt) {
+TEST_P(RepositoryTest, DeletingAPackageRemovesWhatHangsBelowIt) {
   auto top = AddPackage(Model(), "Top");
   auto inner = AddPackage(top, "Inner");
   auto req = AddElement(inner, "R");
@@ -60,7 +60,7 @@ TEST_F(RepositoryTest, DeletingAPackageRemovesWhatHangsBelowIt) {
             "<Result><Data><Row><n>1</n></Row></Data></Result>");
 }
 
-TEST_F(RepositoryTest, ModelsAreAddedAtTheTop) {
+TEST_P(RepositoryTest, ModelsAreAddedAtTheTop) {
   auto models = repo_->get_Models();
   auto m = models->AddNew("Dorvane", "Package").As<IPackage>();
   m->Update();
@@ -70,7 +70,7 @@ TEST_F(RepositoryTest, ModelsAreAddedAtTheTop) {
   EXPECT_EQ(models->get_Count(), 2);
 }
 
-TEST_F(RepositoryTest, APackageNeedsAName) {
+TEST_P(RepositoryTest, APackageNeedsAName) {
   auto p = Model()->get_Packages()->AddNew("", "Package").As<IPackage>();
   EXPECT_THROW(p->Update(), com::Error);
   EXPECT_EQ(p->GetLastError(), "A package needs a name.");

@@ -1,4 +1,5 @@
-// A repository object on a fresh project file, for the automation tests.
+// A repository object on a fresh project, for the automation tests: RepositoryFileTest on a
+// project file, RepositoryTest on a file and on a server database (parameterised).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,16 +10,18 @@
 #include "modeltool/element.h"
 #include "modeltool/package.h"
 #include "modeltool/repository.h"
+#include "backends.h"
 #include "test_files.h"
 
 namespace valdo::modeltool::testing {
 
 using com::ComPtr;
 
-class RepositoryTest : public ::testing::Test {
+class RepositoryFileTest : public ::testing::Test {
  protected:
+  virtual Backend backend() const { return Backend::File; }
   void SetUp() override {
-    path_ = NewBaseProject("repo");
+    path_ = NewBaseProjectOn(backend(), "repo");
     repo_ = CreateRepository();
     ASSERT_TRUE(repo_->OpenFile(path_)) << repo_->GetLastError();
   }
@@ -53,8 +56,24 @@ class RepositoryTest : public ::testing::Test {
 
   std::string Query(const std::string& sql) { return repo_->SQLQuery(sql); }
 
+  // The project string with the tool's login items (before "Connect=" on a server, where the
+  // database's own items run to the end).
+  std::string WithLogin(const std::string& login, const std::string& password) const {
+    return WithItems(";User=" + login + ";Password=" + password);
+  }
+  std::string WithItems(const std::string& items) const {
+    size_t connect = path_.find(";Connect=");
+    if (connect == std::string::npos) return path_ + items;
+    return path_.substr(0, connect) + items + path_.substr(connect);
+  }
+
   std::string path_;
   ComPtr<IRepository> repo_;
+};
+
+class RepositoryTest : public RepositoryFileTest, public ::testing::WithParamInterface<Backend> {
+ protected:
+  Backend backend() const override { return GetParam(); }
 };
 
 // The body of a query result without the XML declaration.

@@ -8,8 +8,8 @@
 namespace valdo::modeltool::testing {
 namespace {
 
-TEST_F(RepositoryTest, ReportsWhatTheLibraryChecks) {
-  EXPECT_EQ(repo_->get_RepositoryType(), "SL3");
+TEST_P(RepositoryTest, ReportsWhatTheLibraryChecks) {
+  EXPECT_EQ(repo_->get_RepositoryType(), GetParam() == Backend::File ? "SL3" : "POSTGRES");
   EXPECT_EQ(repo_->get_ConnectionString(), path_);
   EXPECT_EQ(repo_->get_LibraryVersion(), kDefaultLibraryVersion);
   std::string guid = repo_->get_ProjectGUID();
@@ -32,7 +32,7 @@ TEST(RepositoryVersionTest, LibraryVersionComesFromTheEnvironment) {
   ::unsetenv(kLibraryVersionVariable);
 }
 
-TEST_F(RepositoryTest, PackageAndElementWithTagQueriedBackAsXml) {
+TEST_P(RepositoryTest, PackageAndElementWithTagQueriedBackAsXml) {
   auto pkg = AddPackage(Model(), "Requirements");
   auto req = AddElement(pkg, "REQ001 - First");
   AddTag(req, "RequirementID", "REQ001");
@@ -45,7 +45,7 @@ TEST_F(RepositoryTest, PackageAndElementWithTagQueriedBackAsXml) {
             "<Property>RequirementID</Property><Value>REQ001</Value></Row></Data></Result>");
 }
 
-TEST_F(RepositoryTest, ExecuteChangesAreSeenAfterRefreshOrANewFetch) {
+TEST_P(RepositoryTest, ExecuteChangesAreSeenAfterRefreshOrANewFetch) {
   auto req = AddElement(Model(), "Old");
   repo_->Execute("update t_object set Name = 'New' where Object_ID = " +
                  std::to_string(req->get_ElementID()));
@@ -55,7 +55,7 @@ TEST_F(RepositoryTest, ExecuteChangesAreSeenAfterRefreshOrANewFetch) {
   EXPECT_EQ(req->get_Name(), "New");
 }
 
-TEST_F(RepositoryTest, SaveWritesOnlyWhatChangedSoRawWritesSurvive) {
+TEST_P(RepositoryTest, SaveWritesOnlyWhatChangedSoRawWritesSurvive) {
   auto req = AddElement(Model(), "R");
   repo_->Execute("update t_object set TPos = 7 where Object_ID = " +
                  std::to_string(req->get_ElementID()));
@@ -66,7 +66,7 @@ TEST_F(RepositoryTest, SaveWritesOnlyWhatChangedSoRawWritesSurvive) {
   EXPECT_EQ(again->get_Status(), "Approved");
 }
 
-TEST_F(RepositoryTest, ExecuteInsertIsFoundByGuid) {
+TEST_P(RepositoryTest, ExecuteInsertIsFoundByGuid) {
   auto pkg = AddPackage(Model(), "P");
   const std::string guid = "{11111111-2222-3333-4444-555555555555}";
   repo_->Execute("insert into t_object(Object_Type, Name, Package_ID, tl_guid) values("
@@ -77,7 +77,7 @@ TEST_F(RepositoryTest, ExecuteInsertIsFoundByGuid) {
   EXPECT_EQ(repo_->GetElementByGuid(guid)->get_Name(), "changed") << "a repeated query sees new rows";
 }
 
-TEST_F(RepositoryTest, LookupsRaiseForUnknownIdsAndGuids) {
+TEST_P(RepositoryTest, LookupsRaiseForUnknownIdsAndGuids) {
   EXPECT_THROW(repo_->GetElementByID(424242), com::Error);
   EXPECT_NE(repo_->GetLastError().find("424242"), std::string::npos);
   EXPECT_THROW(repo_->GetElementByGuid("{00000000-0000-0000-0000-000000000000}"), com::Error);
@@ -89,31 +89,33 @@ TEST_F(RepositoryTest, LookupsRaiseForUnknownIdsAndGuids) {
   EXPECT_NO_THROW(repo_->GetPackageByID(Model()->get_PackageID()));
 }
 
-TEST_F(RepositoryTest, GuidLookupIgnoresLetterCaseOfTheGuid) {
+TEST_P(RepositoryTest, GuidLookupIgnoresLetterCaseOfTheGuid) {
   auto pkg = AddPackage(Model(), "P");
   std::string lower = pkg->get_PackageGUID();
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   EXPECT_EQ(repo_->GetPackageByGuid(lower)->get_PackageID(), pkg->get_PackageID());
 }
 
-TEST_F(RepositoryTest, ExecuteRaisesWithSqlitesMessageAndMayNotLeaveATransactionOpen) {
+TEST_P(RepositoryTest, ExecuteRaisesWithSqlitesMessageAndMayNotLeaveATransactionOpen) {
   try {
     repo_->Execute("update t_nothing set x = 1");
     FAIL();
   } catch (const com::Error& e) {
     EXPECT_EQ(e.Code(), kToolError);
-    EXPECT_NE(e.Description().find("no such table: t_nothing"), std::string::npos);
+    EXPECT_NE(e.Description().find(MissingTableText(GetParam(), "t_nothing")), std::string::npos) << e.Description();
   }
-  EXPECT_NE(repo_->GetLastError().find("no such table"), std::string::npos);
+  EXPECT_NE(repo_->GetLastError().find(MissingTableText(GetParam(), "t_nothing")), std::string::npos);
   EXPECT_THROW(repo_->Execute("begin"), com::Error);
-  EXPECT_FALSE(std::filesystem::exists(path_ + "-journal"));
+  if (GetParam() == Backend::File) {
+    EXPECT_FALSE(std::filesystem::exists(path_ + "-journal"));
+  }
   EXPECT_NO_THROW(repo_->Execute("insert into t_genopt(AppliesTo) values('x')"));
   EXPECT_THROW(repo_->Execute("delete from t_genopt; delete from t_package"), com::Error);
   EXPECT_EQ(Body(Query("select count(*) as n from t_package")),
             "<Result><Data><Row><n>1</n></Row></Data></Result>");
 }
 
-TEST_F(RepositoryTest, SqlQueryRefusesOtherStatements) {
+TEST_P(RepositoryTest, SqlQueryRefusesOtherStatements) {
   EXPECT_THROW(repo_->SQLQuery("delete from t_package"), com::Error);
   EXPECT_NE(repo_->GetLastError().find("SELECT"), std::string::npos);
   EXPECT_THROW(repo_->SQLQuery("select * frm t_package"), com::Error);
@@ -121,7 +123,7 @@ TEST_F(RepositoryTest, SqlQueryRefusesOtherStatements) {
   EXPECT_EQ(Model()->get_Name(), "Model");
 }
 
-TEST_F(RepositoryTest, NoJournalIsLeftBehindByAnyCall) {
+TEST_F(RepositoryFileTest, NoJournalIsLeftBehindByAnyCall) {
   auto req = AddElement(Model(), "R");
   AddTag(req, "a", "b");
   req->put_Locked(true);
@@ -129,7 +131,7 @@ TEST_F(RepositoryTest, NoJournalIsLeftBehindByAnyCall) {
   EXPECT_FALSE(std::filesystem::exists(path_ + "-journal"));
 }
 
-TEST_F(RepositoryTest, ObjectsOfAClosedProjectSayNoProjectIsOpen) {
+TEST_P(RepositoryTest, ObjectsOfAClosedProjectSayNoProjectIsOpen) {
   auto model = Model();
   repo_->CloseFile();
   EXPECT_THROW(model->get_Packages(), com::Error);
@@ -137,7 +139,7 @@ TEST_F(RepositoryTest, ObjectsOfAClosedProjectSayNoProjectIsOpen) {
   EXPECT_THROW(repo_->SQLQuery("select 1"), com::Error);
 }
 
-TEST_F(RepositoryTest, TwoRepositoriesOnOneFileSeeEachOthersWrites) {
+TEST_P(RepositoryTest, TwoRepositoriesOnOneFileSeeEachOthersWrites) {
   auto second = CreateRepository();
   ASSERT_TRUE(second->OpenFile(path_));
   auto pkg = AddPackage(Model(), "Shared");
@@ -151,7 +153,7 @@ TEST_F(RepositoryTest, TwoRepositoriesOnOneFileSeeEachOthersWrites) {
   EXPECT_EQ(second->GetPackageByID(pkg->get_PackageID())->get_Elements()->get_Count(), 1);
 }
 
-TEST_F(RepositoryTest, PropertyTypesAndProjectMembers) {
+TEST_P(RepositoryTest, PropertyTypesAndProjectMembers) {
   auto types = repo_->get_PropertyTypes();
   auto t = types->AddNew("Stability", "PropertyType").As<IPropertyType>();
   t->put_Detail("Type=Enum;\r\nValues=High,Low;");
@@ -176,7 +178,7 @@ TEST_F(RepositoryTest, PropertyTypesAndProjectMembers) {
 namespace valdo::modeltool::testing {
 namespace {
 
-TEST_F(RepositoryTest, NoteConversionsBothWays) {
+TEST_P(RepositoryTest, NoteConversionsBothWays) {
   const std::string note = "<b>Bold</b> &amp; plain\r\nsecond";
   std::string plain = repo_->GetFormatFromField("TXT", note);
   EXPECT_EQ(plain, "Bold & plain\r\nsecond");
@@ -190,4 +192,6 @@ TEST_F(RepositoryTest, NoteConversionsBothWays) {
 }
 
 }  // namespace
+VALDO_ON_BOTH_BACKENDS(RepositoryTest);
+
 }  // namespace valdo::modeltool::testing

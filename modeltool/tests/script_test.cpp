@@ -10,19 +10,19 @@ namespace valdo::modeltool::testing {
 namespace {
 
 #ifdef SCRIPTHOST_PATH
-TEST_F(SecureProjectTest, ScriptHostDrivesLoginLocksAndADiagramExport) {
+TEST_P(SecureProjectTest, ScriptHostDrivesLoginLocksAndADiagramExport) {
   auto folder = testsupport::NewFolder("script");
   std::string image = (folder / "map.png").string();
   std::string script = R"(
 let alice = CreateObject("TL.Repository")
-assert alice.OpenFile(arg(1) & ";User=alice;Password=a-pass")
+assert alice.OpenFile(arg(1))
 assert alice.ChangeLoginUser("bob", "not bob's") == false
 assert alice.GetLastError() == "WrongPassword"
 assert alice.GetCurrentLoginUser(false) == "alice"
 let bob = CreateObject("TL.Repository")
-assert bob.OpenFile(arg(1)) == false
+assert bob.OpenFile(arg(3)) == false
 assert bob.GetLastError() == "WrongPassword"
-assert bob.OpenFile(arg(1) & ";User=bob;Password=b-pass")
+assert bob.OpenFile(arg(4))
 let model = alice.Models.GetAt(0)
 let req = model.Elements.AddNew("REQ001 - Locked", "Requirement")
 req.Update
@@ -52,8 +52,8 @@ print "done"
 )";
   testsupport::WriteFile(folder / "run.txt", script);
   std::string out = (folder / "out.txt").string();
-  std::string command = std::string(SCRIPTHOST_PATH) + " " + (folder / "run.txt").string() + " '" + path_ +
-                        "' '" + image + "' > " + out + " 2>&1";
+  std::string command = std::string(SCRIPTHOST_PATH) + " " + (folder / "run.txt").string() + " '" + WithLogin("alice", "a-pass") +
+                        "' '" + image + "' '" + path_ + "' '" + WithLogin("bob", "b-pass") + "' > " + out + " 2>&1";
   int rc = std::system(command.c_str());
   std::string output = testsupport::ReadFile(out);
   ASSERT_EQ(rc, 0) << output;

@@ -21,7 +21,7 @@ class SecureProjectTest : public RepositoryTest {
   // A repository object on the same file, logged in at open.
   ComPtr<IRepository> OpenAs(const std::string& login, const std::string& password) {
     auto r = CreateRepository();
-    EXPECT_TRUE(r->OpenFile(path_ + ";User=" + login + ";Password=" + password)) << r->GetLastError();
+    EXPECT_TRUE(r->OpenFile(WithLogin(login, password))) << r->GetLastError();
     return r;
   }
 

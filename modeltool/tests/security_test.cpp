@@ -75,7 +75,7 @@ TEST(PasswordHashTest, StoredTextVerifiesOnlyTheRightPassword) {
   for (const auto& d : damaged) EXPECT_FALSE(security::VerifyPassword("s3cret", d)) << d;
 }
 
-TEST_F(SecureProjectTest, LoginRightAndWrong) {
+TEST_P(SecureProjectTest, LoginRightAndWrong) {
   struct Case {
     const char* name;
     std::string items;
@@ -90,7 +90,7 @@ TEST_F(SecureProjectTest, LoginRightAndWrong) {
   };
   for (const auto& c : cases) {
     auto r = CreateRepository();
-    EXPECT_EQ(r->OpenFile(path_ + c.items), c.opens) << c.name;
+    EXPECT_EQ(r->OpenFile(WithItems(c.items)), c.opens) << c.name;
     if (c.opens) {
       EXPECT_EQ(r->GetCurrentLoginUser(true), aliceId_) << c.name;
       EXPECT_EQ(r->GetCurrentLoginUser(false), "alice") << c.name;
@@ -101,7 +101,7 @@ TEST_F(SecureProjectTest, LoginRightAndWrong) {
   }
 }
 
-TEST_F(SecureProjectTest, ChangeLoginUserSwitchesTheUserAndAWrongOneKeepsThePrevious) {
+TEST_P(SecureProjectTest, ChangeLoginUserSwitchesTheUserAndAWrongOneKeepsThePrevious) {
   EXPECT_TRUE(alice_->ChangeLoginUser("bob", "b-pass"));
   EXPECT_EQ(alice_->GetCurrentLoginUser(true), bobId_);
   EXPECT_FALSE(alice_->ChangeLoginUser("alice", "nope"));
@@ -112,17 +112,17 @@ TEST_F(SecureProjectTest, ChangeLoginUserSwitchesTheUserAndAWrongOneKeepsThePrev
   EXPECT_EQ(alice_->GetCurrentLoginUser(false), "bob");
 }
 
-TEST_F(SecureProjectTest, APasswordAloneLogsInTheUserRunningTheTool) {
+TEST_P(SecureProjectTest, APasswordAloneLogsInTheUserRunningTheTool) {
   std::string me = repo_->get_CurrentUser();
   ASSERT_FALSE(me.empty());
   auto security = alice_->get_Security();
   security->AddUser(me, "", "", "mine");
   auto r = CreateRepository();
-  ASSERT_TRUE(r->OpenFile(path_ + ";Password=mine")) << r->GetLastError();
+  ASSERT_TRUE(r->OpenFile(WithItems(";Password=mine"))) << r->GetLastError();
   EXPECT_EQ(r->GetCurrentLoginUser(false), me);
 }
 
-TEST_F(SecureProjectTest, PasswordsAreStoredOnlyAsSaltedHashes) {
+TEST_P(SecureProjectTest, PasswordsAreStoredOnlyAsSaltedHashes) {
   alice_->get_Security()->AddUser("carol", "Carol", "", "a-pass");
   std::string xml = alice_->SQLQuery("select Password from t_secuser");
   EXPECT_EQ(xml.find("a-pass"), std::string::npos) << xml;
@@ -133,7 +133,7 @@ TEST_F(SecureProjectTest, PasswordsAreStoredOnlyAsSaltedHashes) {
   EXPECT_NE(alice, carol);  // the same password, salted apart
 }
 
-TEST_F(SecureProjectTest, FlagsAndPoliciesAreTheRowsTheLibraryReads) {
+TEST_P(SecureProjectTest, FlagsAndPoliciesAreTheRowsTheLibraryReads) {
   EXPECT_TRUE(alice_->get_IsSecurityEnabled());
   auto security = alice_->get_Security();
   EXPECT_FALSE(security->get_RequireLock());
@@ -147,7 +147,7 @@ TEST_F(SecureProjectTest, FlagsAndPoliciesAreTheRowsTheLibraryReads) {
   EXPECT_FALSE(bob_->get_IsSecurityEnabled());
 }
 
-TEST_F(RepositoryTest, SecurityCannotBeSwitchedOnBeforeAUserExists) {
+TEST_P(RepositoryTest, SecurityCannotBeSwitchedOnBeforeAUserExists) {
   auto security = repo_->get_Security();
   EXPECT_THROW(security->put_Enabled(true), com::Error);
   EXPECT_NE(security->GetLastError().find("Add a user"), std::string::npos);
@@ -159,7 +159,7 @@ TEST_F(RepositoryTest, SecurityCannotBeSwitchedOnBeforeAUserExists) {
   EXPECT_TRUE(repo_->get_IsSecurityEnabled());
 }
 
-TEST_F(SecureProjectTest, WithoutALoginUserNothingCanBeChanged) {
+TEST_P(SecureProjectTest, WithoutALoginUserNothingCanBeChanged) {
   // repo_ switched security on itself and logged nobody in.
   auto e = Model()->get_Elements()->AddNew("R", "Requirement").As<IElement>();
   EXPECT_THROW(e->Update(), com::Error);
@@ -168,7 +168,7 @@ TEST_F(SecureProjectTest, WithoutALoginUserNothingCanBeChanged) {
   EXPECT_EQ(Count(db, "select count(*) from t_object where Name = 'R'"), 0);
 }
 
-TEST_F(SecureProjectTest, GroupPermissionsAreTheRowsTheLibraryJoins) {
+TEST_P(SecureProjectTest, GroupPermissionsAreTheRowsTheLibraryJoins) {
   auto security = alice_->get_Security();
   security->AddGroup("Reviewers", "");
   security->AddUserToGroup("bob", "Reviewers");
@@ -192,4 +192,6 @@ TEST_F(SecureProjectTest, GroupPermissionsAreTheRowsTheLibraryJoins) {
 }
 
 }  // namespace
+VALDO_ON_BOTH_BACKENDS(SecureProjectTest);
+
 }  // namespace valdo::modeltool::testing

@@ -18,10 +18,10 @@ bool Contains(const Lines& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-class ToolProcessTest : public RepositoryTest {
+class ToolProcessTest : public RepositoryFileTest {
  protected:
   void SetUp() override {
-    RepositoryTest::SetUp();
+    RepositoryFileTest::SetUp();
     RegisterAddin(win::Hive::CurrentUser, "A", "TLTest.AddinA");
     modelId_ = Model()->get_PackageID();
     first_ = AddElement(Model(), "First");

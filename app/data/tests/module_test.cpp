@@ -159,23 +159,27 @@ TEST_F(RealModule, AnEmptyExportIsASheetThatLibreOfficeOpens) {
       {"empty", {}, "\n"},
       {"two_rows", {{"ID", "Summary"}, {"REQ-1", "Start, quickly"}}, "ID,Summary\nREQ-1,\"Start, quickly\"\n"},
   };
+  // One LibreOffice start converts every sheet: its first start with a fresh profile is slow.
+  fs::path folder = valdo::testsupport::NewFolder("sheets");
+  std::vector<std::string> command{"soffice", "-env:UserInstallation=file://" + (folder / "lo-profile").string(),
+                                   "--headless", "--convert-to", "csv", "--outdir", folder.string()};
+  for (const Case& c : cases) {
+    fs::path sheet = folder / (std::string(c.name) + ".xlsx");
+    ASSERT_TRUE(data.WriteExcel(sheet.string(), c.rows)) << c.name << ": " << data.GetLastError();
+    ASSERT_TRUE(fs::exists(sheet)) << c.name;
+    command.push_back(sheet.string());
+  }
+  valdo::win::ProcessOptions options;
+  options.workingDirectory = folder.string();
+  options.outputFile = (folder / "soffice.txt").string();
+  valdo::win::RunResult r = valdo::win::RunProcess(command, std::chrono::seconds(100), options);
+  ASSERT_EQ(r.status, valdo::win::RunResult::Status::Exited);
+  ASSERT_EQ(r.exitCode, 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::path folder = valdo::testsupport::NewFolder(c.name);
-    fs::path sheet = folder / "export.xlsx";
-    ASSERT_TRUE(data.WriteExcel(sheet.string(), c.rows)) << data.GetLastError();
-    ASSERT_TRUE(fs::exists(sheet));
-    valdo::win::ProcessOptions options;
-    options.workingDirectory = folder.string();
-    options.outputFile = (folder / "soffice.txt").string();
-    valdo::win::RunResult r = valdo::win::RunProcess(
-        {"soffice", "-env:UserInstallation=file://" + (folder / "lo-profile").string(), "--headless", "--convert-to",
-         "csv", "--outdir", folder.string(), sheet.string()},
-        std::chrono::seconds(120), options);
-    ASSERT_EQ(r.status, valdo::win::RunResult::Status::Exited);
-    ASSERT_EQ(r.exitCode, 0);
-    ASSERT_TRUE(fs::exists(folder / "export.csv")) << valdo::testsupport::ReadFile(folder / "soffice.txt");
-    EXPECT_EQ(valdo::testsupport::ReadFile(folder / "export.csv"), c.csv);
+    fs::path csv = folder / (std::string(c.name) + ".csv");
+    ASSERT_TRUE(fs::exists(csv)) << valdo::testsupport::ReadFile(folder / "soffice.txt");
+    EXPECT_EQ(valdo::testsupport::ReadFile(csv), c.csv);
   }
 }
 

@@ -52,12 +52,6 @@ constexpr int kDefaultLeftWidth = 200;
 constexpr int kEditorPaneHeight = 400;
 
 // Command ids of the frame's own handling.
-constexpr uint32_t kCmdNextTab = 32936;
-constexpr uint32_t kCmdPrevTab = 32937;
-constexpr uint32_t kCmdCloseTab = 32845;
-constexpr uint32_t kCmdCloseAllTabs = 32853;
-constexpr uint32_t kCmdProjectTree = 32898;
-constexpr uint32_t kCmdMemberTree = 32899;
 constexpr uint32_t kCmdNewRequirement = 32800;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }

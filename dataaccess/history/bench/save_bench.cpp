@@ -1,7 +1,9 @@
 // The time of the save of a requirement beside raw SQLite writes of the same rows (SQLite's
 // defaults, one transaction per save), in one run: one changed requirement with 25 tagged
 // values (through the tool's objects and over the direct connection), and 1,000 new
-// requirements. Reference and ours alternate; the best of three counts.
+// requirements. Reference and ours alternate; the best of three counts. The same changed save
+// on a project on a PostgreSQL server (a private one, on a Unix socket) beside the file: over
+// the direct connection, as the open sets it up for a server, and through the tool alone.
 #include <sqlite3.h>
 
 #include <chrono>
@@ -10,6 +12,7 @@
 #include <string>
 
 #include "connection/dbconnection.h"
+#include "open/projectstring.h"
 #include "manager/datafactory.h"
 #include "manager/globalvariables.h"
 #include "manager/referencedata.h"
@@ -20,6 +23,7 @@
 #include "refdata/projectreference.h"
 #include "requirement/requirement.h"
 #include "testsupport/figures.h"
+#include "testsupport/pgserver.h"
 
 namespace {
 
@@ -73,8 +77,9 @@ struct Project {
   ComPtr<TLManager> manager;
   ComPtr<Package> package;
 
-  explicit Project(const std::string& name) {
-    path = (valdo::testsupport::NewFolder("save-bench") / name).string();
+  explicit Project(const std::string& name, bool server = false) {
+    path = server ? valdo::testsupport::PgServer::Get().NewProject(name)
+                  : (valdo::testsupport::NewFolder("save-bench") / name).string();
     fixture = valdo::modeltool::storage::BuildFixture(
         path, {.packages = 1, .requirements = 1, .tagsPerRequirement = 2, .relations = 0, .historyPerRequirement = 0});
     testing::OpenAsLibraryRepository(path);
@@ -107,9 +112,12 @@ struct Project {
 };
 
 // Saves of one requirement with 25 tags, each save changing its name and every tag.
-double ChangedSave(bool direct) {
-  Project project(direct ? "changed-direct.qtl" : "changed-tool.qtl");
-  if (direct) Globals().DirectConnection = std::make_shared<DbConnection>(project.path);
+double ChangedSave(bool direct, bool server = false) {
+  Project project(direct ? "changed-direct.qtl" : "changed-tool.qtl", server);
+  if (direct && server)
+    Globals().DirectConnection = DbConnection::OnServer(ProjectString::MakeConnectionString(project.path));
+  else if (direct)
+    Globals().DirectConnection = std::make_shared<DbConnection>(project.path);
   auto r = project.New("Changed");
   for (int t = 0; t < kTags; ++t) r->SetExtendedAttribute("Attr" + std::to_string(t), "initial");
   if (!r->UpdateWithRelation(false)) std::fprintf(stderr, "save: %s\n", r->GetLastError().c_str());
@@ -198,4 +206,12 @@ int main() {
   direct.ours = ChangedSave(true);
   direct.reference = changed.reference;
   for (const Figure& f : {changed, many, direct}) valdo::testsupport::PrintFigure(f);
+
+  Figure server{"one changed requirement with 25 tags, server over the direct connection / file through the tool",
+                "ms", "2"};
+  valdo::testsupport::MeasureAlternating(server, 3, [] { return ChangedSave(false); }, [] { return ChangedSave(true, true); });
+  Figure serverTool{"one changed requirement with 25 tags, server through the tool alone / file through the tool", "ms"};
+  serverTool.ours = ChangedSave(false, true);
+  serverTool.reference = server.reference;
+  for (const Figure& f : {server, serverTool}) valdo::testsupport::PrintFigure(f);
 }

@@ -3,6 +3,7 @@
 #include <set>
 #include <sstream>
 
+#include "backends.h"
 #include "connection/dbconnection.h"
 #include "idcounter/autoidschemes.h"
 #include "idcounter/halfwidth.h"
@@ -150,12 +151,14 @@ struct SchemeRace {
 };
 void PrintTo(const SchemeRace& c, std::ostream* out) { *out << c.name; }
 
-class TwoUsersDrawing : public ::testing::TestWithParam<SchemeRace> {};
+// On a project file and on a server database alike.
+class TwoUsersDrawing
+    : public ::testing::TestWithParam<std::tuple<SchemeRace, valdo::modeltool::testing::Backend>> {};
 
 TEST_P(TwoUsersDrawing, UnderEverySchemeNeverGetTheSameNumber) {
   constexpr int kDraws = 400;
-  const SchemeRace& c = GetParam();
-  std::string path = (valdo::testsupport::NewFolder("race") / "project.qtl").string();
+  const SchemeRace& c = std::get<0>(GetParam());
+  std::string path = valdo::modeltool::testing::NewLocation(std::get<1>(GetParam()), "race");
   auto fixture = valdo::modeltool::storage::BuildFixture(
       path, {.packages = 2, .requirements = 4, .tagsPerRequirement = 3, .relations = 0, .historyPerRequirement = 0});
   int32_t element = static_cast<int32_t>(fixture.requirementIds[0]);
@@ -172,13 +175,19 @@ TEST_P(TwoUsersDrawing, UnderEverySchemeNeverGetTheSameNumber) {
   EXPECT_EQ(drawn.size(), 2u * kDraws);
 }
 
-INSTANTIATE_TEST_SUITE_P(Schemes, TwoUsersDrawing,
-                         ::testing::Values(SchemeRace{"tool_counter", "tool", false},
-                                           SchemeRace{"by_category", "category", false},
-                                           SchemeRace{"by_package", "package", false},
-                                           SchemeRace{"by_hierarchy_master_counter", "hierarchy", false},
-                                           SchemeRace{"by_hierarchy_child_counter", "hierarchy", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Schemes, TwoUsersDrawing,
+    ::testing::Combine(::testing::Values(SchemeRace{"tool_counter", "tool", false},
+                                         SchemeRace{"by_category", "category", false},
+                                         SchemeRace{"by_package", "package", false},
+                                         SchemeRace{"by_hierarchy_master_counter", "hierarchy", false},
+                                         SchemeRace{"by_hierarchy_child_counter", "hierarchy", true}),
+                       ::testing::Values(valdo::modeltool::testing::Backend::File,
+                                         valdo::modeltool::testing::Backend::Server)),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) +
+             (std::get<1>(info.param) == valdo::modeltool::testing::Backend::File ? "_File" : "_Server");
+    });
 
 // --- the generator and its schemes ---
 

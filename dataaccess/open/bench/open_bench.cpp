@@ -3,7 +3,8 @@
 // requirements with tags. Each measurement runs in a child process of its own, so that its
 // peak is its own; for 100,000 the raw read and the open alternate and the best of three
 // counts. Prints the ratios open / raw (time, and peak bytes per requirement) and the growth
-// of the open's time from 10,000 to 100,000.
+// of the open's time from 10,000 to 100,000. Then the open of 10,000 and 100,000 requirements
+// on a PostgreSQL server (a private one, on a Unix socket) beside the open of the same file.
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include "modeltool/storage/fixture.h"
 #include "platform/com/factory.h"
 #include "testsupport/figures.h"
+#include "testsupport/pgserver.h"
 #include "testsupport/sandbox.h"
 
 namespace {
@@ -175,6 +177,17 @@ int main(int argc, char** argv) {
     figures.push_back(growth);
   }
   for (const Figure& f : figures) valdo::testsupport::PrintFigure(f);
+  for (size_t i = 0; i < paths.size() && argc == 1; ++i) {
+    if (sizes[i] < 10000) continue;
+    const std::string n = sizes[i] == 100000 ? "100,000" : "10,000";
+    std::string server = valdo::testsupport::PgServer::Get().NewProject("open" + std::to_string(sizes[i]));
+    valdo::modeltool::storage::BuildFixture(server, {.packages = 20, .requirements = sizes[i], .tagsPerRequirement = 8,
+                                                     .relations = 0, .historyPerRequirement = 0});
+    Figure onServer{"open of " + n + " requirements, server / file", "s", "2"};
+    valdo::testsupport::MeasureAlternating(onServer, 2, [&] { return Measure([&] { return Open(paths[i]); }).seconds; },
+                                           [&] { return Measure([&] { return Open(server); }).seconds; });
+    valdo::testsupport::PrintFigure(onServer);
+  }
   for (size_t i = 0; i < paths.size(); ++i) {
     double check = Measure([&] { return QuickCheck(paths[i]); }).seconds;
     std::printf("quick check of the file (part of the open), %d requirements: %.3f s (%.0f%% of the open)\n", sizes[i],

@@ -102,6 +102,35 @@ TEST_F(JournalCheck, KilledWriterLeavesAProjectThatOpens) {
   }
 }
 
+// On a file and on a server database alike, a writer killed with SIGKILL loses none of the
+// saves it reported.
+class KilledWriter : public OpenFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(KilledWriter, LosesNothingThatWasCommitted) {
+  const bool server = GetParam();
+  std::string path = server ? NewServerProject(kProject) : NewProject(kProject);
+  std::set<int> saved;
+  {
+    Writer writer(path, "save", std::to_string(fixture_.packageIds[0]));
+    ASSERT_TRUE(writer.WaitFor("saved 12\n")) << writer.Output();
+    writer.Kill();
+    saved = writer.Saved();
+  }
+  ASSERT_GE(saved.size(), 12u);
+  const std::string all = Value(path, "select count(*) from t_object where Name like 'Saved %'");
+  // Beyond the reported saves at most the one the kill cut short (each call commits on its own).
+  EXPECT_TRUE(all == std::to_string(saved.size()) || all == std::to_string(saved.size() + 1)) << all;
+  for (int n : saved) {
+    std::string name = "'Saved " + std::to_string(n) + "'";
+    EXPECT_EQ(Value(path, "select count(*) from t_object where Name = " + name), "1") << n;
+    EXPECT_EQ(Value(path, "select count(*) from t_objectproperties where \"Value\" = " + name), "5") << n;
+  }
+  EXPECT_TRUE(Open(path)) << manager_->GetLastError();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, KilledWriter, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Server" : "File"); });
+
 // A writer in the rollback journal killed inside its transaction leaves a hot "-journal": the
 // open rolls it back and goes on.
 TEST_F(JournalCheck, HotJournalOfAKilledWriterIsRolledBack) {

@@ -7,7 +7,10 @@
 #include "mainprogramtexts.h"
 #include "modeltool/ids.h"
 #include "modeltool/repository.h"
+#include "modeltool/storage/database.h"
+#include "modeltool/storage/server.h"
 #include "platform/com/factory.h"
+#include "testsupport/pgserver.h"
 #include "testsupport/sandbox.h"
 
 namespace tessaly::testing {
@@ -15,6 +18,11 @@ namespace tessaly::testing {
 namespace {
 
 void Exec(const std::string& path, const std::string& sql) {
+  if (valdo::modeltool::storage::IsServerProjectString(path)) {
+    valdo::modeltool::storage::Database db(path, valdo::modeltool::storage::Database::OpenMode::Existing);
+    db.execScript(sql);
+    return;
+  }
   sqlite3* db = nullptr;
   sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
   char* error = nullptr;
@@ -73,7 +81,18 @@ void OpenFixture::SetStoredOption(const std::string& path, const std::string& na
                    "|| '}')");
 }
 
+std::string OpenFixture::NewServerProject(const valdo::modeltool::storage::FixtureSpec& spec) {
+  std::string location = valdo::testsupport::PgServer::Get().NewProject("open");
+  fixture_ = valdo::modeltool::storage::BuildFixture(location, spec);
+  return location;
+}
+
 std::string OpenFixture::Value(const std::string& path, const std::string& select) {
+  if (valdo::modeltool::storage::IsServerProjectString(path)) {
+    valdo::modeltool::storage::Database db(path, valdo::modeltool::storage::Database::OpenMode::Existing);
+    auto st = db.prepare(select, false);
+    return st.step() ? st.text(0) : std::string();
+  }
   sqlite3* db = nullptr;
   sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
   sqlite3_stmt* st = nullptr;

@@ -18,9 +18,12 @@ class OpenFixture : public ::testing::Test {
 
   // A new fixture project (FixtureSpec) in a folder of its own; the path ends in suffix.
   std::string NewProject(const valdo::modeltool::storage::FixtureSpec& spec, const std::string& suffix = ".qtl");
+  // A new fixture project in a new database of the test server; its server project string.
+  std::string NewServerProject(const valdo::modeltool::storage::FixtureSpec& spec);
   // Writes an option of the information package directly (none deletes it).
   void SetStoredOption(const std::string& path, const std::string& name, const char* value);
-  // The first column of the first row over a connection of its own ("" when none).
+  // The first column of the first row over a connection of its own ("" when none); the path
+  // may be a server project string.
   static std::string Value(const std::string& path, const std::string& select);
 
   // Quits the manager and makes a new one, as a new run of the main program does.

@@ -30,6 +30,8 @@ inline constexpr const char* kLibraryVersionVariable = "VALDO_TL_LIBRARY_VERSION
 
 // The repository-type text of every project this stand-in opens.
 inline constexpr const char* kRepositoryTypeSqlite = "SL3";
+// The repository type of a project on a PostgreSQL server.
+inline constexpr const char* kRepositoryTypeServer = "POSTGRES";
 
 // ObjectType codes of the tool's objects ("UML:8:", "UML:23:", "UML:24:" in item references).
 enum ObjectTypeCode : int32_t {

@@ -9,6 +9,13 @@
 //  - prepared statements cached by their SQL text, so that repeated queries are parsed once.
 // A file that is not writable is opened read-only; every write then fails with StorageError.
 // Errors are StorageError carrying SQLite's result code and message.
+//
+// A server project string (a name, " --- ", then items with "Connect=", server.h) opens the
+// project's database on a PostgreSQL server instead. The same SQL runs there: the statements are
+// rewritten once per text for the server (server_sql.h), a write transaction holds the
+// project's one writer lock as BEGIN IMMEDIATE holds the file's, and result columns keep the
+// schema's and the query's spelling of their names. path() is then the server and database,
+// never the password.
 // Not thread-safe: one thread uses a Database at a time (each repository object has its own).
 #pragma once
 
@@ -20,6 +27,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct pg_conn;
 
 namespace valdo::modeltool::storage {
 
@@ -34,6 +42,12 @@ class StorageError : public std::runtime_error {
 };
 
 class Database;
+struct ServerAddress;
+struct ServerStatement;
+struct ServerSession;
+
+// What a result column holds in the current row.
+enum class ColumnType { Null, Integer, Real, Text, Blob };
 
 // A prepared statement borrowed from the connection; reset and unbound when it goes away.
 class Statement {
@@ -50,6 +64,8 @@ class Statement {
   Statement& bind(int index, const char* value) { return bind(index, std::string_view(value)); }
   Statement& bind(int index, const std::string& value) { return bind(index, std::string_view(value)); }
   Statement& bindNull(int index);
+  Statement& bind(int index, double value);
+  Statement& bindBlob(int index, std::string_view bytes);
 
   // Advances to the next row; false at the end. Throws StorageError.
   bool step();
@@ -65,14 +81,24 @@ class Statement {
   // Empty for NULL. The view is valid until the next step or reset.
   std::string_view textView(int column) const;
   std::string text(int column) const { return std::string(textView(column)); }
+  double real(int column) const;
+  std::string blob(int column) const;
+  ColumnType columnType(int column) const;
+  // The column's name as the schema or the query spells it.
+  std::string columnName(int column) const;
+  // True for a statement that changes nothing.
+  bool readOnly() const;
 
+  // The SQLite statement; null for a statement on a server.
   sqlite3_stmt* raw() const { return stmt_; }
 
  private:
   friend class Database;
   Statement(Database* db, sqlite3_stmt* stmt, bool cached);
+  Statement(Database* db, ServerStatement* server, bool cached);
   Database* db_;
   sqlite3_stmt* stmt_;
+  ServerStatement* server_ = nullptr;
   bool cached_;
 };
 
@@ -85,7 +111,10 @@ class Database {
   };
 
   // Throws StorageError with a clear text for a missing file or one that is not a database.
+  // A server project string opens the database it names (Create: one without the schema).
   Database(const std::string& path, OpenMode mode);
+  // The project's database on the server at the address.
+  Database(const ServerAddress& address, OpenMode mode);
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
@@ -109,15 +138,27 @@ class Database {
   // Throws StorageError with the stand-in's read-only text when the file cannot be written.
   void requireWritable() const;
 
+  // Begins a write transaction that holds the project's one writer lock until it ends
+  // (BEGIN IMMEDIATE on a file); Transaction is the scoped form.
+  void beginWrite();
+
+  // The SQLite connection; null on a server.
   sqlite3* handle() const { return db_; }
+  // True when the project lives on a database server.
+  bool onServer() const { return server_ != nullptr; }
+  ServerSession* server() const { return server_.get(); }
 
  private:
   friend class Statement;
   friend class Transaction;
   struct Cache;
   void release(sqlite3_stmt* stmt, bool cached);
+  void release(ServerStatement* stmt, bool cached);
   [[noreturn]] void fail(int rc) const;
   void useWriteAheadJournal();
+  void openFile(OpenMode mode);
+  void openServer(const ServerAddress& address, OpenMode mode);
+  void rollbackQuietly(const std::string& sql);
 
   std::string path_;
   sqlite3* db_ = nullptr;
@@ -125,6 +166,7 @@ class Database {
   bool writeAhead_ = false;
   int transactionDepth_ = 0;
   std::unique_ptr<Cache> cache_;
+  std::unique_ptr<ServerSession> server_;
 };
 
 // One atomic write: BEGIN IMMEDIATE (a savepoint when nested); rolled back unless committed.

@@ -1,0 +1,54 @@
+// The two places a project lives: a project file, and a database on a PostgreSQL server (the
+// test process's own throw-away server). Tests that read and write a project run on both.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "modeltool/storage/baseproject.h"
+#include "modeltool/storage/fixture.h"
+#include "testsupport/pgserver.h"
+#include "testsupport/sandbox.h"
+
+namespace valdo::modeltool::testing {
+
+enum class Backend { File, Server };
+
+inline std::string BackendName(const ::testing::TestParamInfo<Backend>& info) {
+  return info.param == Backend::File ? "File" : "Server";
+}
+
+// Where a new, empty project goes: a file path in a fresh folder, or a server project string
+// of a new, empty database.
+inline std::string NewLocation(Backend backend, const std::string& hint, const char* name = "project.qtl") {
+  if (backend == Backend::Server) return testsupport::PgServer::Get().NewProject(hint);
+  return (testsupport::NewFolder(hint) / name).string();
+}
+
+inline std::string NewBaseProjectOn(Backend backend, const std::string& hint) {
+  std::string location = NewLocation(backend, hint);
+  storage::CreateBaseProject(location);
+  return location;
+}
+
+inline std::string NewFixtureOn(Backend backend, const std::string& hint, const storage::FixtureSpec& spec = {},
+                                storage::FixtureProject* project = nullptr) {
+  std::string location = NewLocation(backend, hint);
+  storage::FixtureProject p = storage::BuildFixture(location, spec);
+  if (project) *project = p;
+  return location;
+}
+
+// How each backend reports a table that does not exist.
+inline std::string MissingTableText(Backend backend, const std::string& table) {
+  return backend == Backend::File ? "no such table: " + table : "relation \"" + table + "\" does not exist";
+}
+
+#define VALDO_ON_BOTH_BACKENDS(Suite)                                                                 \
+  INSTANTIATE_TEST_SUITE_P(Backends, Suite,                                                           \
+                           ::testing::Values(::valdo::modeltool::testing::Backend::File,              \
+                                             ::valdo::modeltool::testing::Backend::Server),           \
+                           ::valdo::modeltool::testing::BackendName)
+
+}  // namespace valdo::modeltool::testing

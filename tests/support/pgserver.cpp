@@ -1,0 +1,245 @@
+#include "testsupport/pgserver.h"
+
+#include <fcntl.h>
+#include <libpq-fe.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace valdo::testsupport {
+namespace fs = std::filesystem;
+namespace {
+
+bool HasInitdb(const std::string& dir) { return !dir.empty() && fs::exists(fs::path(dir) / "initdb"); }
+
+std::string ProgramOutput(const char* command) {
+  std::string out;
+  if (FILE* p = popen(command, "r")) {
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+std::string FindServerPrograms() {
+  if (const char* env = std::getenv("VALDO_PG_BINDIR"); env && HasInitdb(env)) return env;
+  std::string configured = ProgramOutput("pg_config --bindir 2>/dev/null");
+  if (HasInitdb(configured)) return configured;
+  std::error_code ec;
+  std::string best;
+  for (const auto& entry : fs::directory_iterator("/usr/lib/postgresql", ec)) {
+    std::string bin = (entry.path() / "bin").string();
+    if (HasInitdb(bin) && bin > best) best = bin;
+  }
+  if (best.empty())
+    throw std::runtime_error(
+        "The PostgreSQL server programs (initdb, postgres) are not installed; install the package "
+        "postgresql (scripts/install-deps) or point VALDO_PG_BINDIR at them. The server tests cannot run.");
+  return best;
+}
+
+// The server refuses to run as root: then it runs as the system's postgres user.
+struct RunAs {
+  uid_t uid = 0;
+  gid_t gid = 0;
+  bool drop = false;
+};
+
+RunAs ServerUser() {
+  RunAs r;
+  if (::geteuid() != 0) return r;
+  const passwd* pw = ::getpwnam("postgres");
+  if (!pw) throw std::runtime_error("Running as root, and there is no user \"postgres\" to run the test server as.");
+  r.uid = pw->pw_uid;
+  r.gid = pw->pw_gid;
+  r.drop = true;
+  return r;
+}
+
+// Starts program with args as the server user; with dieWithUs it is stopped when we die.
+pid_t Spawn(const RunAs& as, const std::vector<std::string>& args, const std::string& log, bool dieWithUs) {
+  pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    if (as.drop && (::setgid(as.gid) != 0 || ::setuid(as.uid) != 0)) _exit(126);
+    if (dieWithUs) ::prctl(PR_SET_PDEATHSIG, SIGQUIT);
+    FILE* out = std::fopen(log.c_str(), "a");
+    if (out) {
+      ::dup2(fileno(out), 1);
+      ::dup2(fileno(out), 2);
+    }
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+std::string Tail(const std::string& path) {
+  std::ifstream in(path);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return text.size() > 2000 ? text.substr(text.size() - 2000) : text;
+}
+
+std::string ConnInfo(const std::string& dir, const std::string& database) {
+  return "host=" + dir + " dbname=" + database + " user=" + PgServer::kTrustedUser + " connect_timeout=5";
+}
+
+
+// initdb takes a second; its result is the same every time, so the first test process of the
+// machine makes it once (under a lock) and every server starts from a copy.
+void CopyTemplate(const std::string& bin, const RunAs& as, const std::string& dir) {
+  std::string key = bin;
+  for (char& c : key)
+    if (c == '/') c = '_';
+  const std::string templ = "/tmp/tlpg-template" + key + "-" + std::to_string(as.drop ? as.uid : ::geteuid());
+  const std::string lockPath = templ + ".lock";
+  int lock = ::open(lockPath.c_str(), O_CREAT | O_RDWR, 0600);
+  if (lock < 0) throw std::runtime_error("cannot open " + lockPath);
+  ::flock(lock, LOCK_EX);
+  const std::string log = dir + "/initdb.log";
+  auto run = [&](const std::vector<std::string>& args, const char* what) {
+    pid_t pid = Spawn(as, args, log, false);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      ::close(lock);
+      throw std::runtime_error(std::string(what) + " failed:\n" + Tail(log));
+    }
+  };
+  if (!fs::exists(templ + "/ready")) {
+    std::error_code ec;
+    fs::remove_all(templ, ec);
+    fs::create_directory(templ);
+    if (as.drop && ::chown(templ.c_str(), as.uid, as.gid) != 0) {
+      ::close(lock);
+      throw std::runtime_error("cannot hand the server template folder to the postgres user");
+    }
+    run({bin + "/initdb", "-D", templ + "/data", "-U", PgServer::kTrustedUser, "-A", "trust", "-N", "-E", "UTF8",
+         "--locale=C.UTF-8"},
+        "initdb");
+    std::ofstream(templ + "/ready") << "ok\n";
+  }
+  run({"/bin/cp", "-a", templ + "/data", dir + "/data"}, "copying the server template");
+  ::close(lock);
+}
+
+}  // namespace
+
+PgServer& PgServer::Get() {
+  static std::unique_ptr<PgServer> server(new PgServer());
+  return *server;
+}
+
+PgServer::PgServer() : bin_(FindServerPrograms()), owner_(::getpid()) {
+  RunAs as = ServerUser();
+  std::string tmpl = "/tmp/tlpg-XXXXXX";
+  if (!::mkdtemp(tmpl.data())) throw std::runtime_error("cannot create the test server's folder");
+  dir_ = tmpl;
+  if (as.drop && ::chown(dir_.c_str(), as.uid, as.gid) != 0)
+    throw std::runtime_error("cannot hand the test server's folder to the postgres user");
+  CopyTemplate(bin_, as, dir_);
+  {
+    std::ofstream hba(dir_ + "/data/pg_hba.conf", std::ios::trunc);
+    hba << "local all " << kTrustedUser << " trust\n"
+        << "local all " << kPasswordUser << " scram-sha-256\n";
+  }
+  Start();
+  Run(std::string("create role ") + kPasswordUser + " login password '" + kPasswordUserPassword + "'");
+}
+
+void PgServer::Start() {
+  RunAs as = ServerUser();
+  const std::string log = dir_ + "/server.log";
+  pid_ = Spawn(as,
+               {bin_ + "/postgres", "-D", dir_ + "/data", "-k", dir_, "-c", "listen_addresses=", "-c", "fsync=off",
+                "-c", "full_page_writes=off", "-c", "synchronous_commit=off", "-c", "max_connections=60"},
+               log, true);
+  const std::string info = ConnInfo(dir_, "postgres");
+  for (int i = 0; i < 300; ++i) {
+    if (PQping(info.c_str()) == PQPING_OK) return;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = 0;
+      throw std::runtime_error("The test server stopped at its start:\n" + Tail(log));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  throw std::runtime_error("The test server did not answer within 15 s:\n" + Tail(log));
+}
+
+void PgServer::Stop() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGINT);
+  int status = 0;
+  ::waitpid(pid_, &status, 0);
+  pid_ = 0;
+}
+
+PgServer::~PgServer() {
+  // A forked child that exits leaves the server to the process that started it.
+  if (::getpid() != owner_) return;
+  if (pid_ > 0) {
+    ::kill(pid_, SIGQUIT);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+  if (!std::getenv("VALDO_KEEP_TEST_DIRS")) {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+}
+
+void PgServer::Run(const std::string& sql, const std::string& database) const {
+  PGconn* c = PQconnectdb(ConnInfo(dir_, database).c_str());
+  if (PQstatus(c) != CONNECTION_OK) {
+    std::string message = PQerrorMessage(c);
+    PQfinish(c);
+    throw std::runtime_error("cannot reach the test server: " + message);
+  }
+  PGresult* r = PQexec(c, sql.c_str());
+  ExecStatusType st = PQresultStatus(r);
+  std::string message = PQresultErrorMessage(r);
+  PQclear(r);
+  PQfinish(c);
+  if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+    throw std::runtime_error("test server SQL failed (" + sql + "): " + message);
+}
+
+std::string PgServer::NewDatabase(const std::string& hint, const std::string& owner) {
+  std::string name = "t" + std::to_string(::getpid()) + "_" + std::to_string(++counter_) + "_";
+  for (char c : hint) name += std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c)) : '_';
+  name = name.substr(0, 60);
+  Run("create database " + name + " owner " + owner);
+  return name;
+}
+
+std::string PgServer::ProjectString(const std::string& database, const std::string& user,
+                                    const std::string* password) const {
+  std::string s = "Test " + database + " --- DBType=4;Connect=Provider=PostgreSQL OLE DB Provider;Data Source=" +
+                  dir_ + ";Database=" + database + ";User ID=" + user + ";";
+  if (password) s += "Password=" + *password + ";";
+  return s;
+}
+
+std::string PgServer::NewProject(const std::string& hint) { return ProjectString(NewDatabase(hint)); }
+
+}  // namespace valdo::testsupport

@@ -145,4 +145,38 @@ FixtureProject BuildFixture(const std::string& path, const FixtureSpec& spec) {
   return out;
 }
 
+int64_t AddFixturePackage(const std::string& path, const std::string& name, int64_t parentPackageId, int treePos) {
+  Database db(path, Database::OpenMode::Existing);
+  Transaction tx(db);
+  int64_t id = InsertPackageRow(db, name, parentPackageId, treePos);
+  tx.commit();
+  return id;
+}
+
+int64_t AddFixtureRequirement(const std::string& path, int64_t packageId, const std::string& requirementId,
+                              const std::string& name, int treePos, int64_t parentElementId) {
+  Database db(path, Database::OpenMode::Existing);
+  Transaction tx(db);
+  const std::string now = NowText();
+  db.prepare(
+        "insert into t_object(Object_Type, Name, Alias, Author, Note, Package_ID, Status, TPos, "
+        "ParentID, CreatedDate, ModifiedDate, pdata2, pdata3, pdata5, Style, tl_guid) "
+        "values('Requirement', ?, '', 'fixture', '', ?, 'Proposed', ?, ?, ?, ?, 'Medium', 'Low', "
+        "'', 'Locked=false;', ?)")
+      .bind(1, name)
+      .bind(2, packageId)
+      .bind(3, treePos)
+      .bind(4, parentElementId)
+      .bind(5, now)
+      .bind(6, now)
+      .bind(7, NewGuidText())
+      .run();
+  int64_t el = db.lastInsertId();
+  TagWriter tags(db);
+  tags.add(el, "RequirementID", requirementId);
+  tags.add(el, "RequirementCategory", "Functional");
+  tx.commit();
+  return el;
+}
+
 }  // namespace valdo::modeltool::storage

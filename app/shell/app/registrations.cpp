@@ -3,6 +3,7 @@
 #include "baselines/baselineregistration.h"
 #include "options/optionregistration.h"
 #include "shell/commands/registry.h"
+#include "trees/projectview.h"
 
 namespace dorvane {
 
@@ -10,6 +11,7 @@ void RegisterProgramCommands(ProgramRegistry& registry) {
   AddShellCommandRows(registry.commands);
   RegisterBaselines(registry);
   RegisterOptions(registry);
+  RegisterProjectTree(registry);
 }
 
 }  // namespace dorvane

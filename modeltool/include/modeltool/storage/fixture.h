@@ -35,4 +35,12 @@ struct FixtureProject {
 // Creates a new project file at path. Throws StorageError.
 FixtureProject BuildFixture(const std::string& path, const FixtureSpec& spec = {});
 
+// Shapes beyond the spec, added to a built fixture file (each call in its own transaction).
+// A package below parentPackageId at tree position treePos; answers its Package_ID.
+int64_t AddFixturePackage(const std::string& path, const std::string& name, int64_t parentPackageId, int treePos);
+// A requirement with its RequirementID and RequirementCategory tags in a package, below the
+// requirement parentElementId when not 0; answers its Object_ID.
+int64_t AddFixtureRequirement(const std::string& path, int64_t packageId, const std::string& requirementId,
+                              const std::string& name, int treePos, int64_t parentElementId = 0);
+
 }  // namespace valdo::modeltool::storage

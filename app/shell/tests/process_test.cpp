@@ -53,9 +53,12 @@ win::HWND WaitForWindow(int pid, const std::string& titlePart, std::chrono::seco
   return 0;
 }
 
+// A copy of the sample project: its status options are complete, so the open asks nothing and
+// opens no options sheet that would hold the window's close.
 std::string Fixture() {
   fs::path path = valdo::testsupport::NewFolder("project") / "Shop.qtlx";
-  valdo::modeltool::storage::BuildFixture(path.string(), {.packages = 2, .requirements = 4});
+  fs::copy_file(fs::path(DORVANE_PATH).parent_path() / "DorvaneSample.qtlx", path);
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
   return path.string();
 }
 

@@ -35,7 +35,7 @@ struct FixtureProject {
 // Creates a new project file at path. Throws StorageError.
 FixtureProject BuildFixture(const std::string& path, const FixtureSpec& spec = {});
 
-// Shapes beyond the spec, added to a built fixture file (each call in its own transaction).
+// Shapes FixtureSpec does not describe, added to a built file (each call in its own transaction).
 // A package below parentPackageId at tree position treePos; answers its Package_ID.
 int64_t AddFixturePackage(const std::string& path, const std::string& name, int64_t parentPackageId, int treePos);
 // A requirement with its RequirementID and RequirementCategory tags in a package, below the

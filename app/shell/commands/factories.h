@@ -82,9 +82,9 @@ struct CustomTreeChoice {
 };
 
 // The stand-alone requirement window (CRequestDialog) as the frame drives it.
-class RequirementWindow {
+class RequirementDialog {
  public:
-  virtual ~RequirementWindow() = default;
+  virtual ~RequirementDialog() = default;
   // Normal mode: the requirement shown; false when it cannot be loaded.
   virtual bool SetRequirement(int32_t element) = 0;
   // New-change mode: the requirement the new change item goes below.
@@ -95,8 +95,8 @@ class RequirementWindow {
   virtual int Exec() = 0;
 };
 
-inline constexpr int kRequirementWindowNormal = 0;
-inline constexpr int kRequirementWindowNewChange = 1;
+inline constexpr int kRequirementDialogNormal = 0;
+inline constexpr int kRequirementDialogNewChange = 1;
 
 // List exchange modes of the File menu.
 enum class ListExchange { ExportCsv, ExportExcel, ImportCsv };
@@ -124,8 +124,8 @@ struct CommandFactories {
   std::function<std::unique_ptr<ListFindDialog>(CMainFrame&)> findDialog;  // 32827, 32895, 32896
 
   // --- Windows and dialogs.
-  // Requirement window in mode kRequirementWindowNormal or kRequirementWindowNewChange.
-  std::function<std::unique_ptr<RequirementWindow>(CMainFrame&, int mode)> requirementWindow;  // 32806, 32801
+  // Requirement window in mode kRequirementDialogNormal or kRequirementDialogNewChange.
+  std::function<std::unique_ptr<RequirementDialog>(CMainFrame&, int mode)> requirementDialog;  // 32806, 32801
   // The category dialog, modal: answers the chosen category, nothing on Cancel.
   std::function<std::optional<std::string>(CMainFrame&, const std::string& current, const std::string& label)>
       changeCategoryDialog;  // 32974

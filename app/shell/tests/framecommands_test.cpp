@@ -297,6 +297,20 @@ TEST_F(FrameCommands, ListPagesTakeTheProvidersTitlesAndReplaceTheirTwin) {
   const std::string tab = "Mine", text = "My list";
   ShowList(*frame_, MakeListProvider(*frame_, ListKind::ChildChange), &tab, &text);
   EXPECT_EQ(view->Sheets().At(view->Sheets().Current())->GetTitle(), "Mine" + text);
+
+  // The member tree's selection: no tab name, the first member in the title.
+  registry_.factories.listProviders[ListKind::MemberRequirements] = [this](CMainFrame&) {
+    return std::make_unique<RecordingProvider>(providers_, "Members");
+  };
+  Select(0x06000001);
+  tree_->setFocus();
+  QApplication::processEvents();
+  frame_->m_aSelectedMemberNames = {"alice", "bob"};
+  ASSERT_TRUE(On(32847));
+  frame_->RunCommand(32847);
+  SheetProperty* members = view->Sheets().At(view->Sheets().Current());
+  EXPECT_EQ(members->GetTitle(), "Req assigned to alice");
+  EXPECT_EQ(members->GetTabTitle(), "Req assigned t...");
 }
 
 TEST_F(FrameCommands, SavedCustomTreesNeedSevenFields) {

@@ -167,6 +167,8 @@ CMainFrame::CMainFrame(Services s)
 }
 
 CMainFrame::~CMainFrame() {
+  // The panes go after this body; their focus changes must not reach the frame any more.
+  disconnect(qApp, nullptr, this, nullptr);
   if (data_) data_->SetShell(nullptr);
   delete endpointNotifier_;
   endpoint_.reset();
@@ -448,6 +450,7 @@ QWidget* CMainFrame::GetPaneByKind(int kind) const {
 int CMainFrame::GetActivePaneKind() const { return activePane_; }
 
 void CMainFrame::OnFocusChanged(QWidget* now) {
+  const int before = activePane_;
   for (QWidget* w = now; w; w = w->parentWidget()) {
     if (w == leftView_) {
       activePane_ = kTreePane;
@@ -462,6 +465,7 @@ void CMainFrame::OnFocusChanged(QWidget* now) {
       break;
     }
   }
+  if (activePane_ != before) UpdateCommandStates();
 }
 
 int CMainFrame::GetLeftPaneWidth() const { return mainSplitter_->sizes().value(0); }
@@ -550,6 +554,8 @@ void CMainFrame::UpdateAllViews(int kind, CDorvaneHint* hint) {
   // A change may concern the selected requirement: its facts are read again.
   factsValid_ = false;
   router_.UpdateAllViews(nullptr, kind, hint);
+  // A new selection changes what the toolbar and the keys may do.
+  if (kind == hint::kSelectElement) UpdateCommandStates();
 }
 
 void CMainFrame::UpdateAllViews(int kind, int64_t hintValue) {

@@ -13,6 +13,7 @@
 #include "modeltool/storage/fixture.h"
 #include "projectharness.h"
 #include "shell/commands/framecommands.h"
+#include "shell/commands/pastecontroller.h"
 #include "shell/commands/registry.h"
 #include "shell/frame/mainframe.h"
 #include "shell/frame/panes.h"
@@ -230,6 +231,17 @@ TEST_F(FrameCommands, TheMenusFollowTheProjectAndTheSelection) {
   Select(Req(1));
   MenuItemOn("&Edit", 32780);
   EXPECT_EQ(frame_->RequirementFactReads(), reads + 1);
+
+  // The keys follow a new selection: Ctrl+C copies a requirement, not a package.
+  Select(Pkg(0));
+  frame_->UpdateAllViews(hint::kSelectElement, static_cast<int64_t>(Pkg(0)));
+  EXPECT_FALSE(frame_->CommandAction(57634)->isEnabled());
+  Select(Req(1));
+  frame_->UpdateAllViews(hint::kSelectElement, static_cast<int64_t>(Req(1)));
+  ASSERT_TRUE(frame_->CommandAction(57634)->isEnabled());
+  QTest::keyClick(tree_, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(frame_->m_nClipboardElement, Req(1));
+  EXPECT_EQ(frame_->m_nClipboardMode, kClipboardCopy);
 }
 
 TEST_F(FrameCommands, DeleteMovesIntoTheTrashOrRemovesTheRow) {

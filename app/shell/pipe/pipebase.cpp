@@ -18,6 +18,8 @@ constexpr std::chrono::seconds kWriteTimeout{10};
 
 }  // namespace
 
+CPipeBase::CPipeBase() = default;
+
 CPipeBase::CPipeBase(std::unique_ptr<win::PipeConnection> pipe) : m_hPipe(std::move(pipe)) {}
 
 CPipeBase::~CPipeBase() = default;

@@ -25,7 +25,8 @@ class CPipeBase {
   // Bytes asked for in one read.
   static constexpr size_t kReadPieceBytes = 4095;
 
-  explicit CPipeBase(std::unique_ptr<valdo::win::PipeConnection> pipe = nullptr);
+  CPipeBase();
+  explicit CPipeBase(std::unique_ptr<valdo::win::PipeConnection> pipe);
   virtual ~CPipeBase();
   CPipeBase(const CPipeBase&) = delete;
   CPipeBase& operator=(const CPipeBase&) = delete;

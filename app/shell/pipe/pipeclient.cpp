@@ -7,6 +7,9 @@
 
 namespace dorvane {
 
+CPipeClient::CPipeClient() = default;
+CPipeClient::~CPipeClient() = default;
+
 bool CPipeClient::Connect(const std::string& name, std::chrono::milliseconds timeout) {
   ClosePipe();
   try {

@@ -13,7 +13,8 @@ namespace dorvane {
 
 class CPipeClient : public CPipeBase {
  public:
-  CPipeClient() = default;
+  CPipeClient();
+  ~CPipeClient() override;
 
   // Connects to an existing pipe of the name (after the pipe folder), closing a former
   // connection; false when no server of the name answers in time.

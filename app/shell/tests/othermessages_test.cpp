@@ -41,6 +41,7 @@ namespace storage = valdo::modeltool::storage;
 namespace win = valdo::win;
 using namespace std::chrono_literals;
 using testing::FakeList;
+using testing::RunSqlite;
 
 // A requirement window of this process, as the editor's would enter itself in the list.
 struct TestRequirementWindow : RequirementWindow {
@@ -64,15 +65,6 @@ std::string Ask(CPipeClient& client, const std::string& line) {
     if (!client.Write(line) || !client.ReadLine(reply, 30s)) return std::string("<no answer>");
     return reply;
   });
-}
-
-std::string Sql(const std::string& file, const std::string& sql) {
-  fs::path out = valdo::testsupport::NewFolder("sql") / "out.txt";
-  win::ProcessOptions options;
-  options.outputFile = out.string();
-  win::RunResult r = win::RunProcess({"sqlite3", file, sql}, 30s, options);
-  EXPECT_EQ(r.exitCode, 0) << valdo::testsupport::ReadFile(out);
-  return valdo::testsupport::ReadFile(out);
 }
 
 class OtherPrograms : public ::testing::Test {
@@ -239,14 +231,14 @@ TEST_F(OtherPrograms, UpdateRequirementRefreshesTheNodeAndRefusesADeletedElement
   EXPECT_EQ(Ask(Client(), "SelectRequirement," + std::to_string(Tlid(1))), "OK");
   auto* tree = dynamic_cast<CProjectView*>(frame_->GetLeftView()->CurrentTree());
   ASSERT_NE(tree, nullptr);
-  Sql(project_, "update t_object set Name = 'Renamed outside' where Object_ID = " + std::to_string(Tlid(1)));
+  RunSqlite(project_, "update t_object set Name = 'Renamed outside' where Object_ID = " + std::to_string(Tlid(1)));
   list_->received.clear();
   EXPECT_EQ(Ask(Client(), "UpdateRequirement," + std::to_string(Tlid(1))), "OK");
   EXPECT_EQ(ReceivedKinds(), std::vector<int>{hint::kRefreshElement});
   EXPECT_TRUE(tree->Tree()->currentIndex().data().toString().endsWith(QStringLiteral("Renamed outside")))
       << tree->Tree()->currentIndex().data().toString().toStdString();
 
-  Sql(project_, "delete from t_object where Object_ID = " + std::to_string(Tlid(2)));
+  RunSqlite(project_, "delete from t_object where Object_ID = " + std::to_string(Tlid(2)));
   list_->received.clear();
   EXPECT_EQ(Ask(Client(), "UpdateRequirement," + std::to_string(Tlid(2))), "NG");
   EXPECT_TRUE(list_->received.empty()) << "nothing announced for an element that is gone";
@@ -299,9 +291,9 @@ TEST_F(OtherPrograms, AnotherProcessAsksForAProjectAndHandsInWordTextForANewRequ
   ASSERT_FALSE(list_->received.empty());
   EXPECT_EQ(list_->received.back().kind, hint::kElementChanged);
   // The tool's name carries the requirement ID the project gives a new requirement.
-  EXPECT_EQ(Sql(project_, "select count(*) from t_object where Name like '% - From Word'"), "1\n")
-      << Sql(project_, "select Object_ID, Name, Object_Type from t_object");
-  std::string note = Sql(project_, "select Note from t_object where Name like '% - From Word'");
+  EXPECT_EQ(RunSqlite(project_, "select count(*) from t_object where Name like '% - From Word'"), "1")
+      << RunSqlite(project_, "select Object_ID, Name, Object_Type from t_object");
+  std::string note = RunSqlite(project_, "select Note from t_object where Name like '% - From Word'");
   EXPECT_NE(note.find("Line two with a cell mark\r\nLine three"), std::string::npos) << note;
   EXPECT_EQ(note.find('\a'), std::string::npos);
 
@@ -309,8 +301,8 @@ TEST_F(OtherPrograms, AnotherProcessAsksForAProjectAndHandsInWordTextForANewRequ
   EXPECT_EQ(FromAnotherProcess({"copy:1036:" + Hex(valdo::text::Utf8ToUtf16LeBytes("Only a name") + std::string(2, '\0')),
                                 Message("post", UM_REGIST_FROM_WORD_ADDIN)}),
             "copy 1\npost 1\n");
-  EXPECT_EQ(Sql(project_, "select count(*) from t_object where Name like '% - Only a name' and ifnull(Note, '') = ''"), "1\n")
-      << Sql(project_, "select Name, Note from t_object where Name like '%Only a name'");
+  EXPECT_EQ(RunSqlite(project_, "select count(*) from t_object where Name like '% - Only a name' and ifnull(Note, '') = ''"), "1")
+      << RunSqlite(project_, "select Name, Note from t_object where Name like '%Only a name'");
   for (const std::string& shown : boxes_.Texts()) EXPECT_NE(shown, "Failed to create Requirement.");
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "apptesting.h"
 #include "modeltool/storage/fixture.h"
 #include "platform/win/process.h"
 #include "platform/win/registry.h"
@@ -136,16 +137,7 @@ TEST_F(ProgramProcess, ADisabledFirstWindowDoesNotStopASecondInstanceButAMinimiz
   third.process->Terminate();
 }
 
-std::string Sql(const std::string& file, const std::string& sql) {
-  fs::path out = valdo::testsupport::NewFolder("sql") / "out.txt";
-  win::ProcessOptions options;
-  options.outputFile = out.string();
-  win::RunResult r = win::RunProcess({"sqlite3", file, sql}, 30s, options);
-  EXPECT_EQ(r.exitCode, 0) << valdo::testsupport::ReadFile(out);
-  std::string text = valdo::testsupport::ReadFile(out);
-  while (!text.empty() && text.back() == '\n') text.pop_back();
-  return text;
-}
+using testing::RunSqlite;
 
 // The pipe of the process once it serves it.
 bool WaitForPipe(int pid, std::chrono::seconds limit = 60s) {
@@ -159,11 +151,11 @@ TEST_F(ProgramProcess, ASelectionToolFindsTheProgramServingItsProjectAmongTwo) {
   fs::path otherFolder = valdo::testsupport::NewFolder("other");
   std::string other = (otherFolder / "Other.qtlx").string();
   fs::copy_file(mine, other);
-  Sql(other, "update usys_system set \"Value\" = '{0A1B2C3D-1111-2222-3333-444455556666}' where Property = 'ProjectGUID'");
-  std::string guid = Sql(mine, "select \"Value\" from usys_system where Property = 'ProjectGUID'");
+  RunSqlite(other, "update usys_system set \"Value\" = '{0A1B2C3D-1111-2222-3333-444455556666}' where Property = 'ProjectGUID'");
+  std::string guid = RunSqlite(mine, "select \"Value\" from usys_system where Property = 'ProjectGUID'");
   ASSERT_FALSE(guid.empty());
   ASSERT_NE(guid, "{0A1B2C3D-1111-2222-3333-444455556666}");
-  std::string id = Sql(mine, "select min(Object_ID) from t_object where Object_Type = 'Requirement'");
+  std::string id = RunSqlite(mine, "select min(Object_ID) from t_object where Object_Type = 'Requirement'");
 
   first_ = Start({other});
   second_ = Start({mine});

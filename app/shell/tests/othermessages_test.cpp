@@ -27,6 +27,7 @@
 #include "shell/pages/requirementwindows.h"
 #include "shell/pages/sheetproperty.h"
 #include "shell/pipe/pipeclient.h"
+#include "shell/profile.h"
 #include "shell/qtapartment.h"
 #include "tessaly/manager.h"
 #include "tessaly/types.h"
@@ -85,6 +86,10 @@ class OtherPrograms : public ::testing::Test {
     registry_.pages.requirementWindow = [this](CMainFrame&, int32_t requirement, int page) {
       opened_.push_back({requirement, page});
     };
+    MakeFrame();
+  }
+  void MakeFrame() {
+    frame_.reset();
     CMainFrame::Services s;
     s.session = &session_;
     s.data = data_.get();
@@ -196,6 +201,18 @@ TEST_F(OtherPrograms, SelectRequirementSelectsInTheTreeEndsTheWindowsAndOpensThe
   }
   std::vector<int> kinds = ReceivedKinds();
   EXPECT_EQ(std::count(kinds.begin(), kinds.end(), hint::kSelectFromOutside), 4);
+}
+
+TEST_F(OtherPrograms, ARequirementOpensOnlyWhenTheTreeSelectedIt) {
+  Open();
+  // Another tree tab is current: the selection from outside does not reach its selection.
+  frame_->GetLeftView()->AddSheet(std::make_unique<SheetProperty>(
+      "Other tree", "", std::make_unique<testing::FakeTree>(Handle(0)), kTreePage));
+  ASSERT_EQ(frame_->GetCurrentTreeItem(), Handle(0));
+  TestRequirementWindow open;
+  EXPECT_EQ(Ask(Client(), "SelectRequirement," + std::to_string(Tlid(1)) + ",1"), "OK");
+  EXPECT_EQ(open.closedWith, 1);
+  EXPECT_TRUE(opened_.empty()) << "not the requirement the tree happens to show";
 }
 
 TEST_F(OtherPrograms, MalformedAndUnknownRequestsAreRefusedAndTheConnectionGoesOn) {
@@ -320,6 +337,21 @@ TEST_F(OtherPrograms, SelectRequirementFromAnotherProcessOnlyEndsTheWindowsForAN
   EXPECT_TRUE(opened_.empty());
   EXPECT_EQ(FromAnotherProcess({Message("send", UM_SELECT_REQUIREMENT, 1)}), "send 1\n");
   EXPECT_EQ(opened_, (std::vector<std::pair<int32_t, int>>{{frame_->GetCurrentTreeItem(), 1}}));
+}
+
+TEST_F(OtherPrograms, InTheThreePaneLayoutTheEditorPaneShowsTheSelectedRequirement) {
+  WriteProfileInt(kSettingsSection, "ThreePain", 1);
+  MakeFrame();
+  ASSERT_TRUE(frame_->IsThreePane());
+  Open();
+  TestRequirementWindow open;
+  list_->received.clear();
+  EXPECT_EQ(Ask(Client(), "SelectRequirement," + std::to_string(Tlid(2)) + ",3"), "OK");
+  EXPECT_EQ(open.closedWith, 1);
+  EXPECT_TRUE(opened_.empty()) << "no stand-alone window in this layout";
+  ASSERT_EQ(list_->received.size(), 2u);
+  EXPECT_EQ(list_->received[1].kind, hint::kShowInEditorPane);
+  EXPECT_EQ(list_->received[1].value, Handle(2));
 }
 
 TEST_F(OtherPrograms, AnotherProcessBroadcastsOnlyTheKindsThatSelectOrRefresh) {

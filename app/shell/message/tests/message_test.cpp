@@ -63,6 +63,16 @@ TEST(MessageBinding, LoadsOnlyFromTheProgramsOwnFolder) {
   EXPECT_EQ(RunProbe(bare, {"init"}, elsewhere).substr(0, 6), "init 0");
 }
 
+TEST(MessageBinding, ALibraryWithoutAllNineEntryPointsIsRefused) {
+  fs::path program = valdo::testsupport::NewFolder("program");
+  fs::copy_file(OTHER_LIBRARY, program / "Relaybox.so");  // loads, but exports none of them
+  setenv("VALDO_DEBUG_OUTPUT", "1", 1);
+  std::string out = RunProbe(program, {"init"});
+  EXPECT_NE(out.find("init 0"), std::string::npos) << out;
+  EXPECT_EQ(out.find("CMessage::Init LoadLibrary Fail"), std::string::npos) << "it did load";
+  EXPECT_EQ(out.find("CMessage::Init Success"), std::string::npos);
+}
+
 // A server of the pipe convention answering for one project and recording what it was asked.
 class FakeServer : public IPipeCommander {
  public:

@@ -32,10 +32,6 @@ struct PageFactories {
   std::function<std::unique_ptr<EditorPane>(CMainFrame&, QWidget* parent)> editorPane;
   // The stand-alone requirement window for a new requirement below parent (two-pane layout).
   std::function<void(CMainFrame&, int32_t parent, int category)> newRequirementWindow;
-  // The stand-alone requirement window, modal, on an existing requirement with the page
-  // (index from 0) selected; the window enters itself in RequirementWindows
-  // (shell/pages/requirementwindows.h).
-  std::function<void(CMainFrame&, int32_t requirement, int page)> requirementWindow;
   // The project options sheet opened on a page (after an open with inconsistent statuses).
   std::function<void(CMainFrame&, int firstPage)> projectOptions;
 };

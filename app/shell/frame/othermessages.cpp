@@ -182,8 +182,12 @@ win::LRESULT CMainFrame::OnSelectRequirementMessage(int page, int32_t element) {
     hint.SetValue(selected);
     hint.SetParam(page);
     UpdateAllViews(hint::kShowInEditorPane, &hint);
-  } else if (registry_->pages.requirementWindow) {
-    registry_->pages.requirementWindow(*this, selected, page);
+  } else if (registry_->factories.requirementDialog) {
+    std::unique_ptr<RequirementDialog> window = registry_->factories.requirementDialog(*this, kRequirementDialogNormal);
+    if (window && window->SetRequirement(selected)) {
+      window->SetActivePage(page);
+      window->Exec();
+    }
   }
   return 1;
 }

@@ -19,6 +19,7 @@
 #include "platform/text/utf.h"
 #include "platform/win/process.h"
 #include "platform/win/window_state.h"
+#include "shell/commands/factories.h"
 #include "shell/commands/registry.h"
 #include "shell/dorvanehint.h"
 #include "shell/frame/mainframe.h"
@@ -48,6 +49,28 @@ using testing::RunSqlite;
 struct TestRequirementWindow : RequirementWindow {
   void OnCloseRequirementWindow(win::WPARAM how) override { closedWith = static_cast<int>(how); }
   int closedWith = 0;
+};
+
+// The requirement window as the frame drives it: what it was opened on when it ran.
+class RecordingDialog : public RequirementDialog {
+ public:
+  explicit RecordingDialog(std::vector<std::pair<int32_t, int>>& opened) : opened_(opened) {}
+  bool SetRequirement(int32_t element) override {
+    element_ = element;
+    return true;
+  }
+  void SetParentTLAID(int32_t) override { ADD_FAILURE() << "not a new change"; }
+  int GetParentLockMessage() override { return 0; }
+  void SetActivePage(int page) override { page_ = page; }
+  int Exec() override {
+    opened_.push_back({element_, page_});
+    return 1;
+  }
+
+ private:
+  std::vector<std::pair<int32_t, int>>& opened_;
+  int32_t element_ = 0;
+  int page_ = -1;
 };
 
 // Runs work on another thread while this (the user-interface) thread serves the calls it
@@ -83,8 +106,9 @@ class OtherPrograms : public ::testing::Test {
       list_ = list.get();
       return std::make_unique<SheetProperty>("Requirements", "", std::move(list), kListPage);
     };
-    registry_.pages.requirementWindow = [this](CMainFrame&, int32_t requirement, int page) {
-      opened_.push_back({requirement, page});
+    registry_.factories.requirementDialog = [this](CMainFrame&, int mode) {
+      EXPECT_EQ(mode, kRequirementDialogNormal);
+      return std::make_unique<RecordingDialog>(opened_);
     };
     MakeFrame();
   }

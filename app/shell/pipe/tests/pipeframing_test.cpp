@@ -84,6 +84,7 @@ struct FramingCase {
   const char* name;
   std::vector<std::string> pieces;    // written one after the other
   std::vector<std::string> requests;  // what the handler receives
+  const char* replyBytes = nullptr;   // on the wire, when not the requests' echo
 };
 
 TEST_F(PipeFraming, BytesBecomeRequestsAndEachReplyEndsWithOneCarriageReturn) {
@@ -96,7 +97,7 @@ TEST_F(PipeFraming, BytesBecomeRequestsAndEachReplyEndsWithOneCarriageReturn) {
       {"a line feed elsewhere is text", {"A\nB\r"}, {"A\nB"}},
       {"a bare carriage return", {"\r"}, {""}},
       {"a zero byte cuts its piece", {"ab\0cd\r"s, "ef\r"}, {"abef"}},
-      {"text in the ANSI code page", {"Caf\xe9\r"}, {"Caf\xc3\xa9"}},
+      {"text in the ANSI code page both ways", {"Caf\xe9\r"}, {"Caf\xc3\xa9"}, "<Caf\xe9>\r"},
   };
   int ended = 0;
   for (const FramingCase& c : cases) {
@@ -110,8 +111,7 @@ TEST_F(PipeFraming, BytesBecomeRequestsAndEachReplyEndsWithOneCarriageReturn) {
     }
     std::string expected;
     for (const std::string& r : c.requests) expected += "<" + r + ">\r";
-    // Replies are in the ANSI code page too; the case's own bytes back.
-    if (std::string(c.name) == "text in the ANSI code page") expected = "<Caf\xe9>\r";
+    if (c.replyBytes) expected = c.replyBytes;
     EXPECT_EQ(ReadBytes(*client, expected.size()), expected);
     client.reset();
     ASSERT_TRUE(commander_.WaitForEnded(++ended));

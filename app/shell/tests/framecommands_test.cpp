@@ -92,6 +92,7 @@ class RecordingRequirementDialog : public RequirementDialog {
   }
   void SetParentTLAID(int32_t p) override { log_.push_back("parent " + std::to_string(p & 0xFFFFFF)); }
   int GetParentLockMessage() override { return 0; }
+  void SetActivePage(int page) override { log_.push_back("page " + std::to_string(page)); }
   int Exec() override {
     log_.push_back("exec");
     return 1;

@@ -274,6 +274,20 @@ TEST_F(FrameCommands, PasteStaysAfterACopyAndGoesAfterACutsPaste) {
   EXPECT_TRUE(On(57637));
   EXPECT_EQ(testing::Sqlite(path_, "select count(*) from t_object where Name like '% - Requirement 1'"), "2\n");
 
+  // From a list page the copy goes under the root package.
+  auto list = std::make_unique<FakeList>(1);
+  FakeList* page = list.get();
+  frame_->ShowListPage(std::make_unique<SheetProperty>("List", "", std::move(list), kListPage));
+  page->setFocus();
+  QApplication::processEvents();
+  ASSERT_EQ(frame_->GetActivePaneKind(), kMainViewPane);
+  frame_->RunCommand(57637);
+  EXPECT_EQ(testing::Sqlite(path_, "select count(*) from t_object where Name like '% - Requirement 1' and Package_ID = " +
+                                       std::to_string(fixture_.rootPackageId)),
+            "1\n");
+  tree_->setFocus();
+  QApplication::processEvents();
+
   Select(Req(0));
   frame_->RunCommand(57635);
   Select(Pkg(1));

@@ -147,7 +147,14 @@ class FrameDialogHost : public DialogHost {
  public:
   explicit FrameDialogHost(CMainFrame& f) : f_(f) {}
   void UpdateAllViews(int kind, int32_t handle) override { f_.UpdateAllViews(kind, static_cast<int64_t>(handle)); }
-  int32_t GetAdjacentListItem(int32_t, bool finishedOnly) override { return f_.GetAdjacentListItem(0, finishedOnly); }
+  // The requirement of the row below the focused one of the current list page; a walk over
+  // finished requirements ends at one that is not.
+  int32_t GetAdjacentListItem(int32_t, bool finishedOnly) override {
+    int32_t next = f_.GetAdjacentListItem(0, true);
+    if (!finishedOnly || next == 0) return next;
+    auto requirement = RequirementOf(f_, next);
+    return requirement && requirement->get_IsFinished() ? next : 0;
+  }
 
  private:
   CMainFrame& f_;

@@ -172,6 +172,8 @@ CMainFrame::CMainFrame(Services s)
 }
 
 CMainFrame::~CMainFrame() {
+  // The panes go after this body; their focus changes must not reach the frame any more.
+  disconnect(qApp, nullptr, this, nullptr);
   StopAnsweringOtherPrograms();
   if (data_) data_->SetShell(nullptr);
   delete endpointNotifier_;
@@ -454,6 +456,7 @@ QWidget* CMainFrame::GetPaneByKind(int kind) const {
 int CMainFrame::GetActivePaneKind() const { return activePane_; }
 
 void CMainFrame::OnFocusChanged(QWidget* now) {
+  const int before = activePane_;
   for (QWidget* w = now; w; w = w->parentWidget()) {
     if (w == leftView_) {
       activePane_ = kTreePane;
@@ -468,6 +471,7 @@ void CMainFrame::OnFocusChanged(QWidget* now) {
       break;
     }
   }
+  if (activePane_ != before) UpdateCommandStates();
 }
 
 int CMainFrame::GetLeftPaneWidth() const { return mainSplitter_->sizes().value(0); }
@@ -556,6 +560,8 @@ void CMainFrame::UpdateAllViews(int kind, CDorvaneHint* hint) {
   // A change may concern the selected requirement: its facts are read again.
   factsValid_ = false;
   router_.UpdateAllViews(nullptr, kind, hint);
+  // A new selection changes what the toolbar and the keys may do.
+  if (kind == hint::kSelectElement) UpdateCommandStates();
 }
 
 void CMainFrame::UpdateAllViews(int kind, int64_t hintValue) {

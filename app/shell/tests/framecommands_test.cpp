@@ -1,6 +1,7 @@
 // The menu commands on the real main window offscreen, over a fixture project, with the
 // windows they open made by recording factories.
 #include <QApplication>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "modeltool/storage/fixture.h"
 #include "projectharness.h"
 #include "shell/commands/framecommands.h"
+#include "shell/commands/pastecontroller.h"
 #include "shell/commands/registry.h"
 #include "shell/frame/mainframe.h"
 #include "shell/frame/panes.h"
@@ -100,6 +102,12 @@ class RecordingRequirementDialog : public RequirementDialog {
   std::vector<std::string>& log_;
 };
 
+// The project tree's part here: a selection, and Search Tree enabled.
+class SearchableTree : public FakeTree {
+ public:
+  bool IsCommandEnabled(uint32_t id) override { return id == 32828; }
+};
+
 class FrameCommands : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -143,7 +151,7 @@ class FrameCommands : public ::testing::Test {
     session_.OptionMap["NotDeleteRequirement"] = "false";
     session_.OptionMap["ConfirmDelete"] = "false";
     boxes_.Clear();
-    auto tree = std::make_unique<FakeTree>(0);
+    auto tree = std::make_unique<SearchableTree>();
     tree_ = tree.get();
     frame_->GetLeftView()->AddSheet(std::make_unique<SheetProperty>("Project", "", std::move(tree), kTreePage));
     frame_->show();
@@ -224,6 +232,17 @@ TEST_F(FrameCommands, TheMenusFollowTheProjectAndTheSelection) {
   Select(Req(1));
   MenuItemOn("&Edit", 32780);
   EXPECT_EQ(frame_->RequirementFactReads(), reads + 1);
+
+  // The keys follow a new selection: Ctrl+C copies a requirement, not a package.
+  Select(Pkg(0));
+  frame_->UpdateAllViews(hint::kSelectElement, static_cast<int64_t>(Pkg(0)));
+  EXPECT_FALSE(frame_->CommandAction(57634)->isEnabled());
+  Select(Req(1));
+  frame_->UpdateAllViews(hint::kSelectElement, static_cast<int64_t>(Req(1)));
+  ASSERT_TRUE(frame_->CommandAction(57634)->isEnabled());
+  QTest::keyClick(tree_, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(frame_->m_nClipboardElement, Req(1));
+  EXPECT_EQ(frame_->m_nClipboardMode, kClipboardCopy);
 }
 
 TEST_F(FrameCommands, DeleteMovesIntoTheTrashOrRemovesTheRow) {
@@ -254,6 +273,20 @@ TEST_F(FrameCommands, PasteStaysAfterACopyAndGoesAfterACutsPaste) {
   frame_->RunCommand(57637);
   EXPECT_TRUE(On(57637));
   EXPECT_EQ(testing::Sqlite(path_, "select count(*) from t_object where Name like '% - Requirement 1'"), "2\n");
+
+  // From a list page the copy goes under the root package.
+  auto list = std::make_unique<FakeList>(1);
+  FakeList* page = list.get();
+  frame_->ShowListPage(std::make_unique<SheetProperty>("List", "", std::move(list), kListPage));
+  page->setFocus();
+  QApplication::processEvents();
+  ASSERT_EQ(frame_->GetActivePaneKind(), kMainViewPane);
+  frame_->RunCommand(57637);
+  EXPECT_EQ(testing::Sqlite(path_, "select count(*) from t_object where Name like '% - Requirement 1' and Package_ID = " +
+                                       std::to_string(fixture_.rootPackageId)),
+            "1\n");
+  tree_->setFocus();
+  QApplication::processEvents();
 
   Select(Req(0));
   frame_->RunCommand(57635);
@@ -291,6 +324,20 @@ TEST_F(FrameCommands, ListPagesTakeTheProvidersTitlesAndReplaceTheirTwin) {
   const std::string tab = "Mine", text = "My list";
   ShowList(*frame_, MakeListProvider(*frame_, ListKind::ChildChange), &tab, &text);
   EXPECT_EQ(view->Sheets().At(view->Sheets().Current())->GetTitle(), "Mine" + text);
+
+  // The member tree's selection: no tab name, the first member in the title.
+  registry_.factories.listProviders[ListKind::MemberRequirements] = [this](CMainFrame&) {
+    return std::make_unique<RecordingProvider>(providers_, "Members");
+  };
+  Select(0x06000001);
+  tree_->setFocus();
+  QApplication::processEvents();
+  frame_->m_aSelectedMemberNames = {"alice", "bob"};
+  ASSERT_TRUE(On(32847));
+  frame_->RunCommand(32847);
+  SheetProperty* members = view->Sheets().At(view->Sheets().Current());
+  EXPECT_EQ(members->GetTitle(), "Req assigned to alice");
+  EXPECT_EQ(members->GetTabTitle(), "Req assigned t...");
 }
 
 TEST_F(FrameCommands, SavedCustomTreesNeedSevenFields) {
@@ -370,6 +417,127 @@ TEST_F(FrameCommands, AnApprovalThatCannotLoadShowsErrorAndNoDialog) {
   registry_.commands.Run(32805, *frame_);
   EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"ERROR"});
   EXPECT_EQ(closed, 0);
+}
+
+// Each command that opens another part's window calls its factory with the settings of the
+// command; without the factory it is greyed.
+struct FactoryCase {
+  uint32_t command;
+  std::string call;     // what the recording factory saw
+  std::string leftTab;  // the tree page it added, if any
+};
+
+class FactoryCommands : public FrameCommands, public ::testing::WithParamInterface<FactoryCase> {
+ protected:
+  void Record() {
+    CommandFactories& f = registry_.factories;
+    auto tree = [this](std::string call) {
+      calls_.push_back(std::move(call));
+      return std::make_unique<FakeTree>();
+    };
+    f.memberTree = [=](CMainFrame&) { return tree("member"); };
+    f.categoryTree = [=](CMainFrame&) { return tree("category"); };
+    f.relationshipTree = [=](CMainFrame&, int mode) { return tree("relationship " + std::to_string(mode)); };
+    f.customTreeDialog = [this](CMainFrame&) {
+      calls_.push_back("custom dialog");
+      return std::optional<CustomTreeChoice>(CustomTreeChoice{"Mine", {219, 0, 0, 0, false, false}});
+    };
+    f.attributeTree = [=](CMainFrame&, const AttributeTreeLayers& l) {
+      return tree("attribute " + std::to_string(l.firstAttribute));
+    };
+    f.matrixWindow = [this](CMainFrame&, int kind) { calls_.push_back("matrix " + std::to_string(kind)); };
+    f.documentOutput = [this](CMainFrame&, int mode, int32_t package) {
+      calls_.push_back("document " + std::to_string(mode) + (package ? " package" : " none"));
+    };
+    f.listExchange = [this](CMainFrame&, ListExchange mode) {
+      calls_.push_back("exchange " + std::to_string(static_cast<int>(mode)));
+    };
+    f.relationshipMap = [this](CMainFrame& frame, int32_t r) {
+      calls_.push_back(std::string("map ") + (r == Req(0) ? "selected" : "other"));
+    };
+    f.searchTreeList = [this](CMainFrame&, int32_t item) -> std::unique_ptr<ListProvider> {
+      calls_.push_back(std::string("search ") + (item == Pkg(0) ? "tree item" : "other"));
+      return std::make_unique<RecordingProvider>(providers_, "Found");
+    };
+  }
+  std::vector<std::string> calls_;
+};
+
+TEST_P(FactoryCommands, CallTheirFactory) {
+  const FactoryCase& c = GetParam();
+  Open();
+  // A package as tree item; the list page of the main view for the export commands.
+  Select(Pkg(0));
+  frame_->ShowListPage(std::make_unique<SheetProperty>("List", "", std::make_unique<FakeList>(1), kListPage));
+  frame_->GetLeftView()->SelectTab(0);
+  tree_->setFocus();
+  QApplication::processEvents();
+  EXPECT_FALSE(On(c.command)) << "greyed without its factory";
+  Record();
+  if (c.command == 32810) Select(Req(0));
+  ASSERT_TRUE(On(c.command));
+  frame_->RunCommand(c.command);
+  ASSERT_FALSE(calls_.empty());
+  EXPECT_EQ(calls_.front(), c.call);
+  if (!c.leftTab.empty()) EXPECT_EQ(LeftTabs().back(), c.leftTab);
+}
+
+const FactoryCase kFactoryCases[] = {
+    {32899, "member", "Members"},
+    {32973, "category", "by Category"},
+    {32982, "relationship 1", "Dest. Reqs."},
+    {32983, "relationship 0", "Src. Reqs."},
+    {32900, "custom dialog", "Mine"},
+    {32948, "matrix -1", ""},
+    {32876, "matrix 0", ""},
+    {32798, "matrix 1", ""},
+    {32799, "matrix 2", ""},
+    {32907, "matrix 3", ""},
+    {32905, "document 0 package", ""},
+    {32775, "document 1 package", ""},
+    {32774, "exchange 0", ""},
+    {32776, "exchange 1", ""},
+    {32829, "exchange 2", ""},
+    {32810, "map selected", ""},
+    {32828, "search tree item", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Commands, FactoryCommands, ::testing::ValuesIn(kFactoryCases),
+                         [](const auto& info) { return std::to_string(info.param.command); });
+
+TEST_F(FrameCommands, CheckedRequirementCommandsGoToTheListWindowAndToggleButtonsFlipTheirOptions) {
+  Open();
+  struct CommandList : FakeList {
+    bool OnCommand(uint32_t id) override {
+      ids.push_back(id);
+      return true;
+    }
+    std::vector<uint32_t> ids;
+  };
+  auto list = std::make_unique<CommandList>();
+  CommandList* window = list.get();
+  frame_->ShowListPage(std::make_unique<SheetProperty>("List", "", std::move(list), kListPage));
+  for (uint32_t id : {32951u, 32975u, 32952u}) frame_->RunCommand(id);
+  EXPECT_EQ(window->ids, (std::vector<uint32_t>{32951, 32975, 32952}));
+
+  session_.OptionMap["ListToolButton"] = "whatever";
+  EXPECT_TRUE(frame_->StateOfCommand(32947).checked);
+  frame_->RunCommand(32947);
+  EXPECT_EQ(session_.Option("ListToolButton"), "false");
+  EXPECT_FALSE(frame_->StateOfCommand(32947).checked);
+  frame_->RunCommand(32947);
+  EXPECT_EQ(session_.Option("ListToolButton"), "true");
+  session_.OptionMap["TreeToolButton"] = "FALSE";
+  frame_->RunCommand(32946);
+  EXPECT_EQ(session_.Option("TreeToolButton"), "true");
+
+  // The class library's toolbar and status-bar toggles, checked while shown.
+  EXPECT_TRUE(frame_->StateOfCommand(59392).checked);
+  frame_->RunCommand(59392);
+  EXPECT_FALSE(frame_->StateOfCommand(59392).checked);
+  frame_->RunCommand(59393);
+  EXPECT_FALSE(frame_->StateOfCommand(59393).checked);
+  EXPECT_TRUE(frame_->statusBar()->isHidden());
 }
 
 TEST(CustomTreeDefinition, SevenFieldsEachFollowedByAComma) {

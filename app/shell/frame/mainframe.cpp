@@ -372,7 +372,9 @@ void CMainFrame::AttachShellHandlers() {
     auto* action = new QAction(Q(row.text).remove(QLatin1Char('&')), this);
     action->setObjectName(QStringLiteral("cmd%1").arg(row.id));
     if (!row.key.empty()) {
-      action->setShortcut(QKeySequence(Q(row.key)));
+      QList<QKeySequence> keys{QKeySequence(Q(row.key))};
+      if (!row.altKey.empty()) keys.append(QKeySequence(Q(row.altKey)));
+      action->setShortcuts(keys);
       action->setShortcutContext(Qt::WindowShortcut);
     }
     uint32_t id = row.id;

@@ -1,6 +1,10 @@
 #include "search/searchdialog.h"
 
 #include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
 #include <QLineEdit>
 
 #include "platform/win/message_box.h"
@@ -94,6 +98,36 @@ void CSearchDialog::SetComboText(QComboBox* box, const std::string& text) {
 }
 
 std::string CSearchDialog::ComboText(const QComboBox* box) { return box->currentText().toStdString(); }
+
+QGroupBox* CSearchDialog::MakeConnective() {
+  auto* box = new QGroupBox("and/or", this);
+  auto* layout = new QHBoxLayout(box);
+  m_pAnd = Named(new QRadioButton("&and", box), 1210);
+  m_pOr = Named(new QRadioButton("&or", box), 1211);
+  layout->addWidget(m_pAnd);
+  layout->addWidget(m_pOr);
+  connect(m_pAnd, &QRadioButton::clicked, this, [this] { SetConnectiveLabels(true); });
+  connect(m_pOr, &QRadioButton::clicked, this, [this] { SetConnectiveLabels(false); });
+  return box;
+}
+
+QLabel* CSearchDialog::MakeConnectiveLabel(int id) {
+  auto* label = Named(new QLabel("and", this), id);
+  label->setAlignment(Qt::AlignCenter);
+  m_connectiveLabels.push_back(label);
+  return label;
+}
+
+void CSearchDialog::ShowConnective(bool useAnd) {
+  (useAnd ? m_pAnd : m_pOr)->setChecked(true);
+  SetConnectiveLabels(useAnd);
+}
+
+bool CSearchDialog::IsAndChosen() const { return m_pAnd && m_pAnd->isChecked(); }
+
+void CSearchDialog::SetConnectiveLabels(bool useAnd) {
+  for (QLabel* l : m_connectiveLabels) l->setText(useAnd ? "and" : "or");
+}
 
 void CSearchDialog::EndWithNewTab() {
   m_bNewTab = true;

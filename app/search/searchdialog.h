@@ -19,6 +19,9 @@
 #include "shell/pages/sheetpage.h"
 
 class QComboBox;
+class QGroupBox;
+class QLabel;
+class QRadioButton;
 
 namespace tessaly {
 struct _Requirement;
@@ -68,6 +71,13 @@ class CSearchDialog : public QDialog, public ListFilterDialog, public ListFindDi
   void accept() override;
   void reject() override;
 
+  // A control is found by its number.
+  template <class W>
+  static W* Named(W* widget, int id) {
+    widget->setObjectName(QString::number(id));
+    return widget;
+  }
+
  protected:
   // The members into the controls and back; the history fields are filled before WriteControls.
   virtual void InitControls() {}
@@ -83,6 +93,13 @@ class CSearchDialog : public QDialog, public ListFilterDialog, public ListFindDi
   static void SetComboText(QComboBox* box, const std::string& text);
   static std::string ComboText(const QComboBox* box);
 
+  // The connective: the group box "and/or" with "&and" (1210) and "&or" (1211), and the small
+  // labels between the field rows that repeat the choice.
+  QGroupBox* MakeConnective();
+  QLabel* MakeConnectiveLabel(int id);
+  void ShowConnective(bool useAnd);
+  bool IsAndChosen() const;
+
   void EndWithNewTab();
   void EndWithAddCheck();
 
@@ -97,12 +114,16 @@ class CSearchDialog : public QDialog, public ListFilterDialog, public ListFindDi
     const char* keyWord;
     bool typed = false;
   };
+  void SetConnectiveLabels(bool useAnd);
   void LoadHistory();
   void SaveHistory();
   void End(bool ok);
 
   std::string m_section;
   std::vector<HistoryField> m_history;
+  QRadioButton* m_pAnd = nullptr;
+  QRadioButton* m_pOr = nullptr;
+  std::vector<QLabel*> m_connectiveLabels;
 };
 
 }  // namespace dorvane

@@ -30,14 +30,8 @@ constexpr int kLabelIds[] = {1215, 1216, 1217, 1218, 1219, 1220, 1221, 1222, 122
                              1232, 1233, 1234, 1235, 1236, 1238, 1240, 1242, 1244, 1246};
 constexpr int kCheckBoxLabel = 1246;
 
-template <class W>
-W* Named(W* w, int id) {
-  w->setObjectName(QString::number(id));
-  return w;
-}
-
 CDorvaneComboBox* NewCombo(int id, bool editable, QWidget* parent) {
-  auto* box = Named(new CDorvaneComboBox(parent), id);
+  auto* box = CSearchDialog::Named(new CDorvaneComboBox(parent), id);
   box->setEditable(editable);
   box->setInsertPolicy(QComboBox::NoInsert);
   box->setMinimumContentsLength(24);
@@ -45,7 +39,7 @@ CDorvaneComboBox* NewCombo(int id, bool editable, QWidget* parent) {
 }
 
 QDateTimeEdit* NewPicker(int id, QWidget* parent) {
-  auto* p = Named(new QDateTimeEdit(parent), id);
+  auto* p = CSearchDialog::Named(new QDateTimeEdit(parent), id);
   p->setCalendarPopup(true);
   p->setDisplayFormat(QLocale::system().dateTimeFormat(QLocale::ShortFormat));
   return p;
@@ -75,10 +69,8 @@ void CSearchReqDialog::Build() {
   int row = 0;
   size_t label = 0;
   auto addLabel = [&](int at) {
-    auto* l = Named(new QLabel("and", this), kLabelIds[label++]);
-    l->setAlignment(Qt::AlignCenter);
+    QLabel* l = MakeConnectiveLabel(kLabelIds[label++]);
     grid->addWidget(l, at, 0);
-    m_labels.push_back(l);
     return l;
   };
   auto addCondition = [&](QCheckBox* check, QWidget* value, QWidget* extra = nullptr) {
@@ -151,15 +143,7 @@ void CSearchReqDialog::Build() {
   m_pWholeWord = Named(new QCheckBox("Match whole word only", this), 1213);
   m_pWholeWord->setEnabled(false);
   for (QCheckBox* c : {m_pIgnoreCase, m_pExactMatch, m_pWholeWord, m_pExclude, m_pSubPackages}) side->addWidget(c);
-  auto* connective = new QGroupBox("and/or", this);
-  auto* connectiveLayout = new QHBoxLayout(connective);
-  m_pAnd = Named(new QRadioButton("&and", connective), 1210);
-  m_pOr = Named(new QRadioButton("&or", connective), 1211);
-  connectiveLayout->addWidget(m_pAnd);
-  connectiveLayout->addWidget(m_pOr);
-  connect(m_pAnd, &QRadioButton::clicked, this, [this] { SetConnectiveLabels(true); });
-  connect(m_pOr, &QRadioButton::clicked, this, [this] { SetConnectiveLabels(false); });
-  side->addWidget(connective);
+  side->addWidget(MakeConnective());
   m_pDirection = Named(new QGroupBox("Direction", this), 1224);
   auto* directionLayout = new QHBoxLayout(m_pDirection);
   m_pUp = Named(new QRadioButton("Up", m_pDirection), 1442);
@@ -240,8 +224,7 @@ void CSearchReqDialog::WriteControls() {
   m_pExclude->setChecked(m_set.exclude);
   m_pWholeWord->setChecked(m_set.wholeWord);
   (m_bSearchUpward ? m_pUp : m_pDown)->setChecked(true);
-  (m_set.useAnd ? m_pAnd : m_pOr)->setChecked(true);
-  SetConnectiveLabels(m_set.useAnd);
+  ShowConnective(m_set.useAnd);
   m_pSubPackages->setChecked(true);
   UpdateEnables();
   UpdateButtons();
@@ -274,7 +257,7 @@ void CSearchReqDialog::ReadControls() {
 }
 
 void CSearchReqDialog::OnEnd(bool) {
-  m_set.useAnd = m_pAnd->isChecked();
+  m_set.useAnd = IsAndChosen();
   m_bSearchUpward = m_pUp->isChecked();
   m_set.dateKind = m_pCreated->isChecked() ? kDateRegistered
                    : m_pUpdated->isChecked() ? kDateModified
@@ -309,10 +292,6 @@ void CSearchReqDialog::UpdateButtons() {
   m_pRun->setEnabled(any);
   m_pAddCheck->setEnabled(any);
   m_pRunNewTab->setEnabled(any && m_mode == kListFilterMode);
-}
-
-void CSearchReqDialog::SetConnectiveLabels(bool useAnd) {
-  for (QLabel* l : m_labels) l->setText(useAnd ? "and" : "or");
 }
 
 bool CSearchReqDialog::SetCondition(int attributeNumber, const std::string& value) {

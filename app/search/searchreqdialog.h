@@ -63,7 +63,6 @@ class CSearchReqDialog : public CSearchDialog {
   void OnConditionClicked();
   void UpdateEnables();
   void UpdateButtons();
-  void SetConnectiveLabels(bool useAnd);
 
   int m_mode;
   DorvaneSession& m_session;
@@ -87,12 +86,9 @@ class CSearchReqDialog : public CSearchDialog {
   QCheckBox* m_pExclude = nullptr;
   QCheckBox* m_pSubPackages = nullptr;
   QCheckBox* m_pWholeWord = nullptr;
-  QRadioButton* m_pAnd = nullptr;
-  QRadioButton* m_pOr = nullptr;
   QGroupBox* m_pDirection = nullptr;
   QRadioButton* m_pUp = nullptr;
   QRadioButton* m_pDown = nullptr;
-  std::vector<QLabel*> m_labels;
   QPushButton* m_pRun = nullptr;
   QPushButton* m_pRunNewTab = nullptr;
   QPushButton* m_pAddCheck = nullptr;

@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "dialogdriving.h"
 #include "modal.h"
 #include "search/searchrecord.h"
 #include "search/searchreqdialog.h"
@@ -20,20 +21,9 @@ using namespace dorvane;
 
 namespace {
 
-template <class T>
-T* Child(QWidget& dialog, const char* name) {
-  T* child = dialog.findChild<T*>(name);
-  EXPECT_NE(child, nullptr) << name;
-  return child;
-}
-
-void Click(QWidget& dialog, const char* name) { Child<QAbstractButton>(dialog, name)->click(); }
-
-void Type(QWidget& dialog, const char* box, const QString& text) {
-  QLineEdit* edit = Child<QComboBox>(dialog, box)->lineEdit();
-  edit->selectAll();
-  QTest::keyClicks(edit, text);
-}
+using dorvane::testing::Child;
+using dorvane::testing::Click;
+using dorvane::testing::Type;
 
 bool Shown(QWidget& dialog, const char* name) { return !Child<QWidget>(dialog, name)->isHidden(); }
 bool Enabled(QWidget& dialog, const char* name) { return Child<QWidget>(dialog, name)->isEnabled(); }
@@ -144,17 +134,11 @@ TEST(FindDialog, ACancelledFindKeepsWhatWasTyped) {
 }
 
 // A list row as the lists build them: the row's requirement and a check-box cell.
-class Row : public valdo::ui::ReportRecord, public CSearchRecord {
- public:
-  Row(valdo::com::ComPtr<tessaly::_Requirement> r, bool checked) : r_(std::move(r)) {
-    add<valdo::ui::ReportRecordItemText>(QString("text"));
-    add<valdo::ui::ReportRecordItemCheck>()->setChecked(checked);
-  }
-  valdo::com::ComPtr<tessaly::_Requirement> GetRequirement() const override { return r_; }
-
- private:
-  valdo::com::ComPtr<tessaly::_Requirement> r_;
-};
+std::unique_ptr<dorvane::testing::TestRow> MakeRow(valdo::com::ComPtr<tessaly::_Requirement> r, bool checked) {
+  auto row = std::make_unique<dorvane::testing::TestRow>(checked);
+  row->o.requirement = std::move(r);
+  return row;
+}
 
 class FindDialogOverAProject : public dorvane::testing::SearchProject {};
 
@@ -197,14 +181,14 @@ TEST_F(FindDialogOverAProject, ControlsFillTheConditionsThatMatch) {
                                 Click(checked, "1");
                               }),
             valdo::win::IDOK);
-  Row plain(Requirement(0), false), ticked(Requirement(0), true), summary(Requirement(1), false);
-  Row noRequirement(nullptr, true), bare(nullptr, false);
-  EXPECT_FALSE(checked.MatchRecord(&plain, &checkColumn));
-  EXPECT_TRUE(checked.MatchRecord(&ticked, &checkColumn));
-  EXPECT_FALSE(checked.MatchRecord(&ticked, nullptr)) << "without the list's check column no row is checked";
-  EXPECT_TRUE(checked.MatchRecord(&summary, &checkColumn));
-  EXPECT_TRUE(checked.MatchRecord(&noRequirement, &checkColumn)) << "the check box alone";
-  EXPECT_FALSE(checked.MatchRecord(&bare, &checkColumn));
+  auto plain = MakeRow(Requirement(0), false), ticked = MakeRow(Requirement(0), true);
+  auto summary = MakeRow(Requirement(1), false), noRequirement = MakeRow(nullptr, true), bare = MakeRow(nullptr, false);
+  EXPECT_FALSE(checked.MatchRecord(plain.get(), &checkColumn));
+  EXPECT_TRUE(checked.MatchRecord(ticked.get(), &checkColumn));
+  EXPECT_FALSE(checked.MatchRecord(ticked.get(), nullptr)) << "without the list's check column no row is checked";
+  EXPECT_TRUE(checked.MatchRecord(summary.get(), &checkColumn));
+  EXPECT_TRUE(checked.MatchRecord(noRequirement.get(), &checkColumn)) << "the check box alone";
+  EXPECT_FALSE(checked.MatchRecord(bare.get(), &checkColumn));
   valdo::ui::ReportRecord notARow;
   EXPECT_FALSE(checked.MatchRecord(&notARow, &checkColumn));
 }

@@ -30,7 +30,7 @@ class SearchProject : public ::testing::Test {
     path_ = (valdo::testsupport::NewFolder("project") / "project.qtlx").string();
     fixture_ = valdo::modeltool::storage::BuildFixture(
         path_, {.packages = 1, .requirements = kRequirements, .tagsPerRequirement = 6, .relations = 0,
-                .historyPerRequirement = 0});
+                .historyPerRequirement = 1});
   }
   void TearDown() override {
     if (open_) {

@@ -210,6 +210,90 @@ TEST(CommandTableTest, MainTableMenus) {
   for (uint32_t checked : {32951u, 32975u, 32952u}) EXPECT_EQ(table.Find(checked)->rule, CommandRule::CHK) << checked;
 }
 
+// The whole table's rules over the situations the menus must get right: each case names the
+// commands that must be on and off (the table's rule alone, handlers aside).
+struct MenuCase {
+  const char* name;
+  std::function<void(Facts&)> set;
+  std::vector<uint32_t> on;
+  std::vector<uint32_t> off;
+  // Every row with one of these rules must be off.
+  std::vector<CommandRule> offRules;
+};
+
+// A writable open project with an approved, finished requirement selected in a list page that
+// can be searched, filtered and has checked-requirement columns, a package as tree item.
+void Favourable(Facts& f) {
+  f.open = true;
+  f.readOnly = false;
+  f.security = true;
+  f.categories = 3;
+  f.selected = f.selectedReq = kReq;
+  f.approved[kReq] = true;
+  f.status[kReq] = "Done";
+  f.options["FinishStatus"] = "Done";
+  f.treeItem = kPkg;
+  f.clipboard = f.page = f.reqColumns = f.searchable = f.filter = f.find = f.treeSearch = true;
+}
+
+class MenuStateTest : public ::testing::TestWithParam<MenuCase> {};
+
+TEST_P(MenuStateTest, RulesOfTheTable) {
+  CommandTable table;
+  AddShellCommandRows(table);
+  Facts f;
+  Favourable(f);
+  GetParam().set(f);
+  auto enabled = [&](uint32_t id) {
+    const CommandRow* row = table.Find(id);
+    EXPECT_NE(row, nullptr) << id;
+    return row && EvaluateRule(row->rule, f).enabled;
+  };
+  for (uint32_t id : GetParam().on) EXPECT_TRUE(enabled(id)) << id << " should be on";
+  for (uint32_t id : GetParam().off) EXPECT_FALSE(enabled(id)) << id << " should be off";
+  for (const CommandRow& row : table.Rows())
+    for (CommandRule rule : GetParam().offRules)
+      if (row.rule == rule) EXPECT_FALSE(EvaluateRule(row.rule, f).enabled) << row.id << " should be off";
+}
+
+const MenuCase kMenuCases[] = {
+    {"NoProject",
+     [](Facts& f) {
+       f.open = false;
+       f.readOnly = true;
+       f.selected = f.selectedReq = f.treeItem = 0;
+       f.page = f.reqColumns = f.searchable = f.filter = f.find = f.treeSearch = f.clipboard = false;
+     },
+     // New Project, Open, Connect, Local Options, Help, the web pages, the log monitor.
+     {32904, 57601, 32825, 32922, 57667, 32818, 32819, 32923},
+     {57607, 57609, 32939, 32823, 32826},
+     {CommandRule::P, CommandRule::W, CommandRule::TOOL, CommandRule::LOGIN}},
+    {"ReadOnly", [](Facts& f) { f.readOnly = true; },
+     // Lists, trees, matrices and statistics stay.
+     {32789, 32790, 32791, 32920, 32843, 32898, 32899, 32897, 32982, 32948, 32798, 32879, 32880, 32881, 32827, 32784},
+     // Copy, Cut, Delete, New Change, New Comment, Approval, Category, the checked-requirement
+     // commands, Replace, Import CSV, the relationship map, the three use-case tools.
+     {57634, 57635, 32780, 32801, 32802, 32805, 32974, 32951, 32975, 32952, 32921, 32829, 32810, 32811, 32812, 32875},
+     {CommandRule::W}},
+    {"ChangeItem", [](Facts& f) { f.change[kReq] = true; }, {32806, 32802}, {57634, 57635, 32801, 32974}, {}},
+    {"CommentRow",
+     [](Facts& f) {
+       f.selected = Handle(ElementKind::Comment, 4);
+       f.selectedReq = kReq;
+     },
+     {32810}, {32780, 32806, 57634}, {}},
+    {"ThreePane", [](Facts& f) { f.threePane = true; }, {32802, 32780}, {32806}, {}},
+    {"Favourable", [](Facts&) {},
+     {57634, 57635, 57637, 32780, 32801, 32802, 32805, 32806, 32810, 32974, 32951, 32895, 32921, 32828, 32788},
+     // The five commands without any handler stay off whatever the state.
+     {32824, 32807, 32808, 32834, 32833}, {CommandRule::Off}},
+    {"TrashRequirement", [](Facts& f) { f.trash[kReq] = true; }, {57634, 32806}, {32780, 32805}, {}},
+    {"OneCategory", [](Facts& f) { f.categories = 1; }, {32801}, {32974}, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Menus, MenuStateTest, ::testing::ValuesIn(kMenuCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(CommandTableTest, ElementKindIsBits24To30) {
   EXPECT_EQ(ElementKindOf(Handle(ElementKind::TestItem, 0xFFFFFF)), ElementKind::TestItem);
   EXPECT_EQ(ElementKindOf(static_cast<int32_t>(0x82000001u)), ElementKind::Requirement);

@@ -180,7 +180,7 @@ bool LogChangedAttributeMatches(tessaly::_RequirementLog& log, const std::string
   for (int16_t i = 0; i < log.GetDifferenceCount(); ++i) {
     valdo::com::Variant term, before, after;
     log.GetDifference(i, term, before, after);
-    if (ChangedAttributeName(term.ToInt32(), attributes).find(text) != std::string::npos) return true;
+    if (search::Contains(ChangedAttributeName(term.ToInt32(), attributes), text)) return true;
   }
   return false;
 }
@@ -201,7 +201,7 @@ bool FilterConditionSet::TestConditions(const FilterRowObjects& row, const CUser
         }
         case Kind::TestCategory: {
           std::string value = f.read(row, present);
-          return present && (c.text.empty() || value.find(c.text) != std::string::npos);
+          return present && (c.text.empty() || search::Contains(value, c.text));
         }
         case Kind::CommentDate:
           if (!row.comment) return false;

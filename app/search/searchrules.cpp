@@ -35,19 +35,10 @@ std::string UpperCased(const std::string& text) {
   return QString::fromStdString(text).toUpper().toStdString();
 }
 
-bool TextHolds(const std::string& value, const std::string& text) {
-  if (text.empty()) return value.empty();
-  return value.find(text) != std::string::npos;
-}
-
-bool TextHolds(const std::string& value, const std::string& text, bool ignoreCase, bool exact) {
-  if (text.empty()) return value.empty();
-  if (ignoreCase) {
-    std::string v = UpperCased(value);
-    std::string t = UpperCased(text);
-    return exact ? v == t : v.find(t) != std::string::npos;
-  }
-  return exact ? value == text : value.find(text) != std::string::npos;
+bool TextHoldsIgnoringCase(const std::string& value, const std::string& text, bool exact) {
+  std::string v = UpperCased(value);
+  std::string t = UpperCased(text);
+  return exact ? v == t : Contains(v, t);
 }
 
 bool DateBefore(double value, const SearchDate& limit) {

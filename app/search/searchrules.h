@@ -16,11 +16,38 @@ struct SearchDate {
   bool valid = true;
 };
 
-// Case-sensitive substring test without wildcards; an empty text holds only for an empty value.
-bool TextHolds(const std::string& value, const std::string& text);
-// The find dialog's variant: both texts upper-cased under ignoreCase; exact compares whole texts.
-bool TextHolds(const std::string& value, const std::string& text, bool ignoreCase, bool exact);
 std::string UpperCased(const std::string& text);
+
+// Whether text occurs in value. Field values are mostly short: for them a plain loop beats
+// the library's search, whose calls cost more than the comparing itself.
+inline bool Contains(const std::string& value, const std::string& text) {
+  const size_t n = text.size();
+  if (value.size() > 48) return value.find(text) != std::string::npos;
+  if (n > value.size()) return false;
+  const char* v = value.data();
+  const char* t = text.data();
+  for (size_t i = 0, last = value.size() - n; i <= last; ++i) {
+    if (v[i] != t[0]) continue;
+    size_t k = 1;
+    while (k < n && v[i + k] == t[k]) ++k;
+    if (k == n) return true;
+  }
+  return false;
+}
+
+bool TextHoldsIgnoringCase(const std::string& value, const std::string& text, bool exact);
+
+// Case-sensitive substring test without wildcards; an empty text holds only for an empty value.
+// Inline: a search over a large list runs it once per row and condition.
+inline bool TextHolds(const std::string& value, const std::string& text) {
+  return text.empty() ? value.empty() : Contains(value, text);
+}
+// The find dialog's variant: both texts upper-cased under ignoreCase; exact compares whole texts.
+inline bool TextHolds(const std::string& value, const std::string& text, bool ignoreCase, bool exact) {
+  if (text.empty()) return value.empty();
+  if (ignoreCase) return TextHoldsIgnoringCase(value, text, exact);
+  return exact ? value == text : Contains(value, text);
+}
 
 // Strictly earlier / strictly later, date and time of day both counting; the value read from
 // an object is a valid date-time, the limit may not be.

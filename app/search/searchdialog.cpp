@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
+#include <QWindow>
 #include <QLineEdit>
 
 #include "platform/win/message_box.h"
@@ -36,7 +37,12 @@ int CSearchDialog::DoModal() {
 }
 
 bool CSearchDialog::Run(QWidget* parent) {
-  if (parent && parentWidget() != parent) setParent(parent, windowFlags() | Qt::Dialog);
+  // Its keeper (a list window, the frame) owns the dialog, so it never becomes a child of the
+  // window it opens over: it only stands in front of it.
+  if (parent && parent->window()->windowHandle()) {
+    winId();
+    windowHandle()->setTransientParent(parent->window()->windowHandle());
+  }
   return DoModal() == valdo::win::IDOK;
 }
 

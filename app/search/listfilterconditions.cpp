@@ -49,19 +49,19 @@ FilterRowObjects FilterRowObjects::Of(const CSearchRecord* row, unsigned getters
   return o;
 }
 
-const FilterSpec& AssignedMemberFilterSpec() {
-  static const FilterSpec spec{
+const FilterTable& AssignedMemberFilterTable() {
+  static const FilterTable table{
       307, "Assigned member list Filter", "SearchAssignedMember", R::kMember | R::kRequirement,
       {{1330, 1335, "Role", "Role", Kind::Text, Read<&R::member, &tessaly::_MemberItem::get_Role>},
        {1331, 1337, "Member", "Member", Kind::Text, Read<&R::member, &tessaly::_MemberItem::get_Name>},
        {1059, 1062, "Req. ID", "Id", Kind::Text, kReqId},
        {1155, 1014, "Req. Sum.", "Outline", Kind::Text, kReqName}},
       {1215, 1216, 1217}, true};
-  return spec;
+  return table;
 }
 
-const FilterSpec& CommentFilterSpec() {
-  static const FilterSpec spec{
+const FilterTable& CommentFilterTable() {
+  static const FilterTable table{
       308, "Comment list Filter", "SearchComment", R::kComment | R::kRequirement,
       {{1331, 1337, "Member", "Member", Kind::Text, Read<&R::comment, &tessaly::_CommentItem::get_User>},
        {1332, 1084, "Date", nullptr, Kind::CommentDate, nullptr},
@@ -70,11 +70,11 @@ const FilterSpec& CommentFilterSpec() {
        {1059, 1062, "Req. ID", "Id", Kind::Text, kReqId},
        {1155, 1014, "Req. Sum.", "Outline", Kind::Text, kReqName}},
       {1215, 1216, 1217, 1218, 1219}, true};
-  return spec;
+  return table;
 }
 
-const FilterSpec& FileFilterSpec() {
-  static const FilterSpec spec{
+const FilterTable& FileFilterTable() {
+  static const FilterTable table{
       306, "File list Filter", "SearchFile", R::kFile | R::kRequirement,
       {{1161, 1004, "Comment", "Comment", Kind::Text, Read<&R::file, &tessaly::_FileItem::get_Note>},
        {1327, 1326, "File ID", "FileId", Kind::Text, Read<&R::file, &tessaly::_FileItem::get_FileID>},
@@ -83,11 +83,11 @@ const FilterSpec& FileFilterSpec() {
        {1059, 1062, "Req. ID", "Id", Kind::Text, kReqId},
        {1155, 1014, "Req. Sum.", "Outline", Kind::Text, kReqName}},
       {1215, 1216, 1217, 1218, 1219}, true};
-  return spec;
+  return table;
 }
 
-const FilterSpec& ItemFilterSpec() {
-  static const FilterSpec spec{
+const FilterTable& ItemFilterTable() {
+  static const FilterTable table{
       290, "UML Item list Filter", "SearchItem", R::kRequirement | R::kReference | R::kItem,
       {{1161, 1004, "Rel. Comment", "Comment", Kind::Text, Read<&R::reference, &tessaly::_Reference::get_Comment>},
        {1162, 1005, "Rel. Stereotype", "RelStereotype", Kind::Text,
@@ -98,12 +98,12 @@ const FilterSpec& ItemFilterSpec() {
        {1163, 1006, "Item Stereotype", "Stereotype", Kind::Text, Read<&R::item, &tessaly::_Item::get_Stereotype>},
        {1159, 1198, "Item Type", "Type", Kind::Text, Read<&R::item, &tessaly::_Item::get_ElementType>}},
       {1215, 1216, 1217, 1218, 1219, 1231}, false};
-  return spec;
+  return table;
 }
 
-const FilterSpec& TestItemFilterSpec() {
+const FilterTable& TestItemFilterTable() {
   // "Results" keeps its history under a key word of its own choosing.
-  static const FilterSpec spec{
+  static const FilterTable table{
       311, "Test Item list Filter", "SearchTestItem", R::kRequirement | R::kTestItem,
       {{1059, 1062, "Req. ID", "Id", Kind::Text, kReqId},
        {1155, 1014, "Req. Sum.", "Outline", Kind::Text, kReqName},
@@ -121,11 +121,11 @@ const FilterSpec& TestItemFilterSpec() {
        {1105, 1110, "after", nullptr, Kind::RunAfter, nullptr},
        {1103, 1107, "before", nullptr, Kind::RunBefore, nullptr}},
       {1215, 1216, 1217, 1218, 1219, 1220, 1232, 1233, 1234, 1235, 1236, 1238}, false};
-  return spec;
+  return table;
 }
 
-const FilterSpec& UpdateLogFilterSpec() {
-  static const FilterSpec spec{
+const FilterTable& UpdateLogFilterTable() {
+  static const FilterTable table{
       345, "UpdateLog Filter", "SearchUpdateLog", R::kRequirement | R::kLog,
       {{1059, 1062, "Req. ID", "Id", Kind::Text, kReqId},
        {1155, 1014, "Req. Sum.", "Outline", Kind::Text, kReqName},
@@ -134,7 +134,7 @@ const FilterSpec& UpdateLogFilterSpec() {
        {1105, 1110, "After", nullptr, Kind::LogAfter, nullptr},
        {1103, 1107, "Before", nullptr, Kind::LogBefore, nullptr}},
       {1215, 1216, 1217, 1218, 1219}, false};
-  return spec;
+  return table;
 }
 
 std::string TestCategoryName(int32_t testClass) {
@@ -150,7 +150,7 @@ std::string ChangedAttributeName(int32_t number, const CUserAttributes* attribut
   return number > 0 ? ResourceString(static_cast<uint32_t>(number)) : std::string();
 }
 
-FilterConditionSet::FilterConditionSet(const FilterSpec& s) : spec(&s), fields(s.fields.size()) {
+FilterConditionSet::FilterConditionSet(const FilterTable& s) : table(&s), fields(s.fields.size()) {
   // The comment's value starts at the moment the dialog is made.
   std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -160,8 +160,8 @@ FilterConditionSet::FilterConditionSet(const FilterSpec& s) : spec(&s), fields(s
 }
 
 FilterCondition& FilterConditionSet::Field(int checkBox) {
-  for (size_t i = 0; i < spec->fields.size(); ++i)
-    if (spec->fields[i].checkBox == checkBox) return fields[i];
+  for (size_t i = 0; i < table->fields.size(); ++i)
+    if (table->fields[i].checkBox == checkBox) return fields[i];
   throw std::invalid_argument("FilterConditionSet::Field: no check box " + std::to_string(checkBox));
 }
 
@@ -190,7 +190,7 @@ bool LogChangedAttributeMatches(tessaly::_RequirementLog& log, const std::string
 bool FilterConditionSet::TestConditions(const FilterRowObjects& row, const CUserAttributes* attributes) const {
   ConditionChain chain(useAnd);
   for (size_t i = 0; i < fields.size(); ++i) {
-    const FilterField& f = spec->fields[i];
+    const FilterField& f = table->fields[i];
     const FilterCondition& c = fields[i];
     chain.Check(c.on, [&] {
       bool present = false;

@@ -69,7 +69,7 @@ struct FilterField {
   FilterTextReader read;   // Text, TestCategory
 };
 
-struct FilterSpec {
+struct FilterTable {
   int dialogId;
   const char* caption;
   const char* section;       // profile section of the history
@@ -79,12 +79,12 @@ struct FilterSpec {
   bool mnemonics;            // "Run (New &Tab)", "&Cancel", "E&xclude"
 };
 
-const FilterSpec& AssignedMemberFilterSpec();
-const FilterSpec& CommentFilterSpec();
-const FilterSpec& FileFilterSpec();
-const FilterSpec& ItemFilterSpec();
-const FilterSpec& TestItemFilterSpec();
-const FilterSpec& UpdateLogFilterSpec();
+const FilterTable& AssignedMemberFilterTable();
+const FilterTable& CommentFilterTable();
+const FilterTable& FileFilterTable();
+const FilterTable& ItemFilterTable();
+const FilterTable& TestItemFilterTable();
+const FilterTable& UpdateLogFilterTable();
 
 // The text of a test class: 1 Unit ... 5 Scenario; empty for any other value.
 std::string TestCategoryName(int32_t testClass);
@@ -98,9 +98,9 @@ struct FilterCondition {
 };
 
 struct FilterConditionSet {
-  explicit FilterConditionSet(const FilterSpec& s);
+  explicit FilterConditionSet(const FilterTable& s);
 
-  const FilterSpec* spec;
+  const FilterTable* table;
   std::vector<FilterCondition> fields;  // one per field of the table
   bool useAnd = true;
   bool exclude = false;

@@ -39,10 +39,10 @@ search::SearchDate FromPicker(const QDateTimeEdit* picker) {
 
 }  // namespace
 
-CSearchListFilterDialog::CSearchListFilterDialog(const FilterSpec& spec, DorvaneSession& session, QWidget* parent)
-    : CSearchDialog(spec.section, parent), m_spec(spec), m_session(session), m_set(spec) {
-  setObjectName(QString::number(spec.dialogId));
-  setWindowTitle(spec.caption);
+CSearchListFilterDialog::CSearchListFilterDialog(const FilterTable& table, DorvaneSession& session, QWidget* parent)
+    : CSearchDialog(table.section, parent), m_table(table), m_session(session), m_set(table) {
+  setObjectName(QString::number(table.dialogId));
+  setWindowTitle(table.caption);
   Build();
 }
 
@@ -53,13 +53,13 @@ void CSearchListFilterDialog::Build() {
   int gridRow = 0;
   size_t label = 0;
   auto gap = [&] {
-    if (label >= m_spec.labels.size()) return;
-    grid->addWidget(MakeConnectiveLabel(m_spec.labels[label++]), gridRow++, 0);
+    if (label >= m_table.labels.size()) return;
+    grid->addWidget(MakeConnectiveLabel(m_table.labels[label++]), gridRow++, 0);
   };
-  m_rows.resize(m_spec.fields.size());
+  m_rows.resize(m_table.fields.size());
   bool dateHeading = false;
-  for (size_t i = 0; i < m_spec.fields.size(); ++i) {
-    const FilterField& f = m_spec.fields[i];
+  for (size_t i = 0; i < m_table.fields.size(); ++i) {
+    const FilterField& f = m_table.fields[i];
     Row& r = m_rows[i];
     if (IsDateKind(f.kind)) {
       if (!dateHeading) {
@@ -120,7 +120,7 @@ void CSearchListFilterDialog::Build() {
     }
     ++gridRow;
   }
-  if (&m_spec == &UpdateLogFilterSpec()) {
+  if (&m_table == &UpdateLogFilterTable()) {
     // Offered, never enabled: the texts before and after a change take part in nothing.
     gap();
     auto* value = Named(new QCheckBox("Update Value", this), 1417);
@@ -132,14 +132,14 @@ void CSearchListFilterDialog::Build() {
   }
 
   auto* side = new QVBoxLayout;
-  m_pExclude = Named(new QCheckBox(m_spec.mnemonics ? "E&xclude" : "Exclude", this), 1258);
+  m_pExclude = Named(new QCheckBox(m_table.mnemonics ? "E&xclude" : "Exclude", this), 1258);
   side->addWidget(m_pExclude);
   side->addWidget(MakeConnective());
   m_pRun = Named(new QPushButton("&Run", this), 1);
   m_pRun->setDefault(true);
-  auto* newTab = Named(new QPushButton(m_spec.mnemonics ? "Run (New &Tab)" : "Run (New Tab)", this), 1306);
+  auto* newTab = Named(new QPushButton(m_table.mnemonics ? "Run (New &Tab)" : "Run (New Tab)", this), 1306);
   newTab->setEnabled(false);
-  auto* cancel = Named(new QPushButton(m_spec.mnemonics ? "&Cancel" : "Cancel", this), 2);
+  auto* cancel = Named(new QPushButton(m_table.mnemonics ? "&Cancel" : "Cancel", this), 2);
   for (QPushButton* b : {m_pRun, newTab, cancel}) side->addWidget(b);
   side->addStretch();
   connect(m_pRun, &QPushButton::clicked, this, &CSearchListFilterDialog::accept);
@@ -151,8 +151,8 @@ void CSearchListFilterDialog::Build() {
 }
 
 CSearchListFilterDialog::Row* CSearchListFilterDialog::RowOf(FilterKind kind) {
-  for (size_t i = 0; i < m_spec.fields.size(); ++i)
-    if (m_spec.fields[i].kind == kind) return &m_rows[i];
+  for (size_t i = 0; i < m_table.fields.size(); ++i)
+    if (m_table.fields[i].kind == kind) return &m_rows[i];
   return nullptr;
 }
 
@@ -162,7 +162,7 @@ void CSearchListFilterDialog::InitControls() {
   const QDateTime now = QDateTime::currentDateTime();
   for (size_t i = 0; i < m_rows.size(); ++i) {
     Row& r = m_rows[i];
-    if (r.date && m_spec.fields[i].kind != FilterKind::CommentDate) r.date->setDateTime(now);
+    if (r.date && m_table.fields[i].kind != FilterKind::CommentDate) r.date->setDateTime(now);
     if (r.day) r.day->setDate(now.date());
     if (r.time) r.time->setTime(QTime(0, 0, 0));
   }
@@ -201,7 +201,7 @@ void CSearchListFilterDialog::OnEnd(bool) {
   m_set.useAnd = IsAndChosen();
   for (size_t i = 0; i < m_rows.size(); ++i) {
     const Row& r = m_rows[i];
-    switch (m_spec.fields[i].kind) {
+    switch (m_table.fields[i].kind) {
       case FilterKind::CommentDate:
         m_set.commentDate = FromPicker(r.date);
         m_set.commentBefore = m_pDateBefore->isChecked();
@@ -237,7 +237,7 @@ bool CSearchListFilterDialog::MatchObjects(const FilterRowObjects& row) const {
 }
 
 bool CSearchListFilterDialog::MatchRecord(const valdo::ui::ReportRecord* record, const valdo::ui::ReportColumn*) {
-  return MatchObjects(FilterRowObjects::Of(SearchRecordOf(record), m_spec.getters));
+  return MatchObjects(FilterRowObjects::Of(SearchRecordOf(record), m_table.getters));
 }
 
 }  // namespace dorvane

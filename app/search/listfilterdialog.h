@@ -29,7 +29,7 @@ class CSearchListFilterDialog : public CSearchDialog {
   Q_OBJECT
 
  public:
-  CSearchListFilterDialog(const FilterSpec& spec, DorvaneSession& session, QWidget* parent = nullptr);
+  CSearchListFilterDialog(const FilterTable& table, DorvaneSession& session, QWidget* parent = nullptr);
   ~CSearchListFilterDialog() override;
 
   const FilterConditionSet& Conditions() const { return m_set; }
@@ -56,7 +56,7 @@ class CSearchListFilterDialog : public CSearchDialog {
   void UpdateEnables();
   Row* RowOf(FilterKind kind);
 
-  const FilterSpec& m_spec;
+  const FilterTable& m_table;
   DorvaneSession& m_session;
   FilterConditionSet m_set;
   std::vector<Row> m_rows;
@@ -69,32 +69,32 @@ class CSearchListFilterDialog : public CSearchDialog {
 class CSearchAssignedMemberDialog : public CSearchListFilterDialog {
  public:
   explicit CSearchAssignedMemberDialog(DorvaneSession& session, QWidget* parent = nullptr)
-      : CSearchListFilterDialog(AssignedMemberFilterSpec(), session, parent) {}
+      : CSearchListFilterDialog(AssignedMemberFilterTable(), session, parent) {}
 };
 class CSearchCommentDialog : public CSearchListFilterDialog {
  public:
   explicit CSearchCommentDialog(DorvaneSession& session, QWidget* parent = nullptr)
-      : CSearchListFilterDialog(CommentFilterSpec(), session, parent) {}
+      : CSearchListFilterDialog(CommentFilterTable(), session, parent) {}
 };
 class CSearchFileDialog : public CSearchListFilterDialog {
  public:
   explicit CSearchFileDialog(DorvaneSession& session, QWidget* parent = nullptr)
-      : CSearchListFilterDialog(FileFilterSpec(), session, parent) {}
+      : CSearchListFilterDialog(FileFilterTable(), session, parent) {}
 };
 class CSearchItemDialog : public CSearchListFilterDialog {
  public:
   explicit CSearchItemDialog(DorvaneSession& session, QWidget* parent = nullptr)
-      : CSearchListFilterDialog(ItemFilterSpec(), session, parent) {}
+      : CSearchListFilterDialog(ItemFilterTable(), session, parent) {}
 };
 class CSearchTestItemDialog : public CSearchListFilterDialog {
  public:
   explicit CSearchTestItemDialog(DorvaneSession& session, QWidget* parent = nullptr)
-      : CSearchListFilterDialog(TestItemFilterSpec(), session, parent) {}
+      : CSearchListFilterDialog(TestItemFilterTable(), session, parent) {}
 };
 class CSearchUpdatelogDialog : public CSearchListFilterDialog {
  public:
   explicit CSearchUpdatelogDialog(DorvaneSession& session, QWidget* parent = nullptr)
-      : CSearchListFilterDialog(UpdateLogFilterSpec(), session, parent) {}
+      : CSearchListFilterDialog(UpdateLogFilterTable(), session, parent) {}
 };
 
 }  // namespace dorvane

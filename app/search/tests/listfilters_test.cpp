@@ -206,7 +206,7 @@ TEST_F(ListFilters, Files) {
     const char* id;
     const char* path;
     const char* note;
-  } made[] = {{"spec.docx", "F1", "/docs/spec.docx", "draft"}, {"plan.txt", "F2", "/plans/plan.txt", ""}};
+  } made[] = {{"table.docx", "F1", "/docs/table.docx", "draft"}, {"plan.txt", "F2", "/plans/plan.txt", ""}};
   for (auto& m : made) {
     auto item = Requirement(1)->GetFileItemList()->AddNew();
     ASSERT_TRUE(item);

@@ -66,35 +66,19 @@ class CSearchListFilterDialog : public CSearchDialog {
   QPushButton* m_pRun = nullptr;
 };
 
-class CSearchAssignedMemberDialog : public CSearchListFilterDialog {
+// The filter of one list kind, by its table.
+template <const FilterTable& (*TableOf)()>
+class CSearchFilterDialogOf : public CSearchListFilterDialog {
  public:
-  explicit CSearchAssignedMemberDialog(DorvaneSession& session, QWidget* parent = nullptr)
-      : CSearchListFilterDialog(AssignedMemberFilterTable(), session, parent) {}
+  explicit CSearchFilterDialogOf(DorvaneSession& session, QWidget* parent = nullptr)
+      : CSearchListFilterDialog(TableOf(), session, parent) {}
 };
-class CSearchCommentDialog : public CSearchListFilterDialog {
- public:
-  explicit CSearchCommentDialog(DorvaneSession& session, QWidget* parent = nullptr)
-      : CSearchListFilterDialog(CommentFilterTable(), session, parent) {}
-};
-class CSearchFileDialog : public CSearchListFilterDialog {
- public:
-  explicit CSearchFileDialog(DorvaneSession& session, QWidget* parent = nullptr)
-      : CSearchListFilterDialog(FileFilterTable(), session, parent) {}
-};
-class CSearchItemDialog : public CSearchListFilterDialog {
- public:
-  explicit CSearchItemDialog(DorvaneSession& session, QWidget* parent = nullptr)
-      : CSearchListFilterDialog(ItemFilterTable(), session, parent) {}
-};
-class CSearchTestItemDialog : public CSearchListFilterDialog {
- public:
-  explicit CSearchTestItemDialog(DorvaneSession& session, QWidget* parent = nullptr)
-      : CSearchListFilterDialog(TestItemFilterTable(), session, parent) {}
-};
-class CSearchUpdatelogDialog : public CSearchListFilterDialog {
- public:
-  explicit CSearchUpdatelogDialog(DorvaneSession& session, QWidget* parent = nullptr)
-      : CSearchListFilterDialog(UpdateLogFilterTable(), session, parent) {}
-};
+
+using CSearchAssignedMemberDialog = CSearchFilterDialogOf<AssignedMemberFilterTable>;
+using CSearchCommentDialog = CSearchFilterDialogOf<CommentFilterTable>;
+using CSearchFileDialog = CSearchFilterDialogOf<FileFilterTable>;
+using CSearchItemDialog = CSearchFilterDialogOf<ItemFilterTable>;
+using CSearchTestItemDialog = CSearchFilterDialogOf<TestItemFilterTable>;
+using CSearchUpdatelogDialog = CSearchFilterDialogOf<UpdateLogFilterTable>;
 
 }  // namespace dorvane

@@ -2,6 +2,7 @@
 // one line that calls its Register function (declared beside it).
 #include "baselines/baselineregistration.h"
 #include "options/optionregistration.h"
+#include "search/searchregistration.h"
 #include "shell/commands/framecommands.h"
 #include "shell/commands/registry.h"
 #include "trees/projectview.h"
@@ -14,6 +15,7 @@ void RegisterProgramCommands(ProgramRegistry& registry) {
   RegisterBaselines(registry);
   RegisterOptions(registry);
   RegisterProjectTree(registry);
+  RegisterSearch(registry);
 }
 
 }  // namespace dorvane

@@ -1,0 +1,218 @@
+#include "lists/listrecorddatas.h"
+
+#include <set>
+
+#include "data/columns/attributelist.h"
+#include "data/columns/attributelistfactory.h"
+#include "data/columns/attributelistrequirementfactory.h"
+#include "data/datacallerror.h"
+#include "data/dorvanedata.h"
+#include "data/session.h"
+#include "lists/itemlistdatas.h"
+#include "lists/packagelistdatas.h"
+#include "lists/relationshipdatas.h"
+#include "lists/requirementlistdatas.h"
+#include "resources/stringtable.h"
+#include "tessaly/elementlist.h"
+#include "tessaly/package.h"
+#include "tessaly/requirement.h"
+#include "tessaly/types.h"
+
+namespace dorvane {
+
+namespace com = valdo::com;
+
+namespace {
+constexpr const char* kListNameTag = "RequirementListName";
+
+int32_t TypeOf(int32_t handle) { return handle & tessaly::kObjectTypeMask; }
+
+[[noreturn]] void NoObject(const char* what, const com::IID& iid) {
+  throw DataCallError(com::E_POINTER, what, iid);
+}
+}  // namespace
+
+CAttributeListFactory& RequirementColumnSet(CDorvaneData& data) {
+  if (!data.m_pRequirementAttributeFactory) NoObject("no requirement column set", tessaly::_Package::kIID);
+  return *data.m_pRequirementAttributeFactory;
+}
+
+// ---- CListRecordDatas --------------------------------------------------------------------
+
+CListRecordDatas::CListRecordDatas(const ListServices& services) : services_(services) {}
+CListRecordDatas::~CListRecordDatas() = default;
+
+bool CListRecordDatas::AcceptPackage(tessaly::_Package&) { return false; }
+bool CListRecordDatas::AcceptRequirement(tessaly::_Requirement&) { return false; }
+bool CListRecordDatas::ContainsElement(int32_t) { return false; }
+bool CListRecordDatas::IsPackageInTarget(tessaly::_Package&) { return false; }
+bool CListRecordDatas::IsRequirementInTarget(tessaly::_Requirement&) { return false; }
+DispatchPtr CListRecordDatas::GetTopObject() { return {}; }
+ElementListPtr CListRecordDatas::GetPackageChildren(tessaly::_Package&) { return {}; }
+ElementListPtr CListRecordDatas::GetRequirementChildren(tessaly::_Requirement&) { return {}; }
+RecordsOrNone CListRecordDatas::CreatePackageRecords(tessaly::_Package&) { return std::nullopt; }
+RecordsOrNone CListRecordDatas::CreateRequirementRecords(tessaly::_Requirement&) { return std::nullopt; }
+bool CListRecordDatas::IsRequirementList() const { return false; }
+int32_t CListRecordDatas::GetSortAttribute() const { return 0; }
+void CListRecordDatas::LoadOptions() {}
+std::unique_ptr<CListDorvaneRecord> CListRecordDatas::CreateRecordById(int32_t) { return nullptr; }
+
+std::unique_ptr<ListFilterDialog> CListRecordDatas::CreateSearchDialog() const {
+  const ListFilterKind kind = GetSearchDialogKind();
+  if (kind == ListFilterKind::None || !services_.createFilterDialog) return nullptr;
+  return services_.createFilterDialog(kind);
+}
+
+int32_t CListRecordDatas::RootHandle() const {
+  if (!Data().m_pRootPackage) NoObject("no requirements root package", tessaly::_Package::kIID);
+  return Data().m_pRootPackage->get_TLAID();
+}
+
+DispatchPtr CListRecordDatas::ElementOf(int32_t handle) const { return Data().GetElementByTLAID(handle); }
+
+void CListRecordDatas::SetTarget(int32_t handle) {
+  m_nTargetId = handle;
+  if (handle == 0) {
+    m_strTabName.clear();
+    return;
+  }
+  const int32_t type = TypeOf(handle);
+  if (type != tessaly::TypeRequirement && type != tessaly::TypePackage) return;
+  DispatchPtr element = ElementOf(handle);
+  if (auto r = element.As<tessaly::_Requirement>())
+    m_strTabName = r->get_Name();
+  else if (auto p = element.As<tessaly::_Package>())
+    m_strTabName = p->get_Name();
+}
+
+void CListRecordDatas::MakeAttributeList() {
+  if (!m_pAttributeList) m_pAttributeList = std::make_unique<CAttributeList>();
+  if (!m_pFactory) return;
+  std::unique_ptr<CAttributeList> visible = m_pFactory->GetVisibleItems(ListName(m_strColumnSetKey));
+  m_pAttributeList->CopyFrom(*visible);
+}
+
+void CListRecordDatas::SetIgnorePackageSettings(bool flag) {
+  m_bIgnorePackageSettings = flag;
+  if (flag && UsesPackageSettings()) {
+    MakeColumnSetKey();
+    MakeAttributeList();
+  }
+}
+
+void CListRecordDatas::MakeColumnSetKey() {
+  std::string key;
+  if (!m_bIgnorePackageSettings && m_pFactory) {
+    int32_t handle = m_nTargetId ? m_nTargetId : RootHandle();
+    if (TypeOf(handle) == tessaly::TypeRequirement) {
+      auto requirement = ElementOf(handle).As<tessaly::_Requirement>();
+      if (!requirement) NoObject("no requirement for the list's target", tessaly::_Requirement::kIID);
+      handle = requirement->GetParentPackageTLAID();
+    }
+    // Packages form a tree, but a damaged file could loop; a package is asked once.
+    std::set<int32_t> seen;
+    while (TypeOf(handle) == tessaly::TypePackage && seen.insert(handle).second) {
+      auto package = ElementOf(handle).As<tessaly::_Package>();
+      if (!package) NoObject("no package on the way to the root", tessaly::_Package::kIID);
+      key = package->GetTagValue(kListNameTag);
+      if (!m_pFactory->HasSavedItemList(ListName(key))) key.clear();
+      handle = package->GetParentPackageTLAID();
+      if (!key.empty() || handle == 0) break;
+    }
+  }
+  m_strColumnSetKey = key;
+}
+
+void CListRecordDatas::CopyInto(CListRecordDatas& copy) const {
+  copy.m_nTargetId = m_nTargetId;
+  copy.m_pStatusCache = m_pStatusCache;
+  if (m_pAttributeList) copy.m_pAttributeList = m_pAttributeList->Clone();
+  copy.m_strColumnSetKey = m_strColumnSetKey;
+  copy.m_strAllDataTitle = m_strAllDataTitle;
+  copy.m_strTabName = m_strTabName;
+  copy.m_strTitle = m_strTitle;
+}
+
+std::unique_ptr<CListRecordDatas> CListRecordDatas::Clone() const {
+  std::unique_ptr<CListRecordDatas> copy = CreateListRecordDatas(kind(), services_);
+  CopyInto(*copy);
+  return copy;
+}
+
+// ---- CListChildRecordDatas ---------------------------------------------------------------
+
+CListChildRecordDatas::CListChildRecordDatas(const ListServices& services) : CListRecordDatas(services) {
+  if (!services_.OptionIsTrue("NotAddRequirementStringToTitle")) m_strTitle = ResourceString(255);
+  m_strAllDataTitle = ResourceString(152);
+  m_strColumnSetKey.clear();
+  m_pFactory = &RequirementColumnSet(Data());
+  MakeColumnSetKey();
+  CListRecordDatas::MakeAttributeList();
+}
+
+void CListChildRecordDatas::SetTitles(uint32_t titleId, uint32_t allDataTitleId) {
+  m_strTitle = titleId ? ResourceString(titleId) : std::string();
+  m_strAllDataTitle = allDataTitleId ? ResourceString(allDataTitleId) : std::string();
+}
+
+void CListChildRecordDatas::UseFactory(std::unique_ptr<CAttributeListFactory> factory) {
+  ownedFactory_ = std::move(factory);
+  m_pFactory = ownedFactory_.get();
+  CListRecordDatas::MakeAttributeList();
+}
+
+bool CListChildRecordDatas::AcceptRequirement(tessaly::_Requirement&) { return true; }
+
+bool CListChildRecordDatas::IsRequirementInTarget(tessaly::_Requirement& requirement) {
+  return requirement.IsSelfOrParentTLAID(m_nTargetId) && AcceptRequirement(requirement);
+}
+
+DispatchPtr CListChildRecordDatas::GetTopObject() {
+  if (m_nTargetId) return ElementOf(m_nTargetId);
+  if (!Data().m_pRootPackage) NoObject("no requirements root package", tessaly::_Package::kIID);
+  return Data().m_pRootPackage->GetChildList();
+}
+
+ElementListPtr CListChildRecordDatas::GetPackageChildren(tessaly::_Package& package) { return package.GetChildList(); }
+
+ElementListPtr CListChildRecordDatas::GetRequirementChildren(tessaly::_Requirement& requirement) {
+  return requirement.GetChildList();
+}
+
+void CListChildRecordDatas::SetTarget(int32_t handle) {
+  CListRecordDatas::SetTarget(handle);
+  MakeColumnSetKey();
+  MakeAttributeList();
+}
+
+// ---- The factory -------------------------------------------------------------------------
+
+std::unique_ptr<CListRecordDatas> CreateListRecordDatas(ListKind kind, const ListServices& s) {
+  switch (kind) {
+    case ListKind::Base: return std::make_unique<CListRecordDatas>(s);
+    case ListKind::Child: return std::make_unique<CListChildRecordDatas>(s);
+    case ListKind::Requirement: return std::make_unique<CListChildRequirementRecordDatas>(s);
+    case ListKind::Change: return std::make_unique<CListChildChangeRecordDatas>(s);
+    case ListKind::NoApproved: return std::make_unique<CListChildNoApprovedRecordDatas>(s);
+    case ListKind::NoAssigned: return std::make_unique<CListChildNoAssignedRecordDatas>(s);
+    case ListKind::Priority: return std::make_unique<CListChildPriorityRecordDatas>(s);
+    case ListKind::ReviewRequired: return std::make_unique<CListChildReviewRequiredRecordDatas>(s);
+    case ListKind::Search: return std::make_unique<CListChildSearchRecordDatas>(s);
+    case ListKind::Todo: return std::make_unique<CListChildTodoRecordDatas>(s);
+    case ListKind::MemberRequirements: return std::make_unique<CListMemberRequirementsRecordDatas>(s);
+    case ListKind::AssignedMember: return std::make_unique<CListReferenceAssignedMemberRecordDatas>(s);
+    case ListKind::Comment: return std::make_unique<CListReferenceCommentRecordDatas>(s);
+    case ListKind::File: return std::make_unique<CListReferenceFileRecordDatas>(s);
+    case ListKind::Relation: return std::make_unique<CListReferenceRelationRecordDatas>(s);
+    case ListKind::RequirementLog: return std::make_unique<CListReferenceRequirementLogRecordDatas>(s);
+    case ListKind::TestItem: return std::make_unique<CListReferenceTestItemRecordDatas>(s);
+    case ListKind::UMLItem: return std::make_unique<CListReferenceUMLItemRecordDatas>(s);
+    case ListKind::Relationship: return std::make_unique<CListRelationshipRecordDatas>(s);
+    case ListKind::Depend: return std::make_unique<CListDependRecordDatas>(s);
+    case ListKind::Related: return std::make_unique<CListRelatedRecordDatas>(s);
+    case ListKind::Package: return std::make_unique<CListPackageRecordDatas>(s);
+  }
+  return nullptr;
+}
+
+}  // namespace dorvane

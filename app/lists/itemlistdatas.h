@@ -25,7 +25,7 @@ class CListReferenceItemRecordDatas : public CListChildRecordDatas {
   class Name : public CListReferenceItemRecordDatas {                                       \
    public:                                                                                  \
     explicit Name(const ListServices& services);                                            \
-    ListKind kind() const override { return ListKind::Kind; }                               \
+    ListDataKind kind() const override { return ListDataKind::Kind; }                               \
     RecordsOrNone CreateRequirementRecords(tessaly::_Requirement& requirement) override;    \
     bool ContainsElement(int32_t handle) override;                                          \
     std::unique_ptr<CListDorvaneRecord> CreateRecordById(int32_t handle) override;          \
@@ -43,7 +43,7 @@ DORVANE_ITEM_LIST(CListReferenceUMLItemRecordDatas, UMLItem)
 class CListReferenceRelationRecordDatas : public CListReferenceItemRecordDatas {
  public:
   explicit CListReferenceRelationRecordDatas(const ListServices& services);
-  ListKind kind() const override { return ListKind::Relation; }
+  ListDataKind kind() const override { return ListDataKind::Relation; }
   RecordsOrNone CreateRequirementRecords(tessaly::_Requirement& requirement) override;
   RecordClass GetRecordClass() const override { return RecordClass::Relation; }
 };
@@ -51,7 +51,7 @@ class CListReferenceRelationRecordDatas : public CListReferenceItemRecordDatas {
 class CListReferenceRequirementLogRecordDatas : public CListReferenceItemRecordDatas {
  public:
   explicit CListReferenceRequirementLogRecordDatas(const ListServices& services);
-  ListKind kind() const override { return ListKind::RequirementLog; }
+  ListDataKind kind() const override { return ListDataKind::RequirementLog; }
   RecordsOrNone CreateRequirementRecords(tessaly::_Requirement& requirement) override;
   ListFilterKind GetSearchDialogKind() const override { return ListFilterKind::UpdateLog; }
   RecordClass GetRecordClass() const override { return RecordClass::RequirementLog; }

@@ -187,30 +187,30 @@ void CListChildRecordDatas::SetTarget(int32_t handle) {
 
 // ---- The factory -------------------------------------------------------------------------
 
-std::unique_ptr<CListRecordDatas> CreateListRecordDatas(ListKind kind, const ListServices& s) {
+std::unique_ptr<CListRecordDatas> CreateListRecordDatas(ListDataKind kind, const ListServices& s) {
   switch (kind) {
-    case ListKind::Base: return std::make_unique<CListRecordDatas>(s);
-    case ListKind::Child: return std::make_unique<CListChildRecordDatas>(s);
-    case ListKind::Requirement: return std::make_unique<CListChildRequirementRecordDatas>(s);
-    case ListKind::Change: return std::make_unique<CListChildChangeRecordDatas>(s);
-    case ListKind::NoApproved: return std::make_unique<CListChildNoApprovedRecordDatas>(s);
-    case ListKind::NoAssigned: return std::make_unique<CListChildNoAssignedRecordDatas>(s);
-    case ListKind::Priority: return std::make_unique<CListChildPriorityRecordDatas>(s);
-    case ListKind::ReviewRequired: return std::make_unique<CListChildReviewRequiredRecordDatas>(s);
-    case ListKind::Search: return std::make_unique<CListChildSearchRecordDatas>(s);
-    case ListKind::Todo: return std::make_unique<CListChildTodoRecordDatas>(s);
-    case ListKind::MemberRequirements: return std::make_unique<CListMemberRequirementsRecordDatas>(s);
-    case ListKind::AssignedMember: return std::make_unique<CListReferenceAssignedMemberRecordDatas>(s);
-    case ListKind::Comment: return std::make_unique<CListReferenceCommentRecordDatas>(s);
-    case ListKind::File: return std::make_unique<CListReferenceFileRecordDatas>(s);
-    case ListKind::Relation: return std::make_unique<CListReferenceRelationRecordDatas>(s);
-    case ListKind::RequirementLog: return std::make_unique<CListReferenceRequirementLogRecordDatas>(s);
-    case ListKind::TestItem: return std::make_unique<CListReferenceTestItemRecordDatas>(s);
-    case ListKind::UMLItem: return std::make_unique<CListReferenceUMLItemRecordDatas>(s);
-    case ListKind::Relationship: return std::make_unique<CListRelationshipRecordDatas>(s);
-    case ListKind::Depend: return std::make_unique<CListDependRecordDatas>(s);
-    case ListKind::Related: return std::make_unique<CListRelatedRecordDatas>(s);
-    case ListKind::Package: return std::make_unique<CListPackageRecordDatas>(s);
+    case ListDataKind::Base: return std::make_unique<CListRecordDatas>(s);
+    case ListDataKind::Child: return std::make_unique<CListChildRecordDatas>(s);
+    case ListDataKind::Requirement: return std::make_unique<CListChildRequirementRecordDatas>(s);
+    case ListDataKind::Change: return std::make_unique<CListChildChangeRecordDatas>(s);
+    case ListDataKind::NoApproved: return std::make_unique<CListChildNoApprovedRecordDatas>(s);
+    case ListDataKind::NoAssigned: return std::make_unique<CListChildNoAssignedRecordDatas>(s);
+    case ListDataKind::Priority: return std::make_unique<CListChildPriorityRecordDatas>(s);
+    case ListDataKind::ReviewRequired: return std::make_unique<CListChildReviewRequiredRecordDatas>(s);
+    case ListDataKind::Search: return std::make_unique<CListChildSearchRecordDatas>(s);
+    case ListDataKind::Todo: return std::make_unique<CListChildTodoRecordDatas>(s);
+    case ListDataKind::MemberRequirements: return std::make_unique<CListMemberRequirementsRecordDatas>(s);
+    case ListDataKind::AssignedMember: return std::make_unique<CListReferenceAssignedMemberRecordDatas>(s);
+    case ListDataKind::Comment: return std::make_unique<CListReferenceCommentRecordDatas>(s);
+    case ListDataKind::File: return std::make_unique<CListReferenceFileRecordDatas>(s);
+    case ListDataKind::Relation: return std::make_unique<CListReferenceRelationRecordDatas>(s);
+    case ListDataKind::RequirementLog: return std::make_unique<CListReferenceRequirementLogRecordDatas>(s);
+    case ListDataKind::TestItem: return std::make_unique<CListReferenceTestItemRecordDatas>(s);
+    case ListDataKind::UMLItem: return std::make_unique<CListReferenceUMLItemRecordDatas>(s);
+    case ListDataKind::Relationship: return std::make_unique<CListRelationshipRecordDatas>(s);
+    case ListDataKind::Depend: return std::make_unique<CListDependRecordDatas>(s);
+    case ListDataKind::Related: return std::make_unique<CListRelatedRecordDatas>(s);
+    case ListDataKind::Package: return std::make_unique<CListPackageRecordDatas>(s);
   }
   return nullptr;
 }

@@ -41,7 +41,7 @@ using RecordArray = std::vector<std::unique_ptr<CListDorvaneRecord>>;
 using RecordsOrNone = std::optional<RecordArray>;
 
 // Every list kind; the creation order of CreateListRecordDatas.
-enum class ListKind {
+enum class ListDataKind {
   Base,
   Child,
   Requirement,
@@ -65,7 +65,7 @@ enum class ListKind {
   Related,
   Package,
 };
-inline constexpr int kListKindCount = static_cast<int>(ListKind::Package) + 1;
+inline constexpr int kListDataKindCount = static_cast<int>(ListDataKind::Package) + 1;
 
 // String 239, shown when the walk's top object or a requirement's rows cannot be had.
 inline constexpr uint32_t kMessageRequirementMayBeDeleted = 239;
@@ -77,7 +77,7 @@ class CListRecordDatas {
   CListRecordDatas(const CListRecordDatas&) = delete;
   CListRecordDatas& operator=(const CListRecordDatas&) = delete;
 
-  virtual ListKind kind() const { return ListKind::Base; }
+  virtual ListDataKind kind() const { return ListDataKind::Base; }
   // A relationship trace (the window handles relation changes for it apart).
   virtual bool IsRelationship() const { return false; }
 
@@ -151,7 +151,7 @@ class CListRecordDatas {
 class CListChildRecordDatas : public CListRecordDatas {
  public:
   explicit CListChildRecordDatas(const ListServices& services);
-  ListKind kind() const override { return ListKind::Child; }
+  ListDataKind kind() const override { return ListDataKind::Child; }
   bool AcceptRequirement(tessaly::_Requirement& requirement) override;
   bool IsRequirementInTarget(tessaly::_Requirement& requirement) override;
   DispatchPtr GetTopObject() override;
@@ -167,7 +167,7 @@ class CListChildRecordDatas : public CListRecordDatas {
   void UseFactory(std::unique_ptr<CAttributeListFactory> factory);
 };
 
-std::unique_ptr<CListRecordDatas> CreateListRecordDatas(ListKind kind, const ListServices& services);
+std::unique_ptr<CListRecordDatas> CreateListRecordDatas(ListDataKind kind, const ListServices& services);
 
 // Requirement rows need the central data object's column set: DataCallError (E_POINTER)
 // while no project is open.

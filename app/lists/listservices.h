@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "data/attributevalues.h"
+#include "shell/pages/sheetpage.h"
 
 class QObject;
 
@@ -24,13 +25,8 @@ class CDorvaneData;
 class CDorvaneHint;
 class DorvaneSession;
 
-// The filter dialog a list offers (the list window owns the one it is given).
+// The filter dialog a list offers (the list window owns the one it is given; ListFilterDialog).
 enum class ListFilterKind { None, Requirement, AssignedMember, Comment, File, UpdateLog, TestItem, Item };
-
-class ListFilterDialog {
- public:
-  virtual ~ListFilterDialog() = default;
-};
 
 // The find dialog whose conditions select the rows of the search results.
 class RequirementSearch {

@@ -9,7 +9,7 @@ namespace dorvane {
 class CListPackageRecordDatas : public CListRecordDatas {
  public:
   explicit CListPackageRecordDatas(const ListServices& services);
-  ListKind kind() const override { return ListKind::Package; }
+  ListDataKind kind() const override { return ListDataKind::Package; }
   bool AcceptPackage(tessaly::_Package& package) override;
   bool IsPackageInTarget(tessaly::_Package& package) override;
   // Renumbers the tree positions below the root first, unless the project is read-only (the

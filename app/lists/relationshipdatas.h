@@ -13,7 +13,7 @@ namespace dorvane {
 class CListRelationshipRecordDatas : public CListRecordDatas {
  public:
   explicit CListRelationshipRecordDatas(const ListServices& services);
-  ListKind kind() const override { return ListKind::Relationship; }
+  ListDataKind kind() const override { return ListDataKind::Relationship; }
   bool IsRelationship() const override { return true; }
   bool AcceptRequirement(tessaly::_Requirement& requirement) override;
   bool IsRequirementInTarget(tessaly::_Requirement& requirement) override;
@@ -44,13 +44,13 @@ class CListTraceRecordDatas : public CListRelationshipRecordDatas {
 class CListDependRecordDatas : public CListTraceRecordDatas {
  public:
   explicit CListDependRecordDatas(const ListServices& services) : CListTraceRecordDatas(services, 0, 193) {}
-  ListKind kind() const override { return ListKind::Depend; }
+  ListDataKind kind() const override { return ListDataKind::Depend; }
 };
 
 class CListRelatedRecordDatas : public CListTraceRecordDatas {
  public:
   explicit CListRelatedRecordDatas(const ListServices& services) : CListTraceRecordDatas(services, 1, 192) {}
-  ListKind kind() const override { return ListKind::Related; }
+  ListDataKind kind() const override { return ListDataKind::Related; }
 };
 
 }  // namespace dorvane

@@ -11,7 +11,7 @@ namespace dorvane {
 class CListChildRequirementRecordDatas : public CListChildRecordDatas {
  public:
   explicit CListChildRequirementRecordDatas(const ListServices& services);
-  ListKind kind() const override { return ListKind::Requirement; }
+  ListDataKind kind() const override { return ListDataKind::Requirement; }
   bool AcceptRequirement(tessaly::_Requirement& requirement) override;
   RecordsOrNone CreateRequirementRecords(tessaly::_Requirement& requirement) override;
   bool IsRequirementList() const override { return true; }
@@ -30,7 +30,7 @@ class CListChildRequirementRecordDatas : public CListChildRecordDatas {
   class Name : public CListChildRequirementRecordDatas {                \
    public:                                                              \
     explicit Name(const ListServices& services);                        \
-    ListKind kind() const override { return ListKind::Kind; }           \
+    ListDataKind kind() const override { return ListDataKind::Kind; }           \
     bool AcceptRequirement(tessaly::_Requirement& requirement) override; \
   };
 DORVANE_FILTERED_REQUIREMENT_LIST(CListChildChangeRecordDatas, Change)
@@ -45,7 +45,7 @@ class CListChildPriorityRecordDatas : public CListChildRequirementRecordDatas {
  public:
   static constexpr int32_t kPriorityValueAttribute = 244;
   explicit CListChildPriorityRecordDatas(const ListServices& services);
-  ListKind kind() const override { return ListKind::Priority; }
+  ListDataKind kind() const override { return ListDataKind::Priority; }
   bool AcceptRequirement(tessaly::_Requirement& requirement) override;
   int32_t GetSortAttribute() const override { return kPriorityValueAttribute; }
   void MakeAttributeList() override;
@@ -56,7 +56,7 @@ class CListChildPriorityRecordDatas : public CListChildRequirementRecordDatas {
 class CListChildSearchRecordDatas : public CListChildRequirementRecordDatas {
  public:
   explicit CListChildSearchRecordDatas(const ListServices& services);
-  ListKind kind() const override { return ListKind::Search; }
+  ListDataKind kind() const override { return ListDataKind::Search; }
   void SetSearchDialog(RequirementSearch* dialog) { m_pSearchDialog = dialog; }
   RequirementSearch* GetSearchDialog() const { return m_pSearchDialog; }
   bool AcceptRequirement(tessaly::_Requirement& requirement) override;
@@ -71,7 +71,7 @@ class CListChildSearchRecordDatas : public CListChildRequirementRecordDatas {
 class CListMemberRequirementsRecordDatas : public CListChildRequirementRecordDatas {
  public:
   explicit CListMemberRequirementsRecordDatas(const ListServices& services);
-  ListKind kind() const override { return ListKind::MemberRequirements; }
+  ListDataKind kind() const override { return ListDataKind::MemberRequirements; }
   bool AcceptRequirement(tessaly::_Requirement& requirement) override;
   bool IsRequirementInTarget(tessaly::_Requirement& requirement) override;
 };

@@ -136,7 +136,7 @@ class ListFixture : public ::testing::Test {
   valdo::com::ComPtr<tessaly::_Requirement> Requirement(const std::string& name) {
     return data_->GetElementByTLAID(Handle(name)).As<tessaly::_Requirement>();
   }
-  std::unique_ptr<CListRecordDatas> Provider(ListKind kind, int32_t target = -1) {
+  std::unique_ptr<CListRecordDatas> Provider(ListDataKind kind, int32_t target = -1) {
     auto provider = CreateListRecordDatas(kind, services_);
     if (target >= 0) provider->SetTarget(target);
     provider->SetStatusCache(cache_.get());

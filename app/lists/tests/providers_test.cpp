@@ -39,7 +39,7 @@ class NameSearch : public RequirementSearch {
 class Providers : public testing::ListFixture {};
 
 struct WalkRow {
-  ListKind kind;
+  ListDataKind kind;
   const char* target;  // "" none, else a package or requirement name
   Names rows;
 };
@@ -47,38 +47,38 @@ struct WalkRow {
 TEST_F(Providers, EveryKindYieldsItsRowsInWalkOrder) {
   const Names all = {"Deep", "Plain", "Change", "Done", "Finished", "Traced", "Back"};
   const WalkRow table[] = {
-      {ListKind::Base, "", {}},
-      {ListKind::Base, "P1", {}},
-      {ListKind::Child, "", {}},
-      {ListKind::Child, "P1", {}},
-      {ListKind::Requirement, "", all},
-      {ListKind::Requirement, "P1", {"Deep", "Plain", "Change", "Done", "Finished"}},
-      {ListKind::Requirement, "Plain", {"Plain", "Change"}},
-      {ListKind::Change, "", {"Change"}},
-      {ListKind::Change, "P2", {}},
-      {ListKind::NoApproved, "", {"Finished"}},
-      {ListKind::NoAssigned, "", {"Deep", "Change", "Done", "Finished", "Traced", "Back"}},
-      {ListKind::NoAssigned, "Plain", {"Change"}},
-      {ListKind::Priority, "P1", {"Deep", "Plain", "Change"}},
-      {ListKind::ReviewRequired, "", {"Deep", "Traced"}},
-      {ListKind::ReviewRequired, "P2", {"Traced"}},
-      {ListKind::Todo, "", {"Deep", "Plain", "Change", "Traced", "Back"}},
-      {ListKind::Todo, "Done", {}},
-      {ListKind::MemberRequirements, "", {"Plain"}},
-      {ListKind::AssignedMember, "", {"Plain"}},
-      {ListKind::AssignedMember, "P2", {}},
-      {ListKind::Comment, "P1", {"Plain"}},
-      {ListKind::File, "", {}},
-      {ListKind::TestItem, "", {}},
-      {ListKind::UMLItem, "", {}},
-      {ListKind::Relation, "", {"Traced<-Back", "Back<-Traced"}},
-      {ListKind::Relation, "P1", {}},
-      {ListKind::Relationship, "Traced", {}},
-      {ListKind::Depend, "Traced", {"Back", "Traced"}},
-      {ListKind::Related, "Traced", {"Back", "Traced"}},
-      {ListKind::Related, "P2", {}},
-      {ListKind::Depend, "", {}},
-      {ListKind::Package, "", {"Package 1", "P1", "P1sub", "P2"}},
+      {ListDataKind::Base, "", {}},
+      {ListDataKind::Base, "P1", {}},
+      {ListDataKind::Child, "", {}},
+      {ListDataKind::Child, "P1", {}},
+      {ListDataKind::Requirement, "", all},
+      {ListDataKind::Requirement, "P1", {"Deep", "Plain", "Change", "Done", "Finished"}},
+      {ListDataKind::Requirement, "Plain", {"Plain", "Change"}},
+      {ListDataKind::Change, "", {"Change"}},
+      {ListDataKind::Change, "P2", {}},
+      {ListDataKind::NoApproved, "", {"Finished"}},
+      {ListDataKind::NoAssigned, "", {"Deep", "Change", "Done", "Finished", "Traced", "Back"}},
+      {ListDataKind::NoAssigned, "Plain", {"Change"}},
+      {ListDataKind::Priority, "P1", {"Deep", "Plain", "Change"}},
+      {ListDataKind::ReviewRequired, "", {"Deep", "Traced"}},
+      {ListDataKind::ReviewRequired, "P2", {"Traced"}},
+      {ListDataKind::Todo, "", {"Deep", "Plain", "Change", "Traced", "Back"}},
+      {ListDataKind::Todo, "Done", {}},
+      {ListDataKind::MemberRequirements, "", {"Plain"}},
+      {ListDataKind::AssignedMember, "", {"Plain"}},
+      {ListDataKind::AssignedMember, "P2", {}},
+      {ListDataKind::Comment, "P1", {"Plain"}},
+      {ListDataKind::File, "", {}},
+      {ListDataKind::TestItem, "", {}},
+      {ListDataKind::UMLItem, "", {}},
+      {ListDataKind::Relation, "", {"Traced<-Back", "Back<-Traced"}},
+      {ListDataKind::Relation, "P1", {}},
+      {ListDataKind::Relationship, "Traced", {}},
+      {ListDataKind::Depend, "Traced", {"Back", "Traced"}},
+      {ListDataKind::Related, "Traced", {"Back", "Traced"}},
+      {ListDataKind::Related, "P2", {}},
+      {ListDataKind::Depend, "", {}},
+      {ListDataKind::Package, "", {"Package 1", "P1", "P1sub", "P2"}},
   };
   selectedMembers_ = {"alice"};
   for (const WalkRow& row : table) {
@@ -89,7 +89,7 @@ TEST_F(Providers, EveryKindYieldsItsRowsInWalkOrder) {
 }
 
 TEST_F(Providers, TheSearchResultsWalkSubpackagesOnlyWhenAsked) {
-  auto provider = Provider(ListKind::Search, Handle("P1"));
+  auto provider = Provider(ListDataKind::Search, Handle("P1"));
   auto& search = static_cast<CListChildSearchRecordDatas&>(*provider);
   EXPECT_EQ(Walk(search), Names{}) << "no dialog: nothing matches";
   NameSearch flat({"Change", "Deep", "Done"}, false), deep({"Change", "Deep", "Done"}, true);
@@ -105,7 +105,7 @@ TEST_F(Providers, TheSearchResultsWalkSubpackagesOnlyWhenAsked) {
   EXPECT_EQ(Walk(search), Names{});
 
   auto copy = search.Clone();
-  EXPECT_EQ(copy->kind(), ListKind::Search);
+  EXPECT_EQ(copy->kind(), ListDataKind::Search);
   EXPECT_EQ(static_cast<CListChildSearchRecordDatas&>(*copy).GetSearchDialog(), nullptr);
   EXPECT_EQ(copy->GetTargetId(), search.GetTargetId());
   EXPECT_EQ(copy->GetTitle(), search.GetTitle());
@@ -115,8 +115,8 @@ TEST_F(Providers, TheSearchResultsWalkSubpackagesOnlyWhenAsked) {
 }
 
 TEST_F(Providers, ARequirementWithAChangeHidesOnlyFromThePlainListAndOnlyWhenAsked) {
-  auto plain = Provider(ListKind::Requirement, Handle("P1"));
-  auto change = Provider(ListKind::Change, Handle("P1"));
+  auto plain = Provider(ListDataKind::Requirement, Handle("P1"));
+  auto change = Provider(ListDataKind::Change, Handle("P1"));
   session_.OptionMap["ListNotViewHaveChild"] = "TRUE";
   EXPECT_EQ(Walk(*plain), (Names{"Deep", "Change", "Done", "Finished"})) << "Plain left out, the change below it kept";
   EXPECT_EQ(Walk(*change), Names{"Change"});
@@ -127,17 +127,17 @@ TEST_F(Providers, ARequirementWithAChangeHidesOnlyFromThePlainListAndOnlyWhenAsk
 TEST_F(Providers, AFinishedApprovedRequirementIsInNoneOfTheOpenLists) {
   auto done = Requirement("Done");
   ASSERT_TRUE(done->get_IsFinished() && done->get_IsApproved());
-  for (ListKind kind : {ListKind::Todo, ListKind::Priority, ListKind::NoApproved}) {
+  for (ListDataKind kind : {ListDataKind::Todo, ListDataKind::Priority, ListDataKind::NoApproved}) {
     auto provider = Provider(kind, 0);
     EXPECT_FALSE(provider->IsRequirementInTarget(*done)) << static_cast<int>(kind);
     Names rows = Walk(*provider);
     EXPECT_EQ(std::count(rows.begin(), rows.end(), "Done"), 0) << static_cast<int>(kind);
   }
-  EXPECT_TRUE(Provider(ListKind::NoApproved, 0)->IsRequirementInTarget(*Requirement("Finished")));
+  EXPECT_TRUE(Provider(ListDataKind::NoApproved, 0)->IsRequirementInTarget(*Requirement("Finished")));
 }
 
 TEST_F(Providers, ATraceOverACycleEndsAndListsEachRequirementOnce) {
-  auto depend = Provider(ListKind::Depend, Handle("Traced"));
+  auto depend = Provider(ListDataKind::Depend, Handle("Traced"));
   auto& trace = static_cast<CListRelationshipRecordDatas&>(*depend);
   auto top = trace.GetTopObject().As<tessaly::_ElementList>();
   ASSERT_TRUE(top);
@@ -152,7 +152,7 @@ TEST_F(Providers, ATraceOverACycleEndsAndListsEachRequirementOnce) {
 }
 
 TEST_F(Providers, ThePackageListNeverShowsTheRootAndWritesNothingInAReadOnlyProject) {
-  auto packages = Provider(ListKind::Package);
+  auto packages = Provider(ListDataKind::Package);
   EXPECT_FALSE(packages->IsPackageInTarget(*data_->GetRootPackage()));
   EXPECT_TRUE(packages->IsPackageInTarget(*Package("P1sub")));
   EXPECT_EQ(packages->GetAllDataTitle(), "All package");
@@ -185,50 +185,50 @@ TEST_F(Providers, TheColumnSetComesFromTheNearestPackageWithASavedChoice) {
       {"Traced", ""},
   };
   for (const Row& r : rows) {
-    auto provider = Provider(ListKind::Requirement, Handle(r.target));
+    auto provider = Provider(ListDataKind::Requirement, Handle(r.target));
     EXPECT_EQ(provider->GetColumnSetKey(), r.key) << r.target;
   }
-  auto custom = Provider(ListKind::Requirement, Handle("P1"));
+  auto custom = Provider(ListDataKind::Requirement, Handle("P1"));
   ASSERT_EQ(custom->GetAttributeList()->GetCount(), 2);
   EXPECT_EQ(custom->GetAttributeList()->GetAt(1)->GetId(), 178);
   custom->SetIgnorePackageSettings(true);
   EXPECT_EQ(custom->GetColumnSetKey(), "");
   EXPECT_GT(custom->GetAttributeList()->GetCount(), 2) << "the default set";
-  EXPECT_EQ(Provider(ListKind::Depend, Handle("Deep"))->GetColumnSetKey(), "") << "traces take no package setting";
+  EXPECT_EQ(Provider(ListDataKind::Depend, Handle("Deep"))->GetColumnSetKey(), "") << "traces take no package setting";
 }
 
 TEST_F(Providers, TitlesAndThePriorityColumn) {
-  EXPECT_EQ(Provider(ListKind::Requirement)->GetTitle(), "Requirements for %s");
+  EXPECT_EQ(Provider(ListDataKind::Requirement)->GetTitle(), "Requirements for %s");
   session_.OptionMap["NotAddRequirementStringToTitle"] = "True";
-  EXPECT_EQ(Provider(ListKind::Requirement)->GetTitle(), "");
-  EXPECT_EQ(Provider(ListKind::Todo)->GetAllDataTitle(), "All To-Do lists");
-  EXPECT_EQ(Provider(ListKind::Comment)->GetTitle(), "Comments for %s");
-  auto named = Provider(ListKind::Requirement, Handle("P2"));
+  EXPECT_EQ(Provider(ListDataKind::Requirement)->GetTitle(), "");
+  EXPECT_EQ(Provider(ListDataKind::Todo)->GetAllDataTitle(), "All To-Do lists");
+  EXPECT_EQ(Provider(ListDataKind::Comment)->GetTitle(), "Comments for %s");
+  auto named = Provider(ListDataKind::Requirement, Handle("P2"));
   EXPECT_EQ(named->GetTabName(), "P2");
   named->SetTarget(0);
   EXPECT_EQ(named->GetTabName(), "");
 
-  auto priority = Provider(ListKind::Priority, Handle("P1"));
+  auto priority = Provider(ListDataKind::Priority, Handle("P1"));
   EXPECT_EQ(priority->GetAttributeList()->GetAt(0)->GetId(), 244);
   EXPECT_TRUE(priority->GetAttributeList()->IsColumnEnabled(244));
   EXPECT_FALSE(priority->GetAttributeList()->IsColumnEnabled(178));
   EXPECT_EQ(priority->GetSortAttribute(), 244);
-  for (int k = 0; k < kListKindCount; ++k) {
-    auto provider = Provider(static_cast<ListKind>(k));
-    EXPECT_EQ(provider->kind(), static_cast<ListKind>(k));
+  for (int k = 0; k < kListDataKindCount; ++k) {
+    auto provider = Provider(static_cast<ListDataKind>(k));
+    EXPECT_EQ(provider->kind(), static_cast<ListDataKind>(k));
     EXPECT_EQ(provider->Clone()->kind(), provider->kind());
   }
 }
 
 TEST_F(Providers, CreatedItemsBelongWhenTheirRequirementLiesBelowTheTarget) {
-  auto comments = Provider(ListKind::Comment, Handle("P1"));
+  auto comments = Provider(ListDataKind::Comment, Handle("P1"));
   auto list = Requirement("Plain")->GetCommentItemList();
   ASSERT_EQ(list->Count(), 1);
   const int32_t comment = list->GetAt(0)->get_TLAID();
   EXPECT_TRUE(comments->ContainsElement(comment));
   EXPECT_TRUE(comments->CreateRecordById(comment));
-  EXPECT_FALSE(Provider(ListKind::Comment, Handle("P2"))->ContainsElement(comment));
-  EXPECT_FALSE(Provider(ListKind::RequirementLog, Handle("P1"))->ContainsElement(comment));
+  EXPECT_FALSE(Provider(ListDataKind::Comment, Handle("P2"))->ContainsElement(comment));
+  EXPECT_FALSE(Provider(ListDataKind::RequirementLog, Handle("P1"))->ContainsElement(comment));
   EXPECT_FALSE(comments->CreateRecordById(Handle("Plain"))) << "a requirement handle makes no comment row";
 }
 

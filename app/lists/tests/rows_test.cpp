@@ -130,7 +130,7 @@ TEST_F(Rows, TextsAreReadWhenFirstAskedAndThePackageIdPrefixIsTypedBack) {
   ASSERT_TRUE(Package("P1")->Update()) << Package("P1")->GetLastError();
   session_.OptionMap["AddPackageID"] = "true";
   cache_->m_bAutoIDEnabled = false;
-  auto provider = Provider(ListKind::Requirement, Handle("P1"));
+  auto provider = Provider(ListDataKind::Requirement, Handle("P1"));
   auto control = Control(*provider);
   CListRequirementRecord* row = RowOf(*control, "Plain");
   ASSERT_TRUE(row);
@@ -165,7 +165,7 @@ TEST_F(Rows, TextsAreReadWhenFirstAskedAndThePackageIdPrefixIsTypedBack) {
 }
 
 TEST_F(Rows, AnotherInstancesExclusiveLockStopsAnEditRequest) {
-  auto provider = Provider(ListKind::Requirement, Handle("P2"));
+  auto provider = Provider(ListDataKind::Requirement, Handle("P2"));
   auto control = Control(*provider);
   CListRequirementRecord* row = RowOf(*control, "Back");
   ASSERT_TRUE(row && row->isEditable());
@@ -189,7 +189,7 @@ TEST_F(Rows, FlagCellsShowTrueInAnyCaseAndStoreTrueOrFalse) {
 
   Package("P2")->SetTagValue("RequirementListName", "Flags");
   session_.OptionMap["RequirementListItemList_Flags"] = "177,178,365,";
-  auto provider = Provider(ListKind::Requirement, Handle("P2"));
+  auto provider = Provider(ListDataKind::Requirement, Handle("P2"));
   auto control = Control(*provider);
   CListRequirementRecord* row = RowOf(*control, "Traced");
   valdo::ui::ReportColumn* column = control->findColumn("365");
@@ -240,7 +240,7 @@ TEST_F(Rows, IdsSortAsNumbersOrAsText) {
 }
 
 TEST_F(Rows, TheOtherRowKindsAnswerTheirIdsAndTexts) {
-  auto relations = Provider(ListKind::Relation, Handle("P2"));
+  auto relations = Provider(ListDataKind::Relation, Handle("P2"));
   ListFill fill = ListFiller(*relations).Fill();
   ASSERT_EQ(fill.rows.size(), 2u);
   auto* relation = dynamic_cast<CListRelationRecord*>(fill.rows[0].get());
@@ -253,7 +253,7 @@ TEST_F(Rows, TheOtherRowKindsAnswerTheirIdsAndTexts) {
   EXPECT_EQ(relation->itemCount(), 7);
 
   session_.OptionMap["ListCheckBox"] = "true";
-  auto comments = Provider(ListKind::Comment, Handle("Plain"));
+  auto comments = Provider(ListDataKind::Comment, Handle("Plain"));
   ListFill c = ListFiller(*comments).Fill();
   ASSERT_EQ(c.rows.size(), 1u);
   EXPECT_EQ(c.rows[0]->itemCount(), 4) << "no selection cell outside requirement lists";
@@ -270,7 +270,7 @@ TEST_F(Rows, TheOtherRowKindsAnswerTheirIdsAndTexts) {
     t->put_Class(cls);
     ASSERT_TRUE(t->Update()) << t->GetLastError();
   }
-  auto testList = Provider(ListKind::TestItem, Handle("Plain"));
+  auto testList = Provider(ListDataKind::TestItem, Handle("Plain"));
   ListFill t = ListFiller(*testList).Fill();
   ASSERT_EQ(t.rows.size(), 3u);
   CAttributeItem category(554, 1, 0, 40, "", 0);
@@ -285,7 +285,7 @@ TEST_F(Rows, UpdateLogRowsShareOneElementIdAndSortByNumberAndTime) {
     plain->put_Version(std::to_string(i));
     ASSERT_TRUE(plain->UpdateWithRelation(false)) << plain->GetLastError();
   }
-  auto logs = Provider(ListKind::RequirementLog, Handle("Plain"));
+  auto logs = Provider(ListDataKind::RequirementLog, Handle("Plain"));
   ListFill fill = ListFiller(*logs).Fill();
   ASSERT_GE(fill.rows.size(), 10u);
   const int32_t shared = fill.rows[0]->GetElementId();

@@ -17,12 +17,9 @@
 #include "lists/listcheckcells.h"
 #include "lists/listdorvanerecord.h"
 #include "platform/com/unknown.h"
+#include "tessaly/requirement.h"
 #include "ui/report/reportcolumn.h"
 #include "ui/report/reportrecorditem.h"
-
-namespace tessaly {
-struct _Requirement;
-}
 
 namespace dorvane {
 

@@ -2,7 +2,8 @@
 //
 // A row answers its element handles, the text of a column, its context menu and its opening;
 // the concrete rows (requirement row, the rows of the other list kinds) make one cell per
-// column of their list's column set and compute a cell's text when it is first asked for. The
+// column of their list's column set and compute a cell's text when it is first asked for.
+// Each row hands the search dialogs the objects it holds (CSearchRecord). The
 // report control owns a row once it is added. User-interface thread only.
 #pragma once
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "search/searchrecord.h"
 #include "ui/report/reportrecord.h"
 
 namespace dorvane {
@@ -42,7 +44,7 @@ struct RowContextMenu {
   uint32_t defaultCommand = 0;  // 0: no default item
 };
 
-class CListDorvaneRecord : public valdo::ui::ReportRecord {
+class CListDorvaneRecord : public valdo::ui::ReportRecord, public CSearchRecord {
  public:
   CListDorvaneRecord(const ListServices& services, CAttributeList* attributes);
   ~CListDorvaneRecord() override;

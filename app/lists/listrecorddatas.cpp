@@ -13,6 +13,8 @@
 #include "lists/relationshipdatas.h"
 #include "lists/requirementlistdatas.h"
 #include "resources/stringtable.h"
+#include "search/listfilterdialog.h"
+#include "search/searchreqdialog.h"
 #include "tessaly/elementlist.h"
 #include "tessaly/package.h"
 #include "tessaly/requirement.h"
@@ -57,10 +59,19 @@ int32_t CListRecordDatas::GetSortAttribute() const { return 0; }
 void CListRecordDatas::LoadOptions() {}
 std::unique_ptr<CListDorvaneRecord> CListRecordDatas::CreateRecordById(int32_t) { return nullptr; }
 
-std::unique_ptr<ListFilterDialog> CListRecordDatas::CreateSearchDialog() const {
-  const ListFilterKind kind = GetSearchDialogKind();
-  if (kind == ListFilterKind::None || !services_.createFilterDialog) return nullptr;
-  return services_.createFilterDialog(kind);
+std::unique_ptr<CSearchDialog> CListRecordDatas::CreateSearchDialog() const {
+  DorvaneSession& session = *services_.session;
+  switch (GetSearchDialogKind()) {
+    case ListFilterKind::None: return nullptr;
+    case ListFilterKind::Requirement: return std::make_unique<CSearchReqDialog>(kListFilterMode, session);
+    case ListFilterKind::AssignedMember: return std::make_unique<CSearchAssignedMemberDialog>(session);
+    case ListFilterKind::Comment: return std::make_unique<CSearchCommentDialog>(session);
+    case ListFilterKind::File: return std::make_unique<CSearchFileDialog>(session);
+    case ListFilterKind::UpdateLog: return std::make_unique<CSearchUpdatelogDialog>(session);
+    case ListFilterKind::TestItem: return std::make_unique<CSearchTestItemDialog>(session);
+    case ListFilterKind::Item: return std::make_unique<CSearchItemDialog>(session);
+  }
+  return nullptr;
 }
 
 int32_t CListRecordDatas::RootHandle() const {

@@ -21,6 +21,7 @@
 #include "lists/listdorvanerecord.h"
 #include "lists/listservices.h"
 #include "platform/com/dispatch.h"
+#include "shell/commands/factories.h"
 
 namespace tessaly {
 struct _ElementList;
@@ -33,6 +34,7 @@ namespace dorvane {
 class CAttributeList;
 class CAttributeListFactory;
 class CCacheStatuses;
+class CSearchDialog;
 
 using DispatchPtr = valdo::com::ComPtr<valdo::com::IDispatch>;
 using ElementListPtr = valdo::com::ComPtr<tessaly::_ElementList>;
@@ -70,10 +72,10 @@ inline constexpr int kListDataKindCount = static_cast<int>(ListDataKind::Package
 // String 239, shown when the walk's top object or a requirement's rows cannot be had.
 inline constexpr uint32_t kMessageRequirementMayBeDeleted = 239;
 
-class CListRecordDatas {
+class CListRecordDatas : public ListProvider {
  public:
   explicit CListRecordDatas(const ListServices& services);
-  virtual ~CListRecordDatas();
+  ~CListRecordDatas() override;
   CListRecordDatas(const CListRecordDatas&) = delete;
   CListRecordDatas& operator=(const CListRecordDatas&) = delete;
 
@@ -95,30 +97,31 @@ class CListRecordDatas {
   virtual bool IsRequirementList() const;
   // The attribute whose column sorts the filled list, decreasing; 0 keeps the walk's order.
   virtual int32_t GetSortAttribute() const;
-  virtual void SetTarget(int32_t handle);
+  void SetTarget(int32_t handle) override;
   virtual void MakeAttributeList();
   // At the start of every fill, before GetTopObject.
   virtual void LoadOptions();
   virtual std::unique_ptr<CListDorvaneRecord> CreateRecordById(int32_t handle);
   std::unique_ptr<CListRecordDatas> Clone() const;
   virtual ListFilterKind GetSearchDialogKind() const { return ListFilterKind::None; }
-  // A new filter dialog of the list's kind (none without one or without a dialog maker).
-  std::unique_ptr<ListFilterDialog> CreateSearchDialog() const;
+  // A new filter dialog of the list's kind without parent (requirements: list-filter mode);
+  // none for a list without one.
+  std::unique_ptr<CSearchDialog> CreateSearchDialog() const;
   virtual RecordClass GetRecordClass() const { return RecordClass::None; }
 
-  int32_t GetTargetId() const { return m_nTargetId; }
-  std::string GetTabName() const { return m_strTabName; }
-  std::string GetTitle() const { return m_strTitle; }
-  std::string GetAllDataTitle() const { return m_strAllDataTitle; }
+  int32_t GetTargetId() const override { return m_nTargetId; }
+  std::string GetTabName() const override { return m_strTabName; }
+  std::string GetTitle() const override { return m_strTitle; }
+  std::string GetAllDataTitle() const override { return m_strAllDataTitle; }
   std::string GetColumnSetKey() const { return m_strColumnSetKey; }
   void SetColumnSetKey(const std::string& key) { m_strColumnSetKey = key; }
   std::string GetCategoryName() const { return m_strCategoryName; }
-  void SetCategoryName(const std::string& name) { m_strCategoryName = name; }
+  void SetCategoryName(const std::string& name) override { m_strCategoryName = name; }
   CAttributeList* GetAttributeList() const { return m_pAttributeList.get(); }
   CCacheStatuses* GetStatusCache() const { return m_pStatusCache; }
   void SetStatusCache(CCacheStatuses* cache) { m_pStatusCache = cache; }
   bool GetIgnorePackageSettings() const { return m_bIgnorePackageSettings; }
-  void SetIgnorePackageSettings(bool flag);
+  void SetIgnorePackageSettings(bool flag) override;
   void MakeColumnSetKey();
   const ListServices& Services() const { return services_; }
 

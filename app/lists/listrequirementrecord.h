@@ -51,7 +51,7 @@ class CListRequirementRecord : public CListDorvaneRecord {
   int32_t GetRequirementId() const override { return handle_; }
   bool HasRelationDialog() const override { return true; }
 
-  valdo::com::ComPtr<tessaly::_Requirement> GetRequirement() const { return requirement_; }
+  valdo::com::ComPtr<tessaly::_Requirement> GetRequirement() const override { return requirement_; }
   tessaly::_Requirement& Requirement() const { return *requirement_; }
   CCacheStatuses* StatusCache() const { return statusCache_; }
   // 0x00BBGGRR; 0 draws black.

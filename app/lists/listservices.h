@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "data/attributevalues.h"
-#include "shell/pages/sheetpage.h"
 
 class QObject;
 
@@ -25,17 +24,8 @@ class CDorvaneData;
 class CDorvaneHint;
 class DorvaneSession;
 
-// The filter dialog a list offers (the list window owns the one it is given; ListFilterDialog).
+// The filter dialog a list offers (the list window owns the one it is given).
 enum class ListFilterKind { None, Requirement, AssignedMember, Comment, File, UpdateLog, TestItem, Item };
-
-// The find dialog whose conditions select the rows of the search results.
-class RequirementSearch {
- public:
-  virtual ~RequirementSearch() = default;
-  virtual bool MatchRequirement(tessaly::_Requirement& requirement) = 0;
-  // The "Search Subpackages" box (control 1214).
-  virtual bool SearchSubpackages() const = 0;
-};
 
 // The text equals "true" without regard to case (flags and options).
 bool IsTrueText(const std::string& text);
@@ -59,8 +49,6 @@ struct ListServices {
   std::function<void(QObject* sender, int kind, CDorvaneHint& hint)> broadcast;
   // The member names selected in the member tree.
   std::function<std::vector<std::string>()> selectedMemberNames;
-  // A filter dialog of the kind without parent (list-filter mode for requirements).
-  std::function<std::unique_ptr<ListFilterDialog>(ListFilterKind)> createFilterDialog;
   // The project's post-change command after a row wrote a requirement (change type 2).
   std::function<void(int32_t requirement)> runChangeCommand;
   // The RTF of a requirement's detail as the editor loads it (attribute 289).

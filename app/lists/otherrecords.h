@@ -28,7 +28,7 @@ class CListItemRecord : public CListDorvaneRecord {
  public:
   using CListDorvaneRecord::CListDorvaneRecord;
   void CreateItems() override;
-  Ptr<tessaly::_Requirement> GetRequirement() const { return requirement_; }
+  Ptr<tessaly::_Requirement> GetRequirement() const override { return requirement_; }
   int32_t GetRequirementId() const override;
   int32_t GetLocateId() const override { return GetRequirementId(); }
 
@@ -47,7 +47,7 @@ class CListCommentRecord : public CListItemRecord {
   std::string GetItemText(const CAttributeItem& attribute) const override;
   int32_t GetElementId() const override;
   RowContextMenu GetContextMenu(bool) const override { return {8, kCommandProperties}; }
-  Ptr<tessaly::_CommentItem> GetCommentItem() const { return item_; }
+  Ptr<tessaly::_CommentItem> GetCommentItem() const override { return item_; }
 
  private:
   Ptr<tessaly::_CommentItem> item_;
@@ -62,7 +62,7 @@ class CListFileRecord : public CListItemRecord {
   RowContextMenu GetContextMenu(bool) const override { return {9, kCommandProperties}; }
   // Red for a file newer than its link, black otherwise.
   void getItemMetrics(const valdo::ui::ReportItemArgs& args, valdo::ui::ReportItemMetrics& metrics) const override;
-  Ptr<tessaly::_FileItem> GetFileItem() const { return item_; }
+  Ptr<tessaly::_FileItem> GetFileItem() const override { return item_; }
 
  private:
   Ptr<tessaly::_FileItem> item_;
@@ -76,7 +76,7 @@ class CListMemberRecord : public CListItemRecord {
   std::string GetItemText(const CAttributeItem& attribute) const override;
   int32_t GetElementId() const override;
   RowContextMenu GetContextMenu(bool) const override { return {18, kCommandProperties}; }
-  Ptr<tessaly::_MemberItem> GetMemberItem() const { return item_; }
+  Ptr<tessaly::_MemberItem> GetMemberItem() const override { return item_; }
 
  private:
   Ptr<tessaly::_MemberItem> item_;
@@ -89,7 +89,7 @@ class CListTestItemRecord : public CListItemRecord {
   std::string GetItemText(const CAttributeItem& attribute) const override;
   int32_t GetElementId() const override;
   RowContextMenu GetContextMenu(bool) const override { return {19, kCommandProperties}; }
-  Ptr<tessaly::_TestItem> GetTestItem() const { return item_; }
+  Ptr<tessaly::_TestItem> GetTestItem() const override { return item_; }
 
  private:
   Ptr<tessaly::_TestItem> item_;
@@ -106,7 +106,7 @@ class CListRequirementLogRecord : public CListItemRecord {
   // The same for every entry: the type alone, which opens the editor at its update-log page.
   int32_t GetElementId() const override;
   RowContextMenu GetContextMenu(bool) const override { return {23, kCommandProperties}; }
-  Ptr<tessaly::_RequirementLog> GetRequirementLog() const { return log_; }
+  Ptr<tessaly::_RequirementLog> GetRequirementLog() const override { return log_; }
 
  private:
   Ptr<tessaly::_RequirementLog> log_;
@@ -121,8 +121,8 @@ class CListUMLItemRecord : public CListItemRecord {
   std::string GetItemText(const CAttributeItem& attribute) const override;
   int32_t GetElementId() const override;
   RowContextMenu GetContextMenu(bool) const override { return {17, kCommandProperties}; }
-  Ptr<tessaly::_Reference> GetReference() const { return reference_; }
-  Ptr<tessaly::_Item> GetItem() const { return item_; }
+  Ptr<tessaly::_Reference> GetReference() const override { return reference_; }
+  Ptr<tessaly::_Item> GetItem() const override { return item_; }
 
  private:
   Ptr<tessaly::_Reference> reference_;

@@ -7,6 +7,7 @@
 #include "data/dorvanedata.h"
 #include "lists/listrequirementrecord.h"
 #include "resources/stringtable.h"
+#include "search/searchdialog.h"
 #include "tessaly/attached.h"
 #include "tessaly/elementlist.h"
 #include "tessaly/package.h"
@@ -118,7 +119,7 @@ CListChildSearchRecordDatas::CListChildSearchRecordDatas(const ListServices& s) 
 }
 
 bool CListChildSearchRecordDatas::AcceptRequirement(tessaly::_Requirement& r) {
-  return m_pSearchDialog && m_pSearchDialog->MatchRequirement(r);
+  return m_pSearchDialog && m_pSearchDialog->MatchRequirement(com::ComPtr<tessaly::_Requirement>(&r));
 }
 
 DispatchPtr CListChildSearchRecordDatas::GetTopObject() {
@@ -132,7 +133,7 @@ DispatchPtr CListChildSearchRecordDatas::GetTopObject() {
 }
 
 ElementListPtr CListChildSearchRecordDatas::GetPackageChildren(tessaly::_Package& package) {
-  if (!m_pSearchDialog || !m_pSearchDialog->SearchSubpackages()) return {};
+  if (!m_pSearchDialog || !m_pSearchDialog->IsIncludeSubPackages()) return {};
   return package.GetChildList();
 }
 

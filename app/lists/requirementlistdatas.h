@@ -57,14 +57,14 @@ class CListChildSearchRecordDatas : public CListChildRequirementRecordDatas {
  public:
   explicit CListChildSearchRecordDatas(const ListServices& services);
   ListDataKind kind() const override { return ListDataKind::Search; }
-  void SetSearchDialog(RequirementSearch* dialog) { m_pSearchDialog = dialog; }
-  RequirementSearch* GetSearchDialog() const { return m_pSearchDialog; }
+  void SetSearchDialog(CSearchDialog* dialog) { m_pSearchDialog = dialog; }
+  CSearchDialog* GetSearchDialog() const { return m_pSearchDialog; }
   bool AcceptRequirement(tessaly::_Requirement& requirement) override;
   DispatchPtr GetTopObject() override;
   ElementListPtr GetPackageChildren(tessaly::_Package& package) override;
 
  private:
-  RequirementSearch* m_pSearchDialog = nullptr;
+  CSearchDialog* m_pSearchDialog = nullptr;
 };
 
 // The requirements assigned to one of the members selected in the member tree.

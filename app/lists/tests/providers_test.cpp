@@ -10,6 +10,8 @@
 #include "lists/requirementlistdatas.h"
 #include "listfixture.h"
 #include "resources/stringtable.h"
+#include "search/listfilterdialog.h"
+#include "search/searchreqdialog.h"
 #include "data/datacallerror.h"
 
 #include <algorithm>
@@ -19,22 +21,6 @@ namespace {
 
 using Names = std::vector<std::string>;
 namespace storage = valdo::modeltool::storage;
-
-// Matches requirements by the start of their name.
-class NameSearch : public RequirementSearch {
- public:
-  NameSearch(std::vector<std::string> names, bool subpackages) : names_(std::move(names)), sub_(subpackages) {}
-  bool MatchRequirement(tessaly::_Requirement& r) override {
-    for (const auto& n : names_)
-      if (r.get_Name() == n) return true;
-    return false;
-  }
-  bool SearchSubpackages() const override { return sub_; }
-
- private:
-  std::vector<std::string> names_;
-  bool sub_;
-};
 
 class Providers : public testing::ListFixture {};
 
@@ -92,17 +78,18 @@ TEST_F(Providers, TheSearchResultsWalkSubpackagesOnlyWhenAsked) {
   auto provider = Provider(ListDataKind::Search, Handle("P1"));
   auto& search = static_cast<CListChildSearchRecordDatas&>(*provider);
   EXPECT_EQ(Walk(search), Names{}) << "no dialog: nothing matches";
-  NameSearch flat({"Change", "Deep", "Done"}, false), deep({"Change", "Deep", "Done"}, true);
-  search.SetSearchDialog(&flat);
-  EXPECT_EQ(Walk(search), (Names{"Change", "Done"})) << "a child requirement of an unmatched one is found";
-  search.SetSearchDialog(&deep);
-  EXPECT_EQ(Walk(search), (Names{"Deep", "Change", "Done"}));
-  NameSearch plain({"Plain"}, true);
-  search.SetSearchDialog(&plain);
-  search.SetTarget(Handle("Plain"));
+  // Summaries holding an "e": Change, Done, Finished and, in the subpackage, Deep; not Plain.
+  CSearchReqDialog dialog(kSearchTreeMode, session_);
+  ASSERT_TRUE(dialog.SetCondition(178, "e"));
+  dialog.SetSearchOptions(true, false, false, false);
+  search.SetSearchDialog(&dialog);
+  EXPECT_EQ(Walk(search), (Names{"Change", "Done", "Finished"})) << "the child of an unmatched requirement is found";
+  dialog.SetSearchOptions(true, true, false, false);
+  EXPECT_EQ(Walk(search), (Names{"Deep", "Change", "Done", "Finished"}));
+  search.SetTarget(Handle("Change"));
   EXPECT_EQ(Walk(search), Names{}) << "the target itself is never a search result";
-  search.SetTarget(Handle("Package 1") + 0);
-  EXPECT_EQ(Walk(search), Names{});
+  search.SetTarget(Handle("Plain"));
+  EXPECT_EQ(Walk(search), Names{"Change"});
 
   auto copy = search.Clone();
   EXPECT_EQ(copy->kind(), ListDataKind::Search);
@@ -112,6 +99,24 @@ TEST_F(Providers, TheSearchResultsWalkSubpackagesOnlyWhenAsked) {
   EXPECT_EQ(copy->GetStatusCache(), cache_.get());
   EXPECT_NE(copy->GetAttributeList(), search.GetAttributeList());
   EXPECT_EQ(copy->GetAttributeList()->GetCount(), search.GetAttributeList()->GetCount());
+}
+
+TEST_F(Providers, EachListOffersItsFilterDialog) {
+  const struct {
+    ListDataKind kind;
+    bool requirementDialog;
+    bool none;
+  } rows[] = {{ListDataKind::Requirement, true, false}, {ListDataKind::Depend, true, false},
+              {ListDataKind::Comment, false, false},    {ListDataKind::Relation, false, true},
+              {ListDataKind::Package, false, true},     {ListDataKind::TestItem, false, false}};
+  for (const auto& r : rows) {
+    std::unique_ptr<CSearchDialog> dialog = Provider(r.kind)->CreateSearchDialog();
+    EXPECT_EQ(!dialog, r.none) << static_cast<int>(r.kind);
+    auto* req = dynamic_cast<CSearchReqDialog*>(dialog.get());
+    EXPECT_EQ(req != nullptr, r.requirementDialog) << static_cast<int>(r.kind);
+    if (req) EXPECT_EQ(req->GetMode(), kListFilterMode);
+  }
+  EXPECT_TRUE(dynamic_cast<CSearchCommentDialog*>(Provider(ListDataKind::Comment)->CreateSearchDialog().get()));
 }
 
 TEST_F(Providers, ARequirementWithAChangeHidesOnlyFromThePlainListAndOnlyWhenAsked) {

@@ -11,6 +11,9 @@
 #include "shell/dorvanehint.h"
 
 #include <cmath>
+#include <tuple>
+
+#include "search/searchrecord.h"
 #include "ui/report/reportrecorditems.h"
 
 namespace dorvane {
@@ -260,6 +263,10 @@ TEST_F(Rows, TheOtherRowKindsAnswerTheirIdsAndTexts) {
   EXPECT_EQ(c.rows[0]->item(0)->caption().toStdString(), "R1") << "ID first by default (173)";
   EXPECT_EQ(c.rows[0]->GetRequirementId(), Handle("Plain"));
   EXPECT_EQ(c.rows[0]->GetContextMenu(false).popup, 8);
+  const CSearchRecord* found = SearchRecordOf(c.rows[0].get());
+  ASSERT_TRUE(found && found->GetCommentItem()) << "the filter dialogs reach the row's comment";
+  EXPECT_EQ(found->GetCommentItem()->get_TLAID(), c.rows[0]->GetElementId());
+  EXPECT_EQ(found->GetRequirement()->get_TLAID(), Handle("Plain"));
 
   auto tests = Requirement("Plain")->GetTestItemList();
   ASSERT_TRUE(tests);
@@ -277,6 +284,26 @@ TEST_F(Rows, TheOtherRowKindsAnswerTheirIdsAndTexts) {
   std::vector<std::string> categories;
   for (auto& row : t.rows) categories.push_back(row->GetItemText(category));
   EXPECT_EQ(categories, (std::vector<std::string>{"", "Integration", ""})) << "classes 0 and 6 show nothing";
+}
+
+TEST_F(Rows, OpeningARowGoesToTheEditorPaneOrTheRequirementWindow) {
+  auto comments = Provider(ListDataKind::Comment, Handle("Plain"));
+  ListFill fill = ListFiller(*comments).Fill();
+  ASSERT_EQ(fill.rows.size(), 1u);
+  CListDorvaneRecord& row = *fill.rows[0];
+  std::vector<std::tuple<int, int32_t, int32_t>> seen;
+  services_.broadcast = [&](QObject*, int kind, CDorvaneHint& hint) { seen.emplace_back(kind, hint.GetValue(), hint.GetParam()); };
+  services_.openRequirementWindow = [&](int32_t requirement, int32_t element) {
+    seen.emplace_back(0, requirement, element);
+    return true;
+  };
+  bool threePane = true;
+  services_.threePane = [&] { return threePane; };
+  row.OpenProperties(nullptr);
+  threePane = false;
+  row.OpenProperties(nullptr);
+  using T = std::tuple<int, int32_t, int32_t>;
+  EXPECT_EQ(seen, (std::vector<T>{T{9, Handle("Plain"), row.GetElementId()}, T{0, Handle("Plain"), row.GetElementId()}}));
 }
 
 TEST_F(Rows, UpdateLogRowsShareOneElementIdAndSortByNumberAndTime) {

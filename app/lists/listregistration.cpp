@@ -5,20 +5,39 @@
 
 #include "data/dorvanedata.h"
 #include "lists/listrecorddatas.h"
+#include "lists/requirementlistdatas.h"
+#include "search/searchreqdialog.h"
 #include "shell/commands/registry.h"
 #include "shell/dorvanehint.h"
+#include "platform/win/message_box.h"
 #include "shell/frame/mainframe.h"
 
 namespace dorvane {
 
 namespace {
 
-// The services of one main window. Providers and rows borrow them, so they live as long as
-// the program; a window made at the address of an earlier one takes its entry over.
+// What the list part keeps for one main window while it lives: the services its providers and
+// rows borrow (the list windows, children of the main window, are gone before it ends) and the
+// Search Tree dialog, whose conditions stay from one run to the next. The dialog has no parent,
+// so the result lists can share it.
+struct FrameLists {
+  ListServices services;
+  std::shared_ptr<CSearchReqDialog> searchTree;
+};
+
+FrameLists& ListsOf(CMainFrame& frame) {
+  static std::map<CMainFrame*, std::unique_ptr<FrameLists>> all;
+  std::unique_ptr<FrameLists>& entry = all[&frame];
+  if (!entry) {
+    entry = std::make_unique<FrameLists>();
+    CMainFrame* key = &frame;
+    QObject::connect(&frame, &QObject::destroyed, [key] { all.erase(key); });
+  }
+  return *entry;
+}
+
 const ListServices& ServicesOf(CMainFrame& frame) {
-  static std::map<CMainFrame*, std::unique_ptr<ListServices>> all;
-  std::unique_ptr<ListServices>& s = all[&frame];
-  if (!s) s = std::make_unique<ListServices>();
+  ListServices* s = &ListsOf(frame).services;
   CMainFrame* f = &frame;
   s->session = &frame.Session();
   s->data = frame.Data();
@@ -37,6 +56,17 @@ const ListServices& ServicesOf(CMainFrame& frame) {
     return true;
   };
   return *s;
+}
+
+// Search Tree: the kept dialog in its tree-search mode; on OK the result list of its conditions.
+std::unique_ptr<ListProvider> SearchTreeList(CMainFrame& frame, int32_t) {
+  if (!frame.Data() || !frame.Data()->m_pRequirementAttributeFactory) return nullptr;
+  FrameLists& lists = ListsOf(frame);
+  if (!lists.searchTree) lists.searchTree = std::make_shared<CSearchReqDialog>(kSearchTreeMode, frame.Session());
+  if (lists.searchTree->DoModal() != valdo::win::IDOK) return nullptr;
+  auto provider = CreateListRecordDatas(ListDataKind::Search, ServicesOf(frame));
+  static_cast<CListChildSearchRecordDatas&>(*provider).SetSharedSearchDialog(lists.searchTree);
+  return provider;
 }
 
 }  // namespace
@@ -62,6 +92,7 @@ void RegisterLists(ProgramRegistry& registry) {
       {ListKind::TestItem, ListDataKind::TestItem},
       {ListKind::Comment, ListDataKind::Comment},
   };
+  registry.factories.searchTreeList = SearchTreeList;
   for (auto [menuKind, dataKind] : kinds) {
     registry.factories.listProviders[menuKind] = [dataKind](CMainFrame& frame) -> std::unique_ptr<ListProvider> {
       // No project, no column set: the provider cannot be made.

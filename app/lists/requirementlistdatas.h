@@ -57,7 +57,15 @@ class CListChildSearchRecordDatas : public CListChildRequirementRecordDatas {
  public:
   explicit CListChildSearchRecordDatas(const ListServices& services);
   ListDataKind kind() const override { return ListDataKind::Search; }
-  void SetSearchDialog(CSearchDialog* dialog) { m_pSearchDialog = dialog; }
+  void SetSearchDialog(CSearchDialog* dialog) {
+    m_pSearchDialog = dialog;
+    sharedDialog_.reset();
+  }
+  // The main window's Search Tree dialog: the list keeps it alive for its own refills.
+  void SetSharedSearchDialog(std::shared_ptr<CSearchDialog> dialog) {
+    sharedDialog_ = std::move(dialog);
+    m_pSearchDialog = sharedDialog_.get();
+  }
   CSearchDialog* GetSearchDialog() const { return m_pSearchDialog; }
   bool AcceptRequirement(tessaly::_Requirement& requirement) override;
   DispatchPtr GetTopObject() override;
@@ -65,6 +73,7 @@ class CListChildSearchRecordDatas : public CListChildRequirementRecordDatas {
 
  private:
   CSearchDialog* m_pSearchDialog = nullptr;
+  std::shared_ptr<CSearchDialog> sharedDialog_;
 };
 
 // The requirements assigned to one of the members selected in the member tree.

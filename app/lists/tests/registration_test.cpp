@@ -1,10 +1,14 @@
 // The list commands' providers through the main window's factories, over a real project.
+#include <QApplication>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "apptesting.h"
 #include "data/dorvanedata.h"
 #include "lists/listrecorddatas.h"
 #include "lists/listregistration.h"
+#include "lists/requirementlistdatas.h"
+#include "search/searchreqdialog.h"
 #include "modeltool/storage/fixture.h"
 #include "shell/commands/registry.h"
 #include "shell/frame/mainframe.h"
@@ -53,6 +57,28 @@ TEST(ListRegistration, EveryListCommandGetsAProviderOfItsKindOnceAProjectIsOpen)
     EXPECT_EQ(datas->kind(), r.data);
     EXPECT_EQ(provider->GetAllDataTitle(), r.allDataTitle);
   }
+
+  // Search Tree: cancelled, no list; confirmed, the result list of the kept dialog.
+  auto answer = [](bool ok) {
+    QTimer::singleShot(0, [ok] {
+      auto* dialog = dynamic_cast<CSearchReqDialog*>(QApplication::activeModalWidget());
+      ASSERT_TRUE(dialog);
+      EXPECT_EQ(dialog->GetMode(), kSearchTreeMode);
+      ok ? dialog->accept() : dialog->reject();
+    });
+  };
+  answer(false);
+  EXPECT_EQ(registry.factories.searchTreeList(frame, 0), nullptr);
+  answer(true);
+  std::unique_ptr<ListProvider> results = registry.factories.searchTreeList(frame, 0);
+  auto* search = dynamic_cast<CListChildSearchRecordDatas*>(results.get());
+  ASSERT_TRUE(search);
+  EXPECT_TRUE(search->GetSearchDialog());
+  answer(true);
+  std::unique_ptr<ListProvider> again = registry.factories.searchTreeList(frame, 0);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(static_cast<CListChildSearchRecordDatas&>(*again).GetSearchDialog(), search->GetSearchDialog())
+      << "one dialog, its conditions kept";
   frame.CloseProject(false);
 }
 

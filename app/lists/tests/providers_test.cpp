@@ -114,7 +114,9 @@ TEST_F(Providers, EachListOffersItsFilterDialog) {
     EXPECT_EQ(!dialog, r.none) << static_cast<int>(r.kind);
     auto* req = dynamic_cast<CSearchReqDialog*>(dialog.get());
     EXPECT_EQ(req != nullptr, r.requirementDialog) << static_cast<int>(r.kind);
-    if (req) EXPECT_EQ(req->GetMode(), kListFilterMode);
+    if (req) {
+      EXPECT_EQ(req->GetMode(), kListFilterMode);
+    }
   }
   EXPECT_TRUE(dynamic_cast<CSearchCommentDialog*>(Provider(ListDataKind::Comment)->CreateSearchDialog().get()));
 }

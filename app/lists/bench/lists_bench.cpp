@@ -145,6 +145,23 @@ int main(int argc, char** argv) {
   valdo::testsupport::PrintFigure(keys);
   fill.rows.clear();
   screen.clear();
+
+  // The first fill after an open again, split: the library's walk alone (a provider that makes
+  // no rows) and then the requirement list's fill over the objects the walk loaded.
+  data.CloseProject();
+  if (!data.Open(path, false)) return 1;
+  cache.Load();
+  auto walkOnly = dorvane::CreateListRecordDatas(dorvane::ListDataKind::Child, services);
+  start = Clock::now();
+  dorvane::ListFiller(*walkOnly).Fill();
+  const double walk = Seconds(start);
+  auto again = dorvane::CreateListRecordDatas(dorvane::ListDataKind::Requirement, services);
+  again->SetStatusCache(&cache);
+  start = Clock::now();
+  fill = dorvane::ListFiller(*again).Fill();
+  std::printf("after a new open: the library's first walk %.3f s, then the requirement list's fill %.3f s\n", walk,
+              Seconds(start));
+  fill.rows.clear();
   data.CloseProject();
   return 0;
 }

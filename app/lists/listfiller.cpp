@@ -24,7 +24,8 @@ bool ListFiller::AddRows(RecordsOrNone rows) {
     fill_.requirementMissing = true;
     return false;
   }
-  if (rows->empty()) return false;
+  // An empty array still lets the walk go on below: an item list walks past requirements
+  // without items.
   for (auto& row : *rows) {
     const int32_t element = row->GetElementId();
     fill_.shown.insert(element);

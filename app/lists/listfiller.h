@@ -1,8 +1,8 @@
 // ListFiller: the walk of a list page over its provider, as the list window fills itself.
 //
 // LoadOptions, then the top object: a requirement or package the provider accepts gets its rows
-// and, only when it got some, its children are walked; one it does not accept is walked into
-// directly; an element list is walked in order. A requirement list lists a requirement once (so
+// and its children are walked, unless the provider yielded no row array at all (string 239);
+// one it does not accept is walked into directly; an element list is walked in order. A requirement list lists a requirement once (so
 // a relationship trace stops at requirements already listed), the package list a package once.
 // The handles listed are remembered for the window's later updates. Data-layer failures raise
 // DataCallError. User-interface thread only.

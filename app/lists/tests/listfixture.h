@@ -4,8 +4,8 @@
 //   Requirements
 //     Package 1                       (the builder's; empty)
 //     P1                              RequirementListName "Custom" (saved choice)
-//       R1 Plain                      member alice, comment, file, test (Class 0), 2 logs
-//         R1a Change                  IsChange: R1 has a change
+//       R1 Plain                      member alice, a comment
+//         R1a Change                  IsChange: R1 has a change; a file
 //       R2 Done                       finished and approved
 //       R3 Finished                   finished, not approved
 //       P1sub (listed first: packages come before requirements)                         RequirementListName "Unsaved" (no saved choice)
@@ -104,6 +104,11 @@ class ListFixture : public ::testing::Test {
     comment->put_Detail("looked at");
     comment->put_StatusFlag(1);
     ASSERT_TRUE(comment->Update()) << comment->GetLastError();
+    auto file = Requirement("Change")->GetFileItemList()->AddNew();
+    ASSERT_TRUE(file);
+    file->put_Name("spec sheet");
+    file->put_Address("https://example.invalid/sheet");
+    ASSERT_TRUE(file->Update()) << file->GetLastError();
     cache_ = std::make_unique<CCacheStatuses>(services_);
   }
   void TearDown() override {

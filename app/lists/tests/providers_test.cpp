@@ -54,7 +54,9 @@ TEST_F(Providers, EveryKindYieldsItsRowsInWalkOrder) {
       {ListDataKind::AssignedMember, "", {"Plain"}},
       {ListDataKind::AssignedMember, "P2", {}},
       {ListDataKind::Comment, "P1", {"Plain"}},
-      {ListDataKind::File, "", {}},
+      {ListDataKind::File, "", {"Change"}},  // below Plain, which has no file
+      {ListDataKind::File, "Change", {"Change"}},
+      {ListDataKind::File, "P2", {}},
       {ListDataKind::TestItem, "", {}},
       {ListDataKind::UMLItem, "", {}},
       {ListDataKind::Relation, "", {"Traced<-Back", "Back<-Traced"}},

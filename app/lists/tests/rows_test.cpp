@@ -128,6 +128,20 @@ TEST_F(Rows, EditableFlagsOfRowsAndCells) {
   EXPECT_TRUE(Row("Plain", {178})->isEditable()) << "the version-control lock counts only under version control";
 }
 
+TEST_F(Rows, PriorityValueIsComputedAndFailsAsError) {
+  const struct {
+    const char* formula;
+    const char* text;
+  } rows[] = {{"$Priority*10+$Risk", "22"}, {"$Priority/0", "ERROR"}, {"99999*99999*99999", "ERROR"}};
+  for (const auto& r : rows) {
+    Attribute(244).SetFormula(r.formula);
+    auto row = Row("Plain", {244});
+    auto* cell = dynamic_cast<CListRequirementRecordItemCalcValue*>(row->item(1));
+    ASSERT_TRUE(cell) << r.formula;
+    EXPECT_EQ(cell->Text(), r.text) << r.formula << " (Priority Medium 2, Risk Medium 2)";
+  }
+}
+
 TEST_F(Rows, TextsAreReadWhenFirstAskedAndThePackageIdPrefixIsTypedBack) {
   Package("P1")->put_ID("PK-");
   ASSERT_TRUE(Package("P1")->Update()) << Package("P1")->GetLastError();
@@ -240,6 +254,21 @@ TEST_F(Rows, IdsSortAsNumbersOrAsText) {
   EXPECT_GT(a->compare(*b), 0) << "as a number 2 sorts before 10";
   Attribute(177).SetSortMode(1);
   EXPECT_LT(a->compare(*b), 0) << "as text 10 sorts before 2";
+
+  // Status by its position in the project's list, unknown ones last.
+  data_->m_aStatusNames = {"Proposed", "Approved"};
+  cache_->Load();
+  Requirement("Plain")->put_Status("Approved");
+  Requirement("Done")->put_Status("Proposed");
+  Requirement("Deep")->put_Status("Elsewhere");
+  auto approved = Row("Plain", {180});
+  auto keep = std::move(columns_);
+  auto proposed = Row("Done", {180});
+  auto keep2 = std::move(columns_);
+  auto other = Row("Deep", {180});
+  auto status = [](CListRequirementRecord& r) { return dynamic_cast<CListRequirementRecordItemText*>(r.item(1)); };
+  EXPECT_GT(status(*approved)->compare(*status(*proposed)), 0);
+  EXPECT_GT(status(*other)->compare(*status(*approved)), 0);
 }
 
 TEST_F(Rows, TheOtherRowKindsAnswerTheirIdsAndTexts) {

@@ -106,7 +106,7 @@ class ListFixture : public ::testing::Test {
     ASSERT_TRUE(comment->Update()) << comment->GetLastError();
     auto file = Requirement("Change")->GetFileItemList()->AddNew();
     ASSERT_TRUE(file);
-    file->put_Name("spec sheet");
+    file->put_Name("data sheet");
     file->put_Address("https://example.invalid/sheet");
     ASSERT_TRUE(file->Update()) << file->GetLastError();
     cache_ = std::make_unique<CCacheStatuses>(services_);

@@ -283,6 +283,11 @@ class CDorvaneData {
                           const std::string& note);
   int32_t packageTLIDtoTLAID(int32_t packageTlid);
 
+  // Resolves the requirement references of a generated RTF document in place
+  // (docoutput/terrtfconverter.h), the package ID in front of IDs when asked. Answers true,
+  // also for a document without references: what stays unresolved stays as text.
+  bool ReplaceTermReferences(const std::string& path, bool addPackageId);
+
   // Members in declaration order; the caches and references are read by the other parts of
   // the data model, the options pages read m_pRootPackage and m_bUserSecurity.
   std::atomic<int32_t> m_bWatchLogin{0};

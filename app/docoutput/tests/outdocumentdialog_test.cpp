@@ -12,8 +12,14 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "docoutput/docoutputregistration.h"
 #include "docoutput/outdocumentdialog.h"
+#include "modal.h"
 #include "projectharness.h"
+#include "shell/commands/framecommands.h"
+#include "shell/commands/registry.h"
+#include "shell/frame/mainframe.h"
+#include "shell/qtapartment.h"
 #include "resources/stringtable.h"
 #include "tessaly/requirement.h"
 #include "tessaly/types.h"
@@ -173,6 +179,43 @@ TEST_F(OutDocument, AFailureIsShownLineByLineAndNoTemplatesBlockRtf) {
   EXPECT_FALSE(fs::exists(missing));
   EXPECT_FALSE(reg::KeyExists(valdo::win::Hive::CurrentUser, kOptionsKey)) << "a missing key is not made";
   (void)d;
+}
+
+TEST(DocumentOutputCommand, RtfAndHtmlOpenTheDialogForTheirType) {
+  QtApartment apartment;
+  ScriptedBoxes boxes;
+  DorvaneSession session;
+  std::string path = NewFixture("cmd");
+  CDorvaneData data(session);
+  ProgramRegistry registry;
+  AddShellCommandRows(registry.commands);
+  RegisterMainCommands(registry);
+  RegisterDocumentOutput(registry);
+  // The frame's open restores the member tree's tab through its command, whatever its factory.
+  registry.factories.memberTree = [](CMainFrame&) { return std::unique_ptr<TreePage>(); };
+  CMainFrame::Services s;
+  s.session = &session;
+  s.data = &data;
+  s.registry = &registry;
+  s.programFolder = "/opt/dorvane/";
+  s.publishWindow = false;
+  s.openProject = [&](const std::string& text, bool) { return data.Open(text, false); };
+  s.closeProject = [&] { data.CloseProject(); };
+  auto frame = std::make_unique<CMainFrame>(std::move(s));
+  ASSERT_TRUE(frame->OpenProject(path, false));
+  for (auto [command, type] : {std::pair{32905u, kDocumentTypeRtf}, std::pair{32775u, kDocumentTypeHtml}}) {
+    int seen = -1;
+    std::string package;
+    OnNextModal<COutDocumentDialog>([&](COutDocumentDialog& d) {
+      seen = d.GetType();
+      package = d.findChild<QLabel*>("1263")->text().toStdString();
+      d.reject();
+    });
+    frame->RunCommand(command);
+    EXPECT_EQ(seen, type) << command;
+    EXPECT_EQ(package, "Requirements") << "the root without a package chosen in the tree";
+  }
+  frame.reset();
 }
 
 }  // namespace

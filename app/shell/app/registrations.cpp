@@ -1,6 +1,7 @@
 // Every part's registration with the main window, called once at start-up. A part adds the
 // one line that calls its Register function (declared beside it).
 #include "baselines/baselineregistration.h"
+#include "docoutput/docoutputregistration.h"
 #include "options/optionregistration.h"
 #include "shell/commands/framecommands.h"
 #include "shell/commands/registry.h"
@@ -12,6 +13,7 @@ void RegisterProgramCommands(ProgramRegistry& registry) {
   AddShellCommandRows(registry.commands);
   RegisterMainCommands(registry);
   RegisterBaselines(registry);
+  RegisterDocumentOutput(registry);
   RegisterOptions(registry);
   RegisterProjectTree(registry);
 }

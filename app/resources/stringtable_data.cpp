@@ -205,7 +205,7 @@ constexpr StringEntry kStrings[] = {
     {502, "unexpected error occurred."},
     {506, "File Not Found. (%s)"},
     {509, "Failed to initialize Tarvolin's API."},
-    {514, "Enhanced Metafile (*.emf)|*.emf||"},
+    {514, "PNG Image (*.png)|*.png||"},
     {515, "Num. of UML Items"},
     {516, "Num. of Files"},
     {517, "Num. of Assigned Members"},

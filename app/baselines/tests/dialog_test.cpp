@@ -18,6 +18,7 @@
 #include "controls/xedit.h"
 #include "controls/xeditbox.h"
 #include "data/dorvanedata.h"
+#include "frametesting.h"
 #include "interceptingmanager.h"
 #include "modeltool/storage/fixture.h"
 #include "platform/com/factory.h"
@@ -453,15 +454,7 @@ TEST(BaselineCommand, TheMainWindowsCommandShowsOneDialog) {
   EXPECT_EQ(row->text, "Manage Baselines...");
   EXPECT_EQ(row->rule, CommandRule::P);
 
-  CMainFrame::Services s;
-  s.session = &session;
-  s.data = &data;
-  s.registry = &registry;
-  s.programFolder = "/opt/dorvane/";
-  s.publishWindow = false;
-  s.openProject = [&](const std::string& text, bool) { return data.Open(text, false); };
-  s.closeProject = [&] { data.CloseProject(); };
-  auto frame = std::make_unique<CMainFrame>(std::move(s));
+  auto frame = dorvane::testing::NewTestFrame(session, data, registry);
   ASSERT_TRUE(frame->OpenProject(path, false));
   ASSERT_FALSE(data.CreateBaseline("Shown", "1", "").empty());
 

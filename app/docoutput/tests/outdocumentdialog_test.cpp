@@ -14,6 +14,7 @@
 
 #include "docoutput/docoutputregistration.h"
 #include "docoutput/outdocumentdialog.h"
+#include "frametesting.h"
 #include "modal.h"
 #include "projectharness.h"
 #include "shell/commands/framecommands.h"
@@ -193,15 +194,7 @@ TEST(DocumentOutputCommand, RtfAndHtmlOpenTheDialogForTheirType) {
   RegisterDocumentOutput(registry);
   // The frame's open restores the member tree's tab through its command, whatever its factory.
   registry.factories.memberTree = [](CMainFrame&) { return std::unique_ptr<TreePage>(); };
-  CMainFrame::Services s;
-  s.session = &session;
-  s.data = &data;
-  s.registry = &registry;
-  s.programFolder = "/opt/dorvane/";
-  s.publishWindow = false;
-  s.openProject = [&](const std::string& text, bool) { return data.Open(text, false); };
-  s.closeProject = [&] { data.CloseProject(); };
-  auto frame = std::make_unique<CMainFrame>(std::move(s));
+  auto frame = dorvane::testing::NewTestFrame(session, data, registry);
   ASSERT_TRUE(frame->OpenProject(path, false));
   for (auto [command, type] : {std::pair{32905u, kDocumentTypeRtf}, std::pair{32775u, kDocumentTypeHtml}}) {
     int seen = -1;

@@ -121,6 +121,23 @@ TEST_F(OutDocument, TheTypeDecidesTheControlsAndEmptiesTheFileName) {
   EXPECT_EQ(DocumentOptionBits(d.GetOptions()), 48);
 }
 
+TEST_F(OutDocument, BrowseChoosesAnotherPackageAndACancelKeepsIt) {
+  COutDocumentDialog& d = Dialog(kDocumentTypeHtml);
+  const int32_t root = d.GetPackageHandle();
+  h_.chooser->answers.push_back({valdo::win::IDOK, std::stoi(Sqlite(path_, "select Package_ID from t_package where Name = 'Package 1'"))});
+  h_.chooser->answers.push_back({valdo::win::IDCANCEL, 0});
+  QTest::mouseClick(Control<QPushButton>(1041), Qt::LeftButton);
+  EXPECT_EQ(Control<QLabel>(1263)->text(), "Package 1");
+  EXPECT_NE(d.GetPackageHandle(), root);
+  const int32_t chosen = d.GetPackageHandle();
+  QTest::mouseClick(Control<QPushButton>(1041), Qt::LeftButton);
+  EXPECT_EQ(d.GetPackageHandle(), chosen) << "the last choice stays after a cancel";
+  EXPECT_EQ(h_.chooser->shown, 2) << "one chooser kept for both";
+  chosen_ = "/tmp/x.htm";
+  QTest::mouseClick(Control<QPushButton>(1274), Qt::LeftButton);
+  EXPECT_EQ(asked_.back(), "Package 1.htm|htm");
+}
+
 TEST_F(OutDocument, RtfAndHtmlOfARealPackageReadByLibreOffice) {
   AddTemplate("Standard");
   AddTemplate("Brief");

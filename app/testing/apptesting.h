@@ -2,7 +2,10 @@
 // by script, and a PE executable registered as the modelling tool.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -146,6 +149,19 @@ inline std::vector<std::string> OfficeText(const std::vector<std::filesystem::pa
     texts.push_back(std::move(text));
   }
   return texts;
+}
+
+// What the sqlite3 shell prints for the SQL on the project file, the last line end dropped;
+// the statement must succeed.
+inline std::string RunSqlite(const std::string& file, const std::string& sql) {
+  std::filesystem::path out = valdo::testsupport::NewFolder("sql") / "out.txt";
+  valdo::win::ProcessOptions options;
+  options.outputFile = out.string();
+  valdo::win::RunResult r = valdo::win::RunProcess({"sqlite3", file, sql}, std::chrono::seconds(30), options);
+  std::string text = valdo::testsupport::ReadFile(out);
+  EXPECT_EQ(r.exitCode, 0) << text;
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
 }
 
 }  // namespace dorvane::testing

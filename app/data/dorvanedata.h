@@ -43,6 +43,7 @@
 namespace tessaly {
 struct _AutoIDCounter;
 struct _ElementList;
+struct _Requirement;
 struct _ItemList;
 }  // namespace tessaly
 
@@ -53,6 +54,7 @@ class EditableMenu;
 namespace dorvane {
 
 class CAttributeListRequirementFactory;
+class RelationshipMapViews;
 
 // The exit code of a start-up that could not create or start the manager.
 inline constexpr int kStartupFailureExitCode = 1;
@@ -282,6 +284,18 @@ class CDorvaneData {
   bool UpdateBaselineInfo(const std::string& baselineGuid, const std::string& name, const std::string& version,
                           const std::string& note);
   int32_t packageTLIDtoTLAID(int32_t packageTlid);
+
+  // Resolves the requirement references of a generated RTF document in place
+  // (docoutput/terrtfconverter.h), the package ID in front of IDs when asked. Answers true,
+  // also for a document without references: what stays unresolved stays as text.
+  bool ReplaceTermReferences(const std::string& path, bool addPackageId);
+  // Mode 0 makes use cases from requirements (noSynchronize: not with those made before),
+  // mode 1 requirements from use cases, which ends with message 216 and reloadProject. The
+  // answer is the library's; m_strResultMessage says what happened.
+  bool SynchronizeUsecase(int mode, bool noSynchronize, const std::function<void()>& reloadProject);
+  // The relationship map of the requirement as a page or a window (RelationshipMapInPage);
+  // nothing is shown when the map cannot be made. Answers true.
+  bool ShowRelationshipMap(valdo::com::ComPtr<tessaly::_Requirement> requirement, RelationshipMapViews& views);
 
   // Members in declaration order; the caches and references are read by the other parts of
   // the data model, the options pages read m_pRootPackage and m_bUserSecurity.

@@ -128,6 +128,29 @@ inline std::string RegisterToolExecutable(const std::string& bytes,
   return exe.string();
 }
 
+// The plain text of documents as LibreOffice reads them (one start converts them all, into
+// <folder>/<stem>.txt, UTF-8 without a byte-order mark); "" for a file it did not convert.
+inline std::vector<std::string> OfficeText(const std::vector<std::filesystem::path>& files,
+                                           const std::filesystem::path& folder) {
+  std::vector<std::string> command{"soffice", "-env:UserInstallation=file://" + (folder / "lo-profile").string(),
+                                   "--headless", "--convert-to", "txt:Text (encoded):UTF8", "--outdir",
+                                   folder.string()};
+  for (const auto& f : files) command.push_back(f.string());
+  std::filesystem::create_directories(folder);
+  valdo::win::ProcessOptions options;
+  options.workingDirectory = folder.string();
+  options.outputFile = (folder / "soffice.txt").string();
+  valdo::win::RunProcess(command, std::chrono::seconds(180), options);
+  std::vector<std::string> texts;
+  for (const auto& f : files) {
+    std::filesystem::path txt = folder / f.filename().replace_extension(".txt");
+    std::string text = std::filesystem::exists(txt) ? valdo::testsupport::ReadFile(txt) : std::string();
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+    texts.push_back(std::move(text));
+  }
+  return texts;
+}
+
 // What the sqlite3 shell prints for the SQL on the project file, the last line end dropped;
 // the statement must succeed.
 inline std::string RunSqlite(const std::string& file, const std::string& sql) {

@@ -1,6 +1,7 @@
 // Every part's registration with the main window, called once at start-up. A part adds the
 // one line that calls its Register function (declared beside it).
 #include "baselines/baselineregistration.h"
+#include "docoutput/docoutputregistration.h"
 #include "lists/listregistration.h"
 #include "options/optionregistration.h"
 #include "search/searchregistration.h"
@@ -14,6 +15,7 @@ void RegisterProgramCommands(ProgramRegistry& registry) {
   AddShellCommandRows(registry.commands);
   RegisterMainCommands(registry);
   RegisterBaselines(registry);
+  RegisterDocumentOutput(registry);
   RegisterLists(registry);
   RegisterOptions(registry);
   RegisterProjectTree(registry);

@@ -3,6 +3,7 @@
 #include "baselines/baselineregistration.h"
 #include "options/optionregistration.h"
 #include "shell/commands/registry.h"
+#include "shell/programs/programcommands.h"
 #include "trees/projectview.h"
 
 namespace dorvane {
@@ -12,6 +13,7 @@ void RegisterProgramCommands(ProgramRegistry& registry) {
   RegisterBaselines(registry);
   RegisterOptions(registry);
   RegisterProjectTree(registry);
+  RegisterPrograms(registry);
 }
 
 }  // namespace dorvane

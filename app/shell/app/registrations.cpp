@@ -2,6 +2,7 @@
 // one line that calls its Register function (declared beside it).
 #include "baselines/baselineregistration.h"
 #include "options/optionregistration.h"
+#include "shell/commands/framecommands.h"
 #include "shell/commands/registry.h"
 #include "shell/programs/programcommands.h"
 #include "trees/projectview.h"
@@ -10,6 +11,7 @@ namespace dorvane {
 
 void RegisterProgramCommands(ProgramRegistry& registry) {
   AddShellCommandRows(registry.commands);
+  RegisterMainCommands(registry);
   RegisterBaselines(registry);
   RegisterOptions(registry);
   RegisterProjectTree(registry);

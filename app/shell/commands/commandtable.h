@@ -92,7 +92,13 @@ struct CommandRow {
   CommandEnabler enabler;        // for CommandRule::Custom
   bool separatorBefore = false;  // a separator above the item in its menu
   uint32_t after = 0;            // placed right after this row (0: after the rows added so far)
+  std::string altKey;            // a second key of the command ("Ctrl+Shift+R")
 };
+
+// Command ranges: the saved custom trees, the user-defined tools' menu items and their keys.
+inline constexpr uint32_t kFirstCustomTreeCommand = 30000;
+inline constexpr uint32_t kFirstToolCommand = 30010;
+inline constexpr uint32_t kFirstToolKeyCommand = 30020;
 
 // One place of a menu: a command row, or a sub-menu by its caption.
 struct MenuSlot {
@@ -131,8 +137,8 @@ class CommandTable {
 // Requirement menu at 8, the Tools menu at 9).
 std::span<const char* const> MainMenuCaptions();
 
-// The rows of the File and Help commands the shell handles itself (handlers left empty: the
-// frame attaches them).
+// Every row of the main frame's command table, handlers left empty: the frame attaches the
+// shell's own, the parts of the program theirs (SetHandler, in their Register function).
 void AddShellCommandRows(CommandTable& table);
 
 }  // namespace dorvane

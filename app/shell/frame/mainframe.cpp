@@ -21,6 +21,7 @@
 #include <QWindowStateChangeEvent>
 
 #include "data/dorvanedata.h"
+#include "tessaly/requirement.h"
 #include "data/session.h"
 #include "options/optionboolstr.h"
 #include "platform/win/registry.h"
@@ -116,12 +117,10 @@ class CMainFrame::Facts : public RuleFacts {
   int CategoryCount() const override { return f_.data_ ? static_cast<int>(f_.data_->m_aCategoryNames.size()) : 0; }
   int32_t SelectedElement() const override { return f_.GetActiveElement(false); }
   int32_t SelectedRequirement() const override { return f_.GetActiveElement(true); }
-  // The requirement facts need the requirement object; the parts that own those commands
-  // give their rows an enabler.
-  bool InTrash(int32_t) const override { return false; }
-  bool IsChange(int32_t) const override { return false; }
-  bool IsApproved(int32_t) const override { return false; }
-  std::string Status(int32_t) const override { return {}; }
+  bool InTrash(int32_t r) const override { return f_.FactsOf(r).inTrash; }
+  bool IsChange(int32_t r) const override { return f_.FactsOf(r).isChange; }
+  bool IsApproved(int32_t r) const override { return f_.FactsOf(r).isApproved; }
+  std::string Status(int32_t r) const override { return f_.FactsOf(r).status; }
   int32_t CurrentTreeItem() const override { return f_.GetCurrentTreeItem(); }
   bool ClipboardSet() const override { return f_.m_nClipboardElement != 0; }
   bool HasCurrentPage() const override { return f_.mainView_->GetCurrentSheet() != nullptr; }
@@ -131,7 +130,7 @@ class CMainFrame::Facts : public RuleFacts {
   }
   bool CurrentPageSearchable() const override { return f_.mainView_->IsRequirementList(); }
   bool CurrentPageHasFilter() const override { return f_.mainView_->HasFilter(); }
-  bool HasFindDialog() const override { return false; }
+  bool HasFindDialog() const override { return f_.m_pFindDialog != nullptr; }
   bool TreeSearchEnabled() const override { return f_.leftView_->IsSearchTreeEnabled(); }
   std::string Option(const std::string& key) const override { return f_.session_->Option(key); }
 
@@ -372,7 +371,9 @@ void CMainFrame::AttachShellHandlers() {
     auto* action = new QAction(Q(row.text).remove(QLatin1Char('&')), this);
     action->setObjectName(QStringLiteral("cmd%1").arg(row.id));
     if (!row.key.empty()) {
-      action->setShortcut(QKeySequence(Q(row.key)));
+      QList<QKeySequence> keys{QKeySequence(Q(row.key))};
+      if (!row.altKey.empty()) keys.append(QKeySequence(Q(row.altKey)));
+      action->setShortcuts(keys);
       action->setShortcutContext(Qt::WindowShortcut);
     }
     uint32_t id = row.id;
@@ -410,6 +411,27 @@ void CMainFrame::UpdateCommandStates() {
       action->setChecked(state.checked);
     }
   }
+}
+
+const CMainFrame::RequirementFacts& CMainFrame::FactsOf(int32_t requirement) const {
+  if (factsValid_ && factsHandle_ == requirement) return facts_;
+  facts_ = RequirementFacts();
+  factsHandle_ = requirement;
+  factsValid_ = true;
+  if (!data_ || requirement == 0 || m_strCurrentFilePath.empty()) return facts_;
+  ++factReads_;
+  try {
+    auto object = data_->GetElementByTLAID(requirement).As<tessaly::_Requirement>();
+    if (!object) return facts_;
+    facts_.found = true;
+    facts_.inTrash = object->IsInTrash();
+    facts_.isChange = object->get_IsChange();
+    facts_.isApproved = object->get_IsApproved();
+    facts_.status = object->get_Status();
+  } catch (const std::exception& e) {
+    TraceLog("CMainFrame::FactsOf [%s]", e.what());
+  }
+  return facts_;
 }
 
 // --- Panes.
@@ -524,7 +546,11 @@ void CMainFrame::OnApplicationLook() {
 
 // --- Broadcasts.
 
-void CMainFrame::UpdateAllViews(int kind, CDorvaneHint* hint) { router_.UpdateAllViews(nullptr, kind, hint); }
+void CMainFrame::UpdateAllViews(int kind, CDorvaneHint* hint) {
+  // A change may concern the selected requirement: its facts are read again.
+  factsValid_ = false;
+  router_.UpdateAllViews(nullptr, kind, hint);
+}
 
 void CMainFrame::UpdateAllViews(int kind, int64_t hintValue) {
   auto hint = std::make_unique<CDorvaneHint>();

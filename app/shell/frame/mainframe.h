@@ -22,6 +22,7 @@
 #include "platform/win/window_endpoint.h"
 #include "shell/commands/commandtable.h"
 #include "shell/frame/menubuilders.h"
+#include "shell/pages/sheetpage.h"
 #include "shell/updaterouter.h"
 
 class QLabel;
@@ -166,6 +167,26 @@ class CMainFrame : public QMainWindow, public ProjectShell {
   bool m_bOptionsAccepted = false;
   // The modeless baseline window while it is open; closed at project close when asked.
   QPointer<QWidget> m_pBaselineWindow;
+  // The find dialog, kept from the first Find until a Find is cancelled.
+  std::unique_ptr<ListFindDialog> m_pFindDialog;
+  // The member selected in the member tree and the member names it stands for (the member
+  // tree keeps them up to date).
+  std::string m_strSelectedMember;
+  std::vector<std::string> m_aSelectedMemberNames;
+
+  // The facts the enable rules read of the selected requirement, read from the project once
+  // per selection and kept until the selection changes or a view update comes.
+  struct RequirementFacts {
+    bool found = false;
+    bool inTrash = false;
+    bool isChange = false;
+    bool isApproved = false;
+    std::string status;
+  };
+  const RequirementFacts& FactsOf(int32_t requirement) const;
+  void ForgetRequirementFacts() { factsValid_ = false; }
+  // How many times the facts were read from the project.
+  int RequirementFactReads() const { return factReads_; }
 
  signals:
   void projectOpened();
@@ -224,6 +245,11 @@ class CMainFrame : public QMainWindow, public ProjectShell {
 
   std::string m_strCurrentFilePath;
   int busy_ = 0;
+
+  mutable RequirementFacts facts_;
+  mutable int32_t factsHandle_ = 0;
+  mutable bool factsValid_ = false;
+  mutable int factReads_ = 0;
 
   std::unique_ptr<valdo::win::WindowEndpoint> endpoint_;
   QSocketNotifier* endpointNotifier_ = nullptr;

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "apptesting.h"
@@ -17,6 +18,7 @@
 #include "data/session.h"
 #include "fakepages.h"
 #include "logmonitor.h"
+#include "shell/commands/framecommands.h"
 #include "shell/commands/registry.h"
 #include "shell/frame/mainframe.h"
 #include "shell/frame/panes.h"
@@ -81,14 +83,22 @@ class ProgramsTest : public ::testing::Test {
     data_ = std::make_unique<CDorvaneData>(session_);
     data_->LoadAppSettings();
     AddShellCommandRows(registry_.commands);
+    RegisterMainCommands(registry_);
     RegisterPrograms(registry_);
+    // A project open opens the member tree, whatever its factory.
+    registry_.factories.memberTree = [](CMainFrame&) { return std::unique_ptr<TreePage>(); };
     CMainFrame::Services s;
     s.session = &session_;
     s.data = data_.get();
     s.registry = &registry_;
     s.programFolder = program_.string() + "/";
     s.publishWindow = false;
-    s.openProject = [this, realOpen](const std::string& text, bool) { return !realOpen || data_->Open(text, false); };
+    s.openProject = [this, realOpen](const std::string& text, bool) {
+      bool ok = !realOpen || data_->Open(text, false);
+      // Options as the project stores them.
+      for (const auto& [key, value] : projectOptions_) session_.OptionMap[key] = value;
+      return ok;
+    };
     s.closeProject = [this, realOpen] {
       if (realOpen) data_->CloseProject();
     };
@@ -116,7 +126,42 @@ class ProgramsTest : public ::testing::Test {
   ProgramRegistry registry_;
   std::unique_ptr<CMainFrame> frame_;
   ProgramCommands* programs_ = nullptr;
+  std::map<std::string, std::string> projectOptions_;
 };
+
+// The project's command after a deletion, through the real Delete command of the frame.
+TEST_F(ProgramsTest, DeletingARequirementRunsTheProjectsCommandWithTheDataFile) {
+  Script(program_ / "hook.sh", "echo \"args=$#\"\niconv -f UTF-16LE -t UTF-8 \"$1\"\n");
+  projectOptions_ = {{"CanDelete", "true"},
+                     {"NotDeleteRequirement", "false"},
+                     {"UseTrash", "false"},
+                     {"ExecuteCommandFlag", "4"},
+                     {"ExecuteCommand", (program_ / "hook.sh").string()},
+                     {"ExecuteCommandParameter", "$datafile$"},
+                     {"DataFileTemplate", "$Change Item$ $Change Type$ ID: $ID$"}};
+  MakeFrame(true);
+  Show();
+  ASSERT_TRUE(frame_->OpenProject(project_, false));
+  const int32_t requirement = FirstRequirement(*data_->GetRootPackage()->GetChildList());
+  ASSERT_NE(requirement, 0);
+  const std::string id = data_->GetElementByTLAID(requirement).As<tessaly::_Requirement>()->GetRequirementID();
+  auto tree = std::make_unique<FakeTree>(requirement);
+  FakeTree* treeWidget = tree.get();
+  frame_->GetLeftView()->AddSheet(std::make_unique<SheetProperty>("Tree", "", std::move(tree), kTreePage));
+  treeWidget->setFocus();
+  QApplication::processEvents();
+  boxes_.Clear();
+  boxes_.Answer("", valdo::win::IDYES);  // the delete question
+  boxes_.Answer("This project runs a command", valdo::win::IDYES);
+  frame_->RunCommand(32780);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !debug_.Containing("CExecuteCommand::Execute log [Requirement delete").empty(); },
+                              10000))
+      << ::testing::PrintToString(boxes_.Texts()) << ::testing::PrintToString(debug_.Containing("CExecuteCommand"));
+  EXPECT_TRUE(debug_.Has("CExecuteCommand::Execute log [args=1]"));
+  EXPECT_TRUE(debug_.Has("CExecuteCommand::Execute log [Requirement delete ID: " + id + "]"));
+  ASSERT_EQ(boxes_.Texts().size(), 2u);
+  EXPECT_NE(boxes_.Texts()[1].find((program_ / "hook.sh").string()), std::string::npos);
+}
 
 TEST_F(ProgramsTest, ToolsMenuListsTheToolsAndTheItemAndCtrlF1RunTheSameTool) {
   fs::create_directories(program_ / "echo tool");

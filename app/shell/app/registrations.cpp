@@ -5,6 +5,7 @@
 #include "shell/commands/framecommands.h"
 #include "shell/commands/registry.h"
 #include "shell/programs/programcommands.h"
+#include "shell/reports/reportcommands.h"
 #include "trees/projectview.h"
 
 namespace dorvane {
@@ -16,6 +17,7 @@ void RegisterProgramCommands(ProgramRegistry& registry) {
   RegisterOptions(registry);
   RegisterProjectTree(registry);
   RegisterPrograms(registry);
+  RegisterReports(registry);
 }
 
 }  // namespace dorvane

@@ -257,6 +257,8 @@ constexpr StringEntry kStrings[] = {
     {587, "Are you sure you want to cancel creating a new baseline?"},
     {588, "The version string is too long."},
     {592, "Requirement"},
+    {594, "Unknown user or incorrect password."},
+    {595, "Failed on 3 attempts to login."},
     {596, "Can't run Tarvolin 16.0 from Dorvane for files with the extension QTL."},
     {597, "Unknown user or incorrect password."},
     {608, "The file is not correctly specified."},

@@ -8,6 +8,9 @@
 #include "data/dorvanedata.h"
 #include "resources/stringtable.h"
 #include "shell/commands/registry.h"
+#include "shell/dialogs/changelogin.h"
+#include "shell/dorvanehint.h"
+#include "shell/toolinstallation.h"
 #include "shell/frame/mainframe.h"
 #include "shell/messagebox.h"
 #include "shell/reports/collectfiles.h"
@@ -82,6 +85,37 @@ void CollectRelatedFiles(CMainFrame& f) {
   if (message) ShowMessageBox(ResourceString(message));
 }
 
+class FrameLogin : public LoginServices {
+ public:
+  explicit FrameLogin(CMainFrame& f) : f_(f) {}
+  int32_t LibraryVersion() override { return f_.Data()->GetLibraryVersion(); }
+  std::optional<Credentials> AskLogin() override {
+    CLoginDialog dialog(ToolInstallation::Instance().GetTLRegistryPath("OPTIONS"), &f_);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return Credentials{dialog.UserName(), dialog.Password()};
+  }
+  bool ChangeLoginUserEx(const std::string& user, const std::string& password) override {
+    return f_.Data()->ChangeLoginUserEx(user, password);
+  }
+  bool ChangeLoginUser() override { return f_.Data()->ChangeLoginUser(); }
+  std::string LastError() override { return f_.Data()->GetLastError(); }
+  void Message(const std::string& text) override { ShowMessageBox(text); }
+  void AnnounceLoginChange() override {
+    CDorvaneHint hint;
+    hint.SetValue(32788);
+    f_.UpdateAllViews(256, &hint);
+  }
+
+ private:
+  CMainFrame& f_;
+};
+
+void ChangeLoginUserCommand(CMainFrame& f) {
+  if (!f.Data()) return;
+  FrameLogin login(f);
+  ChangeLoginUser(login);
+}
+
 }  // namespace
 
 void RegisterReports(ProgramRegistry& registry) {
@@ -90,6 +124,7 @@ void RegisterReports(ProgramRegistry& registry) {
   t.SetHandler(32880, ExportStatusReportCommand);
   t.SetHandler(32881, DuplicateIdCheck);
   t.SetHandler(32858, CollectRelatedFiles);
+  t.SetHandler(32788, ChangeLoginUserCommand);
 }
 
 }  // namespace dorvane

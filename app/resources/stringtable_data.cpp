@@ -174,6 +174,7 @@ constexpr StringEntry kStrings[] = {
     {407, "Failed to remove"},
     {415, "www.valdo-systems.example"},
     {416, "No requirement to be approved next."},
+    {417, "Please specify Use Case Package."},
     {418, "Package Name"},
     {422, "Unable to change to SysML data Project because RequirementType that has a profile is included."},
     {423, "($Priority*5+$Risk*5)*$Effort"},

@@ -9,6 +9,7 @@
 #include "resources/stringtable.h"
 #include "shell/commands/registry.h"
 #include "shell/dialogs/changelogin.h"
+#include "shell/dialogs/usecasetools.h"
 #include "shell/dorvanehint.h"
 #include "shell/toolinstallation.h"
 #include "shell/frame/mainframe.h"
@@ -116,6 +117,14 @@ void ChangeLoginUserCommand(CMainFrame& f) {
   ChangeLoginUser(login);
 }
 
+template <typename Dialog>
+void OpenUseCaseTool(CMainFrame& f) {
+  if (!f.Data()) return;
+  std::unique_ptr<UseCaseServices> services = FrameUseCaseServices(f);
+  Dialog dialog(*services, &f);
+  dialog.exec();
+}
+
 }  // namespace
 
 void RegisterReports(ProgramRegistry& registry) {
@@ -125,6 +134,9 @@ void RegisterReports(ProgramRegistry& registry) {
   t.SetHandler(32881, DuplicateIdCheck);
   t.SetHandler(32858, CollectRelatedFiles);
   t.SetHandler(32788, ChangeLoginUserCommand);
+  t.SetHandler(32811, OpenUseCaseTool<CToolExportUsecase>);
+  t.SetHandler(32812, OpenUseCaseTool<CToolImportUsecase>);
+  t.SetHandler(32875, OpenUseCaseTool<CToolImportInnerRequirement>);
 }
 
 }  // namespace dorvane

@@ -213,6 +213,12 @@ struct CExecuteCommand::Completion {
 
 std::string ExecuteCommandApprovalKey(const std::string& projectGuid) { return "ExecuteCommandApproval" + projectGuid; }
 
+void SetExecuteCommandApproval(const std::string& projectGuid, const std::string& command,
+                               const std::string& parameterTemplate, bool approved) {
+  WriteProfileString(kSettingsSection, ExecuteCommandApprovalKey(projectGuid),
+                     (approved ? "1\n" : "0\n") + ApprovalSubject(command, parameterTemplate));
+}
+
 bool CExecuteCommand::WaitForCompletion(std::chrono::milliseconds timeout) const {
   if (!completion_) return true;
   std::unique_lock lock(completion_->mutex);
@@ -233,7 +239,7 @@ bool CExecuteCommand::Execute() {
     approved = ShowMessageBox("This project runs a command after requirements change:\n\n" +
                                   JoinArgumentsForLog(shown) + "\n\nAllow this command to run for this project?",
                               valdo::win::MB_YESNO | valdo::win::MB_ICONQUESTION) == valdo::win::IDYES;
-    WriteProfileString(kSettingsSection, key, (approved ? "1\n" : "0\n") + subject);
+    SetExecuteCommandApproval(data_.GetProjectGUID(), m_strCommand, m_strParameterTemplate, approved);
   }
   if (!approved) {
     TraceLog("CExecuteCommand::Execute not approved [%s]", m_strCommand.c_str());

@@ -78,5 +78,8 @@ class CExecuteCommand {
 
 // The setting that holds the local user's answer for the command of one project.
 std::string ExecuteCommandApprovalKey(const std::string& projectGuid);
+// Records the answer as the question does, for the command and its parameter template.
+void SetExecuteCommandApproval(const std::string& projectGuid, const std::string& command,
+                               const std::string& parameterTemplate, bool approved);
 
 }  // namespace dorvane

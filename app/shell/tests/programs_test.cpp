@@ -2,6 +2,7 @@
 // folder of the test's own: the Tools menu and Ctrl+F1, linked files through the bookmark
 // viewer and the desktop's opener, the log monitor's state block, and the modelling tool.
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -23,12 +24,17 @@
 #include "shell/frame/mainframe.h"
 #include "shell/frame/panes.h"
 #include "shell/programs/customtools.h"
+#include "shell/dialogs/changelogin.h"
 #include "shell/programs/programcommands.h"
+#include "shell/reports/reportcommands.h"
 #include "shell/qtapartment.h"
 #include "tessaly/elementlist.h"
 #include "tessaly/package.h"
 #include "tessaly/requirement.h"
 #include "testsupport/sandbox.h"
+#include "modeltool/ids.h"
+#include "modeltool/repository.h"
+#include "platform/com/factory.h"
 #include "ui/menu/commandmenu.h"
 
 namespace dorvane {
@@ -85,6 +91,7 @@ class ProgramsTest : public ::testing::Test {
     AddShellCommandRows(registry_.commands);
     RegisterMainCommands(registry_);
     RegisterPrograms(registry_);
+    RegisterReports(registry_);
     // A project open opens the member tree, whatever its factory.
     registry_.factories.memberTree = [](CMainFrame&) { return std::unique_ptr<TreePage>(); };
     CMainFrame::Services s;
@@ -128,6 +135,46 @@ class ProgramsTest : public ::testing::Test {
   ProgramCommands* programs_ = nullptr;
   std::map<std::string, std::string> projectOptions_;
 };
+
+// Change Login User of the real frame on a project with the modelling tool's security.
+TEST_F(ProgramsTest, ChangeLoginUserWithAWrongThenARightPasswordSwitchesTheUser) {
+  namespace tool = valdo::modeltool;
+  {
+    auto admin = valdo::com::CreateInstance<tool::IRepository>(tool::kProgIdRepository);
+    ASSERT_TRUE(admin->OpenFile(project_));
+    auto security = admin->get_Security();
+    security->AddUser("alice", "Alice", "Archer", "a-pass");
+    security->AddUser("bob", "Bob", "Baker", "b-pass");
+    security->put_Enabled(true);
+    admin->Exit();
+  }
+  MakeFrame(true);
+  Show();
+  ASSERT_TRUE(frame_->OpenProject(project_ + ";User=alice;Password=a-pass", false)) << ::testing::PrintToString(boxes_.Texts());
+  ASSERT_FALSE(frame_->CurrentProject().empty());
+  const std::string before = session_.m_strLoginUserName;
+  boxes_.Clear();
+  std::vector<std::string> passwords{"wrong", "b-pass"};
+  int shown = 0;
+  std::function<void()> answer = [&] {
+    auto* dialog = qobject_cast<CLoginDialog*>(QApplication::activeModalWidget());
+    if (!dialog) {
+      QTimer::singleShot(20, answer);
+      return;
+    }
+    dialog->findChild<QLineEdit*>(QStringLiteral("1003"))->setText(QStringLiteral("bob"));
+    dialog->findChild<QLineEdit*>(QStringLiteral("1007"))->setText(QString::fromStdString(passwords[shown++]));
+    dialog->accept();
+    if (shown < 2) QTimer::singleShot(20, answer);
+  };
+  QTimer::singleShot(20, answer);
+  frame_->RunCommand(32788);
+  EXPECT_EQ(shown, 2);
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"Unknown user or incorrect password."});
+  EXPECT_NE(before, "bob");
+  EXPECT_EQ(session_.m_strLoginUserName, "bob");
+  EXPECT_TRUE(debug_.Containing("b-pass").empty()) << "the password is never logged";
+}
 
 // The project's command after a deletion, through the real Delete command of the frame.
 TEST_F(ProgramsTest, DeletingARequirementRunsTheProjectsCommandWithTheDataFile) {

@@ -27,7 +27,9 @@
 #include "shell/dialogs/changelogin.h"
 #include "shell/programs/programcommands.h"
 #include "shell/reports/reportcommands.h"
+#include "resources/stringtable.h"
 #include "shell/qtapartment.h"
+#include "shell/versioninfo.h"
 #include "tessaly/elementlist.h"
 #include "tessaly/package.h"
 #include "tessaly/requirement.h"
@@ -393,6 +395,33 @@ TEST_F(ProgramsTest, RunTarvolinStartsTheToolOnTheProjectOrSaysItIsMissing) {
   boxes_.Clear();
   programs_->OnRunTarvolin();
   EXPECT_EQ(boxes_.Texts(), Lines{"Cannot find path to Tarvolin."});
+}
+
+TEST_F(ProgramsTest, HelpAndTheWebPagesGoToTheDesktopsOpener) {
+  MakeFrame(false);
+  programs_->OnHelp();
+  EXPECT_EQ(boxes_.Texts(), Lines{"File Not Found. (" + program_.string() + "/help/index.html)"});
+  fs::create_directories(program_ / "help");
+  std::ofstream(program_ / "help" / "index.html") << "<html></html>";
+  programs_->OnHelp();
+  programs_->OnWebsite();
+  programs_->OnHelpUpdate();
+  EXPECT_EQ(ReadLines(Opened()),
+            (Lines{program_.string() + "/help/index.html", "https://www.valdo-systems.example/dorvane/",
+                   "http://www.valdo-systems.example/support/checknewbuild.cgi?b=" +
+                       FormatText("%03d", ProgramVersion().build)}));
+  EXPECT_TRUE(debug_.Has("CMainFrame::OnHelpUpdate iRet 33"));
+  EXPECT_EQ(boxes_.Texts().size(), 1u);
+}
+
+TEST_F(ProgramsTest, RunTarvolinRefusesAnEncryptedConnectionString) {
+  std::string exe = testing::RegisterToolExecutable("#!/bin/sh\n");
+  ::chmod(exe.c_str(), 0755);
+  MakeFrame(false);
+  ASSERT_TRUE(frame_->OpenProject("Shop --- DBType=1;ConnectEx=abc", false));
+  boxes_.Clear();
+  programs_->OnRunTarvolin();
+  EXPECT_EQ(boxes_.Texts(), Lines{"Can't run Tarvolin with the Encrypt Connection String."});
 }
 
 TEST_F(ProgramsTest, RunTarvolinPassesTheProjectAsOneArgument) {

@@ -4,10 +4,10 @@
 //
 // A row names the menu it belongs to by its path of captions ("&File", "&File/&Export"; ""
 // for a command outside the main menu); rows of one menu appear in the order they were added.
-// A row without a handler is shown greyed. A later part of the program adds its rows with Add,
-// or attaches the window or dialog a command opens to an existing row with SetHandler; each
-// part does so in its registration function, called once by RegisterProgramCommands
-// (registrations.h) before the frame builds its menus.
+// A row without a handler is shown greyed. AddShellCommandRows puts every row of the main
+// frame in the table; a part of the program attaches its handlers to those rows with SetHandler
+// in its registration function, called once by RegisterProgramCommands (registry.h) before the
+// frame builds its menus. Add is for rows the main frame does not have.
 //
 // The rules are evaluated against RuleFacts, which the frame answers from its state at each
 // refresh; a row with the rule Custom asks its own enabler. User-interface thread only.

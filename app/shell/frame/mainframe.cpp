@@ -29,6 +29,7 @@
 #include "resources/stringtable.h"
 #include "shell/commands/registry.h"
 #include "shell/dorvanehint.h"
+#include "shell/frame/othermessages.h"
 #include "shell/frame/panes.h"
 #include "shell/frame/projectcommands.h"
 #include "shell/frame/recentfilelist.h"
@@ -162,11 +163,18 @@ CMainFrame::CMainFrame(Services s)
   OnApplicationLook();
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
   if (data_) data_->SetShell(this);
-  if (publish_) PublishWindow();
+  AttachOtherProgramHandlers();
+  if (publish_) {
+    PublishWindow();
+    StartPipeReceiver();
+  }
   UpdateCommandStates();
 }
 
 CMainFrame::~CMainFrame() {
+  // The panes go after this body; their focus changes must not reach the frame any more.
+  disconnect(qApp, nullptr, this, nullptr);
+  StopAnsweringOtherPrograms();
   if (data_) data_->SetShell(nullptr);
   delete endpointNotifier_;
   endpoint_.reset();
@@ -448,6 +456,7 @@ QWidget* CMainFrame::GetPaneByKind(int kind) const {
 int CMainFrame::GetActivePaneKind() const { return activePane_; }
 
 void CMainFrame::OnFocusChanged(QWidget* now) {
+  const int before = activePane_;
   for (QWidget* w = now; w; w = w->parentWidget()) {
     if (w == leftView_) {
       activePane_ = kTreePane;
@@ -462,6 +471,7 @@ void CMainFrame::OnFocusChanged(QWidget* now) {
       break;
     }
   }
+  if (activePane_ != before) UpdateCommandStates();
 }
 
 int CMainFrame::GetLeftPaneWidth() const { return mainSplitter_->sizes().value(0); }
@@ -550,6 +560,8 @@ void CMainFrame::UpdateAllViews(int kind, CDorvaneHint* hint) {
   // A change may concern the selected requirement: its facts are read again.
   factsValid_ = false;
   router_.UpdateAllViews(nullptr, kind, hint);
+  // A new selection changes what the toolbar and the keys may do.
+  if (kind == hint::kSelectElement) UpdateCommandStates();
 }
 
 void CMainFrame::UpdateAllViews(int kind, int64_t hintValue) {
@@ -662,6 +674,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   WriteProfileInt(kSettingsSection, "Right", normal.right() + 1);
   WriteProfileInt(kSettingsSection, "Bottom", normal.bottom() + 1);
   if (data_) data_->SaveAppSettings();
+  StopAnsweringOtherPrograms();
   event->accept();
 }
 

@@ -295,6 +295,25 @@ TEST_F(DeleteProject, WithoutTheTrashTheDeepestGoFirstAndTheRowsAreGone) {
   EXPECT_EQ(Rows("Object_ID in (" + std::to_string(b1_) + "," + std::to_string(b2_) + ")"), "0\n");
 }
 
+TEST_F(DeleteProject, AChildTheLibraryCannotDeleteKeepsEveryElementAboveIt) {
+  host_.options["UseTrash"] = "false";
+  const int32_t top = Req(top_);
+  // The subtree as this program has read it; then another user removes the grandchild.
+  DeleteElementInfo info;
+  ASSERT_TRUE(elements_->Lookup(top, info));
+  ASSERT_TRUE(elements_->Lookup(Req(child_), info));
+  ASSERT_EQ(info.children, std::vector<int32_t>{Req(grandchild_)});
+  testing::Sqlite(path_, "delete from t_object where Object_ID = " + std::to_string(grandchild_));
+  controller_->DeleteItems(top, kDeleteSingle);
+  ASSERT_EQ(host_.messages.size(), 1u);
+  EXPECT_EQ(host_.messages[0].rfind("Failed to remove\nT1-1-1 Grandchild (", 0), 0u) << host_.messages[0];
+  EXPECT_NE(host_.messages[0].find(")\nT1-1 Child\nT1 Top"), std::string::npos) << host_.messages[0];
+  EXPECT_EQ(Rows("Object_ID in (" + std::to_string(top_) + "," + std::to_string(child_) + ")"), "2\n")
+      << "neither the child nor the top requirement went";
+  EXPECT_TRUE(host_.updates.empty());
+  EXPECT_TRUE(host_.ran.empty());
+}
+
 TEST_F(DeleteProject, WithoutConfirmationNothingIsAskedInEitherMode) {
   EXPECT_EQ(controller_->DeleteItems(Req(fixture_.requirementIds[0]), kDeleteSingle), kDeleteSingle);
   EXPECT_EQ(controller_->DeleteItems(Req(fixture_.requirementIds[1]), kDeleteSeries), kDeleteSeries);

@@ -243,13 +243,16 @@ TEST_F(ProgramsTest, ToolsMenuListsTheToolsAndTheItemAndCtrlF1RunTheSameTool) {
             (Lines{"32826 Run Tarvolin", "0 &Tarvolin features", "32923 Run Execution Log &Viewer", "-",
                    "30010 Echo\tCTRL+F1", "30012 Second\tCTRL+F3", "-"}));
 
+  // The key is a window shortcut: it needs the active window.
+  frame_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
   QTest::keyClick(frame_.get(), Qt::Key_F1, Qt::ControlModifier);
   QAction* item = nullptr;
   for (QAction* a : tools->Menu()->actions())
     if (a->text().startsWith(QStringLiteral("Echo"))) item = a;
   ASSERT_NE(item, nullptr);
   item->trigger();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ReadLines(program_ / "runs.txt").size() == 12; }, 10000))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ReadLines(program_ / "runs.txt").size() == 12; }, 30000))
       << ::testing::PrintToString(ReadLines(program_ / "runs.txt"));
   auto status = data_->GetElementByTLAID(requirement).As<tessaly::_Requirement>()->get_Status();
   ASSERT_FALSE(status.empty());

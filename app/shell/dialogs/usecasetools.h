@@ -48,7 +48,7 @@ class UseCaseTool {
   UseCaseTool(Kind kind, UseCaseServices& services);
 
   Kind GetKind() const { return kind_; }
-  // The package part: its path, the status line and whether "&Run" may be pressed.
+  // The use-case package: its path, the status line and whether "&Run" may be pressed.
   void RefreshPackage();
   void Browse();
   void Run();

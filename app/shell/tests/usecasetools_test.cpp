@@ -1,5 +1,5 @@
 // The use-case tool dialogs over a fake data object: the type choice, the options they
-// store, the import's report and reload, the package part, and "&Run" on a closed project.
+// store, the import's report and reload, the package line, and "&Run" on a closed project.
 #include "shell/dialogs/usecasetools.h"
 
 #include <QApplication>

@@ -7,6 +7,8 @@
 #include "search/searchregistration.h"
 #include "shell/commands/framecommands.h"
 #include "shell/commands/registry.h"
+#include "shell/programs/programcommands.h"
+#include "shell/reports/reportcommands.h"
 #include "trees/projectview.h"
 
 namespace dorvane {
@@ -19,6 +21,8 @@ void RegisterProgramCommands(ProgramRegistry& registry) {
   RegisterLists(registry);
   RegisterOptions(registry);
   RegisterProjectTree(registry);
+  RegisterPrograms(registry);
+  RegisterReports(registry);
   RegisterSearch(registry);
 }
 

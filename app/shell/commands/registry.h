@@ -16,6 +16,7 @@
 
 #include "shell/commands/commandtable.h"
 #include "shell/commands/factories.h"
+#include "shell/frame/menubuilders.h"
 
 class QWidget;
 
@@ -34,6 +35,8 @@ struct PageFactories {
   std::function<void(CMainFrame&, int32_t parent, int category)> newRequirementWindow;
   // The project options sheet opened on a page (after an open with inconsistent statuses).
   std::function<void(CMainFrame&, int firstPage)> projectOptions;
+  // The user-defined tools the Tools menu lists, in slot order (none while unset).
+  std::function<std::vector<ToolMenuEntry>(CMainFrame&)> toolMenuEntries;
 };
 
 struct ProgramRegistry {

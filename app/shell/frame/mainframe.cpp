@@ -349,7 +349,7 @@ void CMainFrame::OnMenuPopup(valdo::ui::CommandMenu& popup) {
     BuildTreeMenu(popup, [this](const std::string& key) { return session_->Option(key); });
     treeMenuBuilt_ = true;
   } else if (is("T&ools") && !toolsMenuBuilt_) {
-    // The user-defined tools belong to their own part; it fills the menu from its list.
+    if (registry_->pages.toolMenuEntries) BuildToolsMenu(popup, registry_->pages.toolMenuEntries(*this));
     toolsMenuBuilt_ = true;
   } else if (is("&Requirement")) {
     RequirementMenuUpdater::State state;

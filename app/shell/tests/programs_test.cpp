@@ -37,6 +37,7 @@
 #include "modeltool/ids.h"
 #include "modeltool/repository.h"
 #include "platform/com/factory.h"
+#include "platform/win/registry.h"
 #include "ui/menu/commandmenu.h"
 
 namespace dorvane {
@@ -392,7 +393,10 @@ TEST_F(ProgramsTest, TheLogMonitorGetsTheStateBlockWhileTheWindowKeepsWorking) {
   EXPECT_TRUE(boxes_.Shown().empty());
 }
 
-TEST_F(ProgramsTest, RunTarvolinStartsTheToolOnTheProjectOrSaysItIsMissing) {
+TEST_F(ProgramsTest, RunTarvolinSaysWhenTheToolIsMissing) {
+  // The build registers the modelling tool's server once it is built: take it away here.
+  valdo::win::registry::DeleteTree(valdo::win::Hive::ClassesRoot, "TL.App");
+  valdo::win::registry::DeleteTree(valdo::win::Hive::ClassesRoot, "TL.App", valdo::win::View::Registry64);
   MakeFrame(true);
   ASSERT_TRUE(frame_->OpenProject(project_, false));
   boxes_.Clear();

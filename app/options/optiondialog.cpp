@@ -1,17 +1,37 @@
 #include "options/optiondialog.h"
 
+#include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "controls/colorref.h"
 #include "data/dorvanedata.h"
 #include "options/optionpage.h"
+#include "shell/dorvanehint.h"
 #include "options/optiontexts.h"
+#include "options/optionstatus.h"
 #include "options/optiontype.h"
+#include "options/optiontypecategory.h"
+#include "options/optiontypestatus.h"
 
 namespace dorvane {
+
+void SendOptionsHint(const OptionContext& context, int value) {
+  if (!context.updateAllViews) return;
+  auto hint = std::make_unique<CDorvaneHint>();
+  hint->SetValue(value);
+  context.updateAllViews(hint::kOptionsChanged, hint.get());
+}
+
+std::optional<uint32_t> ChooseColor(const OptionContext& context, uint32_t initial, QWidget* parent) {
+  if (context.chooseColor) return context.chooseColor(initial, parent);
+  QColor chosen = QColorDialog::getColor(ColorRefToQColor(initial), parent);
+  if (!chosen.isValid()) return std::nullopt;
+  return QColorToColorRef(chosen);
+}
 
 COptionDialog::COptionDialog(OptionContext context, int mode, QWidget* parent, int firstPage)
     : QDialog(parent), context_(std::move(context)), firstPage_(firstPage) {
@@ -56,6 +76,9 @@ void COptionDialog::AddPages(int mode) {
   // here in its place once it exists; the first three project tabs are made at start-up.
   if (mode == kProjectOptions) {
     AddPage(std::make_unique<COptionType>(context_));
+    AddPage(std::make_unique<COptionTypeStatus>(context_));
+    AddPage(std::make_unique<COptionStatus>(context_));
+    AddPage(std::make_unique<COptionTypeCategory>(context_));
   }
   setWindowTitle(QString::fromStdString(OptionText(mode == kProjectOptions ? 504 : 505)));
 }

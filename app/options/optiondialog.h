@@ -15,6 +15,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QFont>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -49,6 +50,13 @@ struct OptionContext {
   std::function<int(QWidget* parent, bool& fromCurrentValue)> confirmRenumbering;
   // Every requirement under the root package shown again (update kind 4 for each). Unset: none.
   std::function<void()> refreshAllRequirements;
+  // The font dialog: the chosen font, none when cancelled; `printer`: printer fonts offered
+  // too. Unset: the system's font dialog.
+  std::function<std::optional<QFont>(const QFont& initial, bool printer, QWidget* parent)> chooseFont;
+  // The main window takes the look stored in AppLookStyle. Unset: nothing.
+  std::function<void()> applyLook;
+  // The open project closed and opened again. Unset: nothing.
+  std::function<void()> reloadProject;
 };
 
 // Announces a change of an option group: update kind 4096 with a hint of the value.

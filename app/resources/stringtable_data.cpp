@@ -18,6 +18,7 @@ constexpr StringEntry kStrings[] = {
     {144, "Please enter name."},
     {145, "Please enter package name."},
     {150, "Project File (*.tlpx)|*.tlpx|Project File (*.tlp)|*.tlp||"},
+    {151, "You need to reload the project to reflect the change of Requirements Package.\nDo you want to reload it?"},
     {160, "Change name of %s"},
     {161, "Please enter new name."},
     {163, "Are you sure you want to delete the item?"},

@@ -1,0 +1,155 @@
+// The "App. Look" and "Colors" pages of the local sheet offscreen: the setting texts as a
+// table, then the look and fonts stored and announced, and the colours with their empty,
+// white and cancelled cases, as the registry file of the test's folder holds them.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+
+#include "controls/colorbutton.h"
+#include "options/lookoptionrules.h"
+#include "options/optioncolor.h"
+#include "options/optionfont.h"
+#include "sheetharness.h"
+#include "testsupport/sandbox.h"
+
+namespace dorvane {
+namespace {
+
+using Look = LookOptionRules;
+
+TEST(LookOptionRules, StoredTextsAndTheirSpecialCases) {
+  EXPECT_EQ(Look::ShownLook(""), "Windows 2000");
+  EXPECT_EQ(Look::ShownLook("Office 2003"), "Office 2003");
+  EXPECT_EQ(Look::ShownLook("office 2003"), "Windows 2000") << "names compare with case";
+  EXPECT_EQ(Look::ShownLook("Motif"), "Windows 2000");
+  const struct {
+    const char* text;
+    int size;
+  } sizes[] = {{"8", 8}, {"", 0}, {"large", 0}, {"12pt", 12}};
+  for (const auto& s : sizes) EXPECT_EQ(Look::FontSize(s.text), s.size) << s.text;
+  EXPECT_EQ(Look::KeptPoints(10.5), 10);
+  EXPECT_EQ(Look::FontLabel("MS Shell Dlg", 8), "MS Shell Dlg,8");
+  const struct {
+    const char* text;
+    uint32_t color;
+  } colors[] = {{"9868950", 9868950}, {"", 0}, {"blue", 0}, {"255", 255}};
+  for (const auto& c : colors) EXPECT_EQ(Look::ColorValue(c.text), c.color) << c.text;
+  EXPECT_EQ(Look::ColorOrEmpty(0x123456, 0x123456), "");
+  EXPECT_EQ(Look::ColorOrEmpty(0x123456, 0), "1193046");
+  EXPECT_EQ(Look::ShownModifiedBackground("0"), 0xFFFFFFu);
+  EXPECT_EQ(Look::ShownModifiedBackground(""), 0xFFFFFFu);
+  EXPECT_EQ(Look::ShownModifiedBackground("16436871"), 16436871u);
+  EXPECT_EQ(Look::StoredModifiedBackground(0xFFFFFF), "0");
+  EXPECT_EQ(Look::StoredModifiedBackground(16436871), "16436871");
+}
+
+class LocalPages : public testing::SheetTest {
+ protected:
+  void SetUp() override {
+    path_ = testing::NewFixture("local");
+    Open(path_);
+  }
+  std::unique_ptr<COptionDialog> Sheet(OptionContext context) {
+    context.chooseColor = [this](uint32_t, QWidget*) {
+      ++colorDialogs_;
+      return color_;
+    };
+    context.chooseFont = [this](const QFont&, bool printer, QWidget*) {
+      printerFonts_.push_back(printer);
+      return font_;
+    };
+    context.applyLook = [this] { ++looksApplied_; };
+    auto sheet = std::make_unique<COptionDialog>(std::move(context), COptionDialog::kLocalOptions);
+    sheet->show();
+    return sheet;
+  }
+  // The registry files of the test's folder, as text.
+  static std::string Registry() {
+    std::string all;
+    for (const auto& entry : std::filesystem::directory_iterator(std::getenv("VALDO_REGISTRY_DIR")))
+      if (entry.is_regular_file()) all += valdo::testsupport::ReadFile(entry.path());
+    return all;
+  }
+  static bool Holds(const std::string& key, const std::string& value) {
+    return Registry().find("\"" + key + "\"=\"" + value + "\"") != std::string::npos;
+  }
+
+  std::optional<uint32_t> color_;
+  std::optional<QFont> font_;
+  int colorDialogs_ = 0, looksApplied_ = 0;
+  std::vector<bool> printerFonts_;
+};
+
+TEST_F(LocalPages, TheLookAndTheFontsAreStoredAndAnnounced) {
+  h_->session.OptionMap["AppLookStyle"] = "";
+  auto sheet = Sheet(Context());
+  auto* look = dynamic_cast<COptionFont*>(sheet->Page(0));
+  ASSERT_TRUE(look && look->IsMade());
+  EXPECT_FALSE(look->IsReadOnly());
+  EXPECT_EQ(look->LookBox()->currentText(), "Windows 2000");
+  EXPECT_EQ(look->LookBox()->count(), 11);
+  EXPECT_EQ(look->FontEdit(COptionFont::kMatrix)->text(), "Microsoft Sans Serif,8");
+
+  font_.reset();
+  QTest::mouseClick(look->SelectButton(COptionFont::kTree), Qt::LeftButton);
+  EXPECT_FALSE(sheet->ApplyButton()->isEnabled()) << "a cancelled font dialog changes nothing";
+  QFont chosen("DejaVu Sans");
+  chosen.setPointSizeF(10.5);
+  font_ = chosen;
+  QTest::mouseClick(look->SelectButton(COptionFont::kPrint), Qt::LeftButton);
+  EXPECT_EQ(printerFonts_, (std::vector<bool>{false, true}));
+  EXPECT_EQ(look->FontEdit(COptionFont::kPrint)->text(), "DejaVu Sans,10");
+  QTest::mouseClick(sheet->OkButton(), Qt::LeftButton);
+  EXPECT_FALSE(sheet->isVisible());
+  EXPECT_EQ(h_->session.Option("AppLookStyle"), "Windows 2000");
+  EXPECT_EQ(h_->session.Option("FontPrintSize"), "10");
+  EXPECT_TRUE(Holds("AppLookStyle", "Windows 2000"));
+  EXPECT_TRUE(Holds("FontPrint", "DejaVu Sans"));
+  EXPECT_TRUE(Holds("FontPrintSize", "10"));
+  EXPECT_EQ(looksApplied_, 1);
+  EXPECT_EQ(OptionHints(), std::vector<int>{14});
+}
+
+TEST_F(LocalPages, ColoursFollowTheSystemWhereStoredEmptyAndWhiteIsStoredAsZero) {
+  auto& map = h_->session.OptionMap;
+  map["ModifiedBkColor"] = "0";
+  map["SelectedTextColor"] = "255";
+  map["UseTLColor"] = "";
+  auto sheet = Sheet(Context());
+  auto* colors = dynamic_cast<COptionColor*>(sheet->Page(1));
+  sheet->SetActivePage(1);
+  EXPECT_EQ(colors->Button(1401)->GetBkColor(), 0xFFFFFFu) << "0 shows white";
+  EXPECT_FALSE(colors->ProjectColorsBox()->isChecked());
+  EXPECT_EQ(colors->Button(1419)->GetTextColor(), 255u);
+
+  color_.reset();
+  QTest::mouseClick(colors->Button(1204), Qt::LeftButton);
+  EXPECT_EQ(colorDialogs_, 1);
+  EXPECT_FALSE(sheet->ApplyButton()->isEnabled()) << "a cancelled colour dialog changes nothing";
+
+  color_ = GetSysColorRef(SystemColor::ButtonText);
+  QTest::mouseClick(colors->Button(1419), Qt::LeftButton);
+  EXPECT_EQ(colors->Button(1420)->GetTextColor(), *color_) << "both selected-item buttons";
+  const std::string approved = h_->session.Option("ApprovedColor");
+  colors->ProjectColorsBox()->click();
+  EXPECT_FALSE(colors->Button(1204)->isEnabled());
+  EXPECT_FALSE(colors->Button(1202)->isEnabled());
+  ASSERT_TRUE(sheet->Apply());
+  EXPECT_EQ(map["SelectedTextColor"], "") << "the system's button-text colour is stored empty";
+  EXPECT_EQ(map["ModifiedBkColor"], "0") << "white is stored as 0";
+  EXPECT_EQ(map["UseTLColor"], "true");
+  EXPECT_EQ(map["ApprovedColor"], approved) << "written unchanged";
+  EXPECT_TRUE(Holds("UseTLColor", "true"));
+  EXPECT_TRUE(Holds("SelectedTextColor", ""));
+  EXPECT_EQ(OptionHints(), (std::vector<int>{1, 17}));
+  sheet->done(QDialog::Accepted);
+}
+
+}  // namespace
+}  // namespace dorvane

@@ -9,11 +9,15 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
+#include <filesystem>
 
 #include "options/optiondialog.h"
 #include "options/optionregistration.h"
 #include "controls/confirmrenumbering.h"
 #include "controls/dorvanecombobox.h"
+#include "options/optioncolor.h"
+#include "options/optionpackage.h"
 #include "options/optionstatus.h"
 #include "options/optiontype.h"
 #include "options/optiontypestatus.h"
@@ -53,6 +57,10 @@ class OptionCommandsOverAProject : public ::testing::Test {
   }
   void SetUp() override {
     path_ = testing::NewFixture("commands");
+    MakeFrame();
+  }
+  // The central data object and the main window, with the Options commands.
+  void MakeFrame() {
     data_ = std::make_unique<CDorvaneData>(session_);
     data_->LoadAppSettings();
     AddShellCommandRows(registry_.commands);
@@ -195,6 +203,59 @@ TEST_F(OptionCommandsOverAProject, ProjectOptionsSetsUpTypesStatusesAndRenumbers
                                                  "t_objectproperties where Property = 'RequirementID' order by 1)");
   EXPECT_EQ(ids.substr(0, 7), "001,002") << ids;
   EXPECT_EQ(testing::Sqlite(path_, "select count(*) from t_seclocks"), "0\n");
+}
+
+TEST_F(OptionCommandsOverAProject, BothSheetsStoreTheirPagesInTheRegistryAndTheProject) {
+  // A configured project: its sheet may close.
+  testing::Sqlite(path_, "insert into t_requiretypes(Requirement) values('Functional'); insert into "
+                         "t_statustypes(Status) values('Proposed'), ('Reviewed'), ('Approved')");
+  // Stored through the library alone, before this test's main window takes the project.
+  TearDown();
+  testing::StoreOptions(path_, {{"InitialStatus", "Proposed"}, {"FinishStatus", "Reviewed"},
+                                {"ApproveStatus", "Approved"}, {"InitialType", "Functional"}});
+  registry_ = ProgramRegistry();
+  MakeFrame();
+  auto script = std::make_shared<testing::ScriptedChooser::Script>();
+  data_->m_dialogs.createPackageChooser = [script](CDorvaneData&) {
+    return std::make_unique<testing::ScriptedChooser>(script);
+  };
+  const int32_t package = std::stoi(testing::Sqlite(path_, "select max(Package_ID) from t_package"));
+  script->answers.push_back({valdo::win::IDOK, package});
+  int driven = 0;
+  QTimer poll;
+  poll.setInterval(50);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    COptionDialog* sheet = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<COptionDialog*>(w); d && d->isVisible()) sheet = d;
+    if (!sheet) return;
+    ++driven;
+    if (sheet->Mode() == COptionDialog::kLocalOptions) {
+      sheet->SetActivePage(1);
+      auto* colors = dynamic_cast<COptionColor*>(sheet->Page(1));
+      colors->ProjectColorsBox()->click();
+    } else {
+      COptionPackage* packages = nullptr;
+      for (int i = 0; i < sheet->PageCount() && !packages; ++i)
+        if ((packages = dynamic_cast<COptionPackage*>(sheet->Page(i)))) sheet->SetActivePage(i);
+      QTest::mouseClick(packages->UseCasesBrowse(), Qt::LeftButton);
+    }
+    QTest::mouseClick(sheet->OkButton(), Qt::LeftButton);
+    if (sheet->isVisible()) sheet->done(QDialog::Rejected);
+  });
+  ASSERT_TRUE(frame_->OpenProject(path_, false)) << (boxes_.Shown().empty() ? "" : boxes_.Shown().back().text);
+  poll.start();
+  CloseSheetsLater();
+  ASSERT_TRUE(registry_.commands.Run(kCommandLocalOptions, *frame_));
+  ASSERT_TRUE(registry_.commands.Run(kCommandProjectOptions, *frame_));
+  EXPECT_EQ(driven, 2);
+  std::string registry;
+  for (const auto& entry : std::filesystem::directory_iterator(std::getenv("VALDO_REGISTRY_DIR")))
+    if (entry.is_regular_file()) registry += valdo::testsupport::ReadFile(entry.path());
+  EXPECT_NE(registry.find("\"UseTLColor\"=\"true\""), std::string::npos);
+  const std::string guid = data_->GetPackageByTLID(package)->get_GUID();
+  ASSERT_EQ(data_->GetUsecasePackage()->get_GUID(), guid);
+  EXPECT_EQ(testing::Sqlite(path_, "select count(*) > 0 from t_objectproperties where Value = '" + guid + "'"), "1\n");
 }
 
 }  // namespace

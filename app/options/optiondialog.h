@@ -57,6 +57,8 @@ struct OptionContext {
   std::function<void()> applyLook;
   // The open project closed and opened again. Unset: nothing.
   std::function<void()> reloadProject;
+  // The main window runs the three-pane layout (the editor pane below the lists).
+  bool threePane = false;
 };
 
 // Announces a change of an option group: update kind 4096 with a hint of the value.

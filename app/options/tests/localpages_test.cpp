@@ -15,6 +15,7 @@
 #include "options/lookoptionrules.h"
 #include "options/optioncolor.h"
 #include "options/optionfont.h"
+#include "options/optionview.h"
 #include "sheetharness.h"
 #include "testsupport/sandbox.h"
 
@@ -89,7 +90,7 @@ class LocalPages : public testing::SheetTest {
 TEST_F(LocalPages, TheLookAndTheFontsAreStoredAndAnnounced) {
   h_->session.OptionMap["AppLookStyle"] = "";
   auto sheet = Sheet(Context());
-  auto* look = dynamic_cast<COptionFont*>(sheet->Page(0));
+  auto* look = testing::PageOf<COptionFont>(*sheet);
   ASSERT_TRUE(look && look->IsMade());
   EXPECT_FALSE(look->IsReadOnly());
   EXPECT_EQ(look->LookBox()->currentText(), "Windows 2000");
@@ -122,8 +123,8 @@ TEST_F(LocalPages, ColoursFollowTheSystemWhereStoredEmptyAndWhiteIsStoredAsZero)
   map["SelectedTextColor"] = "255";
   map["UseTLColor"] = "";
   auto sheet = Sheet(Context());
-  auto* colors = dynamic_cast<COptionColor*>(sheet->Page(1));
-  sheet->SetActivePage(1);
+  auto* colors = testing::PageOf<COptionColor>(*sheet);
+  ASSERT_TRUE(colors);
   EXPECT_EQ(colors->Button(1401)->GetBkColor(), 0xFFFFFFu) << "0 shows white";
   EXPECT_FALSE(colors->ProjectColorsBox()->isChecked());
   EXPECT_EQ(colors->Button(1419)->GetTextColor(), 255u);
@@ -149,6 +150,40 @@ TEST_F(LocalPages, ColoursFollowTheSystemWhereStoredEmptyAndWhiteIsStoredAsZero)
   EXPECT_TRUE(Holds("SelectedTextColor", ""));
   EXPECT_EQ(OptionHints(), (std::vector<int>{1, 17}));
   sheet->done(QDialog::Accepted);
+}
+
+TEST_F(LocalPages, ViewFlagsTellOnlyTheViewsTheyConcern) {
+  const struct {
+    const char* label;
+    std::vector<int> clicks;
+    std::vector<int> hints;
+  } rows[] = {
+      {"only the root-package expansion", {1458}, {}},
+      {"a list flag", {1392}, {11}},
+      {"a tree flag", {1133}, {11}},
+      {"the category prefix", {1454}, {11, 7}},
+  };
+  for (const auto& r : rows) {
+    hints_.clear();
+    auto sheet = Sheet(Context());
+    auto* view = testing::PageOf<COptionView>(*sheet);
+    ASSERT_TRUE(view) << r.label;
+    for (int id : r.clicks) view->Box(id)->click();
+    ASSERT_TRUE(sheet->Apply()) << r.label;
+    EXPECT_EQ(OptionHints(), r.hints) << r.label;
+    sheet->done(QDialog::Rejected);
+  }
+  EXPECT_EQ(h_->session.Option("RootPackageTreeOnlyExpand"), "true");
+  EXPECT_TRUE(Holds("RootPackageTreeOnlyExpand", "true")) << "saved all the same";
+  EXPECT_EQ(h_->session.Option("AddCategoryPrefix"), "false");
+
+  OptionContext threePane = Context();
+  threePane.threePane = true;
+  auto sheet = Sheet(threePane);
+  auto* view = testing::PageOf<COptionView>(*sheet);
+  EXPECT_FALSE(view->Box(1406)->isEnabled()) << "direct edit is off in the three-pane layout";
+  EXPECT_TRUE(view->Box(1404)->isEnabled());
+  sheet->done(QDialog::Rejected);
 }
 
 }  // namespace

@@ -231,8 +231,9 @@ TEST_F(OptionCommandsOverAProject, BothSheetsStoreTheirPagesInTheRegistryAndTheP
     if (!sheet) return;
     ++driven;
     if (sheet->Mode() == COptionDialog::kLocalOptions) {
-      sheet->SetActivePage(1);
-      auto* colors = dynamic_cast<COptionColor*>(sheet->Page(1));
+      COptionColor* colors = nullptr;
+      for (int i = 0; i < sheet->PageCount() && !colors; ++i)
+        if ((colors = dynamic_cast<COptionColor*>(sheet->Page(i)))) sheet->SetActivePage(i);
       colors->ProjectColorsBox()->click();
     } else {
       COptionPackage* packages = nullptr;

@@ -29,14 +29,7 @@ class PackagePage : public testing::SheetTest {
     sheet->show();
     return sheet;
   }
-  COptionPackage* Page(COptionDialog& sheet) {
-    for (int i = 0; i < sheet.PageCount(); ++i)
-      if (auto* page = dynamic_cast<COptionPackage*>(sheet.Page(i))) {
-        sheet.SetActivePage(i);
-        return page;
-      }
-    return nullptr;
-  }
+  static COptionPackage* Page(COptionDialog& sheet) { return testing::PageOf<COptionPackage>(sheet); }
   // A package of the model below the requirement root, by the tool's id.
   int32_t OtherPackage() {
     std::string id = Sqlite(path_, "select max(Package_ID) from t_package");

@@ -18,6 +18,17 @@
 
 namespace dorvane::testing {
 
+// The sheet's page of that class, brought forward; none when the sheet has none.
+template <class Page>
+Page* PageOf(COptionDialog& sheet) {
+  for (int i = 0; i < sheet.PageCount(); ++i)
+    if (auto* page = dynamic_cast<Page*>(sheet.Page(i))) {
+      sheet.SetActivePage(i);
+      return page;
+    }
+  return nullptr;
+}
+
 class SheetTest : public ::testing::Test {
  protected:
   void Open(const std::string& projectString) {

@@ -20,6 +20,7 @@
 #include "options/optiontypecategory.h"
 #include "options/optiontypestatus.h"
 #include "options/optionview.h"
+#include "options/optionview1.h"
 
 namespace dorvane {
 
@@ -78,7 +79,7 @@ void COptionDialog::AddPages(int mode) {
   // 4 General Features 1, 5 General Features 2, 6 User-Defined Attributes, 7 List Fields,
   // 8 Packages. Local: 0 View1, 1 View2, 2 App. Look, 3 List Fields, 4 Colors. Each page is added
   // here in its place once it exists (the general-features, user-attribute and list-field pages
-  // and View1 are not yet built); the first three project tabs are made at start-up.
+  // are not yet built); the first three project tabs are made at start-up.
   if (mode == kProjectOptions) {
     AddPage(std::make_unique<COptionType>(context_));
     AddPage(std::make_unique<COptionTypeStatus>(context_));
@@ -86,6 +87,7 @@ void COptionDialog::AddPages(int mode) {
     AddPage(std::make_unique<COptionTypeCategory>(context_));
     AddPage(std::make_unique<COptionPackage>(context_));
   } else {
+    AddPage(std::make_unique<COptionView1>(context_));
     AddPage(std::make_unique<COptionView>(context_));
     AddPage(std::make_unique<COptionFont>(context_));
     AddPage(std::make_unique<COptionColor>(context_));

@@ -59,6 +59,8 @@ struct OptionContext {
   std::function<void()> reloadProject;
   // The main window runs the three-pane layout (the editor pane below the lists).
   bool threePane = false;
+  // The main window's flag that the project must be reopened (a new default user name).
+  bool* reloadPending = nullptr;
 };
 
 // Announces a change of an option group: update kind 4096 with a hint of the value.

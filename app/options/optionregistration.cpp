@@ -24,6 +24,7 @@ void OpenOptions(CMainFrame& frame, int mode, int firstPage) {
     for (uint32_t handle : handles) frame.UpdateAllViews(hint::kRefreshElement, static_cast<int64_t>(handle));
   };
   context.threePane = frame.IsThreePane();
+  context.reloadPending = &frame.m_bReloadRequired;
   context.applyLook = [&frame] { frame.OnApplicationLook(); };
   context.reloadProject = [&frame] { frame.ReloadProject(false); };
   COptionDialog sheet(std::move(context), mode, &frame, firstPage);

@@ -16,6 +16,11 @@
 #include "options/optioncolor.h"
 #include "options/optionfont.h"
 #include "options/optionview.h"
+#include "options/optionview1.h"
+#include "platform/win/registry.h"
+#include "shell/profile.h"
+#include "shell/toolinstallation.h"
+#include <QLabel>
 #include "sheetharness.h"
 #include "testsupport/sandbox.h"
 
@@ -184,6 +189,82 @@ TEST_F(LocalPages, ViewFlagsTellOnlyTheViewsTheyConcern) {
   EXPECT_FALSE(view->Box(1406)->isEnabled()) << "direct edit is off in the three-pane layout";
   EXPECT_TRUE(view->Box(1404)->isEnabled());
   sheet->done(QDialog::Rejected);
+}
+
+TEST(MapTexts, StoredTextsSelectTheirEntriesIgnoringCase) {
+  const struct {
+    const char* stored;
+    int direction, layout;
+  } rows[] = {{"false", 0, 2}, {"src", 2, 2}, {"DEST", 1, 2}, {"right", 0, 3}, {"Up", 0, 0}, {"", 0, 2}};
+  for (const auto& r : rows) {
+    EXPECT_EQ(MapDirectionPosition(r.stored), r.direction) << r.stored;
+    EXPECT_EQ(MapLayoutPosition(r.stored), r.layout) << r.stored;
+  }
+  EXPECT_EQ(MapDirectionText(0), "BOTH");
+  EXPECT_EQ(MapLayoutText(2), "LEFT");
+}
+
+TEST_F(LocalPages, View1StoresTheMapTheToolsOptionsAndSaysWhatNeedsARestartOrAReload) {
+  namespace reg = valdo::win::registry;
+  const std::string toolKey = ToolInstallation::Instance().GetTLRegistryPath("OPTIONS");
+  reg::SetString(valdo::win::Hive::CurrentUser, toolKey, "AUTHOR", "Old Name");
+  COptionView1::ForgetColorRestart();
+  WriteProfileInt(kSettingsSection, "ThreePain", 0);
+  auto& map = h_->session.OptionMap;
+  map["MapDirection"] = "false";
+  map["MapLayout"] = "false";
+  bool reloadPending = false;
+  OptionContext context = Context();
+  context.reloadPending = &reloadPending;
+  auto sheet = Sheet(context);
+  auto* view = testing::PageOf<COptionView1>(*sheet);
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->DirectionBox()->currentText(), "Both");
+  EXPECT_EQ(view->LayoutBox()->currentText(), "Left");
+  EXPECT_EQ(view->DefaultUserEdit()->text(), "Old Name");
+  EXPECT_FALSE(view->ReasonLabel(1317)->isVisible());
+
+  // The layout box checked and unchecked again: no restart.
+  view->Box(1311)->click();
+  view->Box(1311)->click();
+  view->Box(1309)->click();
+  ASSERT_TRUE(sheet->Apply());
+  EXPECT_EQ(Shown("You must"), 0);
+  EXPECT_EQ(map["MapDirection"], "BOTH");
+  EXPECT_EQ(map["MapLayout"], "LEFT");
+  EXPECT_TRUE(OptionHints().empty()) << "no attribute display changed";
+
+  // The status colouring toggled twice still asks for a restart, and goes on asking.
+  view->Box(1315)->click();
+  view->Box(1315)->click();
+  ASSERT_TRUE(sheet->Apply());
+  EXPECT_EQ(boxes_.Shown().back().text, "You must restart Dorvane for a part of change to take effect.");
+  EXPECT_TRUE(view->ReasonLabel(1319)->isVisible());
+  EXPECT_EQ(view->ReasonLabel(1319)->text(), "requires restart");
+
+  // A new default user name asks for a reload.
+  COptionView1::ForgetColorRestart();
+  view->DefaultUserEdit()->selectAll();
+  QTest::keyClicks(view->DefaultUserEdit(), "New Name");
+  view->Box(1283)->click();
+  EXPECT_EQ(view->Box(1292)->isEnabled(), view->Box(1283)->isChecked());
+  ASSERT_TRUE(sheet->Apply());
+  EXPECT_EQ(boxes_.Shown().back().text, "You must reload the project for a part of changes to take effect.");
+  EXPECT_TRUE(reloadPending);
+  EXPECT_EQ(view->ReasonLabel(1316)->text(), "requires reload");
+  EXPECT_EQ(OptionHints(), std::vector<int>{16});
+  EXPECT_EQ(reg::GetString(valdo::win::Hive::CurrentUser, toolKey, "AUTHOR").value_or(""), "New Name");
+  EXPECT_EQ(reg::GetDword(valdo::win::Hive::CurrentUser, toolKey, "STATUS_AS_COLOR").value_or(9), 0u);
+
+  // The three-pane layout asks for a restart and is stored as "ThreePain".
+  view->Box(1311)->click();
+  ASSERT_TRUE(sheet->Apply());
+  EXPECT_EQ(boxes_.Shown().back().text, "You must restart Dorvane for a part of change to take effect.");
+  EXPECT_TRUE(view->ReasonLabel(1317)->isVisible());
+  EXPECT_EQ(GetProfileInt(kSettingsSection, "ThreePain", 0), 1);
+  EXPECT_TRUE(Holds("MapDirection", "BOTH"));
+  sheet->done(QDialog::Accepted);
+  COptionView1::ForgetColorRestart();
 }
 
 }  // namespace

@@ -175,6 +175,7 @@ constexpr StringEntry kStrings[] = {
     {469, "update"},
     {470, "Change Item"},
     {471, "Requirement Attribute"},
+    {472, "Execute file (*.exe)|*.exe||"},
     {473,
      "$Change Item$ $Change Type$\r\n\r\nUpdated By: $Updated By$\r\n\r\nID: $ID$\r\nSummary: $Summary$\r\n\r\n"
      "Detail: $Detail$\r\n\r\nChange Contents:\r\n$Change Contents$\r\n"},
@@ -277,6 +278,7 @@ constexpr StringEntry kStrings[] = {
     {685, "Save As"},
     {686, "New Project File"},
     {687, "Select Base Project File"},
+    {688, "Select Execute Command"},
     {692, "UML Items"},
     {693, "ItemPhase"},
     {695, "ItemVersion"},

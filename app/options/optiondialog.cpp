@@ -14,6 +14,7 @@
 #include "options/optiontexts.h"
 #include "options/optioncolor.h"
 #include "options/optionfont.h"
+#include "options/optionoperation1.h"
 #include "options/optionoperation2.h"
 #include "options/optionpackage.h"
 #include "options/optionstatus.h"
@@ -79,13 +80,14 @@ void COptionDialog::AddPages(int mode) {
   // Tab order. Project: 0 Types, 1 Statuses, 2 Status and Initial Values, 3 Categories,
   // 4 General Features 1, 5 General Features 2, 6 User-Defined Attributes, 7 List Fields,
   // 8 Packages. Local: 0 View1, 1 View2, 2 App. Look, 3 List Fields, 4 Colors. Each page is added
-  // here in its place once it exists (General Features 1, the user-attribute and list-field
-  // pages are not yet built); the first three project tabs are made at start-up.
+  // here in its place once it exists (the user-attribute and list-field pages are not yet
+  // built); the first three project tabs are made at start-up.
   if (mode == kProjectOptions) {
     AddPage(std::make_unique<COptionType>(context_));
     AddPage(std::make_unique<COptionTypeStatus>(context_));
     AddPage(std::make_unique<COptionStatus>(context_));
     AddPage(std::make_unique<COptionTypeCategory>(context_));
+    AddPage(std::make_unique<COptionOperation1>(context_));
     AddPage(std::make_unique<COptionOperation2>(context_));
     AddPage(std::make_unique<COptionPackage>(context_));
   } else {

@@ -32,7 +32,6 @@ namespace {
 constexpr int kHintIdScheme = 3;
 constexpr int kHintStatusRoles = 10;
 constexpr int kMsgLocksRefused = 625;
-constexpr int kMsgErrorOccurred = 287;
 constexpr int kMsgInternalError = 448;
 constexpr int kCounterChars = 9;
 constexpr int kRefTypeRequirementCategory = 7;
@@ -408,9 +407,7 @@ void COptionStatus::RenumberRequirements(int scheme, bool fromCurrentValue) {
     }
   }
   if (data.m_pRootPackage && !data.m_pRootPackage->ReAssignID()) {
-    std::string text = OptionText(kMsgErrorOccurred);
-    if (size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, OptionText(kMsgInternalError));
-    ShowMessageBox(text, win::MB_OK | win::MB_ICONERROR);
+    ShowMessageBox(ErrorOccurredText(OptionText(kMsgInternalError)), win::MB_OK | win::MB_ICONERROR);
   }
   if (context_.refreshAllRequirements) context_.refreshAllRequirements();
   tlCounter_->setText(Q(counter->get_TLIDCounter()));

@@ -17,6 +17,7 @@
 #include "options/optionoperation1.h"
 #include "options/optionoperation2.h"
 #include "options/optionpackage.h"
+#include "options/optionuserattribute.h"
 #include "options/optionstatus.h"
 #include "options/optiontype.h"
 #include "options/optiontypecategory.h"
@@ -80,8 +81,8 @@ void COptionDialog::AddPages(int mode) {
   // Tab order. Project: 0 Types, 1 Statuses, 2 Status and Initial Values, 3 Categories,
   // 4 General Features 1, 5 General Features 2, 6 User-Defined Attributes, 7 List Fields,
   // 8 Packages. Local: 0 View1, 1 View2, 2 App. Look, 3 List Fields, 4 Colors. Each page is added
-  // here in its place once it exists (the user-attribute and list-field pages are not yet
-  // built); the first three project tabs are made at start-up.
+  // here in its place once it exists (the list-field pages are not yet built); the first three
+  // project tabs are made at start-up.
   if (mode == kProjectOptions) {
     AddPage(std::make_unique<COptionType>(context_));
     AddPage(std::make_unique<COptionTypeStatus>(context_));
@@ -89,6 +90,7 @@ void COptionDialog::AddPages(int mode) {
     AddPage(std::make_unique<COptionTypeCategory>(context_));
     AddPage(std::make_unique<COptionOperation1>(context_));
     AddPage(std::make_unique<COptionOperation2>(context_));
+    AddPage(std::make_unique<COptionUserAttribute>(context_));
     AddPage(std::make_unique<COptionPackage>(context_));
   } else {
     AddPage(std::make_unique<COptionView1>(context_));

@@ -1,17 +1,45 @@
 #include "options/optiondialog.h"
 
+#include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "controls/colorref.h"
 #include "data/dorvanedata.h"
 #include "options/optionpage.h"
+#include "shell/dorvanehint.h"
 #include "options/optiontexts.h"
+#include "options/optioncolor.h"
+#include "options/optionfont.h"
+#include "options/optionoperation1.h"
+#include "options/optionoperation2.h"
+#include "options/optionpackage.h"
+#include "options/optionuserattribute.h"
+#include "options/optionstatus.h"
 #include "options/optiontype.h"
+#include "options/optiontypecategory.h"
+#include "options/optiontypestatus.h"
+#include "options/optionview.h"
+#include "options/optionview1.h"
 
 namespace dorvane {
+
+void SendOptionsHint(const OptionContext& context, int value) {
+  if (!context.updateAllViews) return;
+  auto hint = std::make_unique<CDorvaneHint>();
+  hint->SetValue(value);
+  context.updateAllViews(hint::kOptionsChanged, hint.get());
+}
+
+std::optional<uint32_t> ChooseColor(const OptionContext& context, uint32_t initial, QWidget* parent) {
+  if (context.chooseColor) return context.chooseColor(initial, parent);
+  QColor chosen = QColorDialog::getColor(ColorRefToQColor(initial), parent);
+  if (!chosen.isValid()) return std::nullopt;
+  return QColorToColorRef(chosen);
+}
 
 COptionDialog::COptionDialog(OptionContext context, int mode, QWidget* parent, int firstPage)
     : QDialog(parent), context_(std::move(context)), firstPage_(firstPage) {
@@ -53,9 +81,22 @@ void COptionDialog::AddPages(int mode) {
   // Tab order. Project: 0 Types, 1 Statuses, 2 Status and Initial Values, 3 Categories,
   // 4 General Features 1, 5 General Features 2, 6 User-Defined Attributes, 7 List Fields,
   // 8 Packages. Local: 0 View1, 1 View2, 2 App. Look, 3 List Fields, 4 Colors. Each page is added
-  // here in its place once it exists; the first three project tabs are made at start-up.
+  // here in its place once it exists (the list-field pages are not yet built); the first three
+  // project tabs are made at start-up.
   if (mode == kProjectOptions) {
     AddPage(std::make_unique<COptionType>(context_));
+    AddPage(std::make_unique<COptionTypeStatus>(context_));
+    AddPage(std::make_unique<COptionStatus>(context_));
+    AddPage(std::make_unique<COptionTypeCategory>(context_));
+    AddPage(std::make_unique<COptionOperation1>(context_));
+    AddPage(std::make_unique<COptionOperation2>(context_));
+    AddPage(std::make_unique<COptionUserAttribute>(context_));
+    AddPage(std::make_unique<COptionPackage>(context_));
+  } else {
+    AddPage(std::make_unique<COptionView1>(context_));
+    AddPage(std::make_unique<COptionView>(context_));
+    AddPage(std::make_unique<COptionFont>(context_));
+    AddPage(std::make_unique<COptionColor>(context_));
   }
   setWindowTitle(QString::fromStdString(OptionText(mode == kProjectOptions ? 504 : 505)));
 }

@@ -15,7 +15,10 @@
 #pragma once
 
 #include <QDialog>
+#include <QFont>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,7 +42,31 @@ struct OptionContext {
   DorvaneSession* session = nullptr;
   bool projectOpen = false;
   std::function<void(int kind, CDorvaneHint* hint)> updateAllViews;
+  // The colour dialog: the chosen colour (0x00BBGGRR), none when cancelled. Unset: the
+  // system's colour dialog.
+  std::function<std::optional<uint32_t>(uint32_t initial, QWidget* parent)> chooseColor;
+  // The renumbering question (CConfirmRenumbering): IDYES, IDNO or IDCANCEL, and whether
+  // "from cur. value" was the answer. Unset: the dialog.
+  std::function<int(QWidget* parent, bool& fromCurrentValue)> confirmRenumbering;
+  // Every requirement under the root package shown again (update kind 4 for each). Unset: none.
+  std::function<void()> refreshAllRequirements;
+  // The font dialog: the chosen font, none when cancelled; `printer`: printer fonts offered
+  // too. Unset: the system's font dialog.
+  std::function<std::optional<QFont>(const QFont& initial, bool printer, QWidget* parent)> chooseFont;
+  // The main window takes the look stored in AppLookStyle. Unset: nothing.
+  std::function<void()> applyLook;
+  // The open project closed and opened again. Unset: nothing.
+  std::function<void()> reloadProject;
+  // The main window runs the three-pane layout (the editor pane below the lists).
+  bool threePane = false;
+  // The main window's flag that the project must be reopened (a new default user name).
+  bool* reloadPending = nullptr;
 };
+
+// Announces a change of an option group: update kind 4096 with a hint of the value.
+void SendOptionsHint(const OptionContext& context, int value);
+// The colour the user chose, through the context's dialog.
+std::optional<uint32_t> ChooseColor(const OptionContext& context, uint32_t initial, QWidget* parent);
 
 // Codes of the sibling query.
 namespace sibling {

@@ -3,6 +3,9 @@
 #include "data/dorvanedata.h"
 #include "options/optiondialog.h"
 #include "shell/commands/registry.h"
+#include "shell/dorvanehint.h"
+#include "tessaly/elementlist.h"
+#include "tessaly/package.h"
 #include "shell/frame/mainframe.h"
 
 namespace dorvane {
@@ -13,6 +16,17 @@ void OpenOptions(CMainFrame& frame, int mode, int firstPage) {
   context.session = &frame.Session();
   context.projectOpen = !frame.CurrentProject().empty();
   context.updateAllViews = [&frame](int kind, CDorvaneHint* hint) { frame.UpdateAllViews(kind, hint); };
+  context.refreshAllRequirements = [&frame] {
+    CDorvaneData* data = frame.Data();
+    if (!data || !data->m_pRootPackage) return;
+    std::vector<uint32_t> handles;
+    data->CollectChildRequirements(handles, data->m_pRootPackage->GetChildList());
+    for (uint32_t handle : handles) frame.UpdateAllViews(hint::kRefreshElement, static_cast<int64_t>(handle));
+  };
+  context.threePane = frame.IsThreePane();
+  context.reloadPending = &frame.m_bReloadRequired;
+  context.applyLook = [&frame] { frame.OnApplicationLook(); };
+  context.reloadProject = [&frame] { frame.ReloadProject(false); };
   COptionDialog sheet(std::move(context), mode, &frame, firstPage);
   sheet.exec();
 }

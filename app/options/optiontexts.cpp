@@ -35,4 +35,10 @@ std::string OptionText(uint32_t id) {
   return ResourceString(id);
 }
 
+std::string ErrorOccurredText(const std::string& reason) {
+  std::string text = OptionText(287);
+  if (size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, reason);
+  return text;
+}
+
 }  // namespace dorvane

@@ -1,78 +1,48 @@
 // COptionType: tab 0 of the project sheet, "Types": the project's requirement types.
 //
-// The page shows TypeListModel (typelistmodel.h): a list of the types, the name (editable only
-// for a new type), description and note of the selected one, New / Save / Delete, Up / Down and
-// the button that adds the extended types. It answers the sibling queries 3 (is a type name
-// missing from the list), 6 (unsaved list changes: comes forward and asks) and 7 (reload).
+// The page shows TypeListModel (typelistmodel.h) in the shape of RefListPage, with the note of
+// the selected type and the button that adds the extended types. Besides query 6 it answers
+// the sibling queries 3 (is a type name missing from the list) and 7 (reload).
 #pragma once
 
-#include "options/optiondialog.h"
-#include "options/optionpage.h"
+#include "options/reflistpage.h"
 #include "options/typelistmodel.h"
 
-class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
-class QTreeWidget;
 
 namespace dorvane {
 
-class COptionType : public OptionPage {
+class COptionType : public RefListPage {
   Q_OBJECT
  public:
   explicit COptionType(const OptionContext& context, QWidget* parent = nullptr);
 
-  bool OnApply() override;
-  void OnCancel() override;
-  bool OnQueryCancel() override;
-  bool OnKillActive() override;
   intptr_t OnQuerySiblings(int code, const std::string& name) override;
 
   const TypeListModel& Model() const { return model_; }
-  // The widgets, for the sheet's tests and for a user's eye.
-  QTreeWidget* List() const { return list_; }
-  QLineEdit* NameEdit() const { return name_; }
-  QLineEdit* DescriptionEdit() const { return description_; }
   QPlainTextEdit* NoteEdit() const { return note_; }
-  QPushButton* NewButton() const { return new_; }
-  QPushButton* SaveButton() const { return save_; }
-  QPushButton* DeleteButton() const { return delete_; }
-  QPushButton* UpButton() const { return up_; }
-  QPushButton* DownButton() const { return down_; }
   QPushButton* ExtendedButton() const { return extended_; }
 
  protected:
-  void MakeWidgets() override;
-  void OnInitPage() override;
-  void ApplyReadOnly() override;
+  RefListBase& Rows() override { return model_; }
+  QStringList Headers() const override;
+  QStringList RowTexts(int row) const override;
+  void MakeFields(QGridLayout* grid, int& gridRow) override;
+  void MakeExtras(QVBoxLayout* layout) override;
+  void LoadModel() override;
+  void AfterLoad() override;
+  void ShowFields(int row) override;
+  void ClearFields() override;
+  int SaveFields(int row, NameCheck& check) override;
+  int DeleteQueryCode() const override { return sibling::kTypeInUse; }
+  void AfterCommit() override;
+  void ApplyOwnReadOnly() override;
 
  private:
-  void LoadList();
-  void FillRows(int select);
-  void OnRowSelected(int row);
-  void OnNew();
-  void OnSave();
-  void OnDelete();
-  void OnMove(int delta);
   void OnAddExtendedTypes();
-  void OnFieldChanged();
-  bool CheckUnsaved();
-  void SetMoveButtons(int row);
-  int SelectedRow() const;
 
-  OptionContext context_;
   TypeListModel model_;
-  int selected_ = 0;  // row + 1; 0 while a new type is entered
-  bool filling_ = false;
-  QTreeWidget* list_ = nullptr;
-  QLineEdit* name_ = nullptr;
-  QLineEdit* description_ = nullptr;
   QPlainTextEdit* note_ = nullptr;
-  QPushButton* new_ = nullptr;
-  QPushButton* save_ = nullptr;
-  QPushButton* delete_ = nullptr;
-  QPushButton* up_ = nullptr;
-  QPushButton* down_ = nullptr;
   QPushButton* extended_ = nullptr;
 };
 

@@ -52,6 +52,7 @@ std::string AutoIDCounter::get_HierarchyMasterCounter() {
 }
 void AutoIDCounter::put_HierarchyMasterCounter(const std::string& value) {
   Hierarchy(cAutoIDCounterByHierarchy).put_HierarchyMasterCounter(ToHalfWidth(value));
+  masterCounterPut_ = true;
 }
 std::string AutoIDCounter::get_HierarchySeparator() {
   return Hierarchy(cAutoIDCounterByHierarchy).get_HierarchySeparator();
@@ -80,7 +81,10 @@ void AutoIDCounter::put_AutoIDType(int16_t value) {
 
 std::string AutoIDCounter::get_TLIDCounter() { return RequirementCounter().GetCounter(); }
 
-void AutoIDCounter::put_TLIDCounter(const std::string& value) { RequirementCounter().SetCounter(ToHalfWidth(value)); }
+void AutoIDCounter::put_TLIDCounter(const std::string& value) {
+  RequirementCounter().SetCounter(ToHalfWidth(value));
+  tlCounterPut_ = true;
+}
 
 com::IDispatch& AutoIDCounter::Scheme() {
   if (!cAutoIDCounter) Raise(kErrObjectNotSet);
@@ -102,6 +106,11 @@ std::string AutoIDCounter::GetRenumberedID(int32_t oldParentTLAID, int32_t newPa
 }
 
 bool AutoIDCounter::Update() {
+  if (!tlCounterPut_) RequirementCounter().GetNowCount();
+  if (!masterCounterPut_)
+    if (auto* hierarchy = dynamic_cast<AutoIDCounterByHierarchy*>(cAutoIDCounterByHierarchy.Get()))
+      hierarchy->ReadMasterCounter();
+  tlCounterPut_ = masterCounterPut_ = false;
   CounterOptions::SetOption(kSuffixOption, Suffix);
   CounterOptions::SetOption(kTypeOption, std::to_string(m_iAutoIDType));
   if (!cAutoIDCounter) return true;

@@ -56,6 +56,10 @@ class AutoIDCounter final : public com::DispatchObject<AutoIDCounter, _AutoIDCou
   com::ComPtr<com::IDispatch> cAutoIDCounter;
   int16_t m_iAutoIDType = 0;
   com::ComPtr<_AutoIDCounterByHierarchy> cAutoIDCounterByHierarchy;
+  // Counters put since the last Update. Update writes the others as stored now, not as read
+  // earlier: other users draw from them meanwhile, and setting them back repeats IDs.
+  bool tlCounterPut_ = false;
+  bool masterCounterPut_ = false;
 };
 
 }  // namespace tessaly

@@ -54,6 +54,7 @@ void RequirementCategory::put_Description(const std::string& value) {
 }
 void RequirementCategory::put_IDCounter(const std::string& value) {
   edited_.idCounter = value;
+  counterPut_ = true;
   Edit();
 }
 void RequirementCategory::put_Prefix(const std::string& value) {
@@ -70,6 +71,7 @@ bool RequirementCategory::Delete() {
 
 bool RequirementCategory::Cancel() {
   edited_ = stored_;
+  counterPut_ = false;
   return true;
 }
 
@@ -101,10 +103,10 @@ void RequirementCategory::Write(DbConnection* connection) {
     if (e.deleted) {
       Repository().Execute("delete from t_xref" + where);
     } else if (rowMark_) {
+      std::string counter = counterPut_ ? ", [Partition] = " + SqlLiteral(e.idCounter) : std::string();
       Repository().Execute("update t_xref set Description = " + SqlLiteralOrNull(e.description) +
                            ", Visibility = " + SqlLiteral(e.objectType) + ", Behavior = " + SqlLiteral(icon) +
-                           ", [Partition] = " + SqlLiteral(e.idCounter) + ", Namespace = " + SqlLiteral(e.prefix) +
-                           where);
+                           counter + ", Namespace = " + SqlLiteral(e.prefix) + where);
     } else {
       std::string xref = GUIDFactory::GetGUID();
       Repository().Execute(
@@ -123,10 +125,13 @@ void RequirementCategory::Write(DbConnection* connection) {
   if (e.deleted) {
     if (found) connection->Execute("delete from t_xref" + where, {xref});
   } else if (rowMark_) {
-    if (found)
+    if (found && counterPut_)
       connection->Execute("update t_xref set Description=?, Visibility=?, Behavior=?, " + Partition() +
                               "=?, Namespace=?" + where,
                           {TextOrNull(e.description), e.objectType, icon, e.idCounter, e.prefix, xref});
+    else if (found)
+      connection->Execute("update t_xref set Description=?, Visibility=?, Behavior=?, Namespace=?" + where,
+                          {TextOrNull(e.description), e.objectType, icon, e.prefix, xref});
   } else if (!found) {
     connection->Execute("insert into t_xref(Name, Description, Visibility, Behavior, " + Partition() +
                             ", Namespace, XrefID, Type) values(?, ?, ?, ?, ?, ?, ?, 'DorvaneCategory')",
@@ -156,6 +161,7 @@ bool RequirementCategory::Update(DbConnection* connection) {
           if (edited_.idCounter.empty()) edited_.idCounter = kFirstCounter;
         }
         Write(connection);
+        counterPut_ = false;
         rowMark_ = !edited_.deleted;
         stored_ = edited_;
         modified_ = false;

@@ -76,6 +76,9 @@ class RequirementCategory final : public com::DispatchObject<RequirementCategory
 
   Record stored_, edited_;
   bool modified_ = false;
+  // The counter was put since the last write: only then does an update write it, so a counter
+  // that other users advanced meanwhile is not set back by an edit of another field.
+  bool counterPut_ = false;
   bool rowMark_ = false;
   bool loaded_ = false;
   std::string xrefID_;

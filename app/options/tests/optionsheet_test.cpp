@@ -19,7 +19,7 @@
 #include "options/optionpage.h"
 #include "options/optiontype.h"
 #include "platform/win/process.h"
-#include "projectharness.h"
+#include "sheetharness.h"
 
 namespace dorvane {
 namespace {
@@ -29,56 +29,26 @@ using testing::DataHarness;
 using testing::MessageBoxes;
 using testing::Sqlite;
 
-// A page as later tabs are: made on activation; answers the cancel question like the status
-// and initial values page does (asks the list pages for unsaved edits).
+// A page as later tabs are: made on its activation.
 class ProbePage : public OptionPage {
  public:
   explicit ProbePage(QString caption) : OptionPage(std::move(caption)) {}
-  intptr_t OnQuerySiblings(int code, const std::string&) override {
-    if (code != sibling::kMayCancel) return 0;
-    return QuerySiblings(sibling::kUnsavedLists) == 1 ? 1 : 0;
-  }
-  bool OnQueryCancel() override { return QuerySiblings(sibling::kMayCancel) == 0; }
   int madeCount = 0;
 
  protected:
   void MakeWidgets() override { ++madeCount; }
 };
 
-class Sheet : public ::testing::Test {
+class Sheet : public testing::SheetTest {
  protected:
-  void Open(const std::string& projectString) {
-    h_ = std::make_unique<DataHarness>();
-    ASSERT_TRUE(h_->data->m_pManager->OpenProjectWithDialog(projectString)) << h_->data->GetLastError();
-    h_->data->m_pRefInfo = h_->data->m_pManager->GetReferenceInfo();
-    h_->data->LoadRequirementTypes();
-  }
-  void TearDown() override {
-    if (!h_) return;
-    h_->data->m_pRefInfo.Reset();
-    h_->data->m_pManager->CloseProject(false);
-    h_.reset();
-  }
-  OptionContext Context() {
-    OptionContext c;
-    c.data = h_->data.get();
-    c.session = &h_->session;
-    c.projectOpen = true;
-    c.updateAllViews = [this](int kind, CDorvaneHint* hint) { hints_.emplace_back(kind, hint ? hint->GetValue() : -1); };
-    return c;
-  }
   std::string LockRows() { return Sqlite(path_, "select count(*) from t_seclocks"); }
   COptionType* Types(COptionDialog& sheet) { return dynamic_cast<COptionType*>(sheet.Page(0)); }
-
-  std::string path_;
-  std::unique_ptr<DataHarness> h_;
-  std::vector<std::pair<int, int>> hints_;
-  MessageBoxes boxes_{win::IDNO};
 };
 
 TEST_F(Sheet, TheProjectSheetHoldsTheLockKeepsItAliveAndReleasesIt) {
   path_ = testing::NewFixture("lock");
   Open(path_);
+  SeedStatusOptions();
   {
     COptionDialog sheet(Context(), COptionDialog::kProjectOptions);
     sheet.SetLockRefreshPeriod(50);
@@ -172,27 +142,26 @@ TEST_F(Sheet, OpeningOnTabTwoMakesTheFirstThreeTabs) {
   path_ = testing::NewFixture("tabs");
   Open(path_);
   COptionDialog sheet(Context(), COptionDialog::kProjectOptions, nullptr, 2);
-  auto* one = new ProbePage("One");
-  auto* two = new ProbePage("Two");
-  auto* three = new ProbePage("Three");
-  for (ProbePage* p : {one, two, three}) sheet.AddPage(std::unique_ptr<OptionPage>(p));
+  auto* probe = new ProbePage("Probe");
+  sheet.AddPage(std::unique_ptr<OptionPage>(probe));
   sheet.show();
   EXPECT_EQ(sheet.ActiveIndex(), 2);
-  EXPECT_TRUE(Types(sheet)->IsMade());
-  EXPECT_EQ(one->madeCount, 1);
-  EXPECT_EQ(two->madeCount, 1);
-  EXPECT_EQ(three->madeCount, 0) << "tab 3 waits for its activation";
-  sheet.SetActivePage(3);
-  EXPECT_EQ(three->madeCount, 1);
+  const char* tabs[] = {"Types", "Statuses", "Status and Initial Values", "Categories"};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(sheet.Page(i)->Caption(), tabs[i]) << i;
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(sheet.Page(i)->IsMade()) << i;
+  EXPECT_FALSE(sheet.Page(3)->IsMade()) << "tab 3 waits for its activation";
+  EXPECT_EQ(probe->madeCount, 0);
+  sheet.SetActivePage(sheet.PageCount() - 1);
+  EXPECT_EQ(probe->madeCount, 1);
   sheet.done(QDialog::Rejected);
 }
 
 TEST_F(Sheet, CancelWithAnUncommittedTypeAsksOnTheTypesPageAndLeavesTheProjectAlone) {
   path_ = testing::NewFixture("cancel");
   Open(path_);
+  SeedStatusOptions();
   const std::string before = Sqlite(path_, "select requirement from t_requiretypes order by 1");
   COptionDialog sheet(Context(), COptionDialog::kProjectOptions);
-  sheet.AddPage(std::make_unique<ProbePage>("Status"));
   sheet.show();
   COptionType* types = Types(sheet);
   QTest::mouseClick(types->NewButton(), Qt::LeftButton);
@@ -220,12 +189,18 @@ TEST_F(Sheet, CancelWithAnUncommittedTypeAsksOnTheTypesPageAndLeavesTheProjectAl
 TEST_F(Sheet, TypesPageSavesChecksNamesAndAppliesWithItsHint) {
   path_ = testing::NewFixture("apply");
   Open(path_);
+  {
+    COptionDialog empty(Context(), COptionDialog::kProjectOptions);
+    empty.show();
+    ASSERT_EQ(Types(empty)->List()->topLevelItemCount(), 0) << "the fixture has no types";
+    EXPECT_FALSE(Types(empty)->DeleteButton()->isEnabled());
+    EXPECT_FALSE(Types(empty)->UpButton()->isEnabled());
+    empty.done(QDialog::Rejected);
+  }
+  SeedStatusOptions();
   COptionDialog sheet(Context(), COptionDialog::kProjectOptions);
   sheet.show();
   COptionType* types = Types(sheet);
-  ASSERT_EQ(types->List()->topLevelItemCount(), 0) << "the fixture has no types";
-  EXPECT_FALSE(types->DeleteButton()->isEnabled());
-  EXPECT_FALSE(types->UpButton()->isEnabled());
   const struct {
     const char* name;
     const char* message;  // nullptr: saved
@@ -256,8 +231,7 @@ TEST_F(Sheet, TypesPageSavesChecksNamesAndAppliesWithItsHint) {
   EXPECT_EQ(Sqlite(path_, "select count(*) from t_requiretypes where requirement = 'Twelve_chars'"), "1\n");
   EXPECT_NE(std::find(h_->data->m_aTypeNames.begin(), h_->data->m_aTypeNames.end(), "Twelve_chars"),
             h_->data->m_aTypeNames.end());
-  ASSERT_EQ(hints_.size(), 1u);
-  EXPECT_EQ(hints_[0], std::make_pair(4096, 4));
+  EXPECT_EQ(OptionHints(), std::vector<int>{4});
 }
 
 }  // namespace

@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "options/typelistmodel.h"
-#include "projectharness.h"
+#include "sheetharness.h"
 #include "tessaly/refinfo.h"
 
 namespace dorvane {
 namespace {
 
-using testing::DataHarness;
 using testing::NewFixture;
 using testing::Sqlite;
 
@@ -41,28 +40,11 @@ TEST(OrderRule, ZeroComesAfterEveryPosition) {
   EXPECT_FALSE(CompareTypeOrder(0, 0));
 }
 
-class TypeList : public ::testing::Test {
+class TypeList : public testing::SheetTest {
  protected:
   void SetUp() override {
     path_ = NewFixture("types");
-    Open();
-  }
-  void TearDown() override { Close(); }
-  void Open() {
-    h_ = std::make_unique<DataHarness>();
-    ASSERT_TRUE(h_->data->m_pManager->OpenProjectWithDialog(path_)) << h_->data->GetLastError();
-    h_->data->m_pRefInfo = h_->data->m_pManager->GetReferenceInfo();
-    ASSERT_TRUE(h_->data->m_pRefInfo);
-  }
-  void Close() {
-    if (!h_) return;
-    h_->data->m_pRefInfo.Reset();
-    h_->data->m_pManager->CloseProject(false);
-    h_.reset();
-  }
-  void Reopen() {
-    Close();
-    Open();
+    Open(path_);
   }
   std::string Types() { return Sqlite(path_, "select requirement from t_requiretypes order by requirement"); }
   TypeListModel Loaded(bool sysml = false) {
@@ -71,8 +53,6 @@ class TypeList : public ::testing::Test {
     return m;
   }
 
-  std::string path_;
-  std::unique_ptr<DataHarness> h_;
 };
 
 TEST_F(TypeList, MovesAndCommitGiveOrdersInListOrder) {
@@ -178,7 +158,7 @@ TEST_F(TypeList, ATypeInUseIsRefusedByTheDataLayerAndAnUnusedOneGoes) {
   Close();
   Sqlite(path_, "update t_object set Stereotype = 'Used' where Object_ID = (select min(Object_ID) from t_object "
                 "where Object_Type = 'Requirement')");
-  Open();
+  Open(path_);
   TypeListModel again = Loaded();
   std::string reason;
   EXPECT_FALSE(again.Delete(again.Find("Used", false), reason));

@@ -2,7 +2,10 @@
 // by script, and a PE executable registered as the modelling tool.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -13,6 +16,7 @@
 
 #include "platform/win/debug_output.h"
 #include "platform/win/message_box.h"
+#include "platform/win/process.h"
 #include "platform/win/registry.h"
 #include "testsupport/sandbox.h"
 
@@ -122,6 +126,19 @@ inline std::string RegisterToolExecutable(const std::string& bytes,
   registry::SetString(Hive::ClassesRoot, "TL.App\\CLSID", "", clsid, view);
   registry::SetString(Hive::ClassesRoot, "CLSID\\" + clsid + "\\LocalServer32", "", "\"" + exe.string() + "\"", view);
   return exe.string();
+}
+
+// What the sqlite3 shell prints for the SQL on the project file, the last line end dropped;
+// the statement must succeed.
+inline std::string RunSqlite(const std::string& file, const std::string& sql) {
+  std::filesystem::path out = valdo::testsupport::NewFolder("sql") / "out.txt";
+  valdo::win::ProcessOptions options;
+  options.outputFile = out.string();
+  valdo::win::RunResult r = valdo::win::RunProcess({"sqlite3", file, sql}, std::chrono::seconds(30), options);
+  std::string text = valdo::testsupport::ReadFile(out);
+  EXPECT_EQ(r.exitCode, 0) << text;
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
 }
 
 }  // namespace dorvane::testing

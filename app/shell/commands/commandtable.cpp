@@ -202,9 +202,9 @@ void AddShellCommandRows(CommandTable& table) {
       {32825, "&File", "Connect to &Server Repository...", "", R::None, false},
       {32820, "&File", "&Close", "", R::P, false},
       {32771, "&File", "&Reload", "", R::P, false},
-      // A project, and a list page with a report control (the handler's enabler).
-      {57607, "&File", "&Print...", "", R::P, true},
-      {57609, "&File", "Print Pre&view", "", R::P, false},
+      // Only on a list page with a report control (the main view's rule, the handler's enabler).
+      {57607, "&File", "&Print...", "", R::Custom, true},
+      {57609, "&File", "Print Pre&view", "", R::Custom, false},
       {57606, "&File", "Print Setup...", "", R::None, false},
       {32829, "&File/&Import", "&CSV", "", R::IMP, true},
       {32905, "&File/&Export", "&RTF", "", R::P, false},

@@ -91,6 +91,9 @@ class RequirementDialog {
   virtual void SetParentTLAID(int32_t parent) = 0;
   // 0, or the string id of the parent's refusal (621, 676): shown instead of the window.
   virtual int GetParentLockMessage() = 0;
+  // Normal mode, before Exec: the editor page shown first (index from 0), as another program
+  // asks for it.
+  virtual void SetActivePage(int page) = 0;
   // Modal; answers the dialog's result.
   virtual int Exec() = 0;
 };

@@ -48,6 +48,19 @@ class WaitCursor {
 
 CommandFactories& Factories(CMainFrame& f) { return f.Registry().factories; }
 
+// A factory's answer; nothing while no part has filled it (the frame also runs some commands
+// directly, without asking their state).
+template <class R, class... P, class... A>
+R Invoke(const std::function<R(P...)>& factory, A&&... args) {
+  if (!factory) {
+    if constexpr (std::is_void_v<R>)
+      return;
+    else
+      return R{};
+  }
+  return factory(std::forward<A>(args)...);
+}
+
 com::ComPtr<tessaly::_Requirement> RequirementOf(CMainFrame& f, int32_t handle) {
   if (!f.Data() || handle == 0 || ElementKindOf(handle) != ElementKind::Requirement) return {};
   try {
@@ -150,7 +163,7 @@ void AddTreePage(CMainFrame& f, const std::function<std::unique_ptr<TreePage>()>
 }
 
 void AttributeTree(CMainFrame& f, const AttributeTreeLayers& layers, const std::string& title) {
-  AddTreePage(f, [&] { return Factories(f).attributeTree(f, layers); }, title);
+  AddTreePage(f, [&] { return Invoke(Factories(f).attributeTree, f, layers); }, title);
 }
 
 void OpenSavedCustomTree(CMainFrame& f, int n) {
@@ -198,7 +211,7 @@ void RunFind(CMainFrame& f) {
 }
 
 void Find(CMainFrame& f) {
-  if (!f.m_pFindDialog) f.m_pFindDialog = Factories(f).findDialog(f);
+  if (!f.m_pFindDialog) f.m_pFindDialog = Invoke(Factories(f).findDialog, f);
   if (!f.m_pFindDialog) return;
   if (!f.m_pFindDialog->Run(&f)) {
     f.m_pFindDialog.reset();
@@ -218,7 +231,7 @@ void FindAgain(CMainFrame& f, int direction) {
 void Properties(CMainFrame& f) {
   int32_t element = f.GetActiveElement(false);
   if (element == 0) return;
-  std::unique_ptr<RequirementDialog> window = Factories(f).requirementDialog(f, kRequirementDialogNormal);
+  std::unique_ptr<RequirementDialog> window = Invoke(Factories(f).requirementDialog, f, kRequirementDialogNormal);
   if (window && window->SetRequirement(element)) window->Exec();
 }
 
@@ -227,7 +240,7 @@ void NewChange(CMainFrame& f) {
   auto requirement = RequirementOf(f, element);
   // The menu state may be older than the requirement's.
   if (!requirement || requirement->get_IsChange() || !requirement->get_IsApproved()) return;
-  std::unique_ptr<RequirementDialog> window = Factories(f).requirementDialog(f, kRequirementDialogNewChange);
+  std::unique_ptr<RequirementDialog> window = Invoke(Factories(f).requirementDialog, f, kRequirementDialogNewChange);
   if (!window) return;
   window->SetParentTLAID(element);
   if (int refusal = window->GetParentLockMessage()) {
@@ -263,7 +276,7 @@ void ChangeCategory(CMainFrame& f) {
   parts.message = [](const std::string& text) { ShowMessageBox(text); };
   parts.updateAllViews = [&f](int kind, int32_t handle) { f.UpdateAllViews(kind, static_cast<int64_t>(handle)); };
   parts.choose = [&f](const std::string& current, const std::string& label) {
-    return Factories(f).changeCategoryDialog(f, current, label);
+    return Invoke(Factories(f).changeCategoryDialog, f, current, label);
   };
   ChangeRequirementCategory(*f.Data(), f.GetActiveElement(false), parts);
 }
@@ -381,7 +394,7 @@ void RefreshElementsRecursive(CMainFrame& frame, com::ComPtr<tessaly::_ElementLi
 void ShowRelationshipMap(CMainFrame& frame, int32_t requirement) {
   if (requirement == 0 || !Factories(frame).relationshipMap) return;
   WaitCursor wait;
-  Factories(frame).relationshipMap(frame, requirement);
+  Invoke(Factories(frame).relationshipMap, frame, requirement);
 }
 
 std::optional<CustomTreeChoice> ParseCustomTree(const std::string& definition) {
@@ -473,7 +486,7 @@ void RegisterMainCommands(ProgramRegistry& registry) {
       32828,
       [](CMainFrame& f) {
         int32_t item = f.GetCurrentTreeItem();
-        std::unique_ptr<ListProvider> provider = Factories(f).searchTreeList(f, item);
+        std::unique_ptr<ListProvider> provider = Invoke(Factories(f).searchTreeList, f, item);
         if (!provider) return;
         WaitCursor wait;
         provider->SetTarget(item);
@@ -483,7 +496,7 @@ void RegisterMainCommands(ProgramRegistry& registry) {
 
   // Tree pages.
   t.SetHandler(
-      32899, [](CMainFrame& f) { AddTreePage(f, [&] { return Factories(f).memberTree(f); }, ResourceString(585)); },
+      32899, [](CMainFrame& f) { AddTreePage(f, [&] { return Invoke(Factories(f).memberTree, f); }, ResourceString(585)); },
       Needs([](F f) { return bool(f.memberTree); }));
   t.SetHandler(
       32897, [](CMainFrame& f) { AttributeTree(f, {218, 0, 0, 0, true, false}, ResourceString(360)); },
@@ -492,13 +505,13 @@ void RegisterMainCommands(ProgramRegistry& registry) {
       32901, [](CMainFrame& f) { AttributeTree(f, {217, 180, 0, 0, true, true}, ResourceString(361)); },
       Needs([](F f) { return bool(f.attributeTree); }));
   t.SetHandler(
-      32973, [](CMainFrame& f) { AddTreePage(f, [&] { return Factories(f).categoryTree(f); }, ResourceString(661)); },
+      32973, [](CMainFrame& f) { AddTreePage(f, [&] { return Invoke(Factories(f).categoryTree, f); }, ResourceString(661)); },
       Needs([](F f) { return bool(f.categoryTree); }));
   for (int mode : {1, 0})
     t.SetHandler(
         mode ? 32982 : 32983,
         [mode](CMainFrame& f) {
-          AddTreePage(f, [&] { return Factories(f).relationshipTree(f, mode); }, ResourceString(mode ? 706 : 707));
+          AddTreePage(f, [&] { return Invoke(Factories(f).relationshipTree, f, mode); }, ResourceString(mode ? 706 : 707));
         },
         Needs([](F f) { return bool(f.relationshipTree); }));
   t.SetHandler(
@@ -507,7 +520,7 @@ void RegisterMainCommands(ProgramRegistry& registry) {
         std::optional<CustomTreeChoice> choice;
         {
           WaitCursor wait;
-          choice = Factories(f).customTreeDialog(f);
+          choice = Invoke(Factories(f).customTreeDialog, f);
         }
         if (choice) AttributeTree(f, choice->layers, choice->name);
       },
@@ -555,7 +568,7 @@ void RegisterMainCommands(ProgramRegistry& registry) {
         [kind](CMainFrame& f) {
           std::optional<WaitCursor> wait;
           if (kind != 0) wait.emplace();
-          Factories(f).matrixWindow(f, kind);
+          Invoke(Factories(f).matrixWindow, f, kind);
         },
         Needs([](F f) { return bool(f.matrixWindow); }));
   }
@@ -567,7 +580,7 @@ void RegisterMainCommands(ProgramRegistry& registry) {
         [mode](CMainFrame& f) {
           int32_t item = f.GetCurrentTreeItem();
           int32_t package = item != 0 && ElementKindOf(item) == ElementKind::Package ? item : 0;
-          Factories(f).documentOutput(f, mode, package);
+          Invoke(Factories(f).documentOutput, f, mode, package);
         },
         Needs([](F f) { return bool(f.documentOutput); }));
   struct Exchange {
@@ -581,7 +594,7 @@ void RegisterMainCommands(ProgramRegistry& registry) {
         e.id,
         [mode](CMainFrame& f) {
           WaitCursor wait;
-          Factories(f).listExchange(f, mode);
+          Invoke(Factories(f).listExchange, f, mode);
         },
         Needs([](F f) { return bool(f.listExchange); }));
   }

@@ -29,6 +29,7 @@
 #include "resources/stringtable.h"
 #include "shell/commands/registry.h"
 #include "shell/dorvanehint.h"
+#include "shell/frame/othermessages.h"
 #include "shell/frame/panes.h"
 #include "shell/frame/projectcommands.h"
 #include "shell/frame/recentfilelist.h"
@@ -162,11 +163,16 @@ CMainFrame::CMainFrame(Services s)
   OnApplicationLook();
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
   if (data_) data_->SetShell(this);
-  if (publish_) PublishWindow();
+  AttachOtherProgramHandlers();
+  if (publish_) {
+    PublishWindow();
+    StartPipeReceiver();
+  }
   UpdateCommandStates();
 }
 
 CMainFrame::~CMainFrame() {
+  StopAnsweringOtherPrograms();
   if (data_) data_->SetShell(nullptr);
   delete endpointNotifier_;
   endpoint_.reset();
@@ -662,6 +668,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   WriteProfileInt(kSettingsSection, "Right", normal.right() + 1);
   WriteProfileInt(kSettingsSection, "Bottom", normal.bottom() + 1);
   if (data_) data_->SaveAppSettings();
+  StopAnsweringOtherPrograms();
   event->accept();
 }
 

@@ -46,6 +46,8 @@ class CDorvaneHint;
 class CDorvaneRecentFileList;
 class CDorvaneView;
 class CLeftView;
+class CPipeReceiver;
+class GuiThreadCalls;
 class DorvaneSession;
 class EditorPane;
 struct ProgramRegistry;
@@ -143,6 +145,19 @@ class CMainFrame : public QMainWindow, public ProjectShell {
   valdo::win::HWND Handle() const;
   using MessageHandler = std::function<valdo::win::LRESULT(const valdo::win::WindowMessage&)>;
   void SetWindowMessageHandler(valdo::win::UINT message, MessageHandler handler);
+  // The messages other programs send (othermessages.cpp). From another process
+  // UM_UPDATE_ALL_VIEWS takes only the kinds that select or refresh one element or reload the
+  // browser items; UM_SELECT_REQUIREMENT opens the tree's selection only when it is the
+  // element given (0: whatever is selected).
+  valdo::win::LRESULT OnCopyData(const valdo::win::WindowMessage& message);
+  valdo::win::LRESULT OnIsProjectOpen();
+  valdo::win::LRESULT OnUserRegistFromWordAddin();
+  valdo::win::LRESULT OnUpdateViewsMessage(int kind, int32_t value, bool fromOtherProcess);
+  valdo::win::LRESULT OnSelectRequirementMessage(int page, int32_t element);
+  // Raises the window over the others and records it as the foreground window.
+  void BringToForeground();
+  // The pipe "dv<process id>" served while the window is published; null otherwise.
+  CPipeReceiver* PipeReceiver() const { return pipeReceiver_.get(); }
 
   // --- ProjectShell.
   void SetProjectTitle(const std::string& title) override;
@@ -211,6 +226,10 @@ class CMainFrame : public QMainWindow, public ProjectShell {
   void OnFocusChanged(QWidget* now);
   void RecordEnabled(bool enabled);
   void AttachShellHandlers();
+  void AttachOtherProgramHandlers();
+  void StartPipeReceiver();
+  // Ends the pipe's connections and the calls they handed over; at close and destruction.
+  void StopAnsweringOtherPrograms();
   void SavePlacement();
 
   DorvaneSession* session_;
@@ -254,6 +273,10 @@ class CMainFrame : public QMainWindow, public ProjectShell {
   std::unique_ptr<valdo::win::WindowEndpoint> endpoint_;
   QSocketNotifier* endpointNotifier_ = nullptr;
   std::map<valdo::win::UINT, MessageHandler> messageHandlers_;
+  class PipeWindow;
+  std::unique_ptr<GuiThreadCalls> guiCalls_;
+  std::unique_ptr<PipeWindow> pipeWindow_;
+  std::unique_ptr<CPipeReceiver> pipeReceiver_;
 };
 
 }  // namespace dorvane

@@ -143,11 +143,11 @@ TEST(CommandTableTest, RowsWithoutHandlerAreGreyedAndHandlersRun) {
   EXPECT_TRUE(table.StateOf(40010, frame, f).checked);
   EXPECT_THROW(table.Add(tool), std::invalid_argument);
   EXPECT_THROW(table.Add(CommandRow{}), std::invalid_argument);
-  // A rule and an enabler must both allow: Print needs a project besides a printable page.
-  table.SetHandler(57607, [](CMainFrame&) {}, [](CMainFrame&) { return CommandState{true, false}; });
-  EXPECT_FALSE(table.StateOf(57607, frame, f).enabled);
+  // A rule and an enabler must both allow.
+  table.SetHandler(32939, [](CMainFrame&) {}, [](CMainFrame&) { return CommandState{true, false}; });
+  EXPECT_FALSE(table.StateOf(32939, frame, f).enabled);
   f.open = true;
-  EXPECT_TRUE(table.StateOf(57607, frame, f).enabled);
+  EXPECT_TRUE(table.StateOf(32939, frame, f).enabled);
 }
 
 std::vector<std::string> Layout(const CommandTable& table, const char* menu) {
@@ -266,11 +266,11 @@ const MenuCase kMenuCases[] = {
      },
      // New Project, Open, Connect, Local Options, Help, the web pages, the log monitor.
      {32904, 57601, 32825, 32922, 57667, 32818, 32819, 32923},
-     {57607, 57609, 32939, 32823, 32826},
+     {32939, 32823, 32826, 32789, 32780},
      {CommandRule::P, CommandRule::W, CommandRule::TOOL, CommandRule::LOGIN}},
     {"ReadOnly", [](Facts& f) { f.readOnly = true; },
      // Lists, trees, matrices and statistics stay.
-     {32789, 32790, 32791, 32920, 32843, 32898, 32899, 32897, 32982, 32948, 32798, 32879, 32880, 32881, 32827, 32784},
+     {32789, 32790, 32791, 32920, 32855, 32898, 32899, 32897, 32982, 32948, 32798, 32879, 32880, 32881, 32827, 32784},
      // Copy, Cut, Delete, New Change, New Comment, Approval, Category, the checked-requirement
      // commands, Replace, Import CSV, the relationship map, the three use-case tools.
      {57634, 57635, 32780, 32801, 32802, 32805, 32974, 32951, 32975, 32952, 32921, 32829, 32810, 32811, 32812, 32875},

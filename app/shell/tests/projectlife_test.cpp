@@ -137,9 +137,7 @@ TEST_F(ProjectLifeTest, AnEmptyInitialTypeAsksToConfigureWhenTheUserMay) {
 }
 
 TEST_F(ProjectLifeTest, TheProgramsBaseAndSampleProjectsOpenWithoutAQuestion) {
-  // DorvaneBaseSysML.qtlx opens too but asks for the status options: the data object's SysML
-  // switch sets InitialType "requirement" after the type names were read.
-  for (const char* name : {"DorvaneBase.qtlx", "DorvaneSample.qtlx"}) {
+  for (const char* name : {"DorvaneBase.qtlx", "DorvaneBaseSysML.qtlx", "DorvaneSample.qtlx"}) {
     std::string copy = (valdo::testsupport::NewFolder("copy") / name).string();
     std::filesystem::copy_file(std::string(PROGRAM_FOLDER) + name, copy);
     dorvane::testing::MessageBoxes boxes;

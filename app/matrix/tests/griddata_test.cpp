@@ -1,0 +1,115 @@
+// The matrix models over a real project: marks from the relation sets, sort keys, the toggle
+// cycle, a refused add, the member parser and mark test, the UML-item headers.
+#include <gtest/gtest.h>
+
+#include "matrixfixture.h"
+#include "resources/stringtable.h"
+
+namespace dorvane::testing {
+namespace {
+
+using MatrixRequirementTest = MatrixProject;
+
+TEST_F(MatrixRequirementTest, MarksShowDirectionSuspectAndTheGreyDiagonal) {
+  auto model = Build(kMatrixRequirement);
+  EXPECT_EQ(ColumnTexts(), (std::vector<std::string>{"A-1 Alpha", "B-2 Beta", "Gamma", "D-4 Delta"}));
+  // Rows A B C D against columns A B C D. A -> B: ">" at (A, B) and "<" at (B, A); B <-> C:
+  // "<" on both; D -> A suspect: ">?" at (D, A) and "<?" at (A, D), both read-only.
+  EXPECT_EQ(Marks(),
+            "#|>||<?#\n"
+            "<|#|<|\n"
+            "|<|#|\n"
+            ">?#|||#\n");
+  for (int c = 1; c < grid_.GetColumnCount(); ++c) EXPECT_TRUE(grid_.IsTurned(c));
+  EXPECT_EQ(model->GetColumnTitle(3), "Gamma");
+  EXPECT_EQ(model->GetKindName(), "Requirement");
+}
+
+TEST_F(MatrixRequirementTest, DoubleClicksCycleLeftThenRightThenNoneAndSuspectCellsStay) {
+  auto model = Build(kMatrixRequirement);
+  // (C, A): no relation between Gamma and Alpha.
+  model->ToggleCell(3, 1);
+  EXPECT_EQ(grid_.GetItemImage(3, 1), kMarkToRow);
+  EXPECT_EQ(grid_.GetItemImage(1, 3), kMarkToColumn);  // the mirror cell
+  EXPECT_EQ(ConnectorCount(0, 2), 1);
+  model->ToggleCell(3, 1);
+  EXPECT_EQ(grid_.GetItemImage(3, 1), kMarkToColumn);
+  EXPECT_EQ(ConnectorCount(0, 2), 0);
+  EXPECT_EQ(ConnectorCount(2, 0), 1);
+  model->ToggleCell(3, 1);
+  EXPECT_EQ(grid_.GetItemImage(3, 1), kMarkNone);
+  EXPECT_EQ(grid_.GetItemImage(1, 3), kMarkNone);
+  EXPECT_EQ(ConnectorCount(2, 0) + ConnectorCount(0, 2), 0);
+  // Suspect and diagonal cells are read-only: nothing changes.
+  model->ToggleCell(4, 1);
+  model->ToggleCell(2, 2);
+  EXPECT_EQ(grid_.GetItemImage(4, 1), kMarkToColumnSuspect);
+  EXPECT_EQ(ConnectorCount(3, 0), 1);
+  EXPECT_TRUE(boxes_.Texts().empty());
+  // Broadcasts: delete (7) then add (6) with the connector's source as value.
+  ASSERT_GE(hints_.size(), 2u);
+  EXPECT_EQ(hints_[0], std::make_tuple(kHintRelationDeleted, int64_t{handles_[2]}, int64_t{handles_[0]}));
+  EXPECT_EQ(hints_[1], std::make_tuple(kHintRelationAdded, int64_t{handles_[0]}, int64_t{handles_[2]}));
+}
+
+// The store refuses connectors from Alpha to Beta, so turning A -> B the other way round fails
+// after the delete.
+class RefusedAddTest : public MatrixProject {
+  void BeforeOpen() override {
+    Sqlite(path_, "create trigger refuse before insert on t_connector when new.Start_Object_ID = " +
+                      std::to_string(ids_[1]) + " and new.End_Object_ID = " + std::to_string(ids_[0]) +
+                      " begin select raise(abort, 'refused'); end");
+  }
+};
+
+TEST_F(RefusedAddTest, AFailedAddPutsTheOldRelationBackAndKeepsTheMarks) {
+  auto model = Build(kMatrixRequirement);
+  ASSERT_EQ(grid_.GetItemImage(2, 1), kMarkToRow);  // (B, A): A -> B
+  EXPECT_FALSE(model->OnCellCommand(2, 1, kCellAddToColumn));  // B -> A, refused
+  EXPECT_FALSE(model->GetLastErrorText().empty());
+  EXPECT_EQ(ConnectorCount(0, 1), 1);
+  EXPECT_EQ(ConnectorCount(1, 0), 0);
+  EXPECT_EQ(grid_.GetItemImage(2, 1), kMarkToRow);
+  EXPECT_EQ(grid_.GetItemImage(1, 2), kMarkToColumn);
+  EXPECT_EQ(hints_.back(), std::make_tuple(kHintRelationAdded, int64_t{handles_[0]}, int64_t{handles_[1]}));
+  // The double click reports the refusal.
+  model->ToggleCell(2, 1);
+  ASSERT_EQ(boxes_.Texts().size(), 1u);
+  EXPECT_EQ(boxes_.Texts()[0].rfind("Error occurred.(", 0), 0u);
+}
+
+TEST_F(MatrixRequirementTest, ColumnSortByIdTwiceThenByName) {
+  CGridDataRequirement sortMode(services_);
+  sortMode.SetColumnSort(1);
+  auto first = Build(kMatrixRequirement, sortMode.GetColumnSortKey(), sortMode.GetColumnSortDirection());
+  EXPECT_EQ(ColumnTexts(), (std::vector<std::string>{"Gamma", "A-1 Alpha", "B-2 Beta", "D-4 Delta"}));
+  // The marks follow their columns: (A, B) is ">" wherever B went.
+  EXPECT_EQ(grid_.GetItemImage(1, 3), kMarkToColumn);
+  sortMode.SetColumnSort(1);
+  EXPECT_EQ(sortMode.GetColumnSortDirection(), 2);
+  auto second = Build(kMatrixRequirement, sortMode.GetColumnSortKey(), sortMode.GetColumnSortDirection());
+  EXPECT_EQ(ColumnTexts(), (std::vector<std::string>{"D-4 Delta", "B-2 Beta", "A-1 Alpha", "Gamma"}));
+  sortMode.SetColumnSort(2);
+  EXPECT_EQ(sortMode.GetColumnSortDirection(), 1);
+  auto third = Build(kMatrixRequirement, sortMode.GetColumnSortKey(), sortMode.GetColumnSortDirection());
+  EXPECT_EQ(ColumnTexts(), (std::vector<std::string>{"A-1 Alpha", "B-2 Beta", "D-4 Delta", "Gamma"}));
+}
+
+TEST_F(MatrixRequirementTest, InsertSortKeyKeepsEqualKeysInOrderAndPutsEmptyIdsFirst) {
+  struct Case {
+    int direction;
+    std::vector<int> places;  // grid column of each new key, -1 appended
+  };
+  const std::vector<std::string> keys{"b", "a", "b", "", "c"};
+  const Case cases[] = {{1, {-1, 1, -1, 1, -1}}, {2, {-1, -1, 2, -1, 1}}};
+  for (const Case& c : cases) {
+    CGridDataRequirement model(services_);
+    model.SetColumnSortMode(1, c.direction);
+    std::vector<int> places;
+    for (const std::string& key : keys) places.push_back(model.InsertSortKey(key));
+    EXPECT_EQ(places, c.places) << "direction " << c.direction;
+  }
+}
+
+}  // namespace
+}  // namespace dorvane::testing

@@ -113,3 +113,89 @@ TEST_F(MatrixRequirementTest, InsertSortKeyKeepsEqualKeysInOrderAndPutsEmptyIdsF
 
 }  // namespace
 }  // namespace dorvane::testing
+
+namespace dorvane::testing {
+namespace {
+
+using MatrixMemberTest = MatrixProject;
+
+TEST_F(MatrixMemberTest, TheMemberTreeGivesColumnsByGroupAndSelection) {
+  // Top level: Ann, group Team (Bob, group Core (Cid)), group Ops (Dan).
+  const std::string tree = "Ann###p#Team##Bob###p#Core##Cid#######p#Ops##Dan####";
+  struct Case {
+    std::string selected;
+    bool groups;
+    std::vector<std::string> columns;
+  };
+  const Case cases[] = {
+      {"", false, {"Ann", "Bob", "Cid", "Dan"}},
+      {"", true, {"Ann", "Bob", "Core", "Cid", "Dan"}},  // nested groups only
+      {"Team", false, {"Bob", "Cid"}},
+      {"Core", true, {"Core", "Cid"}},
+      {"Ops", false, {"Dan"}},
+  };
+  for (const Case& c : cases) {
+    MakeRows();
+    CGridDataMember model(services_);
+    model.SetGrid(&grid_);
+    model.SetMembersTree(tree);
+    model.ParseMembersTree(c.selected, c.selected.empty(), c.groups);
+    EXPECT_EQ(ColumnTexts(), c.columns) << c.selected << " " << c.groups;
+  }
+  MakeRows();
+  CGridDataMember plain(services_);
+  plain.SetGrid(&grid_);
+  plain.SetMembersTree("Ann#Bob#");
+  plain.ParseMembersTree("", true, true);
+  EXPECT_EQ(grid_.GetColumnCount(), 1);
+}
+
+TEST(MatrixMemberMarks, TheNameMarksBetweenHashesAnywhereOrAtTheStart) {
+  struct Case {
+    const char* list;
+    const char* name;
+    bool marked;
+  };
+  const Case cases[] = {
+      {"Ann##Member##", "Ann", true},
+      {"Bob##Member##Ann##Tester##", "Ann", true},
+      {"Bob##Ann##", "Ann", true},  // a role named like the member marks too
+      {"Annette##Member##", "Ann", false},
+      {"Bob##Member##", "Ann", false},
+      {"", "Ann", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CGridDataMember::UserListHasName(c.list, c.name), c.marked) << c.list;
+}
+
+TEST_F(MatrixMemberTest, AssigningAndRemovingAMemberFromACell) {
+  ASSERT_TRUE(h_.data->SetCasheMemberList("Ann##Bob##"));
+  auto model = Build(kMatrixMember);
+  ASSERT_EQ(ColumnTexts(), (std::vector<std::string>{"Ann", "Bob"}));
+  EXPECT_TRUE(model->OnCellCommand(1, 2, kCellAddToColumn));
+  EXPECT_EQ(grid_.GetItemImage(1, 2), kMarkToColumn);
+  EXPECT_NE(Requirement(0)->GetUserListString().find("Bob##Member##"), std::string::npos);
+  auto rebuilt = Build(kMatrixMember);
+  EXPECT_EQ(grid_.GetItemImage(1, 2), kMarkToColumn);
+  EXPECT_EQ(grid_.GetItemImage(1, 1), kMarkNone);
+  rebuilt->ToggleCell(1, 2);
+  EXPECT_EQ(grid_.GetItemImage(1, 2), kMarkNone);
+  EXPECT_EQ(Requirement(0)->GetUserListString().find("Bob#"), std::string::npos);
+}
+
+TEST_F(MatrixProject, UmlItemsWithoutTargetPackageAndUseCasesWithoutLinksShowNothing) {
+  auto items = Build(kMatrixItem);
+  EXPECT_EQ(grid_.GetColumnCount(), 1);
+  EXPECT_EQ(items->GetKindName(), "UML Item");
+  auto types = items->GetTypeList();
+  ASSERT_TRUE(types.has_value());
+  EXPECT_EQ(types->front(), (CGridDataPackageDataItem{"", 0}));
+  for (const auto& t : *types) {
+    EXPECT_NE(t.name, "UseCase");
+    EXPECT_NE(t.name, "Requirement");
+  }
+  EXPECT_EQ(items->GetColumnTitle(1), "0");  // no item behind the handle
+  EXPECT_EQ(CGridDataItem::ReferenceKey(2, -1), (int64_t{2} << 32) - 1);
+}
+
+}  // namespace
+}  // namespace dorvane::testing

@@ -216,6 +216,8 @@ class CGridDataMember : public CGridData {
   void AddMemberColumn(const std::string& name);
   bool AddMember(tessaly::_Requirement& requirement, const std::string& name);
   bool RemoveMember(tessaly::_Requirement& requirement, const std::string& name);
+  // The group names of a member tree text, in tree order.
+  static std::vector<std::string> GroupNames(const std::string& treeText);
   // Whether a user list (name##role## ...) marks the name.
   static bool UserListHasName(const std::string& userList, const std::string& name);
   void SetMembersTree(std::string text) {

@@ -142,6 +142,15 @@ void CGridDataMember::ParseMembersTree(const std::string& selectedGroup, bool in
   }
 }
 
+std::vector<std::string> CGridDataMember::GroupNames(const std::string& treeText) {
+  std::vector<std::string> groups;
+  size_t pos = 0;
+  for (size_t end; (end = treeText.find("##", pos)) != std::string::npos; pos = end + 2) {
+    if (treeText.compare(pos, 3, "#p#") == 0) groups.push_back(treeText.substr(pos + 3, end - pos - 3));
+  }
+  return groups;
+}
+
 bool CGridDataMember::UserListHasName(const std::string& userList, const std::string& name) {
   if (userList.rfind(name + "#", 0) == 0) return true;
   size_t at = userList.find("#" + name + "#", 1);

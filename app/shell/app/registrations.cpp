@@ -1,6 +1,7 @@
 // Every part's registration with the main window, called once at start-up. A part adds the
 // one line that calls its Register function (declared beside it).
 #include "baselines/baselineregistration.h"
+#include "matrix/matrixregistration.h"
 #include "options/optionregistration.h"
 #include "search/searchregistration.h"
 #include "shell/commands/framecommands.h"
@@ -16,6 +17,7 @@ void RegisterProgramCommands(ProgramRegistry& registry) {
   RegisterOptions(registry);
   RegisterProjectTree(registry);
   RegisterSearch(registry);
+  RegisterMatrix(registry);
 }
 
 }  // namespace dorvane

@@ -186,10 +186,13 @@ void CGridDataRequirement::AddColumn(_Requirement& requirement, const std::unord
   const int64_t handle = requirement.get_TLAID();
   AddTurnedColumnHeader(column, handle);
 
+  // The suspect ones are a part of the others: not asked for when there are none.
   std::unordered_set<int64_t> toColumn = HandleSet(requirement.GetRelatedRequirements(5));
-  std::unordered_set<int64_t> toColumnSuspect = HandleSet(requirement.GetRelatedRequirements(3));
+  std::unordered_set<int64_t> toColumnSuspect;
+  if (!toColumn.empty()) toColumnSuspect = HandleSet(requirement.GetRelatedRequirements(3));
   std::unordered_set<int64_t> toRow = HandleSet(requirement.GetRelatedRequirements(4));
-  std::unordered_set<int64_t> toRowSuspect = HandleSet(requirement.GetRelatedRequirements(2));
+  std::unordered_set<int64_t> toRowSuspect;
+  if (!toRow.empty()) toRowSuspect = HandleSet(requirement.GetRelatedRequirements(2));
   // Only the related rows are visited; the left arrow is set last, so it wins.
   auto mark = [&](const std::unordered_set<int64_t>& related, const std::unordered_set<int64_t>& suspect, int plain,
                   int suspectMark) {

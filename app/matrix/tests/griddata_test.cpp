@@ -199,3 +199,74 @@ TEST_F(MatrixProject, UmlItemsWithoutTargetPackageAndUseCasesWithoutLinksShowNot
 
 }  // namespace
 }  // namespace dorvane::testing
+
+namespace dorvane::testing {
+namespace {
+
+// The store refuses every new resource assignment.
+class RefusedMemberTest : public MatrixProject {
+  void BeforeOpen() override {
+    Sqlite(path_, "create trigger refuse before insert on t_objectresource begin select raise(abort, 'refused'); end");
+  }
+};
+
+TEST_F(RefusedMemberTest, ARefusedAssignmentKeepsTheCellAsItWas) {
+  ASSERT_TRUE(h_.data->SetCasheMemberList("Ann##"));
+  auto model = Build(kMatrixMember);
+  ASSERT_EQ(grid_.GetColumnCount(), 2);
+  EXPECT_FALSE(model->OnCellCommand(1, 1, kCellAddToColumn));
+  EXPECT_EQ(grid_.GetItemImage(1, 1), kMarkNone);
+  EXPECT_FALSE(model->GetLastErrorText().empty());
+  model->ToggleCell(1, 1);
+  EXPECT_EQ(grid_.GetItemImage(1, 1), kMarkNone);
+  ASSERT_EQ(boxes_.Texts().size(), 1u);
+  EXPECT_EQ(boxes_.Texts()[0].rfind("Error occurred.(", 0), 0u);
+}
+
+// A model package with a class that has an alias, one without, a use case and a nested class.
+class MatrixItemTest : public MatrixProject {
+ protected:
+  void BeforeOpen() override {
+    namespace tool = valdo::modeltool;
+    itemPackage_ = AddModelPackage(path_, "Design");
+    auto repository = valdo::com::CreateInstance<tool::IRepository>(tool::kProgIdRepository);
+    ASSERT_TRUE(repository->OpenFile(path_));
+    auto package = repository->GetPackageByID(itemPackage_);
+    auto add = [&](const std::string& name, const std::string& type, const std::string& alias) {
+      auto e = package->get_Elements()->AddNew(name, type).As<tool::IElement>();
+      e->put_Alias(alias);
+      e->Update();
+    };
+    add("Order", "Class", "ORD");
+    add("Plain", "Class", "");
+    add("Buy", "UseCase", "");
+    repository->Exit();
+  }
+  int32_t itemPackage_ = 0;
+};
+
+TEST_F(MatrixItemTest, HeadersNameAliasAndTypeAndCellsAddAndDeleteReferences) {
+  MakeRows();
+  auto model = CreateGridData(kMatrixItem, services_);
+  model->SetGrid(&grid_);
+  ASSERT_EQ(model->BuildColumns("", itemPackage_, "", true, {}, true), 0);
+  ASSERT_EQ(ColumnTexts(), (std::vector<std::string>{"Order(ORD)[Class]", "Plain[Class]"}));
+  EXPECT_EQ(model->GetColumnTitle(1), "Order");
+  // Any add shows "<"; the rebuilt matrix shows it from the stored reference.
+  ASSERT_TRUE(model->OnCellCommand(2, 1, kCellAddToColumn)) << model->GetLastErrorText();
+  EXPECT_EQ(grid_.GetItemImage(2, 1), kMarkToRow);
+  MakeRows();
+  auto rebuilt = CreateGridData(kMatrixItem, services_);
+  rebuilt->SetGrid(&grid_);
+  ASSERT_EQ(rebuilt->BuildColumns("", itemPackage_, "Class", true, {}, false), 0);
+  EXPECT_EQ(grid_.GetItemImage(2, 1), kMarkToRow);
+  EXPECT_EQ(grid_.GetItemImage(1, 1), kMarkNone);
+  ASSERT_TRUE(rebuilt->OnCellCommand(2, 1, kCellDelete));
+  EXPECT_EQ(grid_.GetItemImage(2, 1), kMarkNone);
+  // A stale cell: the reference is gone already.
+  EXPECT_FALSE(rebuilt->OnCellCommand(2, 1, kCellDelete));
+  EXPECT_EQ(std::get<0>(hints_.front()), kHintItemListCleared);
+}
+
+}  // namespace
+}  // namespace dorvane::testing

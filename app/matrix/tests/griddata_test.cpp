@@ -270,3 +270,29 @@ TEST_F(MatrixItemTest, HeadersNameAliasAndTypeAndCellsAddAndDeleteReferences) {
 
 }  // namespace
 }  // namespace dorvane::testing
+
+namespace dorvane::testing {
+namespace {
+
+class MatrixUseCaseTest : public MatrixItemTest {};
+
+TEST_F(MatrixUseCaseTest, UseCaseCellsMarkLeftAndToggleTheRealisation) {
+  ASSERT_TRUE(h_.data->SetUsecasePackage(itemPackage_)) << h_.data->GetLastError();
+  auto model = Build(kMatrixUseCase);
+  ASSERT_EQ(ColumnTexts(), (std::vector<std::string>{"Buy"}));
+  EXPECT_EQ(grid_.GetItemImage(1, 1), kMarkNone);
+  model->ToggleCell(1, 1);
+  EXPECT_EQ(grid_.GetItemImage(1, 1), kMarkToRow);
+  EXPECT_TRUE(boxes_.Texts().empty());
+  auto rebuilt = Build(kMatrixUseCase);
+  EXPECT_EQ(grid_.GetItemImage(1, 1), kMarkToRow);
+  EXPECT_EQ(grid_.GetItemImage(2, 1), kMarkNone);
+  EXPECT_EQ(rebuilt->GetColumnTitle(1), "Buy");
+  rebuilt->ToggleCell(1, 1);
+  EXPECT_EQ(grid_.GetItemImage(1, 1), kMarkNone);
+  Build(kMatrixUseCase);
+  EXPECT_EQ(grid_.GetItemImage(1, 1), kMarkNone);
+}
+
+}  // namespace
+}  // namespace dorvane::testing

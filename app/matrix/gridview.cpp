@@ -1,6 +1,7 @@
 #include "matrix/gridview.h"
 
 #include <QApplication>
+#include <cstdlib>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -122,6 +123,17 @@ GridControl* NewMatrixGridControl(QWidget* parent) {
   return grid;
 }
 
+void SortRowsByMarks(GridControl& control, const MatrixGrid& grid, int column, bool secondOrder) {
+  // Six ranks only: one stable pass into buckets instead of comparisons.
+  std::vector<int> buckets[6];
+  for (int row : control.RowsToSort())
+    buckets[MarkSortRank(grid.GetItemImage(row, column), grid.IsReadOnly(row, column), secondOrder)].push_back(row);
+  std::vector<int> rows;
+  rows.reserve(static_cast<size_t>(control.GetRowCount()));
+  for (const auto& bucket : buckets) rows.insert(rows.end(), bucket.begin(), bucket.end());
+  control.ApplyRowOrder(rows, column, true);
+}
+
 CGridView::CGridView(int kind, MatrixServices services, QWidget* parent)
     : QDialog(parent), m_services(std::move(services)), m_nGivenKind(kind) {
   setWindowFlag(Qt::Window);
@@ -206,6 +218,11 @@ void CGridView::Build() {
   m_pGrid = NewMatrixGridControl(this);
   named(m_pGrid, 1189);
   m_pMatrixGrid = std::make_unique<ControlMatrixGrid>(*m_pGrid);
+  if (std::string face = m_services.session.Option("FontMatrix"); !face.empty()) {
+    QFont font(QString::fromStdString(face));
+    if (int points = std::atoi(m_services.session.Option("FontMatrixSize").c_str()); points > 0) font.setPointSize(points);
+    m_pGrid->setFont(font);
+  }
 
   auto* rowBox = new QGroupBox(QString::fromStdString(ResourceString(592)), this);
   auto* rowLayout = new QGridLayout(rowBox);
@@ -510,10 +527,7 @@ void CGridView::OnHeaderClick(int column) {
     return;
   }
   auto byMarks = [&](bool secondOrder) {
-    std::vector<int> ranks(static_cast<size_t>(m_pGrid->GetRowCount()));
-    for (int r = 1; r < m_pGrid->GetRowCount(); ++r)
-      ranks[r] = MarkSortRank(m_pGrid->GetItemImage(r, column), m_pMatrixGrid->IsReadOnly(r, column), secondOrder);
-    m_pGrid->SortRows([&](int a, int b) { return ranks[a] < ranks[b]; }, column, true);
+    SortRowsByMarks(*m_pGrid, *m_pMatrixGrid, column, secondOrder);
     m_bMarkSecondOrder = secondOrder;
   };
   if (column != m_pGrid->GetSortColumn()) {

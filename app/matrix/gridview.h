@@ -31,6 +31,10 @@ class PackageChooser;
 // The matrix pictures in mark order: ">", "<", ">?", "<?".
 valdo::ui::GridControl* NewMatrixGridControl(QWidget* parent);
 
+// The rows sorted by the marks of a column in the first or second mark order (MarkSortRank);
+// equal rows keep their order.
+void SortRowsByMarks(valdo::ui::GridControl& control, const MatrixGrid& grid, int column, bool secondOrder);
+
 class CGridView : public QDialog {
   Q_OBJECT
 

@@ -102,12 +102,14 @@ int main(int argc, char** argv) {
   dorvane::MatrixRows rows;
   dorvane::AddMatrixRows(data.GetRootPackage()->GetChildList(), true, {}, false, rows);
   grid.SetRows(rows);
+  const double rowsMs = Ms(start);
   auto model = dorvane::CreateGridData(dorvane::kMatrixRequirement, services);
   model->SetGrid(&grid);
   model->BuildColumns("", 0, "", true, {}, false);
   const double buildMs = Ms(start);
   std::printf("build %d x %d: %.0f ms; raw select + plain array %.0f ms; ratio %.2f (target <= 3)\n", n, n, buildMs,
               rawMs, buildMs / rawMs);
+  std::printf("  of which the rows (the window's part) %.0f ms\n", rowsMs);
   std::printf("marks memory: %.2f MB (target <= 5)\n", static_cast<double>(grid.MarkBytes()) / (1024.0 * 1024.0));
 
   // Scrolling: the matrix window's grid against a plain table.
@@ -141,18 +143,19 @@ int main(int argc, char** argv) {
       break;
     }
   }
-  start = Clock::now();
-  std::vector<int> ranks(static_cast<size_t>(n + 1));
-  for (int r = 1; r <= n; ++r)
-    ranks[r] = dorvane::MarkSortRank(matrixGrid->GetItemImage(r, column), false, false);
-  matrixGrid->SortRows([&](int a, int b) { return ranks[a] < ranks[b]; }, column, true);
-  const double sortMs = Ms(start);
-  std::vector<int> ints(static_cast<size_t>(n));
+  // The best of several runs of each, on a machine that others share.
+  double sortMs = 1e9, stdMs = 1e9;
   std::mt19937 random(1);
-  for (int& i : ints) i = static_cast<int>(random() % 6);
-  start = Clock::now();
-  std::stable_sort(ints.begin(), ints.end());
-  const double stdMs = Ms(start);
+  for (int run = 0; run < 20; ++run) {
+    start = Clock::now();
+    dorvane::SortRowsByMarks(*matrixGrid, grid, column, run % 2 == 1);
+    sortMs = std::min(sortMs, Ms(start));
+    std::vector<int> ints(static_cast<size_t>(n));
+    for (int& i : ints) i = static_cast<int>(random() % 6);
+    start = Clock::now();
+    std::stable_sort(ints.begin(), ints.end());
+    stdMs = std::min(stdMs, Ms(start));
+  }
   std::printf("sort rows by marks: %.3f ms, std::stable_sort of %d ints %.3f ms; ratio %.2f (target <= 2)\n", sortMs, n,
               stdMs, sortMs / std::max(stdMs, 1e-6));
   delete matrixGrid;

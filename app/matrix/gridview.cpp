@@ -1,6 +1,7 @@
 #include "matrix/gridview.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <cstdlib>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include "controls/colorref.h"
 #include "controls/xfiledialog.h"
 #include "data/dorvanedata.h"
 #include "data/session.h"
@@ -147,6 +149,8 @@ CGridView::CGridView(int kind, MatrixServices services, QWidget* parent)
          GetProfileInt("Settings", "MatrixDlgCY", creation.height()));
   m_nShowCommand = GetProfileInt("Settings", "MatrixDlgSHOW", 5);
   if (m_nShowCommand == 2) m_nShowCommand = 1;
+  if (long colour = std::atol(m_services.session.Option("ModifiedBkColor").c_str()); colour != 0)
+    m_changedColour = ColorRefToQColor(static_cast<COLORREF>(colour));
   m_nTargetDialogKind = kind;
   if (kind < 0) {
     m_pTargetBrowse->setEnabled(false);
@@ -165,6 +169,12 @@ CGridView::CGridView(int kind, MatrixServices services, QWidget* parent)
   }
   m_pRowColors->setChecked(false);
   m_pColumnColors->setChecked(false);
+  ClearChanged();
+  connect(m_pKind, qOverload<int>(&QComboBox::activated), this, [this] { MarkChanged(m_pKind); });
+  connect(m_pGroup, qOverload<int>(&QComboBox::activated), this, [this] { MarkChanged(m_pGroup); });
+  connect(m_pType, qOverload<int>(&QComboBox::activated), this, [this] { MarkChanged(m_pType); });
+  connect(m_pRowColors, &QCheckBox::toggled, this, [this] { MarkChanged(m_pRowColors); });
+  connect(m_pColumnColors, &QCheckBox::toggled, this, [this] { MarkChanged(m_pColumnColors); });
   m_pUpdate->setFocus();
 }
 
@@ -344,6 +354,7 @@ bool CGridView::UpdateMatrix() {
   m_pExportCsv->setEnabled(true);
   m_pExportRtf->setEnabled(true);
   ColorUnrelated();
+  ClearChanged();
   m_bTargetChanged = false;
   return true;
 }
@@ -565,6 +576,7 @@ void CGridView::SetRowPackage(int32_t packageTlid) {
   m_nRowPackage = packageTlid;
   m_pRowList = package->GetChildList();
   m_pRowPackageEdit->setText(QString::fromStdString(package->get_Name()));
+  MarkChanged(m_pRowPackageEdit);
 }
 
 void CGridView::OnButtonCol() {
@@ -597,23 +609,28 @@ void CGridView::SetTargetPackage(int32_t packageTlid) {
   m_nTargetPackage = packageTlid;
   m_pTargetEdit->setText(QString::fromStdString(package->get_Name()));
   m_bTargetChanged = true;
+  MarkChanged(m_pTargetEdit);
 }
 
 void CGridView::SetRowFilter(std::unique_ptr<CSearchReqDialog> dialog) {
   m_pRowFilter = std::move(dialog);
   m_pRowFilterEdit->setText(m_pRowFilter ? QString::fromStdString(m_pRowFilter->BuildConditionText()) : QString());
+  MarkChanged(m_pRowFilterEdit);
 }
 
 void CGridView::SetColumnFilter(std::unique_ptr<CSearchReqDialog> dialog) {
   m_pColumnFilter = std::move(dialog);
   m_pColumnFilterEdit->setText(m_pColumnFilter ? QString::fromStdString(m_pColumnFilter->BuildConditionText()) : QString());
+  MarkChanged(m_pColumnFilterEdit);
 }
 
 void CGridView::OnFilter(bool rows) {
   std::unique_ptr<CSearchReqDialog>& kept = rows ? m_pRowFilter : m_pColumnFilter;
   if (!kept) kept = std::make_unique<CSearchReqDialog>(kMatrixFilterMode, m_services.session);
   if (!kept->Run(this)) return;
-  (rows ? m_pRowFilterEdit : m_pColumnFilterEdit)->setText(QString::fromStdString(kept->BuildConditionText()));
+  QLineEdit* edit = rows ? m_pRowFilterEdit : m_pColumnFilterEdit;
+  edit->setText(QString::fromStdString(kept->BuildConditionText()));
+  MarkChanged(edit);
 }
 
 void CGridView::OnClear(bool rows) {
@@ -671,6 +688,25 @@ void CGridView::ExportMatrixRtf() {
     return;
   }
   ShowMessageBox(FormatText(ResourceString(207).c_str(), "RTF"), win::MB_OK | win::MB_ICONINFORMATION);
+}
+
+void CGridView::MarkChanged(QWidget* input) {
+  if (!m_changedColour.isValid() || std::find(m_changed.begin(), m_changed.end(), input) != m_changed.end()) return;
+  QPalette palette = input->palette();
+  palette.setColor(QPalette::Base, m_changedColour);
+  palette.setColor(QPalette::Button, m_changedColour);
+  palette.setColor(QPalette::Window, m_changedColour);
+  input->setPalette(palette);
+  input->setAutoFillBackground(true);
+  m_changed.push_back(input);
+}
+
+void CGridView::ClearChanged() {
+  for (QWidget* input : m_changed) {
+    input->setPalette(QPalette());
+    input->setAutoFillBackground(false);
+  }
+  m_changed.clear();
 }
 
 void CGridView::SaveWindowState() {

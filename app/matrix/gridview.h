@@ -5,11 +5,13 @@
 #pragma once
 
 #include <QDialog>
+#include <QColor>
 #include <QPointer>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "matrix/griddata.h"
 
@@ -90,6 +92,9 @@ class CGridView : public QDialog {
   void OnFilter(bool rows);
   void OnClear(bool rows);
   void SaveWindowState();
+  // Inputs changed since the last rebuild are drawn in the ModifiedBkColor colour (0: not).
+  void MarkChanged(QWidget* input);
+  void ClearChanged();
   int CurrentKind() const;
 
   MatrixServices m_services;
@@ -130,6 +135,8 @@ class CGridView : public QDialog {
   QPushButton* m_pUpdate = nullptr;
   QPushButton* m_pExportCsv = nullptr;
   QPushButton* m_pExportRtf = nullptr;
+  QColor m_changedColour;
+  std::vector<QWidget*> m_changed;
   std::unique_ptr<PackageChooser> m_pRowDialog;
   std::unique_ptr<PackageChooser> m_pTargetDialog;
 };

@@ -168,3 +168,23 @@ TEST_F(MatrixWindowTest, ExportsWriteTheGridAndAskFirstWhenLarge) {
 
 }  // namespace
 }  // namespace dorvane::testing
+
+namespace dorvane::testing {
+namespace {
+
+TEST_F(MatrixWindowTest, ChangedInputsAreColouredUntilTheNextRebuild) {
+  h_.session.OptionMap["ModifiedBkColor"] = std::to_string(0x00FFFF);  // yellow as a colour reference
+  CGridView view(kMatrixRequirement, services_);
+  auto* rows = Control<QCheckBox>(view, 1055);
+  const QColor before = rows->palette().color(QPalette::Button);
+  rows->setChecked(true);
+  EXPECT_EQ(rows->palette().color(QPalette::Button), QColor(255, 255, 0));
+  view.SetTargetPackage(static_cast<int32_t>(package_));
+  EXPECT_EQ(Control(view, 1379)->palette().color(QPalette::Base), QColor(255, 255, 0));
+  ASSERT_TRUE(view.UpdateMatrix());
+  EXPECT_EQ(rows->palette().color(QPalette::Button), before);
+  EXPECT_NE(Control(view, 1379)->palette().color(QPalette::Base), QColor(255, 255, 0));
+}
+
+}  // namespace
+}  // namespace dorvane::testing

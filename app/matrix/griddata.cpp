@@ -186,7 +186,7 @@ void CGridDataRequirement::AddColumn(_Requirement& requirement, const std::unord
   const int64_t handle = requirement.get_TLAID();
   AddTurnedColumnHeader(column, handle);
 
-  // The suspect ones are a part of the others: not asked for when there are none.
+  // The suspect ones are among the others: not asked for when there are none.
   std::unordered_set<int64_t> toColumn = HandleSet(requirement.GetRelatedRequirements(5));
   std::unordered_set<int64_t> toColumnSuspect;
   if (!toColumn.empty()) toColumnSuspect = HandleSet(requirement.GetRelatedRequirements(3));

@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
   const double buildMs = Ms(start);
   std::printf("build %d x %d: %.0f ms; raw select + plain array %.0f ms; ratio %.2f (target <= 3)\n", n, n, buildMs,
               rawMs, buildMs / rawMs);
-  std::printf("  of which the rows (the window's part) %.0f ms\n", rowsMs);
+  std::printf("  of which the rows (made by the window) %.0f ms\n", rowsMs);
   std::printf("marks memory: %.2f MB (target <= 5)\n", static_cast<double>(grid.MarkBytes()) / (1024.0 * 1024.0));
 
   // Scrolling: the matrix window's grid against a plain table.

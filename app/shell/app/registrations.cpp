@@ -3,6 +3,7 @@
 #include "baselines/baselineregistration.h"
 #include "docoutput/docoutputregistration.h"
 #include "lists/listregistration.h"
+#include "matrix/matrixregistration.h"
 #include "options/optionregistration.h"
 #include "search/searchregistration.h"
 #include "shell/commands/framecommands.h"
@@ -24,6 +25,7 @@ void RegisterProgramCommands(ProgramRegistry& registry) {
   RegisterPrograms(registry);
   RegisterReports(registry);
   RegisterSearch(registry);
+  RegisterMatrix(registry);
 }
 
 }  // namespace dorvane

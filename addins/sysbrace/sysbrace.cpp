@@ -248,16 +248,21 @@ void CMainClass::TL_FileOpen(IDispatch*) {
   m_bRepositoryResult = false;
 }
 
+bool CMainClass::Serves(IDispatch* repository, const char* event) {
+  if (!IsDorvaneRepository(repository)) {
+    Trace(std::string(event) + " NG1");
+    return false;
+  }
+  if (m_nMainProgram == -1) {
+    Trace(std::string(event) + " NG2");
+    return false;
+  }
+  return true;
+}
+
 void CMainClass::TL_QueryAvailableCompartments(IDispatch* repository, Variant& out) {
   Guarded("TL_QueryAvailableCompartments", [&] {
-    if (!IsDorvaneRepository(repository)) {
-      Trace("TL_QueryAvailableCompartments NG1");
-      return;
-    }
-    if (m_nMainProgram == -1) {
-      Trace("TL_QueryAvailableCompartments NG2");
-      return;
-    }
+    if (!Serves(repository, "TL_QueryAvailableCompartments")) return;
     Trace("TL_QueryAvailableCompartments");
     out = Variant(kCompartmentName);
     if (m_nWidth == 0) {
@@ -390,14 +395,7 @@ void CMainClass::AppendCompartmentEntry(std::string& text, const std::string& la
 
 void CMainClass::TL_OnPostNewDiagram(IDispatch* repository, IDispatch* info, Variant& handled) {
   Guarded("TL_OnPostNewDiagram", [&] {
-    if (!IsDorvaneRepository(repository)) {
-      Trace("TL_OnPostNewDiagram NG1");
-      return;
-    }
-    if (m_nMainProgram == -1) {
-      Trace("TL_OnPostNewDiagram NG2");
-      return;
-    }
+    if (!Serves(repository, "TL_OnPostNewDiagram")) return;
     if (!info || Get(info, mt::IEventProperties::idCount).ToInt32() == 0) return;
     int32_t diagramId = EventValue(info, "DiagramID");
     if (diagramId == 0) return;

@@ -59,6 +59,8 @@ class CMainClass final : public valdo::com::DispatchObject<CMainClass, IMainClas
   int WrapWidth() const { return m_nWidth; }
 
  private:
+  // One of the system's repositories with the main program installed; else "<event> NG1"/"NG2".
+  bool Serves(valdo::com::IDispatch* repository, const char* event);
   bool CompartmentData(valdo::com::IDispatch* repository, const std::string& guid, std::string& text);
   void AppendCompartmentEntry(std::string& text, const std::string& label, const std::string& value) const;
   void PostNewDiagramObject(valdo::com::IDispatch* repository, valdo::com::IDispatch* info,

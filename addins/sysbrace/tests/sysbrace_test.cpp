@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <mutex>
 
+#include "apptesting.h"
 #include "modeltool/event_properties.h"
 #include "modeltool/ids.h"
 #include "modeltool/repository.h"
@@ -29,6 +29,8 @@ std::u16string U(const std::string& s) { return valdo::text::Utf8ToUtf16(s); }
 std::string N(const std::u16string& s) { return valdo::text::Utf16ToUtf8(s); }
 
 TEST(WrapCompartmentTextTest, BreaksAsTheTextKindAsks) {
+  // A Japanese system: kana take two bytes there, so their text is cut at fixed places.
+  setenv("VALDO_ANSI_CODEPAGE", "932", 1);
   struct Case {
     const char* text;
     int width;
@@ -44,28 +46,13 @@ TEST(WrapCompartmentTextTest, BreaksAsTheTextKindAsks) {
       {"あい\r\nうえおかきくけ", 5, "あい\r\nうえおかき\r\nくけ"},
   };
   for (const Case& c : cases) EXPECT_EQ(N(WrapCompartmentText(U(c.text), c.width)), c.wrapped) << c.text;
+  unsetenv("VALDO_ANSI_CODEPAGE");
 }
 
-// Debugger-output lines of the test.
-class DebugLines {
+// The debugger-output lines of the test that contain the text.
+class DebugLines : public dorvane::testing::DebugLines {
  public:
-  DebugLines() {
-    win::SetDebugOutputSink([this](std::string_view text) {
-      std::lock_guard<std::mutex> g(mutex_);
-      lines_.emplace_back(text);
-    });
-  }
-  ~DebugLines() { win::SetDebugOutputSink({}); }
-  int Count(const std::string& line) {
-    std::lock_guard<std::mutex> g(mutex_);
-    int n = 0;
-    for (const auto& l : lines_) n += l == line;
-    return n;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::string> lines_;
+  int Count(const std::string& text) const { return static_cast<int>(Containing(text).size()); }
 };
 
 const std::string kSuptag =

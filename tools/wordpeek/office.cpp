@@ -75,7 +75,7 @@ Office ConnectOffice(const OfficeOptions& options) {
     if (options.headless) argv.push_back("--headless");
     if (!options.profileUrl.empty()) argv.push_back("-env:UserInstallation=" + options.profileUrl);
     valdo::win::ProcessOptions quiet;
-    quiet.outputFile = "/dev/null";
+    quiet.outputFile = Env("VALDO_OFFICE_LOG").empty() ? "/dev/null" : Env("VALDO_OFFICE_LOG");
     // The office outlives this program: the process object is never waited for.
     static std::unique_ptr<valdo::win::Process> started;
     started = valdo::win::Process::Start(argv, quiet);

@@ -18,7 +18,8 @@ struct OfficeOptions {
 };
 
 // The options from the environment: VALDO_OFFICE_PIPE, VALDO_OFFICE_PROFILE (a folder),
-// VALDO_OFFICE_HEADLESS=1.
+// VALDO_OFFICE_HEADLESS=1; the output of an office started here goes to VALDO_OFFICE_LOG (a
+// file) or nowhere.
 OfficeOptions OfficeOptionsFromEnvironment();
 
 struct Office {

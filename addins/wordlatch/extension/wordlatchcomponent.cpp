@@ -29,7 +29,10 @@
 #include <cppuhelper/implementationentry.hxx>
 #include <cppuhelper/supportsservice.hxx>
 
+#include <unistd.h>
+
 #include "platform/win/debug_output.h"
+#include "platform/win/log_monitor.h"
 #include "wordlatchclick.h"
 
 namespace {
@@ -46,6 +49,12 @@ constexpr const char* kHandlerName = "org.dorvane.wordlatch.Handler";
 
 OUString U(const std::string& s) { return OStringToOUString(OString(s.c_str()), RTL_TEXTENCODING_UTF8); }
 uno::Sequence<OUString> One(const OUString& s) { return uno::Sequence<OUString>(&s, 1); }
+// The add-in's error lines also go to the log monitor.
+void LogError(const std::string& line) {
+  valdo::win::OutputDebugString(line);
+  valdo::win::SendToLogMonitor(line, static_cast<valdo::win::ULONG_PTR>(::gettid()));
+}
+
 std::string S(const OUString& s) { return std::string(OUStringToOString(s, RTL_TEXTENCODING_UTF8).getStr()); }
 
 // The menus of text: a selection of text ranges (text, headings, lists, hyperlinks) or of
@@ -92,6 +101,15 @@ class Job : public cppu::WeakImplHelper2<task::XJob, lang::XServiceInfo> {
  public:
   explicit Job(const uno::Reference<uno::XComponentContext>&) {}
   uno::Any SAL_CALL execute(const uno::Sequence<beans::NamedValue>& arguments) override {
+    try {
+      Connect(arguments);
+    } catch (const uno::Exception& e) {
+      LogError("CConnector::OnConnection ERROR [" + S(e.Message) + "]");
+    }
+    return {};
+  }
+  // The view's menus get the entry through an interceptor of its own.
+  static void Connect(const uno::Sequence<beans::NamedValue>& arguments) {
     for (const beans::NamedValue& argument : arguments) {
       if (argument.Name != "Environment") continue;
       uno::Sequence<beans::NamedValue> environment;
@@ -103,7 +121,6 @@ class Job : public cppu::WeakImplHelper2<task::XJob, lang::XServiceInfo> {
         if (interception.is()) interception->registerContextMenuInterceptor(new Interceptor);
       }
     }
-    return {};
   }
   OUString SAL_CALL getImplementationName() override { return U(kJobName); }
   sal_Bool SAL_CALL supportsService(const OUString& name) override { return cppu::supportsService(this, name); }
@@ -163,7 +180,7 @@ class Handler : public cppu::WeakImplHelper4<frame::XDispatchProvider, frame::XD
       int shown = CConnectorClick(host).OnButtonClick();
       valdo::win::OutputDebugString("Wordlatch click [" + std::to_string(shown) + "]");
     } catch (const uno::Exception& e) {
-      valdo::win::OutputDebugString("CConnector::OnButtonClick ERROR [" + S(e.Message) + "]");
+      LogError("CConnector::OnButtonClick ERROR [" + S(e.Message) + "]");
     }
   }
   void SAL_CALL addStatusListener(const uno::Reference<frame::XStatusListener>&, const util::URL&) override {}

@@ -12,6 +12,7 @@
 #include "modeltool/package.h"
 #include "modeltool/repository.h"
 #include "platform/win/debug_output.h"
+#include "tooldispatch.h"
 #include "platform/win/window_state.h"
 #include "shell/pipe/pipelistener.h"
 
@@ -23,19 +24,11 @@ namespace win = valdo::win;
 using com::ComPtr;
 using com::IDispatch;
 using com::Variant;
+using addins::As;
+using addins::Call;
 
 namespace {
 
-Variant Call(IDispatch* object, com::DISPID id, std::vector<Variant> args = {}) {
-  return com::Invoke(object, id, com::DISPATCH_METHOD, std::move(args));
-}
-
-template <class I>
-ComPtr<IDispatch> As(const Variant& value) {
-  ComPtr<IDispatch> object = value.IsObject() ? value.ToDispatch() : nullptr;
-  if (!object || !object.As<I>()) return nullptr;
-  return object;
-}
 
 // Decimal digits after optional blanks and a sign; anything else gives 0.
 int32_t ToInteger(const std::string& text) { return static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10)); }

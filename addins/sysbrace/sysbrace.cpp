@@ -14,6 +14,7 @@
 #include "modeltool/repository.h"
 #include "platform/text/utf.h"
 #include "platform/win/debug_output.h"
+#include "tooldispatch.h"
 #include "platform/win/executable_image.h"
 #include "platform/win/registry.h"
 
@@ -25,26 +26,15 @@ namespace win = valdo::win;
 using com::ComPtr;
 using com::IDispatch;
 using com::Variant;
+using addins::As;
+using addins::Call;
+using addins::Get;
+using addins::Put;
 
 namespace {
 
 void Trace(const std::string& text) { win::OutputDebugString(text); }
 
-Variant Get(IDispatch* object, com::DISPID id) { return com::Invoke(object, id, com::DISPATCH_PROPERTYGET); }
-Variant Call(IDispatch* object, com::DISPID id, std::vector<Variant> args = {}) {
-  return com::Invoke(object, id, com::DISPATCH_METHOD, std::move(args));
-}
-void Put(IDispatch* object, com::DISPID id, Variant value) {
-  com::Invoke(object, id, com::DISPATCH_PROPERTYPUT, {std::move(value)});
-}
-
-// The object as the tool's interface I; none when it does not offer it.
-template <class I>
-ComPtr<IDispatch> As(const Variant& value) {
-  ComPtr<IDispatch> object = value.IsObject() ? value.ToDispatch() : nullptr;
-  if (!object || !object.As<I>()) return nullptr;
-  return object;
-}
 
 std::string Text(IDispatch* object, com::DISPID id) { return Get(object, id).ToString(); }
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }

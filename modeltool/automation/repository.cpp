@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <deque>
 #include <memory>
@@ -63,6 +64,8 @@ std::string ProjectFilePath(const std::string& projectString) {
                                                "opened here, only SQLite project files (.qtl, .qtlx).");
   return path;
 }
+
+std::atomic<win::HWND> g_mainWindow{0};
 
 int LibraryVersionSetting() {
   const char* v = std::getenv(kLibraryVersionVariable);
@@ -364,6 +367,7 @@ class Repository final : public ToolObject<Repository, IRepository> {
   }
 
   std::string get_AddinStatus() override { return host_ ? host_->StatusText() : std::string(); }
+  int64_t get_MainWindow() override { return static_cast<int64_t>(ToolMainWindow()); }
 
   AddinHost* Host() { return host_.get(); }
 
@@ -484,6 +488,7 @@ const com::DispatchTable<Repository>& Repository::Table() {
       com::Method("IsTechnologyInUse", idIsTechnologyInUse, &R::IsTechnologyInUse),
       com::Method("LoadAddins", idLoadAddins, &R::LoadAddins),
       com::Property("AddinStatus", idAddinStatus, &R::get_AddinStatus),
+      com::Property("MainWindow", idMainWindow, &R::get_MainWindow),
       com::Property("Terms", idTerms, &R::get_Terms),
       com::Method("PreparePackage", idPreparePackage, &R::PreparePackage),
       com::Property("InstanceGUID", idInstanceGUID, &R::get_InstanceGUID),
@@ -499,5 +504,8 @@ AddinHost* AddinHostOf(IRepository* repository) {
   auto* own = dynamic_cast<Repository*>(repository);
   return own ? own->Host() : nullptr;
 }
+
+void SetToolMainWindow(win::HWND window) { g_mainWindow = window; }
+win::HWND ToolMainWindow() { return g_mainWindow; }
 
 }  // namespace valdo::modeltool

@@ -20,7 +20,21 @@ class TaggedValue final : public ToolObject<TaggedValue, ITaggedValue>, private 
   MODELTOOL_TEXT_PROPERTY(Name, tag::Property)
   MODELTOOL_TEXT_PROPERTY(Value, tag::Value)
   MODELTOOL_TEXT_PROPERTY(Notes, tag::Notes)
-  std::string get_FQName() override { return text(tag::Property); }
+  // Tags of an element with a profile stereotype are qualified with it, as the tool's
+  // profiles (SysML) name theirs; every other tag's qualified name is its name.
+  std::string get_FQName() override {
+    std::string name = text(tag::Property);
+    if (&row_.def() != &storage::ObjectTagTable()) return name;
+    auto& db = project_->database();
+    auto st = db.prepare("select Description from t_xref where Name = 'Stereotypes' and Client = ?");
+    st.bind(1, storage::ElementGuid(db, row_.integer(tag::Owner)));
+    if (!st.step()) return name;
+    std::string description = st.text(0);
+    size_t at = description.find("FQName=");
+    if (at == std::string::npos) return name;
+    size_t begin = at + 7, end = description.find(';', begin);
+    return description.substr(begin, end == std::string::npos ? std::string::npos : end - begin) + "::" + name;
+  }
   std::string get_PropertyGUID() override { return text(tag::tl_guid); }
   int32_t get_ObjectType() override { return otTaggedValue; }
   bool Update() override {

@@ -179,4 +179,33 @@ int64_t AddFixtureRequirement(const std::string& path, int64_t packageId, const 
   return el;
 }
 
+int64_t AddFixtureSysMLRequirement(const std::string& path, int64_t packageId, const std::string& name,
+                                   const std::string& stereotype,
+                                   const std::vector<std::pair<std::string, std::string>>& tags,
+                                   const std::string& type) {
+  Database db(path, Database::OpenMode::Existing);
+  Transaction tx(db);
+  const std::string now = NowText(), guid = NewGuidText();
+  auto entries = ParseStereotypeList(stereotype);
+  db.prepare(
+        "insert into t_object(Object_Type, Name, Alias, Author, Note, Package_ID, Status, TPos, "
+        "ParentID, CreatedDate, ModifiedDate, Stereotype, StereotypeEx, Style, tl_guid) "
+        "values(?, ?, '', 'fixture', '', ?, 'Proposed', 0, 0, ?, ?, ?, ?, 'Locked=false;', ?)")
+      .bind(1, type)
+      .bind(2, name)
+      .bind(3, packageId)
+      .bind(4, now)
+      .bind(5, now)
+      .bind(6, entries.empty() ? std::string() : entries.front().name)
+      .bind(7, StereotypeListText(entries))
+      .bind(8, guid)
+      .run();
+  int64_t el = db.lastInsertId();
+  WriteStereotypeRow(db, guid, entries);
+  TagWriter writer(db);
+  for (const auto& [tag, value] : tags) writer.add(el, tag, value);
+  tx.commit();
+  return el;
+}
+
 }  // namespace valdo::modeltool::storage

@@ -2,11 +2,33 @@
 
 #include "modeltool/connector.h"
 #include "modeltool/diagram.h"
+#include "modeltool/storage/fixture.h"
 #include "repository_fixture.h"
 #include "testsupport/sandbox.h"
 
 namespace valdo::modeltool::testing {
 namespace {
+
+TEST(TaggedValueNames, TagsOfAProfileStereotypeAreQualifiedWithIt) {
+  std::string path = (testsupport::NewFolder("sysml") / "project.qtl").string();
+  auto project = storage::BuildFixture(path, {.packages = 1, .requirements = 1});
+  auto sysml = storage::AddFixtureSysMLRequirement(path, project.rootPackageId, "Speed", "SysML1.4::requirement",
+                                                   {{"id", "R-1"}, {"text", "Fast"}});
+  auto repo = CreateRepository();
+  ASSERT_TRUE(repo->OpenFile(path));
+  auto element = repo->GetElementByID(static_cast<int32_t>(sysml));
+  EXPECT_TRUE(element->HasStereotype("SysML1.4::requirement"));
+  EXPECT_TRUE(repo->IsTechnologyInUse("SysML1.4"));
+  auto tags = element->get_TaggedValues();
+  ASSERT_EQ(tags->get_Count(), 2);
+  EXPECT_EQ(tags->GetAt(0).As<ITaggedValue>()->get_FQName(), "SysML1.4::requirement::id");
+  EXPECT_EQ(tags->GetAt(1).As<ITaggedValue>()->get_FQName(), "SysML1.4::requirement::text");
+  // An element without a profile keeps plain names.
+  auto plain = repo->GetElementByID(static_cast<int32_t>(project.requirementIds[0]))->get_TaggedValues();
+  ASSERT_GT(plain->get_Count(), 0);
+  auto first = plain->GetAt(0).As<ITaggedValue>();
+  EXPECT_EQ(first->get_FQName(), first->get_Name());
+}
 
 TEST_P(RepositoryTest, PropertyWritesTakeEffectAtUpdate) {
   auto e = AddElement(Model(), "R");

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "modeltool/ids.h"
@@ -21,6 +22,8 @@
 #include "modeltool/tool_registry.h"
 #include "platform/com/server.h"
 #include "platform/win/registry.h"
+#include "platform/win/window_endpoint.h"
+#include "tool_dialogs.h"
 #include "tool_driver.h"
 
 namespace {
@@ -75,6 +78,12 @@ int main(int argc, char** argv) {
   }
   if (regserver || unregserver) return Register(regserver);
 
+  // The tool's main window, which other programs bring forward; served on its own thread.
+  win::WindowEndpoint mainWindow(modeltool::kToolMainWindowClass, modeltool::kToolDialogTitle,
+                                 [](const win::WindowMessage&) -> win::LRESULT { return 0; });
+  std::thread mainWindowThread([&] { mainWindow.Run(); });
+  modeltool::SetToolMainWindow(mainWindow.Handle());
+
   com::ComPtr<modeltool::IRepository> repository = modeltool::CreateRepository();
   modeltool::ToolDriver driver(repository);
   {
@@ -95,5 +104,8 @@ int main(int argc, char** argv) {
     modeltool::ToolApartment::Lock lock;
     repository->Exit();
   }
+  modeltool::SetToolMainWindow(0);
+  mainWindow.Stop();
+  mainWindowThread.join();
   return 0;
 }

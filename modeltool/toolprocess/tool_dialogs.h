@@ -16,6 +16,8 @@ namespace valdo::modeltool {
 inline constexpr const char* kToolDialogClass = "#32770";
 inline constexpr const char* kToolDialogTitle = "Tarvolin";
 inline constexpr const char* kCoverWindowClass = "TLProgressWindow";
+// The tool's main window (titled kToolDialogTitle), published by the tool process.
+inline constexpr const char* kToolMainWindowClass = "TLMainWindow";
 
 class ToolDialogs {
  public:

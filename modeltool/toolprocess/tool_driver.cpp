@@ -8,6 +8,7 @@
 #include "modeltool/event_properties.h"
 #include "modeltool/ids.h"
 #include "modeltool/tool_apartment.h"
+#include "platform/win/window_state.h"
 
 namespace valdo::modeltool {
 namespace {
@@ -189,6 +190,8 @@ std::string ToolDriver::Run(const std::string& command, const std::string& rest)
   }
   if (command == "dialog" || command == "dialogkeys" || command == "closedialog" || command == "cover")
     return RunDialogCommand(command, rest);
+  if (command == "foreground") return "OK " + std::to_string(win::GetForegroundWindow());
+  if (command == "mainwindow") return "OK " + std::to_string(ToolMainWindow());
   if (command == "pid") return "OK " + std::to_string(::getpid());
   if (command == "exit") {
     done_ = true;

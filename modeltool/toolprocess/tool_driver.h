@@ -34,6 +34,8 @@
 //   dialogkeys                    "OK <n>": the Enter keys (WM_KEYDOWN VK_RETURN) it received
 //   closedialog                   close it
 //   cover                         a window that takes the foreground over it; "OK <handle>"
+//   foreground                    "OK <handle>": the window in front (0 when none)
+//   mainwindow                    "OK <handle>": the tool's main window
 //   pid                           "OK <process id>"
 //   exit                          "OK"; the process then ends (end of input does the same)
 //

@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "replaceable.h"
+
 namespace valdo::win {
 
 std::optional<PeHeaderStart> ReadPeHeaderStart(const std::string& path) {
@@ -19,5 +21,19 @@ bool IsX64Executable(const std::string& path) {
   std::optional<PeHeaderStart> start = ReadPeHeaderStart(path);
   return start && start->IsX64();
 }
+
+namespace {
+Replaceable<VersionEntryReader>& VersionReader() {
+  static Replaceable<VersionEntryReader> reader;
+  return reader;
+}
+}  // namespace
+
+bool HasVersionEntry(const std::string& path, const std::string& query) {
+  auto reader = VersionReader().Get();
+  return reader ? (*reader)(path, query) : false;
+}
+
+VersionEntryReader SetVersionEntryReader(VersionEntryReader reader) { return VersionReader().Set(std::move(reader)); }
 
 }  // namespace valdo::win

@@ -78,6 +78,7 @@ class RaisingRepository final : public valdo::com::ComObject<tool::IRepository> 
   std::string get_InstanceGUID() override { return real_->get_InstanceGUID(); }
   void LoadAddins() override { real_->LoadAddins(); }
   std::string get_AddinStatus() override { return real_->get_AddinStatus(); }
+  int64_t get_MainWindow() override { return real_->get_MainWindow(); }
   bool raiseOnOpen = true;
 
  private:

@@ -148,7 +148,8 @@ struct ITaggedValue : com::IDispatch {
   virtual void put_Value(const std::string& v) = 0;
   virtual std::string get_Notes() = 0;
   virtual void put_Notes(const std::string& v) = 0;
-  // The qualified name; projects here have no profiles, so it is the name.
+  // The qualified name: "<Profile>::<stereotype>::<name>" for a tag of an element whose first
+  // qualified stereotype comes from a profile ("SysML1.4::requirement::id"), else the name.
   virtual std::string get_FQName() = 0;
   virtual std::string get_PropertyGUID() = 0;
   virtual int32_t get_ObjectType() = 0;

@@ -43,6 +43,7 @@
 #include "modeltool/project_interface.h"
 #include "modeltool/security.h"
 #include "platform/com/dispatch.h"
+#include "platform/win/types.h"
 
 namespace valdo::modeltool {
 
@@ -65,6 +66,7 @@ struct IRepository : com::IDispatch {
     idGetAttributeByGuid = 81, idGetMethodByGuid = 82, idSQLQuery = 92, idProjectGUID = 98,
     idGetFormatFromField = 107, idGetFieldFromFormat = 108, idIsTechnologyInUse = 109,
     idLoadAddins = 132, idPreparePackage = 31, idInstanceGUID = 32, idTerms = 33,
+    idMainWindow = 35,
   };
 
   virtual bool OpenFile(const std::string& projectString) = 0;
@@ -149,10 +151,17 @@ struct IRepository : com::IDispatch {
   virtual void LoadAddins() = 0;
   // AddinHost::StatusText of the add-ins; "" before LoadAddins.
   virtual std::string get_AddinStatus() = 0;
+  // The tool's main window (window_endpoint.h) as a number; 0 where the repository runs
+  // outside the tool process. Add-ins reach the window through this, not by walking windows.
+  virtual int64_t get_MainWindow() = 0;
 
  protected:
   ~IRepository() = default;
 };
+
+// The tool process publishes its main window here; get_MainWindow answers it.
+void SetToolMainWindow(win::HWND window);
+win::HWND ToolMainWindow();
 
 // A tagged-value definition (t_propertytypes): its tag name, description and definition text
 // ("Type=Enum;\r\nValues=a,b;").

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace valdo::modeltool::storage {
@@ -42,5 +43,13 @@ int64_t AddFixturePackage(const std::string& path, const std::string& name, int6
 // requirement parentElementId when not 0; answers its Object_ID.
 int64_t AddFixtureRequirement(const std::string& path, int64_t packageId, const std::string& requirementId,
                               const std::string& name, int treePos, int64_t parentElementId = 0);
+
+// An element of the given type carrying a profile stereotype ("SysML1.4::requirement"), with
+// the t_xref "Stereotypes" row the tool writes and the tagged values given, in that order;
+// answers its Object_ID. Its tags have qualified names "SysML1.4::requirement::<name>".
+int64_t AddFixtureSysMLRequirement(const std::string& path, int64_t packageId, const std::string& name,
+                                   const std::string& stereotype,
+                                   const std::vector<std::pair<std::string, std::string>>& tags,
+                                   const std::string& type = "Requirement");
 
 }  // namespace valdo::modeltool::storage

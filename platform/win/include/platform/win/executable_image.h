@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -25,5 +26,13 @@ std::optional<PeHeaderStart> ReadPeHeaderStart(const std::string& path);
 // True when the executable's header names the x64 machine; false for every other file, one
 // that cannot be read included.
 bool IsX64Executable(const std::string& path);
+
+// Whether the executable's version resource holds the entry at the query path
+// ("\\StringFileInfo\\041104b0\\CompanyName"). Executables here carry no version resources,
+// so the answer is false unless a reader has been put in place (tests); an empty reader
+// restores that default. Thread-safe.
+using VersionEntryReader = std::function<bool(const std::string& path, const std::string& query)>;
+bool HasVersionEntry(const std::string& path, const std::string& query);
+VersionEntryReader SetVersionEntryReader(VersionEntryReader reader);
 
 }  // namespace valdo::win

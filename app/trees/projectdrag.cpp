@@ -14,6 +14,7 @@
 #include "shell/frame/panes.h"
 #include "shell/messagebox.h"
 #include "shell/tracelog.h"
+#include "shell/waitcursor.h"
 #include "tessaly/elementlist.h"
 #include "tessaly/package.h"
 #include "tessaly/requirement.h"
@@ -25,15 +26,6 @@ namespace com = valdo::com;
 namespace win = valdo::win;
 
 namespace {
-
-// The wait cursor over a drop's work.
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 int32_t HandleOfPackage(const com::ComPtr<tessaly::_Package>& package) { return package ? package->get_TLAID() : -1; }
 

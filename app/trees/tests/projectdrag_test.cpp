@@ -392,6 +392,49 @@ TEST_F(ProjectDragTest, ARequirementDraggedWithTheMouseLandsInAnotherPackage) {
   EXPECT_EQ(frame_->StatusText().toStdString(), "Moved successfully.");
 }
 
+TEST_F(ProjectDragTest, ARightButtonDragEndsInTheDropMenu) {
+  frame_->resize(900, 700);
+  frame_->show();
+  CProjectView& view = Open();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
+  const int32_t ten = Handle({"Group", "Sub A", "Ten"}), package2 = Handle({"Package 2"});
+  ASSERT_TRUE(view.SelectElement(ten));
+  QStringList offered;
+  view.execDropMenu = [&](QMenu& menu, const QPoint&) {
+    for (QAction* a : menu.actions())
+      if (!a->isSeparator() && a->isEnabled()) offered << a->objectName();
+    if (QAction* move = menu.findChild<QAction*>(QString("cmd%1").arg(kDropMove))) move->trigger();
+  };
+  QWindow* window = frame_->windowHandle();
+  auto at = [&](int32_t handle) {
+    const QRect r = view.Tree()->visualRect(Model().IndexOf(handle));
+    return window->mapFromGlobal(view.Tree()->viewport()->mapToGlobal(r.center()));
+  };
+  QTest::mousePress(window, Qt::RightButton, {}, at(ten));
+  QTest::mouseMove(window, at(ten) + QPoint(0, 12));
+  EXPECT_EQ(frame_->m_nDragState, kDragRequirement | kDragRightButton);
+  QTest::mouseMove(window, at(package2));
+  QTest::mouseRelease(window, Qt::RightButton, {}, at(package2));
+  EXPECT_EQ(frame_->m_nDragState, 0u);
+  EXPECT_EQ(offered, QStringList{QString("cmd%1").arg(kDropMove)}) << "a package is no relationship's end";
+  EXPECT_EQ(view.LastDrop().target, package2);
+  EXPECT_EQ(ParentOf(ten), package2);
+}
+
+TEST_F(ProjectDragTest, TheTrashNodeNeedsAllThreeOptions) {
+  CProjectView& view = Open();
+  for (const char* off : {"CanDelete", "UseTrash", "ShowTrash"}) {
+    for (const char* key : {"CanDelete", "UseTrash", "ShowTrash"}) session_.OptionMap[key] = "true";
+    session_.OptionMap[off] = "false";
+    view.RefreshTree();
+    EXPECT_EQ(Model().rowCount(), 1) << off << " false";
+  }
+  session_.OptionMap["ShowTrash"] = "TRUE";
+  view.RefreshTree();
+  ASSERT_EQ(Model().rowCount(), 2);
+  EXPECT_EQ(Model().HandleOf(Model().index(1, 0)), Trash());
+}
+
 TEST_F(ProjectDragTest, DoubleClickAndEnterOpenTheProperties) {
   int runs = 0;
   registry_.commands.SetHandler(kRequirementProperties, [&](CMainFrame&) { ++runs; });

@@ -2,7 +2,9 @@
 // packages beside the same of a 10,000-requirement project of 500 packages (the levels load
 // lazily, so the size below the collapsed packages should not count); the opening of a package
 // of 5,000 requirements beside a raw SQLite read of the same rows with their ID and category
-// tags put into a plain sorted QStandardItemModel; and 1,000 kind-4 hints on that level.
+// tags put into a plain sorted QStandardItemModel; and 1,000 kind-4 hints on that level. The
+// rebuild reads every top package's children list (whether it holds requirements decides its
+// opening), so the 5,000-row list is read there and the opening measures the nodes alone.
 #include <QApplication>
 #include <QStandardItemModel>
 #include <chrono>

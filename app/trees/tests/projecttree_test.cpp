@@ -289,6 +289,10 @@ TEST_F(ProjectTreeTest, LockMarksAreReadOnceAfterThePause) {
     db.prepare("insert into t_seclocks(UserID, EntityType, EntityID, \"Timestamp\") select 'someone-else', "
                "'Element', tl_guid, '2024-03-15 10:00:00' from t_object where Name = 'Ten'")
         .run();
+    // Without user security the login user's id is empty.
+    db.prepare("insert into t_seclocks(UserID, EntityType, EntityID, \"Timestamp\") select '', "
+               "'Element', tl_guid, '2024-03-15 10:00:00' from t_object where Name = 'Nine'")
+        .run();
   }
   Open();
   data_->m_bRequireLock = true;
@@ -303,6 +307,7 @@ TEST_F(ProjectTreeTest, LockMarksAreReadOnceAfterThePause) {
   EXPECT_TRUE(view_->IsLockMarkRefreshPending());
   QTRY_VERIFY_WITH_TIMEOUT(!view_->IsLockMarkRefreshPending(), 3000);
   EXPECT_EQ(view_->Tree()->ItemMark(ten), kMarkOtherUser);
+  EXPECT_EQ(view_->Tree()->ItemMark(Handle({"Group", "Sub A", "Nine"})), kMarkLoginUser);
 }
 
 TEST_F(ProjectTreeTest, TheProjectTreeCommandOpensAProjectTab) {

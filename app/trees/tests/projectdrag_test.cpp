@@ -421,6 +421,36 @@ TEST_F(ProjectDragTest, ARightButtonDragEndsInTheDropMenu) {
   EXPECT_EQ(ParentOf(ten), package2);
 }
 
+TEST_F(ProjectDragTest, LeftDropsOfListRowsAndOfTreeRequirements) {
+  frame_->resize(900, 700);
+  frame_->show();
+  CProjectView& view = Open();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
+  const int32_t package2 = Handle({"Package 2"}), subA = Handle({"Group", "Sub A"});
+  const int32_t ten = Handle({"Group", "Sub A", "Ten"}), one = Handle({"Group", "Sub A", "One"});
+  const int32_t child = Handle({"Group", "Sub A", "Nine", "Child"});
+  auto point = [&](int32_t handle) {
+    view.ExpandToElement(handle);
+    return view.Tree()->visualRect(Model().IndexOf(handle)).center();
+  };
+  ShowList(ten, {});
+  view.drop(kDragListRow, point(package2));
+  EXPECT_EQ(ParentOf(ten), subA) << "without Shift a list row does not move";
+  view.drop(kDragListRow | kDragShift, point(package2));
+  EXPECT_EQ(ParentOf(ten), package2) << "Shift moves it";
+  view.drop(kDragListRow, point(one));
+  EXPECT_TRUE(Relates(ten, one)) << "onto a requirement it relates";
+
+  // A tree requirement dropped on a change item stays where it was.
+  ASSERT_TRUE(view.SelectElement(one));
+  view.drop(kDragRequirement, point(child));
+  EXPECT_EQ(ParentOf(one), subA);
+  ASSERT_TRUE(view.SelectElement(one));
+  view.drop(kDragRequirement, point(package2));
+  EXPECT_EQ(ParentOf(one), package2);
+  EXPECT_EQ(view.GetSelectedElementID(), one) << "the moved requirement stays selected";
+}
+
 TEST_F(ProjectDragTest, TheTrashNodeNeedsAllThreeOptions) {
   CProjectView& view = Open();
   for (const char* off : {"CanDelete", "UseTrash", "ShowTrash"}) {

@@ -64,8 +64,10 @@ void DragController::end() {
 }
 
 void DragController::leaveCurrent() {
-  if (current_) current_->dragLeave();
+  // A target that went with its widget hears nothing more.
+  if (current_ && currentWidget_) current_->dragLeave();
   current_ = nullptr;
+  currentWidget_ = nullptr;
 }
 
 void DragController::addTarget(QWidget* widget, DragTarget* target) {
@@ -85,10 +87,16 @@ void DragController::removeTarget(QWidget* widget) {
 }
 
 DragTarget* DragController::targetAt(const QPoint& globalPoint, QPoint* local) const {
+  QWidget* widget = nullptr;
+  return TargetAt(globalPoint, local, &widget);
+}
+
+DragTarget* DragController::TargetAt(const QPoint& globalPoint, QPoint* local, QWidget** widget) const {
   for (QWidget* w = QApplication::widgetAt(globalPoint); w; w = w->parentWidget()) {
     auto it = std::find_if(targets_.begin(), targets_.end(), [w](const Entry& e) { return e.widget == w; });
     if (it != targets_.end()) {
       if (local) *local = w->mapFromGlobal(globalPoint);
+      *widget = w;
       return it->target;
     }
     if (w->isWindow()) break;
@@ -111,7 +119,8 @@ void DragController::moveTo(const QPoint& globalPoint, Qt::MouseButtons buttons,
   word_ = DragWordAfterMove(word_, buttons & Qt::LeftButton, buttons & Qt::RightButton, modifiers & Qt::ShiftModifier,
                             modifiers & Qt::ControlModifier);
   QPoint local;
-  DragTarget* target = targetAt(globalPoint, &local);
+  QWidget* widget = nullptr;
+  DragTarget* target = TargetAt(globalPoint, &local, &widget);
   if (target != current_) leaveCurrent();
   if (word_ == 0) {
     if (target) target->dragOver(0, local);
@@ -120,6 +129,7 @@ void DragController::moveTo(const QPoint& globalPoint, Qt::MouseButtons buttons,
     return;
   }
   current_ = target;
+  currentWidget_ = widget;
   if (target)
     target->dragOver(word_, local);
   else
@@ -132,12 +142,19 @@ bool DragController::eventFilter(QObject* watched, QEvent* event) {
   if (type != QEvent::MouseMove && type != QEvent::MouseButtonRelease && type != QEvent::KeyPress &&
       type != QEvent::KeyRelease)
     return false;
-  // A mouse or key event passed on to the parents comes by here again.
+  // A mouse or key event passed on to the parents comes by here again, for each of them.
   auto* input = static_cast<QInputEvent*>(event);
-  if (input == lastEvent_ && input->timestamp() == lastStamp_ && type == lastType_) return false;
-  lastEvent_ = input;
+  auto* widget = static_cast<QWidget*>(watched);
+  const QPointF eventGlobal = type == QEvent::MouseMove || type == QEvent::MouseButtonRelease
+                             ? static_cast<QMouseEvent*>(event)->globalPosition()
+                             : QPointF();
+  if (lastWidget_ && widget->isAncestorOf(lastWidget_) && input->timestamp() == lastStamp_ && type == lastType_ &&
+      eventGlobal == lastEventGlobal_)
+    return false;
+  lastWidget_ = widget;
   lastStamp_ = input->timestamp();
   lastType_ = type;
+  lastEventGlobal_ = eventGlobal;
 
   if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
     auto* key = static_cast<QKeyEvent*>(event);

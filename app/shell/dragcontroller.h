@@ -75,7 +75,8 @@ class DragController : public QObject {
   bool isDragging() const { return word_ != 0; }
   uint32_t word() const { return word_; }
 
-  // Registers a target for a widget and everything inside it; removed with the widget.
+  // Registers a target for a widget and everything inside it. It lasts as long as the widget:
+  // a target need not remove itself when it goes with its widget.
   void addTarget(QWidget* widget, DragTarget* target);
   void removeTarget(QWidget* widget);
   // The target whose widget holds the global point, with the point in that widget; null when
@@ -96,16 +97,19 @@ class DragController : public QObject {
     DragTarget* target = nullptr;
   };
   void end();
+  DragTarget* TargetAt(const QPoint& globalPoint, QPoint* local, QWidget** widget) const;
   void moveTo(const QPoint& globalPoint, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
   void leaveCurrent();
 
   uint32_t& word_;
   std::vector<Entry> targets_;
   DragTarget* current_ = nullptr;
+  QPointer<QWidget> currentWidget_;
   bool filtering_ = false;
   bool overrideCursor_ = false;
   QPoint lastGlobal_;
-  const QEvent* lastEvent_ = nullptr;
+  QPointer<QWidget> lastWidget_;
+  QPointF lastEventGlobal_;
   quint64 lastStamp_ = 0;
   QEvent::Type lastType_ = QEvent::None;
 };

@@ -46,8 +46,6 @@ CProjectView::CProjectView(CMainFrame& frame, CDorvaneData& data, QWidget* paren
 }
 
 CProjectView::~CProjectView() {
-  frame_.Drag().removeTarget(Tree()->viewport());
-  if (frame_.Drag().isDragging()) frame_.Drag().cancel();
   // The view goes before its model.
   Tree()->setModel(nullptr);
 }

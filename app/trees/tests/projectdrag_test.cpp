@@ -47,6 +47,52 @@ TEST(DragCursor, ByDragOverKind) {
   for (const Row& r : rows) EXPECT_EQ(DragCursorOf(r.kind), r.cursor) << "kind " << r.kind;
 }
 
+TEST(DragController, HandsTheDragToTheTargetUnderThePointer) {
+  struct Target : DragTarget {
+    std::vector<uint32_t> overs, drops;
+    int leaves = 0;
+    void dragOver(uint32_t word, const QPoint&) override { overs.push_back(word); }
+    void drop(uint32_t value, const QPoint&) override { drops.push_back(value); }
+    void dropMenu(uint32_t, const QPoint&) override {}
+    void dragLeave() override { ++leaves; }
+  };
+  uint32_t word = 0;
+  DragController drag(word);
+  QWidget window;
+  window.resize(200, 100);
+  auto* left = new QWidget(&window);
+  left->setGeometry(0, 0, 100, 100);
+  auto* right = new QWidget(&window);
+  right->setGeometry(100, 0, 100, 100);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  Target a, b;
+  drag.addTarget(left, &a);
+  drag.addTarget(right, &b);
+  // Mouse events go to the pressed widget, wherever the pointer is.
+  auto send = [&](QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons,
+                  Qt::KeyboardModifiers keys = {}) {
+    QMouseEvent e(type, p, left->mapToGlobal(p), button, buttons, keys);
+    QApplication::sendEvent(left, &e);
+  };
+  drag.begin(kDragRequirement, false);
+  EXPECT_EQ(word, kDragRequirement);
+  send(QEvent::MouseMove, {10, 10}, Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
+  send(QEvent::MouseMove, {150, 10}, Qt::NoButton, Qt::LeftButton);
+  EXPECT_EQ(a.overs, (std::vector<uint32_t>{kDragRequirement | kDragShift}));
+  EXPECT_EQ(a.leaves, 1);
+  EXPECT_EQ(b.overs, (std::vector<uint32_t>{kDragRequirement}));
+  delete right;
+  send(QEvent::MouseMove, {150, 10}, Qt::NoButton, Qt::LeftButton);
+  EXPECT_EQ(word, kDragRequirement) << "a target gone with its widget ends nothing";
+  send(QEvent::MouseButtonRelease, {20, 10}, Qt::LeftButton, Qt::NoButton, Qt::ControlModifier);
+  EXPECT_EQ(a.drops, (std::vector<uint32_t>{kDragRequirement | kDragCtrl}));
+  EXPECT_EQ(word, 0u);
+  EXPECT_FALSE(drag.isDragging());
+  send(QEvent::MouseButtonRelease, {20, 10}, Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(a.drops.size(), 1u) << "no drag, no drop";
+}
+
 // A tab of the tree pane that keeps every update it hears.
 class Recorder : public QWidget, public TreePage {
  public:

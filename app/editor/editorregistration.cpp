@@ -1,0 +1,28 @@
+#include "editor/editorregistration.h"
+
+#include "editor/requestdialog.h"
+#include "editor/requirementpane.h"
+#include "resources/stringtable.h"
+#include "shell/commands/registry.h"
+#include "shell/frame/mainframe.h"
+#include "shell/messagebox.h"
+
+namespace dorvane {
+
+void RegisterEditor(ProgramRegistry& registry) {
+  registry.pages.editorPane = [](CMainFrame& frame, QWidget* parent) -> std::unique_ptr<EditorPane> {
+    return std::make_unique<RequirementPane>(ContextOf(frame), parent);
+  };
+  registry.pages.newRequirementWindow = [](CMainFrame& frame, int32_t parent, int category) {
+    CRequestDialog dialog(0, ContextOf(frame), &frame);
+    dialog.SetParentTLAID(parent);
+    if (const uint32_t message = dialog.GetParentLockMessage()) {
+      ShowMessageBox(ResourceString(message));
+      return;
+    }
+    dialog.SetNewRequirementCategory(category);
+    dialog.exec();
+  };
+}
+
+}  // namespace dorvane

@@ -1,11 +1,10 @@
 #include "editor/editorcontroller.h"
 
-#include <cctype>
-
 #include "data/columns/multilanguagesettings.h"
 #include "data/dorvanedata.h"
 #include "data/session.h"
 #include "editor/requestsheet.h"
+#include "options/optionboolstr.h"
 #include "resources/stringtable.h"
 #include "shell/dorvanehint.h"
 #include "shell/executecommand.h"
@@ -30,13 +29,6 @@ constexpr uint32_t kNewCategoryCaption = 666;
 constexpr uint32_t kDiscardQuestion = 668;
 constexpr uint32_t kCheckoutParent = 621;
 constexpr uint32_t kParentLockedBySecurity = 676;
-
-bool IsTrue(const std::string& text) {
-  if (text.size() != 4) return false;
-  for (size_t i = 0; i < 4; ++i)
-    if (std::tolower(static_cast<unsigned char>(text[i])) != "true"[i]) return false;
-  return true;
-}
 
 int32_t TypeOf(int32_t tlaid) { return tlaid & tessaly::kObjectTypeMask; }
 
@@ -97,11 +89,11 @@ void EditorController::CreateSheets(bool first) {
   pages_.clear();
   const DorvaneSession& s = Session();
   const bool translation = s.m_pMultiLanguageSettings && s.m_pMultiLanguageSettings->bTransEnabled;
-  state_.viewMode2 = translation || IsTrue(s.Option("FixViewMode2")) || IsTrue(s.Option("ViewMode2"));
+  state_.viewMode2 = translation || COptionBoolStr::IsTrue(s.Option("FixViewMode2")) || COptionBoolStr::IsTrue(s.Option("ViewMode2"));
   TraceLog("bViewMode2Flag = %d", state_.viewMode2 ? 1 : 0);
   if (state_.viewMode2 && currentPage_ >= 2) --currentPage_;
   else if (!first && !state_.viewMode2 && currentPage_ >= 2) ++currentPage_;
-  for (const PageSpec& spec : PageSet(state_.viewMode2, translation, IsTrue(s.Option("ViewAlias")))) {
+  for (const PageSpec& spec : PageSet(state_.viewMode2, translation, COptionBoolStr::IsTrue(s.Option("ViewAlias")))) {
     CRequestSheet* page = view_.CreatePage(spec);
     page->InitDialog();
     pages_.push_back(page);
@@ -245,7 +237,7 @@ std::string EditorController::BuildCaption(bool withRevision) {
   std::string prefix;
   if (Data().m_aCategoryNames.size() != 1) prefix = FormatText("[%s] ", r->get_RequirementCategoryName().c_str());
   std::string package;
-  if (IsTrue(Session().Option("AddPackageID"))) package = r->GetParentPackageID();
+  if (COptionBoolStr::IsTrue(Session().Option("AddPackageID"))) package = r->GetParentPackageID();
   std::string caption = FormatText("%s%s%s - %s", prefix.c_str(), package.c_str(), r->GetRequirementID().c_str(),
                                    r->get_Name().c_str());
   if (withRevision) caption += " Revision " + r->get_Revision();
@@ -385,7 +377,7 @@ bool EditorController::ConfirmDiscardChanges() {
 }
 
 bool EditorController::OnTabSelChanging() {
-  if (!IsTrue(Session().Option("CheckSaveAtTabChange"))) return true;
+  if (!COptionBoolStr::IsTrue(Session().Option("CheckSaveAtTabChange"))) return true;
   if (pages_.empty()) return true;
   return pages_[currentPage_]->ConfirmDiscardEntry();
 }
@@ -412,7 +404,7 @@ bool EditorController::SetExclusiveLock(bool lock, bool force) {
   com::ComPtr<_Requirement> r = GetRequirement();
   if (!r) return false;
   if (lock) {
-    if (!force && IsThreePane() && !IsTrue(Session().Option("ExclusiveLockAtSelect"))) {
+    if (!force && IsThreePane() && !COptionBoolStr::IsTrue(Session().Option("ExclusiveLockAtSelect"))) {
       lockHeld_ = true;
       state_.lockOwed = true;
       return true;

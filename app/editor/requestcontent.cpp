@@ -25,19 +25,69 @@ constexpr const char* kNoName = "(no name)";
 
 }  // namespace
 
-bool CheckSummary(CRequestSheet& page, std::string& summary, bool silent) {
+DescriptionSheet::DescriptionSheet(int templateId, EditorController& editor, QWidget* parent)
+    : CRequestSheet(templateId, "Description", editor, parent) {}
+
+void DescriptionSheet::SetInitialFocus() {
+  CRequestSheet::SetInitialFocus();
+  summary_->setFocus();
+}
+
+void DescriptionSheet::Track(CXEdit* edit) {
+  if (edit) connect(edit, &QLineEdit::textEdited, this, &DescriptionSheet::OnTextChanged);
+}
+
+void DescriptionSheet::Track(CXRichEditCtrl* pane) {
+  connect(pane, &CXRichEditCtrl::richEditModified, this, &DescriptionSheet::OnDetailModified);
+}
+
+void DescriptionSheet::SetModifiedColors(std::initializer_list<CXEdit*> edits,
+                                         std::initializer_list<CXRichEditCtrl*> panes) {
+  const COLORREF changed = static_cast<COLORREF>(std::strtoul(Session().Option("ModifiedBkColor").c_str(), nullptr, 10));
+  if (changed == 0) return;
+  for (CXEdit* edit : edits)
+    if (edit) edit->SetModifiedBkColor(changed);
+  for (CXRichEditCtrl* pane : panes) pane->SetModifiedColor(changed);
+}
+
+void DescriptionSheet::LoadPrimary(tessaly::_Requirement* r, const QFont* font) {
+  if (!r) {
+    summary_->SetText(QString());
+    if (alias_) alias_->SetText(QString());
+    pane_->SetRTFText(CXRichEditCtrl::TextFormat::PlainText, "");
+    if (font) pane_->SetFont(*font, true);
+    return;
+  }
+  summary_->SetText(QString::fromStdString(r->get_Name()));
+  if (alias_) alias_->SetText(QString::fromStdString(r->get_Alias()));
+  SetDetail(*pane_, *r, font, Session());
+}
+
+void DescriptionSheet::OnTextChanged() {
+  if (loading_ || modified_) return;
+  NotifyModified();
+  modified_ = true;
+}
+
+void DescriptionSheet::OnDetailModified() {
+  if (loading_) return;
+  detailChanged_ = true;
+  OnTextChanged();
+}
+
+bool DescriptionSheet::CheckSummary(std::string& summary, bool silent) {
   if (summary.empty()) {
     if (silent) {
       summary = kNoName;
       return true;
     }
-    page.ActivatePage();
+    ActivatePage();
     ShowMessageBox(ResourceString(kEnterSummary));
     return false;
   }
   const qsizetype characters = QString::fromStdString(summary).toUcs4().size();
   if (characters > kSummaryLimit && !silent) {
-    page.ActivatePage();
+    ActivatePage();
     const std::string question = FormatText(ResourceString(kExceedsQuestion).c_str(),
                                             ResourceString(kSummaryCaption).c_str(), kSummaryLimit, kSummaryLimit);
     using namespace valdo::win;
@@ -46,9 +96,9 @@ bool CheckSummary(CRequestSheet& page, std::string& summary, bool silent) {
   return true;
 }
 
-bool WriteDetail(CXRichEditCtrl& pane, tessaly::_Requirement& requirement, const DorvaneSession& session) {
-  requirement.DelExtendedAttribute("RTFDetail");
-  if (session.bUseExFormat != 0) {
+bool DescriptionSheet::WriteDetail(tessaly::_Requirement& requirement) {
+  if (Session().bUseExFormat != 0) {
+    // The file first: a detail that cannot be written leaves the requirement as it was.
     std::string path;
     try {
       path = MakeTempFileName() + ".rtf";
@@ -56,29 +106,39 @@ bool WriteDetail(CXRichEditCtrl& pane, tessaly::_Requirement& requirement, const
       ShowMessageBox(SaveErrorMessage(e.what()));
       return false;
     }
-    if (!pane.SaveRTFFile(path)) {
+    if (!pane_->SaveRTFFile(path)) {
       ShowMessageBox(SaveErrorMessage(path));
       return false;
     }
+    requirement.DelExtendedAttribute("RTFDetail");
     requirement.SetLoadLinkedDocumentFilename(path);
     requirement.SetUseLinkedDocument(true);
     return true;
   }
+  requirement.DelExtendedAttribute("RTFDetail");
   std::string rtf;
-  pane.GetRTFText(CXRichEditCtrl::TextFormat::Rtf, rtf);
+  pane_->GetRTFText(CXRichEditCtrl::TextFormat::Rtf, rtf);
   requirement.put_RTFEDDetail(rtf);
   requirement.SetUseLinkedDocument(false);
   return true;
 }
 
+bool DescriptionSheet::ApplyPrimary(tessaly::_Requirement& r, bool silent) {
+  std::string summary = summary_->GetText().toStdString();
+  if (!CheckSummary(summary, silent)) return false;
+  if (detailChanged_ && !WriteDetail(r)) return false;
+  r.put_Name(summary);
+  if (alias_) r.put_Alias(alias_->GetText().toStdString());
+  return true;
+}
+
 CRequestContent::CRequestContent(int templateId, EditorController& editor, QWidget* parent)
-    : CRequestSheet(templateId, "Description", editor, parent) {
+    : DescriptionSheet(templateId, editor, parent) {
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(9, 9, 9, 9);
   summary_ = new CXEdit(this);
   summary_->setObjectName("1068");
-  const bool withAlias = templateId == 378;
-  if (withAlias) {
+  if (templateId == 378) {
     grid->addWidget(new QLabel("Summary:", this), 0, 0);
     grid->addWidget(summary_, 0, 1);
     alias_ = new CXEdit(this);
@@ -97,15 +157,10 @@ CRequestContent::CRequestContent(int templateId, EditorController& editor, QWidg
   grid->setRowStretch(3, 1);
 
   UpdateFont();
-  const COLORREF changed = static_cast<COLORREF>(std::strtoul(Session().Option("ModifiedBkColor").c_str(), nullptr, 10));
-  if (changed != 0) {
-    summary_->SetModifiedBkColor(changed);
-    if (alias_) alias_->SetModifiedBkColor(changed);
-    pane_->SetModifiedColor(changed);
-  }
-  connect(summary_, &QLineEdit::textEdited, this, &CRequestContent::OnTextChanged);
-  if (alias_) connect(alias_, &QLineEdit::textEdited, this, &CRequestContent::OnTextChanged);
-  connect(pane_, &CXRichEditCtrl::richEditModified, this, &CRequestContent::OnDetailModified);
+  SetModifiedColors({summary_, alias_}, {pane_});
+  Track(summary_);
+  Track(alias_);
+  Track(pane_);
 }
 
 CRequestContent::~CRequestContent() = default;
@@ -126,47 +181,15 @@ void CRequestContent::InitData() {
   QFont font;
   const bool haveFont = CreateDetailFont(Session(), font, 0);
   valdo::com::ComPtr<tessaly::_Requirement> r = IsNewRequirement() ? nullptr : GetRequirement();
-  if (!r) {
-    summary_->SetText(QString());
-    if (alias_) alias_->SetText(QString());
-    pane_->SetRTFText(CXRichEditCtrl::TextFormat::PlainText, "");
-    if (haveFont) pane_->SetFont(font, true);
-  } else {
-    summary_->SetText(QString::fromStdString(r->get_Name()));
-    if (alias_) alias_->SetText(QString::fromStdString(r->get_Alias()));
-    SetDetail(*pane_, *r, haveFont ? &font : nullptr, Session());
-  }
+  LoadPrimary(r.Get(), haveFont ? &font : nullptr);
   modified_ = false;
   detailChanged_ = false;
   loading_ = false;
 }
 
-void CRequestContent::SetInitialFocus() {
-  CRequestSheet::SetInitialFocus();
-  summary_->setFocus();
-}
-
-void CRequestContent::OnTextChanged() {
-  if (loading_ || modified_) return;
-  NotifyModified();
-  modified_ = true;
-}
-
-void CRequestContent::OnDetailModified() {
-  if (loading_) return;
-  detailChanged_ = true;
-  OnTextChanged();
-}
-
 bool CRequestContent::OnApply(bool silent) {
   valdo::com::ComPtr<tessaly::_Requirement> r = GetRequirement();
-  if (!r) return false;
-  std::string summary = summary_->GetText().toStdString();
-  if (!CheckSummary(*this, summary, silent)) return false;
-  if (detailChanged_ && !WriteDetail(*pane_, *r, Session())) return false;
-  r->put_Name(summary);
-  if (alias_) r->put_Alias(alias_->GetText().toStdString());
-  return true;
+  return r && ApplyPrimary(*r, silent);
 }
 
 }  // namespace dorvane

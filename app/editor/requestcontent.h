@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QFont>
+#include <initializer_list>
 #include <string>
 
 #include "editor/requestsheet.h"
@@ -19,42 +20,58 @@ class CXRichEditCtrl;
 // The longest summary stored without a question.
 inline constexpr int kSummaryLimit = 240;
 
-// The summary rules of both Description pages: "(no name)" for a silent empty one, 268 for an
-// asked one, 508 asked for one above kSummaryLimit characters. False refuses the save.
-bool CheckSummary(CRequestSheet& page, std::string& summary, bool silent);
-// The detail written into the requirement: the linked document (extended format) or rich text.
-// False (after a message) when the document file could not be written.
-bool WriteDetail(CXRichEditCtrl& pane, tessaly::_Requirement& requirement, const DorvaneSession& session);
-
-class CRequestContent : public CRequestSheet {
+// What both Description pages share: the primary summary, alias and detail pane, their change
+// tracking (the editor hears of the first change after a load, never of a load) and their
+// writing.
+class DescriptionSheet : public CRequestSheet {
   Q_OBJECT
 
  public:
-  CRequestContent(int templateId, EditorController& editor, QWidget* parent = nullptr);
-  ~CRequestContent() override;
-
   int GetImageIndex() const override { return 0; }
-  void SetReadOnly(bool readOnly) override;
-  void UpdateFont() override;
-  void InitData() override;
   void SetInitialFocus() override;
-  bool OnApply(bool silent) override;
 
   CXEdit* Summary() const { return summary_; }
   CXEdit* Alias() const { return alias_; }
   CXRichEditCtrl* Pane() const { return pane_; }
   bool DetailChanged() const { return detailChanged_; }
 
- private:
-  void OnTextChanged();
-  void OnDetailModified();
+ protected:
+  DescriptionSheet(int templateId, EditorController& editor, QWidget* parent);
+  // Change tracking for the edit or the pane.
+  void Track(CXEdit* edit);
+  void Track(CXRichEditCtrl* pane);
+  // The option ModifiedBkColor for the edits and panes, when it is set.
+  void SetModifiedColors(std::initializer_list<CXEdit*> edits, std::initializer_list<CXRichEditCtrl*> panes);
+  // The primary fields from the requirement (none: a new one).
+  void LoadPrimary(tessaly::_Requirement* requirement, const QFont* font);
+  // The summary checks, then the detail (when it changed), the summary and the alias written.
+  bool ApplyPrimary(tessaly::_Requirement& requirement, bool silent);
 
   CXEdit* summary_ = nullptr;
   CXEdit* alias_ = nullptr;
   CXRichEditCtrl* pane_ = nullptr;
+  bool loading_ = false;
   bool modified_ = false;
   bool detailChanged_ = false;
-  bool loading_ = false;
+
+ private:
+  void OnTextChanged();
+  void OnDetailModified();
+  bool CheckSummary(std::string& summary, bool silent);
+  bool WriteDetail(tessaly::_Requirement& requirement);
+};
+
+class CRequestContent : public DescriptionSheet {
+  Q_OBJECT
+
+ public:
+  CRequestContent(int templateId, EditorController& editor, QWidget* parent = nullptr);
+  ~CRequestContent() override;
+
+  void SetReadOnly(bool readOnly) override;
+  void UpdateFont() override;
+  void InitData() override;
+  bool OnApply(bool silent) override;
 };
 
 }  // namespace dorvane

@@ -1,7 +1,6 @@
 #include "editor/requestcontentml.h"
 
 #include <QLabel>
-#include <cstdlib>
 
 #include "controls/colorcombobox.h"
 #include "controls/xedit.h"
@@ -9,7 +8,6 @@
 #include "data/columns/multilanguagesettings.h"
 #include "data/session.h"
 #include "editor/editorcontroller.h"
-#include "editor/requestcontent.h"
 #include "ui/splitter/splitterbar.h"
 
 namespace dorvane {
@@ -37,7 +35,7 @@ CXEdit* MakeEdit(QWidget* parent, const char* id, int y) {
 }  // namespace
 
 CRequestContentML::CRequestContentML(int templateId, EditorController& editor, QWidget* parent)
-    : CRequestSheet(templateId, "Description", editor, parent) {
+    : DescriptionSheet(templateId, editor, parent) {
   m_strPageName = "ContentML";
   const bool withAlias = templateId == 383;
   const Layout& l = withAlias ? kWithAlias : kPlain;
@@ -70,10 +68,9 @@ CRequestContentML::CRequestContentML(int templateId, EditorController& editor, Q
   placeholder_->setGeometry(14, l.splitterY, 450, 4);
   placeholder_->hide();
 
-  for (CXEdit* edit : {summary_, summary2_, alias_, alias2_})
-    if (edit) connect(edit, &QLineEdit::textEdited, this, &CRequestContentML::OnTextChanged);
-  for (CXRichEditCtrl* pane : {pane_, pane2_})
-    connect(pane, &CXRichEditCtrl::richEditModified, this, &CRequestContentML::OnDetailModified);
+  for (CXEdit* edit : {summary_, summary2_, alias_, alias2_}) Track(edit);
+  Track(pane_);
+  Track(pane2_);
   connect(languages_, &QComboBox::currentIndexChanged, this, [this] {
     if (!loading_) OnSelchangeLanguage();
   });
@@ -94,13 +91,7 @@ void CRequestContentML::InitDialog() {
   pane2Bottom_ = q.bottom() + 1 - h;
   pane2Right_ = q.right() + 1 - w;
   UpdateFont();
-  const COLORREF changed = static_cast<COLORREF>(std::strtoul(Session().Option("ModifiedBkColor").c_str(), nullptr, 10));
-  if (changed != 0) {
-    for (CXEdit* edit : {summary_, summary2_, alias_, alias2_})
-      if (edit) edit->SetModifiedBkColor(changed);
-    pane_->SetModifiedColor(changed);
-    pane2_->SetModifiedColor(changed);
-  }
+  SetModifiedColors({summary_, summary2_, alias_, alias2_}, {pane_, pane2_});
   loading_ = true;
   languages_->clear();
   if (const CMultiLanguageSettings* settings = Session().m_pMultiLanguageSettings.get())
@@ -158,18 +149,12 @@ void CRequestContentML::InitData() {
   if (languages_->count() > 0) languages_->setCurrentIndex(0);
   translation_.Reset();
   valdo::com::ComPtr<tessaly::_Requirement> r = IsNewRequirement() ? nullptr : GetRequirement();
+  LoadPrimary(r.Get(), haveFont ? &font : nullptr);
   if (!r) {
-    summary_->SetText(QString());
-    if (alias_) alias_->SetText(QString());
-    pane_->SetRTFText(CXRichEditCtrl::TextFormat::PlainText, "");
-    if (haveFont) pane_->SetFont(font, true);
     summary2_->SetText(QString());
     if (alias2_) alias2_->SetText(QString());
     pane2_->SetRTFText(CXRichEditCtrl::TextFormat::PlainText, "");
   } else {
-    summary_->SetText(QString::fromStdString(r->get_Name()));
-    if (alias_) alias_->SetText(QString::fromStdString(r->get_Alias()));
-    SetDetail(*pane_, *r, haveFont ? &font : nullptr, Session());
     OnSelchangeLanguage();
   }
   const bool stored = static_cast<bool>(r);
@@ -217,31 +202,10 @@ void CRequestContentML::SaveTranslation() {
   translation_->put_RTFEDTXNote(rtf);
 }
 
-void CRequestContentML::SetInitialFocus() {
-  CRequestSheet::SetInitialFocus();
-  summary_->setFocus();
-}
-
-void CRequestContentML::OnTextChanged() {
-  if (loading_ || modified_) return;
-  NotifyModified();
-  modified_ = true;
-}
-
-void CRequestContentML::OnDetailModified() {
-  if (loading_) return;
-  detailChanged_ = true;
-  OnTextChanged();
-}
-
 bool CRequestContentML::OnApply(bool silent) {
   valdo::com::ComPtr<tessaly::_Requirement> r = GetRequirement();
   if (!r) return false;
-  std::string summary = summary_->GetText().toStdString();
-  if (!CheckSummary(*this, summary, silent)) return false;
-  if (detailChanged_ && !WriteDetail(*pane_, *r, Session())) return false;
-  r->put_Name(summary);
-  if (alias_) r->put_Alias(alias_->GetText().toStdString());
+  if (!ApplyPrimary(*r, silent)) return false;
   if (!IsNewRequirement()) SaveTranslation();
   return true;
 }

@@ -6,7 +6,7 @@
 // stored with the next save; a new requirement has no translation fields. GUI thread only.
 #pragma once
 
-#include "editor/requestsheet.h"
+#include "editor/requestcontent.h"
 #include "tessaly/requirementtxdata.h"
 
 namespace dorvane {
@@ -15,18 +15,16 @@ class CColorComboBox;
 class CXEdit;
 class CXRichEditCtrl;
 
-class CRequestContentML : public CRequestSheet {
+class CRequestContentML : public DescriptionSheet {
   Q_OBJECT
 
  public:
   CRequestContentML(int templateId, EditorController& editor, QWidget* parent = nullptr);
   ~CRequestContentML() override;
 
-  int GetImageIndex() const override { return 0; }
   void SetReadOnly(bool readOnly) override;
   void UpdateFont() override;
   void InitData() override;
-  void SetInitialFocus() override;
   bool OnApply(bool silent) override;
   void ResizeControls() override;
   void OnSplitterMoved(int delta) override;
@@ -35,31 +33,20 @@ class CRequestContentML : public CRequestSheet {
   // Keeps the second language's values in its object and loads the chosen one.
   void OnSelchangeLanguage();
 
-  CXEdit* Summary() const { return summary_; }
   CXEdit* SecondSummary() const { return summary2_; }
-  CXEdit* Alias() const { return alias_; }
   CXEdit* SecondAlias() const { return alias2_; }
-  CXRichEditCtrl* Pane() const { return pane_; }
   CXRichEditCtrl* SecondPane() const { return pane2_; }
   CColorComboBox* Languages() const { return languages_; }
 
  private:
   void SaveTranslation();
-  void OnTextChanged();
-  void OnDetailModified();
 
-  CXEdit* summary_ = nullptr;
   CXEdit* summary2_ = nullptr;
-  CXEdit* alias_ = nullptr;
   CXEdit* alias2_ = nullptr;
-  CXRichEditCtrl* pane_ = nullptr;
   CXRichEditCtrl* pane2_ = nullptr;
   CColorComboBox* languages_ = nullptr;
   QWidget* placeholder_ = nullptr;
   valdo::com::ComPtr<tessaly::_RequirementTXData> translation_;
-  bool loading_ = false;
-  bool modified_ = false;
-  bool detailChanged_ = false;
   // Layout records taken at initialisation: the fields' right margin, the primary pane's
   // offsets and margins, and the second pane's left, its top and bottom from the client's
   // bottom edge, and its right offset.

@@ -12,6 +12,7 @@
 #include "shell/messagebox.h"
 #include "shell/tracelog.h"
 #include "tessaly/package.h"
+#include "tessaly/requirementtxdata.h"
 #include "tessaly/types.h"
 
 namespace dorvane {
@@ -128,7 +129,12 @@ void EditorController::ReleaseRequirement(bool notify) {
   SetExclusiveLock(false, false);
   if (notify && state_.loaded) view_.UpdateSheet(hint::kRefreshElement, state_.requirement->get_TLAID());
   // Typed or rolled-back values must not stay in the shared object for another save.
-  if (modified_ && state_.tlaid != 0 && !revisionView_) state_.requirement->Refresh();
+  if (modified_ && state_.tlaid != 0 && !revisionView_) {
+    state_.requirement->Refresh();
+    if (const CMultiLanguageSettings* settings = Session().m_pMultiLanguageSettings.get(); settings && settings->bTransEnabled)
+      for (const std::string& language : settings->aSecondaryLangs)
+        if (auto translation = state_.requirement->GetTXData(language)) translation->GetDatas(0);
+  }
   state_.requirement.Reset();
   state_.loaded = false;
   modified_ = false;

@@ -1,6 +1,9 @@
-// What the editor's tests share: the requirements of an open project in tree order.
+// What the editor's tests share: the requirements of an open project in tree order, typing.
 #pragma once
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
 #include <vector>
 
 #include "data/dorvanedata.h"
@@ -23,6 +26,16 @@ inline std::vector<valdo::com::ComPtr<tessaly::_Requirement>> AllRequirements(CD
     }
   }
   return out;
+}
+
+// Key presses carrying each character, as an input method delivers them.
+inline void TypeText(QWidget* widget, const QString& text) {
+  for (const QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(widget, &release);
+  }
 }
 
 }  // namespace dorvane::testing

@@ -9,6 +9,7 @@
 #include "shell/dorvanehint.h"
 #include "shell/executecommand.h"
 #include "shell/frame/mainframe.h"
+#include "shell/frame/panes.h"
 #include "shell/messagebox.h"
 #include "shell/tracelog.h"
 #include "tessaly/package.h"
@@ -23,7 +24,6 @@ using tessaly::_Requirement;
 
 namespace {
 
-constexpr int kLastTab = 4096;
 constexpr uint32_t kMayBeDeleted = 239;
 constexpr uint32_t kInternalErrorRestart = 377;
 constexpr uint32_t kNewCategoryCaption = 666;
@@ -46,6 +46,13 @@ EditorContext ContextOf(CMainFrame& frame) {
     CDorvaneHint hint;
     hint.SetValue(value);
     frame.UpdateAllViews(kind, &hint);
+  };
+  c.listPaneActive = [&frame] { return frame.GetActivePaneKind() == kMainViewPane; };
+  c.adjacentListItem = [&frame](int direction) { return frame.GetAdjacentListItem(direction, false); };
+  c.selectInViews = [&frame](int32_t tlaid) {
+    CDorvaneHint hint;
+    hint.SetValue(tlaid);
+    frame.Router().UpdateAllViewsFrom(frame.GetMainView(), true, nullptr, hint::kSelectElement, &hint);
   };
   return c;
 }

@@ -39,6 +39,12 @@ struct EditorContext {
   std::function<void(bool backwards)> cyclePaneFocus;
   // The main window's update of all views with a hint holding value.
   std::function<void(int kind, int32_t value)> updateAllViews;
+  // The main view's current list, for the requirement window's Up and Down: whether it is the
+  // active pane, the row after (direction 0) or before (1) the current one (0: none), and the
+  // selection of a row through all views.
+  std::function<bool()> listPaneActive;
+  std::function<int32_t(int direction)> adjacentListItem;
+  std::function<void(int32_t)> selectInViews;
 };
 // The context of the program's main window.
 EditorContext ContextOf(CMainFrame& frame);

@@ -10,9 +10,6 @@
 #include "editor/request.h"
 #include "editor/requestsheet.h"
 #include "resources/stringtable.h"
-#include "shell/dorvanehint.h"
-#include "shell/frame/mainframe.h"
-#include "shell/frame/panes.h"
 #include "shell/messagebox.h"
 #include "shell/profile.h"
 #include "shell/tracelog.h"
@@ -149,7 +146,7 @@ void CRequestDialog::Initialise() {
   const int cy = GetProfileInt(kSettingsSection, "ReqDlgCY", creationSize_.height());
   resize(std::max(cx, creationSize_.width()), std::max(cy, creationSize_.height()));
   previous_ = next_ = 0;
-  if (!noNavigation_ && context_.frame && context_.frame->GetActivePaneKind() == kMainViewPane) AskAdjacent();
+  if (!noNavigation_ && context_.listPaneActive && context_.listPaneActive()) AskAdjacent();
   up_->setEnabled(previous_ != 0);
   down_->setEnabled(next_ != 0);
   LoadRequirement();
@@ -157,8 +154,8 @@ void CRequestDialog::Initialise() {
 }
 
 void CRequestDialog::AskAdjacent() {
-  next_ = context_.frame ? context_.frame->GetAdjacentListItem(0, false) : 0;
-  previous_ = context_.frame ? context_.frame->GetAdjacentListItem(1, false) : 0;
+  next_ = context_.adjacentListItem ? context_.adjacentListItem(0) : 0;
+  previous_ = context_.adjacentListItem ? context_.adjacentListItem(1) : 0;
 }
 
 void CRequestDialog::LoadRequirement() {
@@ -251,12 +248,7 @@ void CRequestDialog::Move(bool down) {
   const int32_t target = down ? next_ : previous_;
   if (target != 0) {
     SetRequirement(target);
-    if (context_.frame) {
-      CDorvaneHint hint;
-      hint.SetValue(target);
-      context_.frame->Router().UpdateAllViewsFrom(context_.frame->GetMainView(), true, nullptr, hint::kSelectElement,
-                                                  &hint);
-    }
+    if (context_.selectInViews) context_.selectInViews(target);
     LoadRequirement();
   }
   AskAdjacent();

@@ -52,15 +52,18 @@ class RecordingPage : public CRequestSheet {
   std::vector<std::string>& log_;
 };
 
+constexpr PageKind kAllKinds[] = {PageKind::Outline,    PageKind::Detail,        PageKind::Attribute,
+                                  PageKind::Reference,  PageKind::File,          PageKind::Man,
+                                  PageKind::Testitem,   PageKind::Comment,       PageKind::Reviewitem,
+                                  PageKind::ChangeHistory, PageKind::Content,    PageKind::ContentML};
+
 class EditorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     path_ = NewFixture("editor", {.packages = 2, .requirements = 4, .tagsPerRequirement = 2, .relations = 0,
                                   .historyPerRequirement = 1});
     ASSERT_TRUE(h_.data->Open(path_, false)) << h_.data->GetLastError();
-    for (PageKind kind : {PageKind::Outline, PageKind::Detail, PageKind::Attribute, PageKind::Reference,
-                          PageKind::File, PageKind::Man, PageKind::Testitem, PageKind::Comment,
-                          PageKind::Reviewitem, PageKind::ChangeHistory, PageKind::Content, PageKind::ContentML}) {
+    for (PageKind kind : kAllKinds) {
       RegisterPageKind(kind, [this](const PageSpec& spec, EditorController& editor, QWidget* parent) {
         return new RecordingPage(spec, editor, parent, log_);
       });
@@ -69,6 +72,7 @@ class EditorTest : public ::testing::Test {
   }
   void TearDown() override {
     editor_.reset();
+    for (PageKind kind : kAllKinds) RegisterPageKind(kind, nullptr);
     h_.data->CloseProject();
   }
 

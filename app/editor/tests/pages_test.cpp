@@ -75,7 +75,7 @@ struct BarCase {
   bool withBar;
   const char* pageName;
   int anchor;
-  int stored;       // "SplitterValue<name>" before the page opens; 0 none
+  int stored;       // "SplitterValue<name>" before the page opens
   int height;       // the page's height after it opens
   int expectedY;    // -1: no bar
   int expectedPos;  // after the layout, what the next move starts from
@@ -84,7 +84,7 @@ class Bar : public PageBase, public ::testing::WithParamInterface<BarCase> {};
 
 TEST_P(Bar, IsPlacedClampedAndRemembered) {
   const BarCase& c = GetParam();
-  if (c.stored) WriteProfileInt(kSettingsSection, std::string("SplitterValue") + c.pageName, c.stored);
+  if (*c.pageName) WriteProfileInt(kSettingsSection, std::string("SplitterValue") + c.pageName, c.stored);
   SplitterPage page(editor_, c.withBar, c.pageName, c.anchor);
   page.InitDialog();
   page.resize(300, c.height);

@@ -315,15 +315,16 @@ void EditorController::SetModified(bool modified) {
   view_.EditorModified(modified);
 }
 
-CRequestSheet* EditorController::SelectSheet(int index) {
+CRequestSheet* EditorController::SelectSheet(int index, bool focus) {
   if (index == kLastTab) index = TabCount() - 1;
   else if (state_.viewMode2 && index > 2) --index;
   currentPage_ = index;
   ShowCurrentSheet();
+  if (!focus) return pages_.empty() ? nullptr : pages_[currentPage_];
   return FocusCurrentSheet();
 }
 
-bool EditorController::SelectElement(int32_t tlaid) {
+bool EditorController::SelectElement(int32_t tlaid, bool focus) {
   int index = -1;
   switch (TypeOf(tlaid)) {
     case tessaly::TypeRequirement: index = 0; break;
@@ -335,7 +336,7 @@ bool EditorController::SelectElement(int32_t tlaid) {
     case tessaly::TypeUpdateLog: index = 9; break;
     default: return false;
   }
-  SelectSheet(index);
+  SelectSheet(index, focus);
   SelectItemInPage(tlaid);
   return true;
 }

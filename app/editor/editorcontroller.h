@@ -134,8 +134,9 @@ class EditorController : public SaveHost {
   bool IsModified() const { return modified_; }
 
   // --- Pages.
-  CRequestSheet* SelectSheet(int index);
-  bool SelectElement(int32_t tlaid);
+  // focus false: the page is shown without taking the focus (an update to the pane).
+  CRequestSheet* SelectSheet(int index, bool focus = true);
+  bool SelectElement(int32_t tlaid, bool focus = true);
   void ShowSheet(CRequestSheet* page);
   void ShowCurrentSheet() override;
   CRequestSheet* FocusCurrentSheet();

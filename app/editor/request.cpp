@@ -49,6 +49,11 @@ CRequestSheet* CRequest::Page(int index) const {
   return index >= 0 && index < static_cast<int>(pages_.size()) ? pages_[index] : nullptr;
 }
 
+int CRequest::SendToAllPages(int kind, CDorvaneHint* hint) {
+  for (CRequestSheet* page : pages_) page->OnUpdateSheet(kind, hint);
+  return static_cast<int>(pages_.size());
+}
+
 CRequestSheet* CRequest::CreatePage(const PageSpec& spec) {
   EditorController& editor = *controller_;
   CRequestSheet* page = nullptr;

@@ -21,8 +21,8 @@ class QTabBar;
 
 namespace dorvane {
 
+class CDorvaneHint;
 class CRequestSheet;
-class CRequest;
 
 using PageFactory = std::function<CRequestSheet*(const PageSpec& spec, EditorController& editor, QWidget* parent)>;
 // A page class's registration for its kind (the program's pages register at start-up).
@@ -39,6 +39,8 @@ class CRequest : public QWidget, private EditorView {
   EditorController& Controller() { return *controller_; }
   QTabBar* Tabs() const { return tabs_; }
   CRequestSheet* Page(int index) const;
+  // UM_UPDATE_SHEET to every page; the number of pages.
+  int SendToAllPages(int kind, CDorvaneHint* hint);
 
  signals:
   void editorModified(bool modified);

@@ -31,6 +31,7 @@ class SplitterBar;
 namespace dorvane {
 
 class CDorvaneData;
+class CDorvaneHint;
 class CXRichEditCtrl;
 class DorvaneSession;
 class EditorController;
@@ -73,6 +74,9 @@ class CRequestSheet : public QWidget {
 
   // The editor runs it once after construction, before the first InitData.
   virtual void InitDialog();
+  // UM_UPDATE_SHEET passed on by the editor to every page (nothing in the base); the hint
+  // belongs to its sender and lives only during the call.
+  virtual void OnUpdateSheet(int /*kind*/, CDorvaneHint* /*hint*/) {}
 
   // --- For the pages.
   void SetEntryButtons(int mode);

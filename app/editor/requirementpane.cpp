@@ -43,12 +43,13 @@ void RequirementPane::OnUpdateSheet(int kind, CDorvaneHint* hint) {
   EditorController& c = editor_->Controller();
   switch (kind) {
     case hint::kShowInEditorPane:
+      // Shown without the focus: the lock stays owed until the user enters the pane.
       Show(hint->GetValue());
-      c.SelectSheet(hint->GetParam());
+      c.SelectSheet(hint->GetParam(), false);
       break;
     case hint::kOpenAtAttachedItem:
       Show(hint->GetValue());
-      c.SelectElement(hint->GetParam());
+      c.SelectElement(hint->GetParam(), false);
       break;
     case hint::kFrameCommand:
       if (hint->GetValue() == hint::kNewRequirement) {
@@ -66,7 +67,7 @@ void RequirementPane::OnUpdateSheet(int kind, CDorvaneHint* hint) {
       if (shown != 0) Show(shown);
       break;
     }
-    default: break;
+    default: editor_->SendToAllPages(kind, hint); break;
   }
 }
 

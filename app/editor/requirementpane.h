@@ -2,7 +2,8 @@
 // shows the requirement an update asks for (kind 16 on a page, kind 9 at an attached item),
 // prepares a new requirement on the frame's New Requirement (kind 256 with 32800), builds its
 // pages anew when the view options change (kind 4096), lets the requirement go when the
-// project closes, and takes the owed exclusive lock when the user enters the pane.
+// project closes, passes every other update on to the pages, and takes the owed exclusive
+// lock when the user enters the pane.
 // GUI thread only.
 #pragma once
 

@@ -3,11 +3,14 @@
 // three-pane deferral, and what the host is told when a requirement is let go.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTabBar>
 #include <QTest>
 
 #include "data/session.h"
 #include "editor/request.h"
+#include "editor/requirementpane.h"
+#include "shell/dorvanehint.h"
 #include "editor/requestsheet.h"
 #include "modeltool/element.h"
 #include "editorfixture.h"
@@ -76,15 +79,18 @@ class EditorTest : public ::testing::Test {
     h_.data->CloseProject();
   }
 
+  EditorContext Context() {
+    EditorContext c;
+    c.data = h_.data.get();
+    c.session = &h_.session;
+    c.isThreePane = [this] { return threePane_; };
+    c.cyclePaneFocus = [this](bool backwards) { cycled_.push_back(backwards); };
+    c.updateAllViews = [this](int kind, int32_t value) { views_.emplace_back(kind, value); };
+    return c;
+  }
   CRequest& Editor() {
     if (!editor_) {
-      EditorContext c;
-      c.data = h_.data.get();
-      c.session = &h_.session;
-      c.isThreePane = [this] { return threePane_; };
-      c.cyclePaneFocus = [this](bool backwards) { cycled_.push_back(backwards); };
-      c.updateAllViews = [this](int kind, int32_t value) { views_.emplace_back(kind, value); };
-      editor_ = std::make_unique<CRequest>(0, c);
+      editor_ = std::make_unique<CRequest>(0, Context());
       QObject::connect(editor_.get(), &CRequest::updateSheet,
                        [this](int kind, int value) { sheets_.emplace_back(kind, value); });
       QObject::connect(editor_.get(), &CRequest::editorModified, [this](bool m) { modified_.push_back(m); });
@@ -354,6 +360,35 @@ TEST_F(EditorTest, DeleteRemovesTheRequirementForGoodAndAnnouncesKindTwo) {
   ASSERT_TRUE(C().DeleteRequirement());
   EXPECT_EQ(Sqlite(path_, "select count(*) from t_object where tl_guid = '" + r->get_GUID() + "'"), "0\n");
   EXPECT_EQ(views_, (std::vector<std::pair<int, int32_t>>{{2, tlaid}}));
+}
+
+TEST_F(EditorTest, ThePaneShowsWhatTheUpdatesAskAndTakesTheOwedLockWhenEntered) {
+  auto r = Requirements()[2];
+  threePane_ = true;
+  RequirementPane pane(Context(), nullptr);
+  pane.resize(600, 400);
+  pane.show();
+  QApplication::setActiveWindow(&pane);
+  CDorvaneHint show;
+  show.SetValue(r->get_TLAID());
+  show.SetParam(1);
+  pane.OnUpdateSheet(hint::kShowInEditorPane, &show);
+  EditorController& c = pane.Editor()->Controller();
+  EXPECT_EQ(pane.GetRequirement(), r->get_TLAID());
+  EXPECT_EQ(c.CurrentPage(), 1);
+  EXPECT_TRUE(c.IsLockDeferred());
+  EXPECT_EQ(Style(*r).find("Locked=true;"), std::string::npos);
+  pane.Editor()->Page(1)->setFocus();
+  QApplication::processEvents();
+  EXPECT_FALSE(c.IsLockDeferred());
+  EXPECT_NE(Style(*r).find("Locked=true;"), std::string::npos);
+
+  CDorvaneHint newOne;
+  newOne.SetValue(hint::kNewRequirement);
+  pane.OnUpdateSheet(hint::kFrameCommand, &newOne);
+  EXPECT_EQ(pane.GetRequirement(), 0);
+  EXPECT_EQ(pane.Editor()->Tabs()->count(), 3);
+  EXPECT_EQ(Style(*r).find("Locked=true;"), std::string::npos) << "the lock let go with the requirement";
 }
 
 }  // namespace

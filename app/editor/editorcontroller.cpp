@@ -57,7 +57,7 @@ EditorContext ContextOf(CMainFrame& frame) {
   return c;
 }
 
-std::vector<PageSpec> PageSet(bool viewMode2, bool translation, bool alias) {
+std::vector<PageRow> PageSet(bool viewMode2, bool translation, bool alias) {
   if (!viewMode2) {
     return {{PageKind::Outline, alias ? 377 : 107, "Summary"},
             {PageKind::Detail, 108, "Detail"},
@@ -70,8 +70,8 @@ std::vector<PageSpec> PageSet(bool viewMode2, bool translation, bool alias) {
             {PageKind::Reviewitem, 192, "Review Requirements"},
             {PageKind::ChangeHistory, 110, "Update Log"}};
   }
-  PageSpec first = translation ? PageSpec{PageKind::ContentML, alias ? 383 : 382, "Description"}
-                               : PageSpec{PageKind::Content, alias ? 378 : 278, "Description"};
+  PageRow first = translation ? PageRow{PageKind::ContentML, alias ? 383 : 382, "Description"}
+                               : PageRow{PageKind::Content, alias ? 378 : 278, "Description"};
   return {first,
           {PageKind::Attribute, 279, "Attributes"},
           {PageKind::Reference, 287, "UML Items"},
@@ -101,8 +101,8 @@ void EditorController::CreateSheets(bool first) {
   TraceLog("bViewMode2Flag = %d", state_.viewMode2 ? 1 : 0);
   if (state_.viewMode2 && currentPage_ >= 2) --currentPage_;
   else if (!first && !state_.viewMode2 && currentPage_ >= 2) ++currentPage_;
-  for (const PageSpec& spec : PageSet(state_.viewMode2, translation, COptionBoolStr::IsTrue(s.Option("ViewAlias")))) {
-    CRequestSheet* page = view_.CreatePage(spec);
+  for (const PageRow& row : PageSet(state_.viewMode2, translation, COptionBoolStr::IsTrue(s.Option("ViewAlias")))) {
+    CRequestSheet* page = view_.CreatePage(row);
     page->InitDialog();
     pages_.push_back(page);
   }

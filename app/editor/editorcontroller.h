@@ -55,20 +55,20 @@ enum class PageKind {
 };
 
 // One row of a page set.
-struct PageSpec {
+struct PageRow {
   PageKind kind;
   int templateId;
   const char* caption;
   bool userAttributesOnly = false;  // the Attributes page of the normal view
 };
-std::vector<PageSpec> PageSet(bool viewMode2, bool translation, bool alias);
+std::vector<PageRow> PageSet(bool viewMode2, bool translation, bool alias);
 
 // The window of the editor.
 class EditorView {
  public:
   virtual ~EditorView() = default;
   // A page for the row; never null. The view owns it.
-  virtual CRequestSheet* CreatePage(const PageSpec& spec) = 0;
+  virtual CRequestSheet* CreatePage(const PageRow& row) = 0;
   virtual void DestroyPages() = 0;
   // Replaces the tabs: text and image index (-1 none) of each.
   virtual void SetTabs(const std::vector<std::pair<std::string, int>>& tabs) = 0;

@@ -54,14 +54,14 @@ int CRequest::SendToAllPages(int kind, CDorvaneHint* hint) {
   return static_cast<int>(pages_.size());
 }
 
-CRequestSheet* CRequest::CreatePage(const PageSpec& spec) {
+CRequestSheet* CRequest::CreatePage(const PageRow& row) {
   EditorController& editor = *controller_;
   CRequestSheet* page = nullptr;
-  auto found = Factories().find(spec.kind);
-  if (found != Factories().end() && found->second) page = found->second(spec, editor, stack_);
-  if (!page && spec.kind == PageKind::Content) page = new CRequestContent(spec.templateId, editor, stack_);
-  if (!page && spec.kind == PageKind::ContentML) page = new CRequestContentML(spec.templateId, editor, stack_);
-  if (!page) page = new CRequestSheet(spec.templateId, QString::fromUtf8(spec.caption), editor, stack_);
+  auto found = Factories().find(row.kind);
+  if (found != Factories().end() && found->second) page = found->second(row, editor, stack_);
+  if (!page && row.kind == PageKind::Content) page = new CRequestContent(row.templateId, editor, stack_);
+  if (!page && row.kind == PageKind::ContentML) page = new CRequestContentML(row.templateId, editor, stack_);
+  if (!page) page = new CRequestSheet(row.templateId, QString::fromUtf8(row.caption), editor, stack_);
   stack_->addWidget(page);
   pages_.push_back(page);
   return page;

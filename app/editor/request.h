@@ -24,7 +24,7 @@ namespace dorvane {
 class CDorvaneHint;
 class CRequestSheet;
 
-using PageFactory = std::function<CRequestSheet*(const PageSpec& spec, EditorController& editor, QWidget* parent)>;
+using PageFactory = std::function<CRequestSheet*(const PageRow& row, EditorController& editor, QWidget* parent)>;
 // A page class's registration for its kind (the program's pages register at start-up).
 void RegisterPageKind(PageKind kind, PageFactory factory);
 
@@ -51,7 +51,7 @@ class CRequest : public QWidget, private EditorView {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  CRequestSheet* CreatePage(const PageSpec& spec) override;
+  CRequestSheet* CreatePage(const PageRow& row) override;
   void DestroyPages() override;
   void SetTabs(const std::vector<std::pair<std::string, int>>& tabs) override;
   void ShowPage(int index) override;

@@ -28,8 +28,8 @@ using tessaly::_Requirement;
 // A page that keeps the last value of each edit-state call and the order of its loads.
 class RecordingPage : public CRequestSheet {
  public:
-  RecordingPage(const PageSpec& spec, EditorController& editor, QWidget* parent, std::vector<std::string>& log)
-      : CRequestSheet(spec.templateId, QString::fromUtf8(spec.caption), editor, parent), log_(log) {}
+  RecordingPage(const PageRow& row, EditorController& editor, QWidget* parent, std::vector<std::string>& log)
+      : CRequestSheet(row.templateId, QString::fromUtf8(row.caption), editor, parent), log_(log) {}
 
   void SetReadOnly(bool v) override { readOnly = v; }
   void SetLockReadOnly(bool v) override { lockReadOnly = v; }
@@ -67,8 +67,8 @@ class EditorTest : public ::testing::Test {
                                   .historyPerRequirement = 1});
     ASSERT_TRUE(h_.data->Open(path_, false)) << h_.data->GetLastError();
     for (PageKind kind : kAllKinds) {
-      RegisterPageKind(kind, [this](const PageSpec& spec, EditorController& editor, QWidget* parent) {
-        return new RecordingPage(spec, editor, parent, log_);
+      RegisterPageKind(kind, [this](const PageRow& row, EditorController& editor, QWidget* parent) {
+        return new RecordingPage(row, editor, parent, log_);
       });
     }
     boxes_.Clear();

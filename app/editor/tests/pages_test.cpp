@@ -34,7 +34,7 @@ using tessaly::_Requirement;
 
 class NoView : public EditorView {
  public:
-  CRequestSheet* CreatePage(const PageSpec&) override { return nullptr; }
+  CRequestSheet* CreatePage(const PageRow&) override { return nullptr; }
   void DestroyPages() override {}
   void SetTabs(const std::vector<std::pair<std::string, int>>&) override {}
   void ShowPage(int) override {}

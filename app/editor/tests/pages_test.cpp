@@ -63,11 +63,17 @@ class SplitterPage : public CRequestSheet {
   }
 };
 
+EditorContext SessionOnly(DorvaneSession& session) {
+  EditorContext c;
+  c.session = &session;
+  return c;
+}
+
 class PageBase : public ::testing::Test {
  protected:
   DorvaneSession session_;
   NoView view_;
-  EditorController editor_{0, EditorContext{nullptr, &session_}, view_};
+  EditorController editor_{0, SessionOnly(session_), view_};
 };
 
 struct BarCase {

@@ -59,28 +59,28 @@ EditorContext ContextOf(CMainFrame& frame) {
 
 std::vector<PageRow> PageSet(bool viewMode2, bool translation, bool alias) {
   if (!viewMode2) {
-    return {{PageKind::Outline, alias ? 377 : 107, "Summary"},
-            {PageKind::Detail, 108, "Detail"},
-            {PageKind::Attribute, 279, "Attributes", true},
-            {PageKind::Reference, 287, "UML Items"},
-            {PageKind::File, 111, "Files"},
-            {PageKind::Man, 109, "Members"},
-            {PageKind::Testitem, 309, "Test Items"},
-            {PageKind::Comment, 112, "Comments"},
-            {PageKind::Reviewitem, 192, "Review Requirements"},
-            {PageKind::ChangeHistory, 110, "Update Log"}};
+    return {{PageKind::Outline, alias ? 377 : 107, "Summary", 0},
+            {PageKind::Detail, 108, "Detail", 1},
+            {PageKind::Attribute, 279, "Attributes", 6, true},
+            {PageKind::Reference, 287, "UML Items", 8},
+            {PageKind::File, 111, "Files", 3},
+            {PageKind::Man, 109, "Members", 2},
+            {PageKind::Testitem, 309, "Test Items", 9},
+            {PageKind::Comment, 112, "Comments", 4},
+            {PageKind::Reviewitem, 192, "Review Requirements", 5},
+            {PageKind::ChangeHistory, 110, "Update Log", 7}};
   }
-  PageRow first = translation ? PageRow{PageKind::ContentML, alias ? 383 : 382, "Description"}
-                               : PageRow{PageKind::Content, alias ? 378 : 278, "Description"};
+  PageRow first = translation ? PageRow{PageKind::ContentML, alias ? 383 : 382, "Description", 0}
+                              : PageRow{PageKind::Content, alias ? 378 : 278, "Description", 0};
   return {first,
-          {PageKind::Attribute, 279, "Attributes"},
-          {PageKind::Reference, 287, "UML Items"},
-          {PageKind::File, 111, "Files"},
-          {PageKind::Man, 109, "Members"},
-          {PageKind::Testitem, 309, "Test Items"},
-          {PageKind::Comment, 112, "Comments"},
-          {PageKind::Reviewitem, 192, "Review Requirements"},
-          {PageKind::ChangeHistory, 110, "Update Log"}};
+          {PageKind::Attribute, 279, "Attributes", 1},
+          {PageKind::Reference, 287, "UML Items", 8},
+          {PageKind::File, 111, "Files", 3},
+          {PageKind::Man, 109, "Members", 2},
+          {PageKind::Testitem, 309, "Test Items", 9},
+          {PageKind::Comment, 112, "Comments", 4},
+          {PageKind::Reviewitem, 192, "Review Requirements", 5},
+          {PageKind::ChangeHistory, 110, "Update Log", 7}};
 }
 
 EditorController::EditorController(int mode, EditorContext context, EditorView& view)

@@ -59,6 +59,7 @@ struct PageRow {
   PageKind kind;
   int templateId;
   const char* caption;
+  int image;                        // the tab image
   bool userAttributesOnly = false;  // the Attributes page of the normal view
 };
 std::vector<PageRow> PageSet(bool viewMode2, bool translation, bool alias);

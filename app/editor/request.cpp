@@ -10,15 +10,39 @@
 #include "editor/requestcontent.h"
 #include "editor/requestcontentml.h"
 #include "editor/requestsheet.h"
+#include "resources/images.h"
+#include "ui/images/imagelist.h"
+#include "ui/images/imagestrip.h"
 
 namespace dorvane {
 
 namespace {
 
+// The tab images, 16 x 15 on RGB(192, 192, 192), made once.
+const valdo::ui::ImageList& TabImages() {
+  static const valdo::ui::ImageList images = [] {
+    valdo::ui::ImageList list(QSize(16, 15));
+    list.Append(valdo::ui::ImageStrip(LoadResourceBitmap(kBitmapEditorTabs), 16).WithTransparentColor(QColor(192, 192, 192)));
+    return list;
+  }();
+  return images;
+}
+
 std::map<PageKind, PageFactory>& Factories() {
   static std::map<PageKind, PageFactory> factories;
   return factories;
 }
+
+// The tab of a page whose class has not registered: its caption and image.
+class PlaceholderPage : public CRequestSheet {
+ public:
+  PlaceholderPage(const PageRow& row, EditorController& editor, QWidget* parent)
+      : CRequestSheet(row.templateId, QString::fromUtf8(row.caption), editor, parent), image_(row.image) {}
+  int GetImageIndex() const override { return image_; }
+
+ private:
+  int image_;
+};
 
 }  // namespace
 
@@ -61,7 +85,7 @@ CRequestSheet* CRequest::CreatePage(const PageRow& row) {
   if (found != Factories().end() && found->second) page = found->second(row, editor, stack_);
   if (!page && row.kind == PageKind::Content) page = new CRequestContent(row.templateId, editor, stack_);
   if (!page && row.kind == PageKind::ContentML) page = new CRequestContentML(row.templateId, editor, stack_);
-  if (!page) page = new CRequestSheet(row.templateId, QString::fromUtf8(row.caption), editor, stack_);
+  if (!page) page = new PlaceholderPage(row, editor, stack_);
   stack_->addWidget(page);
   pages_.push_back(page);
   return page;
@@ -79,7 +103,8 @@ void CRequest::SetTabs(const std::vector<std::pair<std::string, int>>& tabs) {
   QSignalBlocker block(tabs_);
   while (tabs_->count() > 0) tabs_->removeTab(0);
   for (const auto& [text, image] : tabs) {
-    const int i = tabs_->addTab(QString::fromStdString(text));
+    const int i = image >= 0 ? tabs_->addTab(TabImages().Icon(image), QString::fromStdString(text))
+                             : tabs_->addTab(QString::fromStdString(text));
     tabs_->setTabData(i, image);
   }
   shownTab_ = tabs_->currentIndex();

@@ -297,6 +297,7 @@ TEST_F(DescriptionTest, ANewRequirementIsStoredWithItsSummaryAndAlias) {
   auto* page = dynamic_cast<CRequestContent*>(Editor().Page(0));
   ASSERT_NE(page->Alias(), nullptr);
   EXPECT_EQ(page->GetDialogID(), 378);
+  EXPECT_FALSE(Editor().Tabs()->tabIcon(0).isNull()) << "the tab image";
   Type(page->Summary(), "Fresh");
   Type(page->Alias(), "fr");
   ASSERT_TRUE(C().Update(false));

@@ -58,29 +58,25 @@ EditorContext ContextOf(CMainFrame& frame) {
 }
 
 std::vector<PageRow> PageSet(bool viewMode2, bool translation, bool alias) {
+  std::vector<PageRow> rows;
   if (!viewMode2) {
-    return {{PageKind::Outline, alias ? 377 : 107, "Summary", 0},
+    rows = {{PageKind::Outline, alias ? 377 : 107, "Summary", 0},
             {PageKind::Detail, 108, "Detail", 1},
-            {PageKind::Attribute, 279, "Attributes", 6, true},
-            {PageKind::Reference, 287, "UML Items", 8},
-            {PageKind::File, 111, "Files", 3},
-            {PageKind::Man, 109, "Members", 2},
-            {PageKind::Testitem, 309, "Test Items", 9},
-            {PageKind::Comment, 112, "Comments", 4},
-            {PageKind::Reviewitem, 192, "Review Requirements", 5},
-            {PageKind::ChangeHistory, 110, "Update Log", 7}};
+            {PageKind::Attribute, 279, "Attributes", 6, true}};
+  } else {
+    rows = {translation ? PageRow{PageKind::ContentML, alias ? 383 : 382, "Description", 0}
+                        : PageRow{PageKind::Content, alias ? 378 : 278, "Description", 0},
+            {PageKind::Attribute, 279, "Attributes", 1}};
   }
-  PageRow first = translation ? PageRow{PageKind::ContentML, alias ? 383 : 382, "Description", 0}
-                              : PageRow{PageKind::Content, alias ? 378 : 278, "Description", 0};
-  return {first,
-          {PageKind::Attribute, 279, "Attributes", 1},
-          {PageKind::Reference, 287, "UML Items", 8},
-          {PageKind::File, 111, "Files", 3},
-          {PageKind::Man, 109, "Members", 2},
-          {PageKind::Testitem, 309, "Test Items", 9},
-          {PageKind::Comment, 112, "Comments", 4},
-          {PageKind::Reviewitem, 192, "Review Requirements", 5},
-          {PageKind::ChangeHistory, 110, "Update Log", 7}};
+  // The pages both sets end with.
+  rows.insert(rows.end(), {{PageKind::Reference, 287, "UML Items", 8},
+                           {PageKind::File, 111, "Files", 3},
+                           {PageKind::Man, 109, "Members", 2},
+                           {PageKind::Testitem, 309, "Test Items", 9},
+                           {PageKind::Comment, 112, "Comments", 4},
+                           {PageKind::Reviewitem, 192, "Review Requirements", 5},
+                           {PageKind::ChangeHistory, 110, "Update Log", 7}});
+  return rows;
 }
 
 EditorController::EditorController(int mode, EditorContext context, EditorView& view)

@@ -34,8 +34,7 @@ void ShowManageBaselines(CMainFrame& frame) {
 }
 
 void RegisterBaselines(ProgramRegistry& registry) {
-  registry.commands.Add(CommandRow{kManageBaselinesCommand, "&Project", "Manage Baselines...", "", CommandRule::P,
-                                   ShowManageBaselines, {}, false, 0});
+  registry.commands.SetHandler(kManageBaselinesCommand, ShowManageBaselines);
 }
 
 }  // namespace dorvane

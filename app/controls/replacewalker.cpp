@@ -43,14 +43,16 @@ std::string ReplaceInRtf(const std::string& rtf, const std::string& find, const 
   std::size_t n = 0;
   if (!find.empty()) {
     valdo::rtf::Document doc = valdo::rtf::ReadRtf(rtf);
-    std::size_t from = 0;
-    for (;;) {
-      valdo::rtf::TextView view(doc);
-      std::size_t at = view.Find(find, from);
-      if (at == std::string::npos) break;
-      from = valdo::rtf::ReplaceText(doc, at, at + find.size(), replacement);
-      ++n;
-    }
+    // Paragraph by paragraph, so that many matches do not rebuild the whole text each time.
+    valdo::rtf::EditParagraphsHolding(doc, find, [&](valdo::rtf::Document& part) {
+      std::size_t from = 0;
+      for (;;) {
+        std::size_t at = valdo::rtf::TextView(part).Find(find, from);
+        if (at == std::string::npos) break;
+        from = valdo::rtf::ReplaceText(part, at, at + find.size(), replacement);
+        ++n;
+      }
+    });
     if (count) *count = n;
     if (n > 0) return valdo::rtf::WriteRtf(doc);
   }

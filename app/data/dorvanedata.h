@@ -43,6 +43,7 @@
 namespace tessaly {
 struct _AutoIDCounter;
 struct _ElementList;
+struct _Requirement;
 struct _ItemList;
 }  // namespace tessaly
 
@@ -53,6 +54,7 @@ class EditableMenu;
 namespace dorvane {
 
 class CAttributeListRequirementFactory;
+class RelationshipMapViews;
 
 // The exit code of a start-up that could not create or start the manager.
 inline constexpr int kStartupFailureExitCode = 1;
@@ -172,6 +174,12 @@ class CDorvaneData {
   bool HasUserLockPermission();
   // The number imported, negative when the library failed.
   int32_t ImportInnerRequirements();
+  // Use cases from requirements (direction 0; synchronisation type 2 with noSynchronize, else
+  // 0, with the option StatusToUsecase as their type) or requirements from use cases
+  // (direction 1, type 1). The outcome text goes to m_strResultText: string 215 or the
+  // library's reason. Reloading after direction 1 is the caller's.
+  bool SynchronizeUsecase(int direction, bool noSynchronize);
+  std::string m_strResultText;
   // Writes the rows (each an ordered list of cell texts) as a new spreadsheet file.
   bool WriteExcel(const std::string& filePath, const std::vector<std::vector<std::string>>& rows);
   // Appends "New <category>" items (first id + category index, at most 15 categories, only
@@ -282,6 +290,18 @@ class CDorvaneData {
   bool UpdateBaselineInfo(const std::string& baselineGuid, const std::string& name, const std::string& version,
                           const std::string& note);
   int32_t packageTLIDtoTLAID(int32_t packageTlid);
+
+  // Resolves the requirement references of a generated RTF document in place
+  // (docoutput/terrtfconverter.h), the package ID in front of IDs when asked. Answers true,
+  // also for a document without references: what stays unresolved stays as text.
+  bool ReplaceTermReferences(const std::string& path, bool addPackageId);
+  // Mode 0 makes use cases from requirements (noSynchronize: not with those made before),
+  // mode 1 requirements from use cases, which ends with message 216 and reloadProject. The
+  // answer is the library's; m_strResultMessage says what happened.
+  bool SynchronizeUsecase(int mode, bool noSynchronize, const std::function<void()>& reloadProject);
+  // The relationship map of the requirement as a page or a window (RelationshipMapInPage);
+  // nothing is shown when the map cannot be made. Answers true.
+  bool ShowRelationshipMap(valdo::com::ComPtr<tessaly::_Requirement> requirement, RelationshipMapViews& views);
 
   // Members in declaration order; the caches and references are read by the other parts of
   // the data model, the options pages read m_pRootPackage and m_bUserSecurity.

@@ -7,6 +7,7 @@
 #include "data/dorvanedata.h"
 #include "data/datacallerror.h"
 #include "data/managercall.h"
+#include "data/sysmltypes.h"
 #include "options/optiontypedata.h"
 #include "resources/stringtable.h"
 #include "shell/dorvanehint.h"
@@ -37,30 +38,6 @@ constexpr SysMLOption kSysMLOptions[] = {
     {"DorvaneDBVersion", "112"},   {"AutoAddRealize", "true"},      {"AutoAddRelTypeFlag", "true"},
     // Relations the library adds itself become nesting connectors.
     {"AutoAddRelType", "2"},
-};
-
-// The SysML stereotypes, which become the first seven requirement types.
-struct SysMLType {
-  const char* name;
-  const char* note;
-};
-constexpr SysMLType kSysMLRequirementTypes[] = {
-    {"requirement", ""},
-    {"extendedRequirement", "An additional type that contains generally useful attributes for requirements."},
-    {"functionalRequirement",
-     "Requirement that specifies an operation or behavior that a system, or part of a system, must perform."},
-    {"interfaceRequirement",
-     "Requirement that specifies the ports for connecting systems and system parts and that optionally may include "
-     "the item flows across the connector and/or interface constraints."},
-    {"performanceRequirement",
-     "Requirement that quantitatively measures the extent to which a system, or a system part, satisfies a required "
-     "capability or condition."},
-    {"physicalRequirement",
-     "Requirement that specifies physical characteristics and/or physical constraints of the system, or a system "
-     "part."},
-    {"designConstraint",
-     "Requirement that specifies a constraint on the implementation of the system or system part, such as \"the "
-     "system must use a commercial off-the-shelf component\""},
 };
 
 // Calls on the reference data and its objects, failing as DataCallError.

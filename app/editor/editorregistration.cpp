@@ -23,6 +23,9 @@ void RegisterEditor(ProgramRegistry& registry) {
     dialog.SetNewRequirementCategory(category);
     dialog.exec();
   };
+  registry.factories.requirementDialog = [](CMainFrame& frame, int mode) -> std::unique_ptr<RequirementDialog> {
+    return std::make_unique<CRequestDialog>(mode == kRequirementDialogNewChange ? 1 : 0, ContextOf(frame), &frame);
+  };
 }
 
 }  // namespace dorvane

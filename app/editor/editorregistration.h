@@ -1,5 +1,5 @@
 // The requirement editor's registration with the main window: the editor pane of the
-// three-pane layout and the stand-alone window for a new requirement.
+// three-pane layout and the stand-alone requirement window.
 #pragma once
 
 namespace dorvane {

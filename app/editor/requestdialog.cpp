@@ -27,11 +27,6 @@ constexpr uint32_t kCancelChangeQuestion = 323;
 constexpr int kDesignWidth = 590;
 constexpr int kDesignHeight = 454;
 
-std::vector<CRequestDialog*>& Windows() {
-  static std::vector<CRequestDialog*> windows;
-  return windows;
-}
-
 QString Text(uint32_t id) { return QString::fromStdString(ResourceString(id)); }
 
 bool IsRequirement(int32_t tlaid) { return (tlaid & tessaly::kObjectTypeMask) == tessaly::TypeRequirement; }
@@ -91,37 +86,36 @@ CRequestDialog::CRequestDialog(int mode, EditorContext context, QWidget* parent)
   connect(apply_, &QPushButton::clicked, this, [this] { Save(true); });
   connect(editor_, &CRequest::editorModified, this, &CRequestDialog::OnEditorModified);
   connect(editor_, &CRequest::updateSheet, this, &CRequestDialog::OnUpdateSheet);
-  Windows().push_back(this);
 }
 
 CRequestDialog::~CRequestDialog() {
-  Windows().erase(std::remove(Windows().begin(), Windows().end(), this), Windows().end());
   SaveWindowSize();
   editor_->Controller().Close();
   delete editor_;
 }
 
-const std::vector<CRequestDialog*>& CRequestDialog::OpenWindows() { return Windows(); }
-
-void CRequestDialog::CloseAll(int wParam) {
-  for (CRequestDialog* window : std::vector<CRequestDialog*>(Windows())) window->CloseRequirementWindow(wParam);
-}
-
 void CRequestDialog::SetParentTLAID(int32_t parent) { editor_->Controller().SetParentTLAID(parent); }
 
-uint32_t CRequestDialog::GetParentLockMessage() { return editor_->Controller().GetParentLockMessage(); }
+int CRequestDialog::GetParentLockMessage() { return static_cast<int>(editor_->Controller().GetParentLockMessage()); }
 
 void CRequestDialog::SetNewRequirementCategory(int index) {
   editor_->Controller().SetNewRequirementCategory(index);
   caption_ = QString::fromStdString(editor_->Controller().BuildCaption(false));
 }
 
-void CRequestDialog::SetRequirement(int32_t tlaid) {
+bool CRequestDialog::SetRequirement(int32_t tlaid) {
   EditorController& c = editor_->Controller();
   c.SetRequirement(tlaid, true);
-  if (tlaid != 0) caption_ = QString::fromStdString(c.BuildCaption(false));
-  else caption_ = Text(c.Mode() == 1 ? kNewChangeCaption : kNewRequirementCaption);
+  if (tlaid == 0) {
+    caption_ = Text(c.Mode() == 1 ? kNewChangeCaption : kNewRequirementCaption);
+    return true;
+  }
+  if (!c.GetRequirement()) return false;
+  caption_ = QString::fromStdString(c.BuildCaption(false));
+  return true;
 }
+
+void CRequestDialog::SetActivePage(int page) { activePage_ = page; }
 
 void CRequestDialog::SetRevision(valdo::com::ComPtr<tessaly::_Requirement> revision) {
   editor_->Controller().SetRevision(std::move(revision));
@@ -150,6 +144,7 @@ void CRequestDialog::Initialise() {
   up_->setEnabled(previous_ != 0);
   down_->setEnabled(next_ != 0);
   LoadRequirement();
+  if (activePage_ > 0 && activePage_ < editor_->Controller().TabCount()) editor_->Controller().SelectSheet(activePage_);
   TraceLog("CRequestDialog::OnInitDialog END");
 }
 

@@ -9,8 +9,9 @@
 //
 // Up and Down walk the rows of the main view's current list, only when it was the active pane
 // at opening. The window keeps its size in "Settings" (ReqDlgCX, ReqDlgCY) and never gets
-// smaller than its creation size. Every open window is listed (OpenWindows) so that the main
-// window can end them (CloseRequirementWindow, the close message with wParam 1). GUI thread.
+// smaller than its creation size. Every open window is in the process's list of requirement
+// windows, so that the main window can end them (CloseRequirementWindows). It is the window the
+// main window's commands open (RequirementDialog). GUI thread.
 #pragma once
 
 #include <QDialog>
@@ -18,6 +19,8 @@
 #include <vector>
 
 #include "editor/editorcontroller.h"
+#include "shell/commands/factories.h"
+#include "shell/pages/requirementwindows.h"
 
 class QPushButton;
 
@@ -25,7 +28,7 @@ namespace dorvane {
 
 class CRequest;
 
-class CRequestDialog : public QDialog {
+class CRequestDialog : public QDialog, public RequirementWindow, public RequirementDialog {
   Q_OBJECT
 
  public:
@@ -33,10 +36,14 @@ class CRequestDialog : public QDialog {
   CRequestDialog(int mode, EditorContext context, QWidget* parent = nullptr);
   ~CRequestDialog() override;
 
-  void SetParentTLAID(int32_t parent);
-  uint32_t GetParentLockMessage();
+  void SetParentTLAID(int32_t parent) override;
+  int GetParentLockMessage() override;
   void SetNewRequirementCategory(int index);
-  void SetRequirement(int32_t tlaid);
+  // false when the requirement cannot be read (its message shown).
+  bool SetRequirement(int32_t tlaid) override;
+  // The page shown first, from 0; a page the requirement's page set lacks leaves the first.
+  void SetActivePage(int page) override;
+  int Exec() override { return exec(); }
   void SetRevision(valdo::com::ComPtr<tessaly::_Requirement> revision);
   void SetViewOnly(bool viewOnly);
   void SetNoNavigation() { noNavigation_ = true; }
@@ -49,11 +56,8 @@ class CRequestDialog : public QDialog {
   // The close message: wParam 1 ends the window without a save once its questions are
   // answered; a No keeps it open. 1 when it ends.
   int CloseRequirementWindow(int wParam);
+  void OnCloseRequirementWindow(valdo::win::WPARAM how) override { CloseRequirementWindow(static_cast<int>(how)); }
   const QString& Caption() const { return caption_; }
-
-  static const std::vector<CRequestDialog*>& OpenWindows();
-  // Every open requirement window of the process gets the close message.
-  static void CloseAll(int wParam);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -78,6 +82,7 @@ class CRequestDialog : public QDialog {
   QString caption_;
   int32_t next_ = 0;
   int32_t previous_ = 0;
+  int activePage_ = -1;
   bool noNavigation_ = false;
   bool initialised_ = false;
   bool closing_ = false;

@@ -19,18 +19,6 @@ void OpenOptions(CMainFrame& frame, int mode, int firstPage) {
 
 void RegisterOptions(ProgramRegistry& registry) {
   CommandTable& commands = registry.commands;
-  CommandRow project;
-  project.id = kCommandProjectOptions;
-  project.menu = "T&ools";
-  project.text = "&Project Options...";
-  project.rule = CommandRule::P;
-  project.separatorBefore = true;
-  commands.Add(project);
-  CommandRow local;
-  local.id = kCommandLocalOptions;
-  local.menu = "T&ools";
-  local.text = "&Local Options...";
-  commands.Add(local);
   commands.SetHandler(kCommandProjectOptions, [](CMainFrame& f) { OpenOptions(f, COptionDialog::kProjectOptions, 0); });
   commands.SetHandler(kCommandLocalOptions, [](CMainFrame& f) { OpenOptions(f, COptionDialog::kLocalOptions, 0); });
   registry.pages.projectOptions = [](CMainFrame& f, int firstPage) {

@@ -50,7 +50,15 @@ inline constexpr int kLocateInProjectTree = 32854;  // param: the element
 
 // Window messages of the main program.
 inline constexpr valdo::win::UINT UM_UPDATE_SHEET = valdo::win::WM_USER + 1;
+inline constexpr valdo::win::UINT UM_REGIST_FROM_WORD_ADDIN = valdo::win::WM_USER + 12;
+inline constexpr valdo::win::UINT UM_IS_PROJECT_OPEN = valdo::win::WM_USER + 13;
 inline constexpr valdo::win::UINT UM_UPDATE_ALL_VIEWS = valdo::win::WM_USER + 17;
+inline constexpr valdo::win::UINT UM_SELECT_REQUIREMENT = valdo::win::WM_USER + 19;
+inline constexpr valdo::win::UINT UM_CLOSE_REQUIREMENT_WINDOW = valdo::win::WM_USER + 20;
+// dwData of the WM_COPYDATA records the main window takes: text for a new requirement
+// (UTF-16LE) and a project path for the next File > Open (ANSI code page).
+inline constexpr valdo::win::ULONG_PTR kCopyDataWordText = 1036;
+inline constexpr valdo::win::ULONG_PTR kCopyDataOpenPath = 57601;
 
 class CDorvaneHint {
  public:

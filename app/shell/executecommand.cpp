@@ -1,8 +1,11 @@
 #include "shell/executecommand.h"
 
+#include <condition_variable>
 #include <cstdlib>
 #include <exception>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 #include "data/columns/attributeitem.h"
 #include "data/columns/attributelistrequirementfactory.h"
@@ -14,6 +17,9 @@
 #include "platform/text/utf.h"
 #include "platform/win/process.h"
 #include "resources/stringtable.h"
+#include "shell/messagebox.h"
+#include "shell/profile.h"
+#include "shell/programs/argumenttokens.h"
 #include "shell/tempfiles.h"
 #include "shell/tracelog.h"
 #include "tessaly/requirement.h"
@@ -39,10 +45,16 @@ uint32_t ChangeItemString(int item) {
   return item >= 0 && item <= 4 ? kItems[item] : 0;
 }
 
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
-  if (from.empty()) return;
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
+size_t DollarCount(const std::string& text) {
+  size_t dollars = 0;
+  for (char c : text) dollars += c == '$';
+  return dollars;
+}
+
+// The approval of one command for one project: "1" or "0", a line feed, the command and its
+// parameter template as they were shown.
+std::string ApprovalSubject(const std::string& command, const std::string& parameterTemplate) {
+  return command + "\n" + parameterTemplate;
 }
 
 com::ComPtr<tessaly::_Requirement> RequirementOf(CDorvaneData& data, int32_t tlaid) {
@@ -75,27 +87,43 @@ bool CExecuteCommand::Make(int32_t tlaid, int changeType, int changeItem, int) {
 
   std::string dataTemplate = session_.Option("DataFileTemplate");
   if (!session_.OptionMap.count("DataFileTemplate")) dataTemplate = ResourceString(kDefaultDataFile);
-  std::string dataText;
-  if (!ReplaceVariable(tlaid, dataTemplate, dataText)) return fail("CExecuteCommand::Make ReplaceVariable NG");
+  // The change lines go in during the one pass over the template, so a value that holds a
+  // change name is not rewritten.
   std::string changes;
-  if (!GetChangeString(tlaid, changeType, changeItem, changes)) return fail("CExecuteCommand::Make GetChangeString NG");
-  ReplaceAll(dataText, "$" + ResourceString(kChangeContentsName) + "$", changes);
-  ReplaceAll(dataText, "$" + ResourceString(kChangeTypeName) + "$", ResourceString(ChangeTypeString(changeType)));
-  ReplaceAll(dataText, "$" + ResourceString(kChangeItemName) + "$", ResourceString(ChangeItemString(changeItem)));
+  const bool changesRead = GetChangeString(tlaid, changeType, changeItem, changes);
+  const std::map<std::string, std::string> changeNames{
+      {ResourceString(kChangeContentsName), changes},
+      {ResourceString(kChangeTypeName), ResourceString(ChangeTypeString(changeType))},
+      {ResourceString(kChangeItemName), ResourceString(ChangeItemString(changeItem))}};
+  std::string dataText;
+  if (!ReplaceVariable(tlaid, dataTemplate, dataText, changesRead ? changeNames : std::map<std::string, std::string>{}))
+    return fail("CExecuteCommand::Make ReplaceVariable NG");
+  if (!changesRead) return fail("CExecuteCommand::Make GetChangeString NG");
 
   std::string dataFile;
   if (!ToFile(dataText, dataFile)) return fail("CExecuteCommand::Make ToFile NG");
-  if (!ReplaceVariable(tlaid, parameterTemplate, m_strParameter))
-    return fail("CExecuteCommand::Make ReplaceVariable Parameter NG");
-  ReplaceAll(m_strParameter, "$datafile$", dataFile);
+  // The parameters are split before anything is put in: a value stays inside its argument.
+  m_strParameterTemplate = parameterTemplate;
+  m_arguments = {m_strCommand};
+  if (DollarCount(parameterTemplate) % 2 != 0) return fail("CExecuteCommand::Make ReplaceVariable Parameter NG");
+  for (const std::string& token : SplitArgumentTemplate(parameterTemplate, PlaceholderForm::DollarName)) {
+    std::string argument;
+    if (!ReplaceVariable(tlaid, token, argument, {{"datafile", dataFile}}))
+      return fail("CExecuteCommand::Make ReplaceVariable Parameter NG");
+    m_arguments.push_back(argument);
+  }
+  m_strParameter = JoinArgumentsForLog(std::vector<std::string>(m_arguments.begin() + 1, m_arguments.end()));
   return true;
 }
 
 bool CExecuteCommand::ReplaceVariable(int32_t tlaid, const std::string& text, std::string& out) {
+  return ReplaceVariable(tlaid, text, out, {});
+}
+
+bool CExecuteCommand::ReplaceVariable(int32_t tlaid, const std::string& text, std::string& out,
+                                      const std::map<std::string, std::string>& extras) {
   out.clear();
-  size_t dollars = 0;
-  for (char c : text) dollars += c == '$';
-  if (dollars % 2 != 0) return false;
+  if (DollarCount(text) % 2 != 0) return false;
   com::ComPtr<tessaly::_Requirement> requirement = RequirementOf(data_, tlaid);
   if (!requirement) return false;
 
@@ -110,14 +138,14 @@ bool CExecuteCommand::ReplaceVariable(int32_t tlaid, const std::string& text, st
     }
     const size_t close = text.find('$', open + 1);
     const std::string name = text.substr(open + 1, close - open - 1);
-    const CAttributeItem* column = nullptr;
-    if (columns)
-      for (const CAttributeItem* item : columns->AllItems().Items())
-        if (item->GetCaption() == name) {
-          column = item;
-          break;
-        }
-    out += column ? requirement->GetAttributeString(column->GetId()) : "$" + name + "$";
+    const CAttributeItem* column = columns ? columns->GetAttrByHeaderText(name) : nullptr;
+    auto extra = extras.find(name);
+    if (column)
+      out += requirement->GetAttributeString(column->GetId());
+    else if (extra != extras.end())
+      out += extra->second;
+    else
+      out += "$" + name + "$";
     at = close + 1;
   }
   out.append(text, at);
@@ -172,29 +200,52 @@ bool CExecuteCommand::ToFile(const std::string& text, std::string& path) {
   return static_cast<bool>(file.flush());
 }
 
-std::vector<std::string> CExecuteCommand::CommandArguments() const {
-  std::vector<std::string> argv{m_strCommand};
-  std::string piece;
-  bool quoted = false, inPiece = false;
-  for (char c : m_strParameter) {
-    if (c == '"') {
-      quoted = !quoted;
-      inPiece = true;
-    } else if ((c == ' ' || c == '\t') && !quoted) {
-      if (inPiece) argv.push_back(piece);
-      piece.clear();
-      inPiece = false;
-    } else {
-      piece += c;
-      inPiece = true;
-    }
+struct CExecuteCommand::Completion {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool done = false;
+  void Finish() {
+    std::lock_guard lock(mutex);
+    done = true;
+    changed.notify_all();
   }
-  if (inPiece) argv.push_back(piece);
-  return argv;
+};
+
+std::string ExecuteCommandApprovalKey(const std::string& projectGuid) { return "ExecuteCommandApproval" + projectGuid; }
+
+void SetExecuteCommandApproval(const std::string& projectGuid, const std::string& command,
+                               const std::string& parameterTemplate, bool approved) {
+  WriteProfileString(kSettingsSection, ExecuteCommandApprovalKey(projectGuid),
+                     (approved ? "1\n" : "0\n") + ApprovalSubject(command, parameterTemplate));
+}
+
+bool CExecuteCommand::WaitForCompletion(std::chrono::milliseconds timeout) const {
+  if (!completion_) return true;
+  std::unique_lock lock(completion_->mutex);
+  return completion_->changed.wait_for(lock, timeout, [this] { return completion_->done; });
 }
 
 bool CExecuteCommand::Execute() {
   if (!m_bActive) return true;
+  // The command comes with the project: a project from elsewhere must not run a program here
+  // unless the user said so for this project and this very command.
+  const std::string key = ExecuteCommandApprovalKey(data_.GetProjectGUID());
+  const std::string subject = ApprovalSubject(m_strCommand, m_strParameterTemplate);
+  const std::string stored = GetProfileString(kSettingsSection, key, "");
+  bool approved = stored == "1\n" + subject;
+  if (!approved && stored != "0\n" + subject) {
+    std::vector<std::string> shown{m_strCommand};
+    for (const std::string& t : SplitArgumentTemplate(m_strParameterTemplate, PlaceholderForm::DollarName)) shown.push_back(t);
+    approved = ShowMessageBox("This project runs a command after requirements change:\n\n" +
+                                  JoinArgumentsForLog(shown) + "\n\nAllow this command to run for this project?",
+                              valdo::win::MB_YESNO | valdo::win::MB_ICONQUESTION) == valdo::win::IDYES;
+    SetExecuteCommandApproval(data_.GetProjectGUID(), m_strCommand, m_strParameterTemplate, approved);
+  }
+  if (!approved) {
+    TraceLog("CExecuteCommand::Execute not approved [%s]", m_strCommand.c_str());
+    return true;
+  }
+
   std::string logPath;
   try {
     logPath = MakeTempFileName() + ".log";
@@ -205,17 +256,29 @@ bool CExecuteCommand::Execute() {
   TraceLog("CExecuteCommand::Execute [%s]", ("\"" + m_strCommand + "\" " + m_strParameter).c_str());
   valdo::win::ProcessOptions options;
   options.outputFile = logPath;
-  valdo::win::RunResult result = valdo::win::RunProcess(CommandArguments(), valdo::win::kInfinite, options);
-  if (result.status == valdo::win::RunResult::Status::NotStarted) {
+  std::unique_ptr<valdo::win::Process> process;
+  try {
+    process = valdo::win::Process::Start(m_arguments, options);
+  } catch (const std::exception&) {
     TraceLog("CExecuteCommand::Execute NG");
     return false;
   }
-  TraceLog("CExecuteCommand::Execute Success");
-  std::ifstream log(logPath, std::ios::binary);
-  for (std::string line; std::getline(log, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    TraceLog("CExecuteCommand::Execute log [%s]", line.c_str());
-  }
+  const int limit = GetProfileInt(kSettingsSection, "ExecuteCommandTimeout", 60);
+  completion_ = std::make_shared<Completion>();
+  std::thread([process = std::move(process), logPath, limit, completion = completion_]() mutable {
+    if (!process->Wait(std::chrono::seconds(limit > 0 ? limit : 60))) {
+      TraceLog("CExecuteCommand::Execute still running after %d s, left running [%d]", limit, process->Id());
+      completion->Finish();
+      return;
+    }
+    TraceLog("CExecuteCommand::Execute Success");
+    std::ifstream log(logPath, std::ios::binary);
+    for (std::string line; std::getline(log, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      TraceLog("CExecuteCommand::Execute log [%s]", line.c_str());
+    }
+    completion->Finish();
+  }).detach();
   return true;
 }
 

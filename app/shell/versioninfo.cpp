@@ -1,6 +1,8 @@
 #include "shell/versioninfo.h"
 
 #include "resources/stringtable.h"
+#include "shell/profile.h"
+#include "shell/tracelog.h"
 #include "shell/version.h"
 
 namespace dorvane {
@@ -18,6 +20,12 @@ std::vector<std::string> StartupBanner(const VersionNumbers& v, const std::strin
   return {"Dorvane Start", FormatText("Dorvane Version %d.%d build %03d.%d", v.major, v.minor, v.build, v.fourth),
           FormatText("LegalCopyright %s", copyright.c_str()),
           FormatText("Dorvane AllowMulti Registory %s", allowMulti.c_str())};
+}
+
+void LogStartupBanner() {
+  for (const std::string& line :
+       StartupBanner(ProgramVersion(), kCopyright, GetProfileString(kSettingsSection, "AllowMulti", "false")))
+    TraceLogText(line);
 }
 
 }  // namespace dorvane

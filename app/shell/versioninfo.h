@@ -18,5 +18,8 @@ std::string AboutVersionLine(const VersionNumbers& v);
 // and the AllowMulti setting.
 std::vector<std::string> StartupBanner(const VersionNumbers& v, const std::string& copyright,
                                        const std::string& allowMulti);
+// The banner of this program into the log (at start-up, and again for a log monitor that
+// starts later).
+void LogStartupBanner();
 
 }  // namespace dorvane

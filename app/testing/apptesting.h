@@ -2,7 +2,10 @@
 // by script, and a PE executable registered as the modelling tool.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -13,6 +16,7 @@
 
 #include "platform/win/debug_output.h"
 #include "platform/win/message_box.h"
+#include "platform/win/process.h"
 #include "platform/win/registry.h"
 #include "testsupport/sandbox.h"
 
@@ -122,6 +126,42 @@ inline std::string RegisterToolExecutable(const std::string& bytes,
   registry::SetString(Hive::ClassesRoot, "TL.App\\CLSID", "", clsid, view);
   registry::SetString(Hive::ClassesRoot, "CLSID\\" + clsid + "\\LocalServer32", "", "\"" + exe.string() + "\"", view);
   return exe.string();
+}
+
+// The plain text of documents as LibreOffice reads them (one start converts them all, into
+// <folder>/<stem>.txt, UTF-8 without a byte-order mark); "" for a file it did not convert.
+inline std::vector<std::string> OfficeText(const std::vector<std::filesystem::path>& files,
+                                           const std::filesystem::path& folder) {
+  std::vector<std::string> command{"soffice", "-env:UserInstallation=file://" + (folder / "lo-profile").string(),
+                                   "--headless", "--convert-to", "txt:Text (encoded):UTF8", "--outdir",
+                                   folder.string()};
+  for (const auto& f : files) command.push_back(f.string());
+  std::filesystem::create_directories(folder);
+  valdo::win::ProcessOptions options;
+  options.workingDirectory = folder.string();
+  options.outputFile = (folder / "soffice.txt").string();
+  valdo::win::RunProcess(command, std::chrono::seconds(180), options);
+  std::vector<std::string> texts;
+  for (const auto& f : files) {
+    std::filesystem::path txt = folder / f.filename().replace_extension(".txt");
+    std::string text = std::filesystem::exists(txt) ? valdo::testsupport::ReadFile(txt) : std::string();
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+    texts.push_back(std::move(text));
+  }
+  return texts;
+}
+
+// What the sqlite3 shell prints for the SQL on the project file, the last line end dropped;
+// the statement must succeed.
+inline std::string RunSqlite(const std::string& file, const std::string& sql) {
+  std::filesystem::path out = valdo::testsupport::NewFolder("sql") / "out.txt";
+  valdo::win::ProcessOptions options;
+  options.outputFile = out.string();
+  valdo::win::RunResult r = valdo::win::RunProcess({"sqlite3", file, sql}, std::chrono::seconds(30), options);
+  std::string text = valdo::testsupport::ReadFile(out);
+  EXPECT_EQ(r.exitCode, 0) << text;
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
 }
 
 }  // namespace dorvane::testing

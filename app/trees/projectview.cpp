@@ -221,8 +221,6 @@ void CProjectView::OnCurrentChanged(const QModelIndex& current) {
 }
 
 void RegisterProjectTree(ProgramRegistry& registry) {
-  if (!registry.commands.Find(32898))
-    registry.commands.Add(CommandRow{32898, "&Tree", "&Project Tree", "", CommandRule::P, {}, {}, false, 0});
   registry.commands.SetHandler(32898, [](CMainFrame& frame) {
     if (!frame.Data()) return;
     auto view = std::make_unique<CProjectView>(frame, *frame.Data());

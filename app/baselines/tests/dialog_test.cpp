@@ -18,7 +18,10 @@
 #include "controls/xedit.h"
 #include "controls/xeditbox.h"
 #include "data/dorvanedata.h"
+#include "frametesting.h"
+#include "interceptingmanager.h"
 #include "modeltool/storage/fixture.h"
+#include "platform/com/factory.h"
 #include "platform/win/process.h"
 #include "resources/stringtable.h"
 #include "shell/commands/registry.h"
@@ -41,7 +44,16 @@ class BaselineDialog : public ::testing::Test {
     fixture_ = valdo::modeltool::storage::BuildFixture(path_, {.packages = 1, .requirements = 3});
   }
   void Open() {
-    data_ = std::make_unique<CDorvaneData>(session_);
+    CDorvaneData::Startup startup;
+    // A project file has no direct connection here; the manager lets the dialog use one.
+    if (direct_)
+      startup.createManager = [] {
+        auto real = valdo::com::CreateInstance<tessaly::_TLManager>(tessaly::kProgIdTLManager);
+        auto manager = valdo::com::MakeCom<dorvane::testing::InterceptingManager>(real);
+        manager->onGetCanUseDirectConnection = [] { return true; };
+        return valdo::com::ComPtr<tessaly::_TLManager>(manager.Get());
+      };
+    data_ = std::make_unique<CDorvaneData>(session_, std::move(startup));
     ASSERT_TRUE(data_->m_pManager->OpenProjectWithDialog(path_)) << data_->GetLastError();
     data_->m_bReadOnly = data_->m_pManager->GetIsReadOnly();
   }
@@ -118,6 +130,7 @@ class BaselineDialog : public ::testing::Test {
   valdo::modeltool::storage::FixtureProject fixture_;
   std::unique_ptr<CDorvaneData> data_;
   std::unique_ptr<CBaseline> dialog_;
+  bool direct_ = false;
   int resets_ = 0;
   int reloads_ = 0;
   std::string pane_;
@@ -373,6 +386,58 @@ TEST_F(BaselineDialog, RestoreToTurnoutWithoutTurnoutInformationSaysSo) {
   EXPECT_EQ(reloads_, 0);
 }
 
+TEST_F(BaselineDialog, WithTheDirectConnectionRestoreExportImportAndDeleteGoThroughTheButtons) {
+  direct_ = true;
+  Open();
+  CBaseline& d = Dialog();
+  ASSERT_NE(d.Accesser(), nullptr);
+  EXPECT_TRUE(d.ButtonStates().import);
+  d.m_onNameDialog = Type("B1", "1.0", "first");
+  Click(d, CBaseline::kIdNew);
+  Select(d, 0);
+  EXPECT_TRUE(d.ButtonStates().exportFile);
+  std::string first = d.RecordOf(d.List()->topLevelItem(0))->GetGuid();
+
+  // The restore reads the archive over the direct connection, the trash package's with it.
+  Click(d, CBaseline::kIdRestore);
+  EXPECT_EQ(reloads_, 1);
+  EXPECT_TRUE(BoxShown("Reading succeeded.\nNow reloading the project."));
+  EXPECT_EQ(CurrentName(*data_), "B1 1.0");
+
+  fs::path folder = NewFolder("files");
+  std::string exported = (folder / "B1_1.0.xml").string();
+  std::vector<std::string> proposed;
+  d.m_chooseFile = [&](bool save, const std::string& name) {
+    proposed.push_back(name);
+    (void)save;
+    return exported;
+  };
+  Select(d, 0);
+  Click(d, CBaseline::kIdExport);
+  EXPECT_EQ(proposed.back(), "B11.0.xml");
+  EXPECT_TRUE(BoxShown("Export complete successfully"));
+  EXPECT_EQ(ReadFile(exported).substr(0, 2), "\xFF\xFE");
+
+  d.m_onNameDialog = Type("B1 again", "2", "from the file");
+  Click(d, CBaseline::kIdImport);
+  ASSERT_EQ(d.List()->topLevelItemCount(), 2);
+  EXPECT_FALSE(BoxShown(ResourceString(576))) << "a file of this project asks nothing";
+  std::string rows = Sql("select DocName, Version from t_document where DocType = 'Baseline' and DocName <> 'DorvaneTrash' "
+                         "and DocName <> 'TurnoutInfo' order by DocName");
+  EXPECT_EQ(rows, "B1|1.0\nB1 again|2\n");
+  EXPECT_EQ(Sql("select count(*) from t_document where DocName = 'DorvaneTrash' and Version = '" + first + "'"), "1\n");
+
+  for (int i = 0; i < 2; ++i) {
+    Select(d, 0);
+    Click(d, CBaseline::kIdDelete);
+  }
+  EXPECT_EQ(d.List()->topLevelItemCount(), 0);
+  EXPECT_EQ(Sql("select count(*) from t_document where DocType = 'Baseline' and DocName not in ('TurnoutInfo') and "
+                "(Version = '" + first + "' or DocName like 'B1%')"),
+            "0\n")
+      << "the rows and the trash companion are gone";
+}
+
 TEST(BaselineCommand, TheMainWindowsCommandShowsOneDialog) {
   QtApartment apartment;
   DorvaneSession session;
@@ -389,15 +454,7 @@ TEST(BaselineCommand, TheMainWindowsCommandShowsOneDialog) {
   EXPECT_EQ(row->text, "Manage Baselines...");
   EXPECT_EQ(row->rule, CommandRule::P);
 
-  CMainFrame::Services s;
-  s.session = &session;
-  s.data = &data;
-  s.registry = &registry;
-  s.programFolder = "/opt/dorvane/";
-  s.publishWindow = false;
-  s.openProject = [&](const std::string& text, bool) { return data.Open(text, false); };
-  s.closeProject = [&] { data.CloseProject(); };
-  auto frame = std::make_unique<CMainFrame>(std::move(s));
+  auto frame = dorvane::testing::NewTestFrame(session, data, registry);
   ASSERT_TRUE(frame->OpenProject(path, false));
   ASSERT_FALSE(data.CreateBaseline("Shown", "1", "").empty());
 

@@ -9,7 +9,11 @@
 #include "controls/xedit.h"
 #include "modal.h"
 #include "dialogfixture.h"
+#include "modeltool/ids.h"
+#include "modeltool/repository.h"
+#include "platform/com/factory.h"
 #include "platform/rtf/plaintext.h"
+#include "resources/stringtable.h"
 
 using namespace dorvane;
 using dorvane::testing::DialogProject;
@@ -149,6 +153,64 @@ TEST_F(Replace, TheDialogOpensWithSummariesOnlyAndRunsOnReplaceAll) {
   EXPECT_EQ(NameOf(2), "REQ00003 - Need 3");
   EXPECT_EQ(host_.updates, (std::vector<std::pair<int, int32_t>>{{hint::kRefreshElement, host_.rows[2]}}));
   EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(Replace, UnderUserSecurityALockedRequirementIsListedNotWrittenAndOwnLocksAreGivenBack) {
+  {
+    auto admin = valdo::com::CreateInstance<valdo::modeltool::IRepository>(valdo::modeltool::kProgIdRepository);
+    ASSERT_TRUE(admin->OpenFile(path_));
+    auto security = admin->get_Security();
+    security->AddUser("one", "One", "User", "pw");
+    security->AddUser("two", "Two", "User", "pw");
+    for (const char* user : {"one", "two"})
+      for (int permission : {2, 3, 7}) security->GrantUserPermission(user, permission);
+    security->put_Enabled(true);
+    const std::string two = security->GetUserID("two");
+    admin->Exit();
+    // The second requirement is held by the other user.
+    Sql("insert into t_seclocks(UserID, EntityType, EntityID, \"Timestamp\") select '" + two +
+        "', 'Element', tl_guid, '2026-01-01 00:00:00' from t_object where Object_ID = " +
+        std::to_string(fixture_.requirementIds[1]));
+  }
+  const std::string file = path_;
+  path_ = file + ";User=one;Password=pw";
+  Open();
+  path_ = file;
+  ASSERT_TRUE(data_.GetEnableUserSecurity());
+  data_.m_pRootPackage = data_.m_pManager->GetRootPackage();
+  ReplaceOutcome outcome =
+      Run({.find = "Requirement", .replacement = "Need", .summaries = true, .details = false, .packageNames = false});
+  EXPECT_EQ(NameOf(0), "REQ00001 - Need 1");
+  EXPECT_EQ(NameOf(1), "REQ00002 - Requirement 2") << "locked by the other user";
+  EXPECT_EQ(NameOf(2), "REQ00003 - Need 3");
+  EXPECT_EQ(outcome.notSaved, std::vector<std::string>{"REQ00002: " + ResourceString(679)});
+  EXPECT_EQ(outcome.saved.size(), 4u);
+  EXPECT_EQ(host_.Count(hint::kRefreshElement), 4);
+  EXPECT_EQ(SqlText("select count(*) from t_seclocks"), "1") << "only the other user's lock stays";
+}
+
+TEST_F(Replace, ALinkedDocumentIsRewrittenAndLibreOfficeReadsTheNewText) {
+  namespace fs = std::filesystem;
+  fs::path folder = valdo::testsupport::NewFolder("linked");
+  valdo::testsupport::WriteFile(folder / "linked.rtf",
+                                R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}\f0 The {\b old} plan, old again.\par Old stays.\par})");
+  Open();
+  data_.m_pRootPackage = data_.m_pManager->GetRootPackage();
+  auto requirement = Requirement(0);
+  ASSERT_TRUE(requirement->SetLoadLinkedDocumentFilename((folder / "linked.rtf").string()));
+  requirement->SetUseLinkedDocument(true);
+  ASSERT_TRUE(requirement->UpdateWithRelation(false)) << requirement->GetLastError();
+  int n = 0;
+  ReplaceWalker walker(data_, host_, {.find = "old", .replacement = "new", .summaries = false, .details = true,
+                                      .packageNames = false},
+                       [&] { return (folder / ("tmp" + std::to_string(++n) + ".rtf")).string(); });
+  ReplaceOutcome outcome = walker.Run();
+  EXPECT_EQ(outcome.saved, std::vector<int32_t>{host_.rows[0]});
+  valdo::testsupport::WriteFile(folder / "stored.rtf", Requirement(0)->GetLinkedDocumentString());
+  std::vector<std::string> texts = dorvane::testing::OfficeText({folder / "stored.rtf"}, folder / "txt");
+  EXPECT_NE(texts[0].find("The new plan, new again."), std::string::npos) << texts[0];
+  EXPECT_NE(texts[0].find("Old stays."), std::string::npos) << "case-sensitive: " << texts[0];
+  EXPECT_EQ(texts[0].find("old"), std::string::npos) << texts[0];
 }
 
 }  // namespace

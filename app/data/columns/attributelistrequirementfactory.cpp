@@ -215,6 +215,12 @@ CAttributeItem* CAttributeListRequirementFactory::GetAttrByName(const std::strin
   return it == nameMap_.end() ? nullptr : allItems_.GetAttrByID(it->second);
 }
 
+CAttributeItem* CAttributeListRequirementFactory::GetAttrByHeaderText(const std::string& heading) const {
+  for (CAttributeItem* item : allItems_.Items())
+    if (item->GetCaption() == heading) return item;
+  return nullptr;
+}
+
 void CAttributeListRequirementFactory::ApplyProjectDefaults(const ProjectChoices& choices) {
   const std::pair<int32_t, const char*> initial[] = {
       {217, "InitialVersion"}, {379, "InitialPhase"}, {218, "InitialType"}, {180, "InitialStatus"}};

@@ -35,6 +35,8 @@ class CAttributeListRequirementFactory : public CAttributeListFactory {
   void RemoveUserAttributes();
   // The item a name stands for (exact comparison), none when no name matches.
   CAttributeItem* GetAttrByName(const std::string& name) const;
+  // The column whose heading is the text (exact comparison), none when no heading matches.
+  CAttributeItem* GetAttrByHeaderText(const std::string& heading) const;
 
   // What the project sets for new requirements: the option map's initial values, the login
   // user, the central data object's choice lists, the ID sort mode.

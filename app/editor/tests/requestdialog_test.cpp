@@ -206,13 +206,13 @@ TEST_F(WindowTest, TheCloseMessageHonoursANo) {
   CRequestDialog d(0, Context());
   d.SetRequirement(all_[2]->get_TLAID());
   d.show();
-  ASSERT_EQ(CRequestDialog::OpenWindows(), std::vector<CRequestDialog*>{&d});
+  ASSERT_EQ(RequirementWindows(), std::vector<RequirementWindow*>{&d});
   TypeText(Page(d).Summary(), " unsaved");
   boxes_.Answer("Are you sure you wanto", valdo::win::IDNO);
   EXPECT_EQ(d.CloseRequirementWindow(1), 0);
   EXPECT_TRUE(d.isVisible());
   boxes_.Answer("Are you sure you wanto", valdo::win::IDYES);
-  CRequestDialog::CloseAll(1);
+  CloseRequirementWindows();
   EXPECT_FALSE(d.isVisible());
   EXPECT_EQ(d.result(), QDialog::Rejected);
   EXPECT_EQ(Sql("select count(*) from t_object where Name like '% unsaved'"), "0") << "closed without a save";

@@ -3,16 +3,20 @@
 // project file read back with the sqlite3 shell.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "editor/requirementsaver.h"
 #include "editorfixture.h"
 #include "projectharness.h"
 #include "resources/stringtable.h"
+#include "shell/executecommand.h"
 #include "tessaly/elementlist.h"
 #include "tessaly/package.h"
 #include "tessaly/types.h"
@@ -143,11 +147,22 @@ TEST_F(SaveTest, TheProjectsPostChangeCommandRunsAfterAnAddAndAnUpdate) {
   h_.session.OptionMap["ExecuteCommand"] = script.string();
   h_.session.OptionMap["ExecuteCommandParameter"] = "$datafile$";
   h_.session.OptionMap["DataFileTemplate"] = "$Change Type$ $Summary$";
+  SetExecuteCommandApproval(h_.data->GetProjectGUID(), script.string(), "$datafile$", true);
+  // The command runs beside the program: wait for its lines.
+  auto seenLines = [&](size_t n) {
+    for (int i = 0; i < 200; ++i) {
+      std::string text = std::filesystem::exists(seen) ? valdo::testsupport::ReadFile(seen) : "";
+      if (static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) >= n) return text;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return std::string();
+  };
   host_.pages = {Names("Hooked")};
   ASSERT_TRUE(Save());
+  EXPECT_EQ(seenLines(1), "add Hooked\n");
   host_.pages = {Names("Hooked again")};
   ASSERT_TRUE(Save());
-  EXPECT_EQ(valdo::testsupport::ReadFile(seen), "add Hooked\nupdate Hooked again\n");
+  EXPECT_EQ(seenLines(2), "add Hooked\nupdate Hooked again\n");
 }
 
 TEST_F(SaveTest, NewRequirementInTheThreePaneLayoutGetsItsHiddenTabs) {

@@ -22,6 +22,7 @@ namespace {
 
 TEST(OptionCommands, TheTwoRowsAreInTheToolsMenuAndOpenTheSheet) {
   ProgramRegistry registry;
+  AddShellCommandRows(registry.commands);
   RegisterOptions(registry);
   const CommandRow* project = registry.commands.Find(kCommandProjectOptions);
   const CommandRow* local = registry.commands.Find(kCommandLocalOptions);

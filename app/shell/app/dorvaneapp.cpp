@@ -118,11 +118,7 @@ CDorvaneApp::~CDorvaneApp() {
   data_.reset();
 }
 
-void CDorvaneApp::LogStartup() {
-  for (const std::string& line :
-       StartupBanner(ProgramVersion(), kCopyright, GetProfileString(kSettingsSection, "AllowMulti", "false")))
-    TraceLogText(line);
-}
+void CDorvaneApp::LogStartup() { LogStartupBanner(); }
 
 void CDorvaneApp::RegisterWithDesktop() {
   std::string exe = ExecutablePath();

@@ -1,19 +1,31 @@
 // Every part's registration with the main window, called once at start-up. A part adds the
 // one line that calls its Register function (declared beside it).
 #include "baselines/baselineregistration.h"
+#include "docoutput/docoutputregistration.h"
 #include "editor/editorregistration.h"
+#include "lists/listregistration.h"
 #include "options/optionregistration.h"
+#include "search/searchregistration.h"
+#include "shell/commands/framecommands.h"
 #include "shell/commands/registry.h"
+#include "shell/programs/programcommands.h"
+#include "shell/reports/reportcommands.h"
 #include "trees/projectview.h"
 
 namespace dorvane {
 
 void RegisterProgramCommands(ProgramRegistry& registry) {
   AddShellCommandRows(registry.commands);
+  RegisterMainCommands(registry);
   RegisterBaselines(registry);
+  RegisterDocumentOutput(registry);
   RegisterEditor(registry);
+  RegisterLists(registry);
   RegisterOptions(registry);
   RegisterProjectTree(registry);
+  RegisterPrograms(registry);
+  RegisterReports(registry);
+  RegisterSearch(registry);
 }
 
 }  // namespace dorvane

@@ -190,23 +190,129 @@ void AddShellCommandRows(CommandTable& table) {
     const char* key;
     CommandRule rule;
     bool separator;
+    const char* altKey = "";
   };
-  static constexpr Row kRows[] = {
+  // In menu order. The Tree menu keeps its first six rows ahead of the custom trees (inserted
+  // at position 6 when the menu opens) and the Tools menu its placeholder 30010 at position 3
+  // (replaced by the user-defined tools).
+  static const Row kRows[] = {
       {32904, "&File", "&New Project...", "", R::None, false},
       {32953, "&File", "Copy &Base Project...", "", R::None, false},
       {57601, "&File", "&Open...", "Ctrl+O", R::None, false},
       {32825, "&File", "Connect to &Server Repository...", "", R::None, false},
       {32820, "&File", "&Close", "", R::P, false},
       {32771, "&File", "&Reload", "", R::P, false},
-      // Enabled on a list page with a report control (the main view's own rule).
+      // Only on a list page with a report control (the main view's rule, the handler's enabler).
       {57607, "&File", "&Print...", "", R::Custom, true},
       {57609, "&File", "Print Pre&view", "", R::Custom, false},
       {57606, "&File", "Print Setup...", "", R::None, false},
+      {32829, "&File/&Import", "&CSV", "", R::IMP, true},
+      {32905, "&File/&Export", "&RTF", "", R::P, false},
+      {32775, "&File/&Export", "&HTML", "", R::P, false},
+      {32774, "&File/&Export", "&CSV", "", R::PAGE, true},
+      {32776, "&File/&Export", "&EXCEL", "", R::PAGE, false},
+      {32858, "&File", "&Collect Related Files", "", R::P, true},
       {57616, "&File", "Open specified project", "", R::None, true},
       {57665, "&File", "E&xit", "", R::None, true},
-      {57664, "&Help", "&About Dorvane...", "", R::None, false},
+
+      {57634, "&Edit", "&Copy", "Ctrl+C", R::COPY, false},
+      {57635, "&Edit", "Cu&t", "Ctrl+X", R::COPY, false},
+      {57637, "&Edit", "&Paste", "Ctrl+V", R::PASTE, false},
+      {32780, "&Edit", "Delete", "", R::DEL, true},
+
+      {59392, "&View", "Tool&bar", "", R::Custom, false},
+      {59393, "&View", "&Status Bar", "", R::Custom, false},
+      {32946, "&View", "&TreeToolButtons", "", R::TTB, true},
+      {32947, "&View", "&ListToolButtons", "", R::LTB, false},
+
+      {32827, "&Search", "&Find...", "Ctrl+F", R::FIND, false},
+      {32895, "&Search", "Find &Next", "F3", R::NEXT, false},
+      {32896, "&Search", "Find &Prev.", "Shift+F3", R::NEXT, false},
+      {32784, "&Search", "Filter &List...", "Ctrl+L", R::FILTER, true},
+      {32921, "&Search", "&Replace...", "Ctrl+H", R::REPL, true},
+      {32828, "&Search", "Search &Tree...", "Ctrl+T", R::TREESEARCH, true},
+
+      {32939, "&Project", "Manage Baselines...", "", R::P, false},
+      {32882, "&Project", "&Glossary", "Ctrl+G", R::P, true},
+      {32788, "&Project/&Security", "&Change Login User", "", R::LOGIN, true},
+      {32824, "&Project/&Security", "Change &Password", "", R::Off, false},
+      {32879, "&Project/Statisti&cs", "&Display Current Status Report", "", R::P, false},
+      {32880, "&Project/Statisti&cs", "&Export Report as CSV", "", R::P, false},
+      {32881, "&Project/Statisti&cs", "Duplicate &ID Check", "", R::P, true},
+
+      {32898, "&Tree", "&Project Tree", "", R::P, false},
+      {32899, "&Tree", "&Member Tree", "", R::P, false},
+      {32897, "&Tree", "by &Type", "", R::P, false},
+      {32901, "&Tree", "by &Status ", "", R::P, false},
+      {32973, "&Tree", "by &Category", "", R::P, false},
+      {32900, "&Tree", "C&ustom tree...", "", R::P, false},
+      {32982, "&Tree", "&Destination Tree", "", R::P, false},
+      {32983, "&Tree", "S&ource Tree", "", R::P, false},
+
+      {32789, "&List", "&Requirement List", "Ctrl+R", R::TREELIST, false, "Ctrl+Shift+R"},
+      {32790, "&List", "Chan&ge List", "", R::TREELIST, false},
+      {32793, "&List", "To-&Do List", "Ctrl+D", R::TREELIST, false},
+      {32850, "&List", "Member &Unassigned List", "", R::TREELIST, false},
+      {32949, "&List", "Re&view Required List", "", R::TREELIST, false},
+      {32804, "&List", "Waiting for &Approval List", "", R::TREELIST, false},
+      {32794, "&List", "List with &Priority Value", "", R::TREELIST, false},
+      {32796, "&List", "Update &Log List", "", R::TREELIST, false},
+      {32920, "&List", "&Package List", "", R::TREELIST, true},
+      {32847, "&List", "&Member Requirements", "", R::MEMBER, false},
+      {32855, "&List", "R&elationship List", "", R::TREELIST, true},
+      {32843, "&List", "&Destination Requirements", "", R::TREEREQ, false},
+      {32844, "&List", "&Source Requirements", "", R::TREEREQ, false},
+      {32909, "&List", "UML &Item List", "", R::TREELIST, true},
+      {32852, "&List", "&File List", "", R::TREELIST, false},
+      {32930, "&List", "Assigned &Member List", "", R::TREELIST, false},
+      {32792, "&List", "&Test Item List", "", R::TREELIST, false},
+      {32791, "&List", "&Comment List", "", R::TREELIST, false},
+
+      {32948, "&Matrix", "&Matrix", "", R::P, false},
+      {32798, "&Matrix", "&Requirements Matrix", "", R::P, true},
+      {32799, "&Matrix", "M&ember Matrix", "", R::P, false},
+      {32876, "&Matrix", "&Use Case Matrix", "", R::P, false},
+      {32907, "&Matrix", "UML &Item Matrix", "", R::P, false},
+
+      {32806, "&Requirement", "&Properties...", "", R::PROP, false},
+      {32974, "&Requirement", "C&hange Requirement Category...", "", R::CAT, false},
+      // Handled by the pages (RouteCommand), not by the frame.
+      {32836, "&Requirement", "Ne&w Package...", "Ctrl+P", R::None, true},
+      {32800, "&Requirement", "&New Requirement...", "Ctrl+N", R::None, false},
+      {32801, "&Requirement", "New Chan&ge...", "", R::NEWCHG, false},
+      {32802, "&Requirement", "New &Comment...", "", R::NEWCMT, true},
+      {32805, "&Requirement", "&Approval...", "", R::APPR, false},
+      {32807, "&Requirement", "Set C&onstraints between Requirements...", "", R::Off, true},
+      {32808, "&Requirement", "Set Re&lationships between Requirements...", "", R::Off, false},
+      {32810, "&Requirement", "Show Relationship &Map", "Ctrl+M", R::MAP, true},
+
+      {32826, "T&ools", "Run Tarvolin", "", R::P, false},
+      {32811, "T&ools/&Tarvolin features", "&Generate Use Cases...", "", R::W, false},
+      {32883, "T&ools/&Tarvolin features", "Generate &Classes from Glossary...", "", R::W, false},
+      {32812, "T&ools/&Tarvolin features/&Import from current Project", "&Generate Requirements from Use Cases...", "",
+       R::W, false},
+      {32875, "T&ools/&Tarvolin features/&Import from current Project", "&Import Internal Requirements...", "", R::W,
+       false},
+      {32834, "T&ools/&Tarvolin features/Import from &another Project", "&Requirements", "", R::Off, false},
+      {32833, "T&ools/&Tarvolin features/Import from &another Project", "&Use Cases", "", R::Off, false},
+      {32923, "T&ools", "Run Execution Log &Viewer", "", R::None, false},
+      {30010, "T&ools", "Custom1", "", R::TOOL, true},
+      {32823, "T&ools", "&Project Options...", "", R::P, true},
+      {32922, "T&ools", "&Local Options...", "", R::None, false},
+
+      {57667, "&Help", "&Help", "", R::None, false},
+      {32818, "&Help", "Dorvane &Website", "", R::None, true},
+      {32819, "&Help", "&Check for Newer Dorvane Build", "", R::None, false},
       {32967, "&Help", "&Open SampleProject", "", R::None, true},
-      // The other recent entries and the tabbed panes' keys, outside the main menu.
+      {57664, "&Help", "&About Dorvane...", "", R::None, true},
+
+      // Outside the main menu: the package popup's Delete, the checked-requirements popup of
+      // the requirement list (forwarded to the list window), the other recent entries and the
+      // tabbed panes' keys.
+      {32848, "", "Delete", "", R::None, false},
+      {32951, "", "Edit Attributes", "", R::CHK, false},
+      {32975, "", "Change Category...", "", R::CHK, false},
+      {32952, "", "Delete", "", R::CHK, false},
       {57617, "", "", "", R::None, false},
       {57618, "", "", "", R::None, false},
       {57619, "", "", "", R::None, false},
@@ -221,9 +327,28 @@ void AddShellCommandRows(CommandTable& table) {
     row.menu = r.menu;
     row.text = r.text;
     row.key = r.key;
+    row.altKey = r.altKey;
     row.rule = r.rule;
     row.separatorBefore = r.separator;
     table.Add(std::move(row));
+  }
+  // The saved custom trees (the Tree menu shows them by name when it opens), the other tool
+  // slots (the Tools menu shows the tools that exist) and the tools' keys Ctrl+F1 to Ctrl+F10.
+  for (uint32_t n = 0; n < 10; ++n) {
+    CommandRow tree;
+    tree.id = kFirstCustomTreeCommand + n;
+    tree.rule = R::P;
+    table.Add(std::move(tree));
+    if (n > 0) {
+      CommandRow tool;
+      tool.id = kFirstToolCommand + n;
+      tool.rule = R::TOOL;
+      table.Add(std::move(tool));
+    }
+    CommandRow key;
+    key.id = kFirstToolKeyCommand + n;
+    key.key = "Ctrl+F" + std::to_string(n + 1);
+    table.Add(std::move(key));
   }
 }
 

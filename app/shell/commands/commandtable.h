@@ -4,10 +4,10 @@
 //
 // A row names the menu it belongs to by its path of captions ("&File", "&File/&Export"; ""
 // for a command outside the main menu); rows of one menu appear in the order they were added.
-// A row without a handler is shown greyed. A later part of the program adds its rows with Add,
-// or attaches the window or dialog a command opens to an existing row with SetHandler; each
-// part does so in its registration function, called once by RegisterProgramCommands
-// (registrations.h) before the frame builds its menus.
+// A row without a handler is shown greyed. AddShellCommandRows puts every row of the main
+// frame in the table; a part of the program attaches its handlers to those rows with SetHandler
+// in its registration function, called once by RegisterProgramCommands (registry.h) before the
+// frame builds its menus. Add is for rows the main frame does not have.
 //
 // The rules are evaluated against RuleFacts, which the frame answers from its state at each
 // refresh; a row with the rule Custom asks its own enabler. User-interface thread only.
@@ -92,7 +92,13 @@ struct CommandRow {
   CommandEnabler enabler;        // for CommandRule::Custom
   bool separatorBefore = false;  // a separator above the item in its menu
   uint32_t after = 0;            // placed right after this row (0: after the rows added so far)
+  std::string altKey;            // a second key of the command ("Ctrl+Shift+R")
 };
+
+// Command ranges: the saved custom trees, the user-defined tools' menu items and their keys.
+inline constexpr uint32_t kFirstCustomTreeCommand = 30000;
+inline constexpr uint32_t kFirstToolCommand = 30010;
+inline constexpr uint32_t kFirstToolKeyCommand = 30020;
 
 // One place of a menu: a command row, or a sub-menu by its caption.
 struct MenuSlot {
@@ -131,8 +137,8 @@ class CommandTable {
 // Requirement menu at 8, the Tools menu at 9).
 std::span<const char* const> MainMenuCaptions();
 
-// The rows of the File and Help commands the shell handles itself (handlers left empty: the
-// frame attaches them).
+// Every row of the main frame's command table, handlers left empty: the frame attaches the
+// shell's own, the parts of the program theirs (SetHandler, in their Register function).
 void AddShellCommandRows(CommandTable& table);
 
 }  // namespace dorvane

@@ -2,12 +2,12 @@
 // the rows and handlers of the command table, and the factories of the pages the shell opens
 // itself (the requirement list at project open, the editor pane of the three-pane layout).
 //
-// Each part of the program has one registration function, void Register<Part>(ProgramRegistry&),
-// that adds its rows (CommandTable::Add), attaches the windows and dialogs its commands open
-// (CommandTable::SetHandler) and fills the factories it provides. RegisterProgramCommands, in
-// the program's registrations.cpp, calls them all; a new part adds its one line there. The
-// tree pages are opened by the commands 32898 (project tree) and 32899 (member tree), the
-// glossary by 32882: while no part has attached them, they open nothing.
+// Every row of the command table is there before the parts register (AddShellCommandRows). Each
+// part of the program has one registration function, void Register<Part>(ProgramRegistry&),
+// that attaches the handlers of its own commands (CommandTable::SetHandler) and fills the
+// factories it provides (factories.h), through which the main commands open its windows.
+// RegisterProgramCommands, in the program's registrations.cpp, calls them all; a new part adds
+// its one line there. A command whose handler or factory is missing stays greyed.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,8 @@
 #include <memory>
 
 #include "shell/commands/commandtable.h"
+#include "shell/commands/factories.h"
+#include "shell/frame/menubuilders.h"
 
 class QWidget;
 
@@ -33,11 +35,15 @@ struct PageFactories {
   std::function<void(CMainFrame&, int32_t parent, int category)> newRequirementWindow;
   // The project options sheet opened on a page (after an open with inconsistent statuses).
   std::function<void(CMainFrame&, int firstPage)> projectOptions;
+  // The user-defined tools the Tools menu lists, in slot order (none while unset).
+  std::function<std::vector<ToolMenuEntry>(CMainFrame&)> toolMenuEntries;
 };
 
 struct ProgramRegistry {
   CommandTable commands;
   PageFactories pages;
+  // What the menu commands open (factories.h).
+  CommandFactories factories;
 };
 
 // Fills the registry: the shell's own rows first, then every part's. Defined by the program.

@@ -21,6 +21,7 @@
 #include <QWindowStateChangeEvent>
 
 #include "data/dorvanedata.h"
+#include "tessaly/requirement.h"
 #include "data/session.h"
 #include "options/optionboolstr.h"
 #include "platform/win/registry.h"
@@ -28,6 +29,7 @@
 #include "resources/stringtable.h"
 #include "shell/commands/registry.h"
 #include "shell/dorvanehint.h"
+#include "shell/frame/othermessages.h"
 #include "shell/frame/panes.h"
 #include "shell/frame/projectcommands.h"
 #include "shell/frame/recentfilelist.h"
@@ -116,12 +118,10 @@ class CMainFrame::Facts : public RuleFacts {
   int CategoryCount() const override { return f_.data_ ? static_cast<int>(f_.data_->m_aCategoryNames.size()) : 0; }
   int32_t SelectedElement() const override { return f_.GetActiveElement(false); }
   int32_t SelectedRequirement() const override { return f_.GetActiveElement(true); }
-  // The requirement facts need the requirement object; the parts that own those commands
-  // give their rows an enabler.
-  bool InTrash(int32_t) const override { return false; }
-  bool IsChange(int32_t) const override { return false; }
-  bool IsApproved(int32_t) const override { return false; }
-  std::string Status(int32_t) const override { return {}; }
+  bool InTrash(int32_t r) const override { return f_.FactsOf(r).inTrash; }
+  bool IsChange(int32_t r) const override { return f_.FactsOf(r).isChange; }
+  bool IsApproved(int32_t r) const override { return f_.FactsOf(r).isApproved; }
+  std::string Status(int32_t r) const override { return f_.FactsOf(r).status; }
   int32_t CurrentTreeItem() const override { return f_.GetCurrentTreeItem(); }
   bool ClipboardSet() const override { return f_.m_nClipboardElement != 0; }
   bool HasCurrentPage() const override { return f_.mainView_->GetCurrentSheet() != nullptr; }
@@ -131,7 +131,7 @@ class CMainFrame::Facts : public RuleFacts {
   }
   bool CurrentPageSearchable() const override { return f_.mainView_->IsRequirementList(); }
   bool CurrentPageHasFilter() const override { return f_.mainView_->HasFilter(); }
-  bool HasFindDialog() const override { return false; }
+  bool HasFindDialog() const override { return f_.m_pFindDialog != nullptr; }
   bool TreeSearchEnabled() const override { return f_.leftView_->IsSearchTreeEnabled(); }
   std::string Option(const std::string& key) const override { return f_.session_->Option(key); }
 
@@ -163,11 +163,18 @@ CMainFrame::CMainFrame(Services s)
   OnApplicationLook();
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { OnFocusChanged(now); });
   if (data_) data_->SetShell(this);
-  if (publish_) PublishWindow();
+  AttachOtherProgramHandlers();
+  if (publish_) {
+    PublishWindow();
+    StartPipeReceiver();
+  }
   UpdateCommandStates();
 }
 
 CMainFrame::~CMainFrame() {
+  // The panes go after this body; their focus changes must not reach the frame any more.
+  disconnect(qApp, nullptr, this, nullptr);
+  StopAnsweringOtherPrograms();
   if (data_) data_->SetShell(nullptr);
   delete endpointNotifier_;
   endpoint_.reset();
@@ -342,7 +349,7 @@ void CMainFrame::OnMenuPopup(valdo::ui::CommandMenu& popup) {
     BuildTreeMenu(popup, [this](const std::string& key) { return session_->Option(key); });
     treeMenuBuilt_ = true;
   } else if (is("T&ools") && !toolsMenuBuilt_) {
-    // The user-defined tools belong to their own part; it fills the menu from its list.
+    if (registry_->pages.toolMenuEntries) BuildToolsMenu(popup, registry_->pages.toolMenuEntries(*this));
     toolsMenuBuilt_ = true;
   } else if (is("&Requirement")) {
     RequirementMenuUpdater::State state;
@@ -372,7 +379,9 @@ void CMainFrame::AttachShellHandlers() {
     auto* action = new QAction(Q(row.text).remove(QLatin1Char('&')), this);
     action->setObjectName(QStringLiteral("cmd%1").arg(row.id));
     if (!row.key.empty()) {
-      action->setShortcut(QKeySequence(Q(row.key)));
+      QList<QKeySequence> keys{QKeySequence(Q(row.key))};
+      if (!row.altKey.empty()) keys.append(QKeySequence(Q(row.altKey)));
+      action->setShortcuts(keys);
       action->setShortcutContext(Qt::WindowShortcut);
     }
     uint32_t id = row.id;
@@ -412,6 +421,27 @@ void CMainFrame::UpdateCommandStates() {
   }
 }
 
+const CMainFrame::RequirementFacts& CMainFrame::FactsOf(int32_t requirement) const {
+  if (factsValid_ && factsHandle_ == requirement) return facts_;
+  facts_ = RequirementFacts();
+  factsHandle_ = requirement;
+  factsValid_ = true;
+  if (!data_ || requirement == 0 || m_strCurrentFilePath.empty()) return facts_;
+  ++factReads_;
+  try {
+    auto object = data_->GetElementByTLAID(requirement).As<tessaly::_Requirement>();
+    if (!object) return facts_;
+    facts_.found = true;
+    facts_.inTrash = object->IsInTrash();
+    facts_.isChange = object->get_IsChange();
+    facts_.isApproved = object->get_IsApproved();
+    facts_.status = object->get_Status();
+  } catch (const std::exception& e) {
+    TraceLog("CMainFrame::FactsOf [%s]", e.what());
+  }
+  return facts_;
+}
+
 // --- Panes.
 
 QWidget* CMainFrame::GetPaneByKind(int kind) const {
@@ -426,6 +456,7 @@ QWidget* CMainFrame::GetPaneByKind(int kind) const {
 int CMainFrame::GetActivePaneKind() const { return activePane_; }
 
 void CMainFrame::OnFocusChanged(QWidget* now) {
+  const int before = activePane_;
   for (QWidget* w = now; w; w = w->parentWidget()) {
     if (w == leftView_) {
       activePane_ = kTreePane;
@@ -440,6 +471,7 @@ void CMainFrame::OnFocusChanged(QWidget* now) {
       break;
     }
   }
+  if (activePane_ != before) UpdateCommandStates();
 }
 
 int CMainFrame::GetLeftPaneWidth() const { return mainSplitter_->sizes().value(0); }
@@ -524,7 +556,13 @@ void CMainFrame::OnApplicationLook() {
 
 // --- Broadcasts.
 
-void CMainFrame::UpdateAllViews(int kind, CDorvaneHint* hint) { router_.UpdateAllViews(nullptr, kind, hint); }
+void CMainFrame::UpdateAllViews(int kind, CDorvaneHint* hint) {
+  // A change may concern the selected requirement: its facts are read again.
+  factsValid_ = false;
+  router_.UpdateAllViews(nullptr, kind, hint);
+  // A new selection changes what the toolbar and the keys may do.
+  if (kind == hint::kSelectElement) UpdateCommandStates();
+}
 
 void CMainFrame::UpdateAllViews(int kind, int64_t hintValue) {
   auto hint = std::make_unique<CDorvaneHint>();
@@ -636,6 +674,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   WriteProfileInt(kSettingsSection, "Right", normal.right() + 1);
   WriteProfileInt(kSettingsSection, "Bottom", normal.bottom() + 1);
   if (data_) data_->SaveAppSettings();
+  StopAnsweringOtherPrograms();
   event->accept();
 }
 

@@ -22,6 +22,7 @@
 #include "platform/win/window_endpoint.h"
 #include "shell/commands/commandtable.h"
 #include "shell/frame/menubuilders.h"
+#include "shell/pages/sheetpage.h"
 #include "shell/updaterouter.h"
 
 class QLabel;
@@ -45,6 +46,8 @@ class CDorvaneHint;
 class CDorvaneRecentFileList;
 class CDorvaneView;
 class CLeftView;
+class CPipeReceiver;
+class GuiThreadCalls;
 class DorvaneSession;
 class EditorPane;
 struct ProgramRegistry;
@@ -142,6 +145,19 @@ class CMainFrame : public QMainWindow, public ProjectShell {
   valdo::win::HWND Handle() const;
   using MessageHandler = std::function<valdo::win::LRESULT(const valdo::win::WindowMessage&)>;
   void SetWindowMessageHandler(valdo::win::UINT message, MessageHandler handler);
+  // The messages other programs send (othermessages.cpp). From another process
+  // UM_UPDATE_ALL_VIEWS takes only the kinds that select or refresh one element or reload the
+  // browser items; UM_SELECT_REQUIREMENT opens the tree's selection only when it is the
+  // element given (0: whatever is selected).
+  valdo::win::LRESULT OnCopyData(const valdo::win::WindowMessage& message);
+  valdo::win::LRESULT OnIsProjectOpen();
+  valdo::win::LRESULT OnUserRegistFromWordAddin();
+  valdo::win::LRESULT OnUpdateViewsMessage(int kind, int32_t value, bool fromOtherProcess);
+  valdo::win::LRESULT OnSelectRequirementMessage(int page, int32_t element);
+  // Raises the window over the others and records it as the foreground window.
+  void BringToForeground();
+  // The pipe "dv<process id>" served while the window is published; null otherwise.
+  CPipeReceiver* PipeReceiver() const { return pipeReceiver_.get(); }
 
   // --- ProjectShell.
   void SetProjectTitle(const std::string& title) override;
@@ -166,6 +182,26 @@ class CMainFrame : public QMainWindow, public ProjectShell {
   bool m_bOptionsAccepted = false;
   // The modeless baseline window while it is open; closed at project close when asked.
   QPointer<QWidget> m_pBaselineWindow;
+  // The find dialog, kept from the first Find until a Find is cancelled.
+  std::unique_ptr<ListFindDialog> m_pFindDialog;
+  // The member selected in the member tree and the member names it stands for (the member
+  // tree keeps them up to date).
+  std::string m_strSelectedMember;
+  std::vector<std::string> m_aSelectedMemberNames;
+
+  // The facts the enable rules read of the selected requirement, read from the project once
+  // per selection and kept until the selection changes or a view update comes.
+  struct RequirementFacts {
+    bool found = false;
+    bool inTrash = false;
+    bool isChange = false;
+    bool isApproved = false;
+    std::string status;
+  };
+  const RequirementFacts& FactsOf(int32_t requirement) const;
+  void ForgetRequirementFacts() { factsValid_ = false; }
+  // How many times the facts were read from the project.
+  int RequirementFactReads() const { return factReads_; }
 
  signals:
   void projectOpened();
@@ -190,6 +226,10 @@ class CMainFrame : public QMainWindow, public ProjectShell {
   void OnFocusChanged(QWidget* now);
   void RecordEnabled(bool enabled);
   void AttachShellHandlers();
+  void AttachOtherProgramHandlers();
+  void StartPipeReceiver();
+  // Ends the pipe's connections and the calls they handed over; at close and destruction.
+  void StopAnsweringOtherPrograms();
   void SavePlacement();
 
   DorvaneSession* session_;
@@ -225,9 +265,18 @@ class CMainFrame : public QMainWindow, public ProjectShell {
   std::string m_strCurrentFilePath;
   int busy_ = 0;
 
+  mutable RequirementFacts facts_;
+  mutable int32_t factsHandle_ = 0;
+  mutable bool factsValid_ = false;
+  mutable int factReads_ = 0;
+
   std::unique_ptr<valdo::win::WindowEndpoint> endpoint_;
   QSocketNotifier* endpointNotifier_ = nullptr;
   std::map<valdo::win::UINT, MessageHandler> messageHandlers_;
+  class PipeWindow;
+  std::unique_ptr<GuiThreadCalls> guiCalls_;
+  std::unique_ptr<PipeWindow> pipeWindow_;
+  std::unique_ptr<CPipeReceiver> pipeReceiver_;
 };
 
 }  // namespace dorvane

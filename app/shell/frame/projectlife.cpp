@@ -156,6 +156,7 @@ void CMainFrame::CloseProject(bool closeBaselineWindow) {
     m_strDragMemberName.clear();
     m_nClipboardElement = 0;
     m_nClipboardMode = 0;
+    factsValid_ = false;
     setWindowTitle(QString::fromStdString(ResourceString(131)));
     SetBaselinePaneText("");
     SetStatusText("");

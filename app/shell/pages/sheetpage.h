@@ -64,8 +64,17 @@ class ListFilterDialog {
   virtual bool IsAddCheck() const = 0;
 };
 
-// The find dialog handed to a list window's search.
-class ListFindDialog;
+// The find dialog handed to a list window's search: its conditions and direction persist
+// between Find, Find Next and Find Previous.
+class ListFindDialog {
+ public:
+  virtual ~ListFindDialog() = default;
+  // Runs modally; true for OK.
+  virtual bool Run(QWidget* parent) = 0;
+  // 0 forwards, 1 backwards.
+  virtual void SetDirection(int direction) = 0;
+  virtual int GetDirection() const = 0;
+};
 
 // A list window: the page of the main view that shows a list (requirements, relationships,
 // the matrix and the other list kinds).

@@ -135,22 +135,34 @@ TEST(CommandTableTest, RowsWithoutHandlerAreGreyedAndHandlersRun) {
   f.open = false;
   EXPECT_FALSE(table.StateOf(32820, frame, f).enabled);
   // A custom enabler decides alone.
-  CommandRow tool = Row(30010, "T&ools", "Custom1", "", CommandRule::Custom);
+  CommandRow tool = Row(40010, "T&ools", "Extra", "", CommandRule::Custom);
   tool.handler = [](CMainFrame&) {};
   tool.enabler = [](CMainFrame&) { return CommandState{false, true}; };
   table.Add(tool);
-  EXPECT_FALSE(table.StateOf(30010, frame, f).enabled);
-  EXPECT_TRUE(table.StateOf(30010, frame, f).checked);
+  EXPECT_FALSE(table.StateOf(40010, frame, f).enabled);
+  EXPECT_TRUE(table.StateOf(40010, frame, f).checked);
   EXPECT_THROW(table.Add(tool), std::invalid_argument);
   EXPECT_THROW(table.Add(CommandRow{}), std::invalid_argument);
+  // A rule and an enabler must both allow.
+  table.SetHandler(32939, [](CMainFrame&) {}, [](CMainFrame&) { return CommandState{true, false}; });
+  EXPECT_FALSE(table.StateOf(32939, frame, f).enabled);
+  f.open = true;
+  EXPECT_TRUE(table.StateOf(32939, frame, f).enabled);
+}
+
+std::vector<std::string> Layout(const CommandTable& table, const char* menu) {
+  std::vector<std::string> out;
+  for (const MenuSlot& s : table.MenuLayout(menu)) out.push_back(s.row ? std::to_string(s.row->id) : s.subMenu);
+  return out;
 }
 
 TEST(CommandTableTest, MenuLayoutKeepsOrderPlacesRowsAfterAnchorsAndSubMenusAtFirstRow) {
   CommandTable table;
-  AddShellCommandRows(table);
+  CommandRow setup = Row(57606, "&File", "Print Setup...", "", CommandRule::None);
+  table.Add(setup);
+  table.Add(Row(57665, "&File", "E&xit", "", CommandRule::None));
   CommandRow import = Row(32829, "&File/&Import", "&CSV", "", CommandRule::IMP);
   import.after = 57606;
-  import.separatorBefore = true;
   table.Add(import);
   CommandRow rtf = Row(32905, "&File/&Export", "&RTF", "", CommandRule::P);
   rtf.after = 57606;
@@ -159,18 +171,128 @@ TEST(CommandTableTest, MenuLayoutKeepsOrderPlacesRowsAfterAnchorsAndSubMenusAtFi
   html.after = 32905;
   table.Add(html);
   table.Add(Row(32882, "&Edit", "&Glossary", "Ctrl+G", CommandRule::P));
+  table.Add(Row(57664, "&Help", "&About Dorvane...", "", CommandRule::None));
 
-  std::vector<std::string> file;
-  for (const MenuSlot& s : table.MenuLayout("&File")) file.push_back(s.row ? std::to_string(s.row->id) : s.subMenu);
-  EXPECT_EQ(file, (std::vector<std::string>{"32904", "32953", "57601", "32825", "32820", "32771", "57607", "57609",
-                                            "57606", "&Import", "&Export", "57616", "57665"}));
-  std::vector<std::string> exportMenu;
-  for (const MenuSlot& s : table.MenuLayout("&File/&Export")) exportMenu.push_back(std::to_string(s.row->id));
-  EXPECT_EQ(exportMenu, (std::vector<std::string>{"32905", "32775"}));
-  std::vector<std::string> top;
-  for (const MenuSlot& s : table.MenuLayout("")) top.push_back(s.subMenu);
-  EXPECT_EQ(top, (std::vector<std::string>{"&File", "&Help", "&Edit"}));
+  EXPECT_EQ(Layout(table, "&File"), (std::vector<std::string>{"57606", "&Import", "&Export", "57665"}));
+  EXPECT_EQ(Layout(table, "&File/&Export"), (std::vector<std::string>{"32905", "32775"}));
+  EXPECT_EQ(Layout(table, ""), (std::vector<std::string>{"&File", "&Edit", "&Help"}));
 }
+
+// The whole table: every menu caption of the bar has rows, the sub-menus sit where their
+// first row does, and the places the run-time menu builders count on hold.
+TEST(CommandTableTest, MainTableMenus) {
+  CommandTable table;
+  AddShellCommandRows(table);
+  std::vector<std::string> top = Layout(table, "");
+  std::vector<std::string> captions(MainMenuCaptions().begin(), MainMenuCaptions().end());
+  EXPECT_EQ(top, captions);
+  EXPECT_EQ(Layout(table, "&File"),
+            (std::vector<std::string>{"32904", "32953", "57601", "32825", "32820", "32771", "57607", "57609", "57606",
+                                      "&Import", "&Export", "32858", "57616", "57665"}));
+  EXPECT_EQ(Layout(table, "&File/&Export"), (std::vector<std::string>{"32905", "32775", "32774", "32776"}));
+  // Custom trees go in at position 6, the user-defined tools at the placeholder's position 3.
+  EXPECT_EQ(Layout(table, "&Tree").size(), 8u);
+  EXPECT_EQ(Layout(table, "&Tree")[5], "32900");
+  EXPECT_EQ(Layout(table, "T&ools"),
+            (std::vector<std::string>{"32826", "&Tarvolin features", "32923", "30010", "32823", "32922"}));
+  EXPECT_EQ(Layout(table, "T&ools/&Tarvolin features"),
+            (std::vector<std::string>{"32811", "32883", "&Import from current Project", "Import from &another Project"}));
+  EXPECT_EQ(Layout(table, "&List").size(), 18u);
+  // The texts and keys other parts and the string table rely on.
+  EXPECT_EQ(table.Find(32901)->text, "by &Status ");
+  EXPECT_EQ(table.Find(32789)->key, "Ctrl+R");
+  EXPECT_EQ(table.Find(32789)->altKey, "Ctrl+Shift+R");
+  EXPECT_EQ(table.Find(32896)->key, "Shift+F3");
+  EXPECT_EQ(table.Find(30029)->key, "Ctrl+F10");
+  EXPECT_EQ(table.Find(30009)->rule, CommandRule::P);
+  EXPECT_EQ(table.Find(30019)->rule, CommandRule::TOOL);
+  for (uint32_t off : {32824u, 32807u, 32808u, 32834u, 32833u}) EXPECT_EQ(table.Find(off)->rule, CommandRule::Off) << off;
+  for (uint32_t checked : {32951u, 32975u, 32952u}) EXPECT_EQ(table.Find(checked)->rule, CommandRule::CHK) << checked;
+}
+
+// The whole table's rules over the situations the menus must get right: each case names the
+// commands that must be on and off (the table's rule alone, handlers aside).
+struct MenuCase {
+  const char* name;
+  std::function<void(Facts&)> set;
+  std::vector<uint32_t> on;
+  std::vector<uint32_t> off;
+  // Every row with one of these rules must be off.
+  std::vector<CommandRule> offRules;
+};
+
+// A writable open project with an approved, finished requirement selected in a list page that
+// can be searched, filtered and has checked-requirement columns, a package as tree item.
+void Favourable(Facts& f) {
+  f.open = true;
+  f.readOnly = false;
+  f.security = true;
+  f.categories = 3;
+  f.selected = f.selectedReq = kReq;
+  f.approved[kReq] = true;
+  f.status[kReq] = "Done";
+  f.options["FinishStatus"] = "Done";
+  f.treeItem = kPkg;
+  f.clipboard = f.page = f.reqColumns = f.searchable = f.filter = f.find = f.treeSearch = true;
+}
+
+class MenuStateTest : public ::testing::TestWithParam<MenuCase> {};
+
+TEST_P(MenuStateTest, RulesOfTheTable) {
+  CommandTable table;
+  AddShellCommandRows(table);
+  Facts f;
+  Favourable(f);
+  GetParam().set(f);
+  auto enabled = [&](uint32_t id) {
+    const CommandRow* row = table.Find(id);
+    EXPECT_NE(row, nullptr) << id;
+    return row && EvaluateRule(row->rule, f).enabled;
+  };
+  for (uint32_t id : GetParam().on) EXPECT_TRUE(enabled(id)) << id << " should be on";
+  for (uint32_t id : GetParam().off) EXPECT_FALSE(enabled(id)) << id << " should be off";
+  for (const CommandRow& row : table.Rows())
+    for (CommandRule rule : GetParam().offRules)
+      if (row.rule == rule) EXPECT_FALSE(EvaluateRule(row.rule, f).enabled) << row.id << " should be off";
+}
+
+const MenuCase kMenuCases[] = {
+    {"NoProject",
+     [](Facts& f) {
+       f.open = false;
+       f.readOnly = true;
+       f.selected = f.selectedReq = f.treeItem = 0;
+       f.page = f.reqColumns = f.searchable = f.filter = f.find = f.treeSearch = f.clipboard = false;
+     },
+     // New Project, Open, Connect, Local Options, Help, the web pages, the log monitor.
+     {32904, 57601, 32825, 32922, 57667, 32818, 32819, 32923},
+     {32939, 32823, 32826, 32789, 32780},
+     {CommandRule::P, CommandRule::W, CommandRule::TOOL, CommandRule::LOGIN}},
+    {"ReadOnly", [](Facts& f) { f.readOnly = true; },
+     // Lists, trees, matrices and statistics stay.
+     {32789, 32790, 32791, 32920, 32855, 32898, 32899, 32897, 32982, 32948, 32798, 32879, 32880, 32881, 32827, 32784},
+     // Copy, Cut, Delete, New Change, New Comment, Approval, Category, the checked-requirement
+     // commands, Replace, Import CSV, the relationship map, the three use-case tools.
+     {57634, 57635, 32780, 32801, 32802, 32805, 32974, 32951, 32975, 32952, 32921, 32829, 32810, 32811, 32812, 32875},
+     {CommandRule::W}},
+    {"ChangeItem", [](Facts& f) { f.change[kReq] = true; }, {32806, 32802}, {57634, 57635, 32801, 32974}, {}},
+    {"CommentRow",
+     [](Facts& f) {
+       f.selected = Handle(ElementKind::Comment, 4);
+       f.selectedReq = kReq;
+     },
+     {32810}, {32780, 32806, 57634}, {}},
+    {"ThreePane", [](Facts& f) { f.threePane = true; }, {32802, 32780}, {32806}, {}},
+    {"Favourable", [](Facts&) {},
+     {57634, 57635, 57637, 32780, 32801, 32802, 32805, 32806, 32810, 32974, 32951, 32895, 32921, 32828, 32788},
+     // The five commands without any handler stay off whatever the state.
+     {32824, 32807, 32808, 32834, 32833}, {CommandRule::Off}},
+    {"TrashRequirement", [](Facts& f) { f.trash[kReq] = true; }, {57634, 32806}, {32780, 32805}, {}},
+    {"OneCategory", [](Facts& f) { f.categories = 1; }, {32801}, {32974}, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Menus, MenuStateTest, ::testing::ValuesIn(kMenuCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandTableTest, ElementKindIsBits24To30) {
   EXPECT_EQ(ElementKindOf(Handle(ElementKind::TestItem, 0xFFFFFF)), ElementKind::TestItem);

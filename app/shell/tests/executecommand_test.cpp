@@ -1,6 +1,7 @@
 // The post-change command over a real project: the options that decide whether it runs, the
 // templates filled from the requirement's columns, the data file as UTF-16LE, the change
-// lines of the latest history entry, and a real program run with its output in the log.
+// lines of the latest history entry, the user's approval, and a real program run with its
+// output in the log.
 #include "shell/executecommand.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include "platform/text/utf.h"
 #include "projectharness.h"
+#include "shell/profile.h"
 #include "tessaly/elementlist.h"
 #include "tessaly/package.h"
 #include "tessaly/requirement.h"
@@ -36,6 +38,15 @@ class ExecuteCommandTest : public ::testing::Test {
   void Options(std::initializer_list<std::pair<const char*, const char*>> options) {
     for (const auto& [k, v] : options) h_.session.OptionMap[k] = v;
   }
+  // A shell script in a folder whose name holds a blank.
+  static std::filesystem::path Script(const std::string& body) {
+    std::filesystem::path folder = valdo::testsupport::NewFolder("hook dir") / "with space";
+    std::filesystem::create_directories(folder);
+    std::filesystem::path script = folder / "hook script.sh";
+    std::ofstream(script) << "#!/bin/sh\n" << body;
+    ::chmod(script.c_str(), 0755);
+    return script;
+  }
   static std::string ReadUtf16(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), {});
@@ -44,7 +55,7 @@ class ExecuteCommandTest : public ::testing::Test {
 
   std::string path_;
   DataHarness h_;
-  MessageBoxes boxes_;
+  MessageBoxes boxes_{valdo::win::IDYES};
   com::ComPtr<_Requirement> requirement_;
   int32_t tlaid_ = 0;
 };
@@ -134,14 +145,7 @@ TEST_F(ExecuteCommandTest, TheDefaultTemplateListsTheChangeOfTheLatestHistoryEnt
 }
 
 TEST_F(ExecuteCommandTest, AProgramInAFolderWithSpacesRunsAndItsOutputIsLogged) {
-  std::filesystem::path folder = valdo::testsupport::NewFolder("hook dir") / "with space";
-  std::filesystem::create_directories(folder);
-  std::filesystem::path script = folder / "hook script.sh";
-  {
-    std::ofstream out(script);
-    out << "#!/bin/sh\necho \"arg1=$1\"\necho \"to error\" >&2\n";
-  }
-  ::chmod(script.c_str(), 0755);
+  std::filesystem::path script = Script("echo \"arg1=$1\"\necho \"to error\" >&2\n");
   Options({{"ExecuteCommandFlag", "1"},
            {"ExecuteCommand", script.c_str()},
            {"ExecuteCommandParameter", "\"$ID$ quoted\""}});
@@ -149,16 +153,77 @@ TEST_F(ExecuteCommandTest, AProgramInAFolderWithSpacesRunsAndItsOutputIsLogged) 
   CExecuteCommand command(*h_.data, h_.session);
   ASSERT_TRUE(command.Make(tlaid_, C::kAdd, C::kRequirement));
   ASSERT_TRUE(command.Execute());
+  ASSERT_TRUE(command.WaitForCompletion(std::chrono::seconds(20)));
   EXPECT_TRUE(debug.Has("CExecuteCommand::Execute log [arg1=" + requirement_->GetRequirementID() + " quoted]"))
       << ::testing::PrintToString(debug.Lines());
   EXPECT_TRUE(debug.Has("CExecuteCommand::Execute log [to error]"));
   EXPECT_TRUE(debug.Has("CExecuteCommand::Execute Success"));
+  ASSERT_EQ(boxes_.Shown().size(), 1u);
+  EXPECT_NE(boxes_.Texts()[0].find(script.string()), std::string::npos) << "the box shows the command";
 
-  Options({{"ExecuteCommand", (folder / "missing").c_str()}});
+  Options({{"ExecuteCommand", (script.parent_path() / "missing").c_str()}});
   CExecuteCommand missing(*h_.data, h_.session);
   ASSERT_TRUE(missing.Make(tlaid_, C::kAdd, C::kRequirement));
   EXPECT_FALSE(missing.Execute());
   EXPECT_TRUE(debug.Has("CExecuteCommand::Execute NG"));
+}
+
+TEST_F(ExecuteCommandTest, RepositoryValuesStayInsideTheirArgumentAndAreNotRewritten) {
+  requirement_->put_Name("two words \"$Change Type$\" $datafile$");
+  ASSERT_TRUE(requirement_->UpdateWithRelation(false)) << requirement_->GetLastError();
+  Options({{"ExecuteCommandFlag", "1"},
+           {"ExecuteCommand", "/bin/true"},
+           {"ExecuteCommandParameter", "$Summary$ $datafile$"},
+           {"DataFileTemplate", "[$Summary$] $Change Type$"}});
+  CExecuteCommand command(*h_.data, h_.session);
+  ASSERT_TRUE(command.Make(tlaid_, C::kAdd, C::kRequirement));
+  auto args = command.CommandArguments();
+  ASSERT_EQ(args.size(), 3u) << ::testing::PrintToString(args);
+  EXPECT_EQ(args[1], "two words \"$Change Type$\" $datafile$");
+  EXPECT_EQ(ReadUtf16(args[2]), "[two words \"$Change Type$\" $datafile$] add");
+}
+
+TEST_F(ExecuteCommandTest, OnlyACommandTheUserApprovedForThisProjectRuns) {
+  std::filesystem::path marker = valdo::testsupport::NewFolder("hook marker") / "ran";
+  std::filesystem::path script = Script("echo ran >> \"" + marker.string() + "\"\n");
+  Options({{"ExecuteCommandFlag", "1"}, {"ExecuteCommand", script.c_str()}, {"ExecuteCommandParameter", "$ID$"}});
+  DebugLines debug;
+  auto run = [&] {
+    CExecuteCommand command(*h_.data, h_.session);
+    EXPECT_TRUE(command.Make(tlaid_, C::kAdd, C::kRequirement));
+    EXPECT_TRUE(command.Execute()) << "a refused command is skipped, not failed";
+    EXPECT_TRUE(command.WaitForCompletion(std::chrono::seconds(20)));
+  };
+  boxes_.Answer("This project runs a command", valdo::win::IDNO);
+  run();
+  EXPECT_FALSE(std::filesystem::exists(marker));
+  EXPECT_FALSE(debug.Containing("CExecuteCommand::Execute not approved").empty());
+  run();
+  EXPECT_EQ(boxes_.Shown().size(), 1u) << "the refusal is kept";
+  EXPECT_FALSE(std::filesystem::exists(marker));
+
+  Options({{"ExecuteCommandParameter", "$ID$ changed"}});
+  run();
+  EXPECT_EQ(boxes_.Shown().size(), 2u) << "a changed command asks again";
+  EXPECT_TRUE(std::filesystem::exists(marker));
+  run();
+  EXPECT_EQ(boxes_.Shown().size(), 2u) << "the approval is kept";
+  EXPECT_NE(GetProfileString(kSettingsSection, ExecuteCommandApprovalKey(h_.data->GetProjectGUID()), ""), "");
+}
+
+TEST_F(ExecuteCommandTest, AProgramThatOutlivesTheLimitIsLeftRunningAndLogged) {
+  WriteProfileInt(kSettingsSection, "ExecuteCommandTimeout", 1);
+  std::filesystem::path script = Script("sleep 4\n");
+  Options({{"ExecuteCommandFlag", "1"}, {"ExecuteCommand", script.c_str()}});
+  DebugLines debug;
+  CExecuteCommand command(*h_.data, h_.session);
+  ASSERT_TRUE(command.Make(tlaid_, C::kAdd, C::kRequirement));
+  ASSERT_TRUE(command.Execute()) << "Execute returns at once";
+  EXPECT_FALSE(debug.Has("CExecuteCommand::Execute Success"));
+  ASSERT_TRUE(command.WaitForCompletion(std::chrono::seconds(20)));
+  EXPECT_EQ(debug.Containing("CExecuteCommand::Execute still running after 1 s, left running").size(), 1u);
+  EXPECT_FALSE(debug.Has("CExecuteCommand::Execute Success"));
+  WriteProfileInt(kSettingsSection, "ExecuteCommandTimeout", 60);
 }
 
 }  // namespace

@@ -8,12 +8,14 @@
 #include <filesystem>
 #include <thread>
 
+#include "apptesting.h"
 #include "modeltool/storage/fixture.h"
 #include "platform/win/process.h"
 #include "platform/win/registry.h"
 #include "platform/win/temp_files.h"
 #include "platform/win/window_messages.h"
 #include "platform/win/window_state.h"
+#include "shell/pipe/pipeclient.h"
 #include "shell/profile.h"
 #include "testsupport/sandbox.h"
 
@@ -133,6 +135,65 @@ TEST_F(ProgramProcess, ADisabledFirstWindowDoesNotStopASecondInstanceButAMinimiz
   EXPECT_NE(WaitForWindow(third.process->Id(), "Dorvane"), 0) << Log(third);
   EXPECT_EQ(Log(third).find("Dorvane Duplicate Check NG"), std::string::npos);
   third.process->Terminate();
+}
+
+using testing::RunSqlite;
+
+// The pipe of the process once it serves it.
+bool WaitForPipe(int pid, std::chrono::seconds limit = 60s) {
+  CPipeClient client;
+  return client.Connect("dv" + std::to_string(pid), limit);
+}
+
+TEST_F(ProgramProcess, ASelectionToolFindsTheProgramServingItsProjectAmongTwo) {
+  WriteProfileString(kSettingsSection, "AllowMulti", "true");
+  std::string mine = Fixture();
+  fs::path otherFolder = valdo::testsupport::NewFolder("other");
+  std::string other = (otherFolder / "Other.qtlx").string();
+  fs::copy_file(mine, other);
+  RunSqlite(other, "update usys_system set \"Value\" = '{0A1B2C3D-1111-2222-3333-444455556666}' where Property = 'ProjectGUID'");
+  std::string guid = RunSqlite(mine, "select \"Value\" from usys_system where Property = 'ProjectGUID'");
+  ASSERT_FALSE(guid.empty());
+  ASSERT_NE(guid, "{0A1B2C3D-1111-2222-3333-444455556666}");
+  std::string id = RunSqlite(mine, "select min(Object_ID) from t_object where Object_Type = 'Requirement'");
+
+  first_ = Start({other});
+  second_ = Start({mine});
+  win::HWND otherWindow = WaitForWindow(first_.process->Id(), "Other.qtlx");
+  win::HWND myWindow = WaitForWindow(second_.process->Id(), "Shop.qtlx");
+  ASSERT_NE(otherWindow, 0) << Log(first_);
+  ASSERT_NE(myWindow, 0) << Log(second_);
+  ASSERT_TRUE(WaitForPipe(first_.process->Id()));
+  ASSERT_TRUE(WaitForPipe(second_.process->Id()));
+  win::SetForegroundWindow(otherWindow);
+
+  // The tool beside its copy of the library, asking in other letters than the project has.
+  fs::path tool = valdo::testsupport::NewFolder("tool");
+  fs::copy_file(RELAY_PROBE, tool / "relay_probe");
+  fs::copy_file(RELAYBOX_LIBRARY, tool / "Relaybox.so");
+  fs::path out = valdo::testsupport::NewFolder("probe") / "out.txt";
+  win::ProcessOptions options;
+  options.outputFile = out.string();
+  std::string lower = guid;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  win::RunResult r = win::RunProcess({(tool / "relay_probe").string(), "select", lower, id}, 60s, options);
+  ASSERT_EQ(r.status, win::RunResult::Status::Exited);
+  std::string said = valdo::testsupport::ReadFile(out);
+  EXPECT_TRUE(said.ends_with("find 1\nselect 1\nforeground 1\n")) << said;  // after its debugger lines
+  EXPECT_EQ(win::GetForegroundWindow(), myWindow);
+  EXPECT_NE(Log(second_).find("CPipeReceiver::SelectRequirement RESULT [OK]"), std::string::npos) << Log(second_);
+  EXPECT_EQ(Log(first_).find("CPipeReceiver::SelectRequirement"), std::string::npos);
+  EXPECT_NE(Log(first_).find("CPipeReceiver::GetOpendProjectGUID RESULT [OK,{0A1B2C3D-1111-2222-3333-444455556666}]"),
+            std::string::npos)
+      << "asked, and passed over";
+
+  // The program ends cleanly while a client holds its pipe open.
+  CPipeClient holder;
+  ASSERT_TRUE(holder.Connect("dv" + std::to_string(second_.process->Id()), 5s));
+  ASSERT_TRUE(win::PostMessage(myWindow, win::WM_CLOSE, 0, 0));
+  ASSERT_EQ(second_.process->Wait(60s), std::optional<int>(0)) << Log(second_);
+  std::string reply;
+  EXPECT_FALSE(holder.ReadLine(reply, 5s));
 }
 
 TEST_F(ProgramProcess, RegOnlyEndsWithoutAWindow) {

@@ -31,8 +31,6 @@ class ProjectLifeTest : public ::testing::Test {
     std::filesystem::copy_file(std::string(PROGRAM_FOLDER) + "DorvaneSample.qtlx", project_);
     data_ = std::make_unique<CDorvaneData>(session_);
     data_->LoadAppSettings();
-    registry_.commands.Add(CommandRow{32898, "&Tree", "&Project Tree", "", CommandRule::P, {}, {}, false, 0});
-    registry_.commands.Add(CommandRow{32899, "&Tree", "&Member Tree", "", CommandRule::P, {}, {}, false, 0});
     AddShellCommandRows(registry_.commands);
     registry_.commands.SetHandler(32898, [this](CMainFrame& f) { f.GetLeftView()->AddSheet(Tree("Project Tree", &tree_)); });
     registry_.commands.SetHandler(32899, [](CMainFrame& f) { f.GetLeftView()->AddSheet(Tree("Member Tree")); });
@@ -139,9 +137,7 @@ TEST_F(ProjectLifeTest, AnEmptyInitialTypeAsksToConfigureWhenTheUserMay) {
 }
 
 TEST_F(ProjectLifeTest, TheProgramsBaseAndSampleProjectsOpenWithoutAQuestion) {
-  // DorvaneBaseSysML.qtlx opens too but asks for the status options: the data object's SysML
-  // switch sets InitialType "requirement" after the type names were read.
-  for (const char* name : {"DorvaneBase.qtlx", "DorvaneSample.qtlx"}) {
+  for (const char* name : {"DorvaneBase.qtlx", "DorvaneBaseSysML.qtlx", "DorvaneSample.qtlx"}) {
     std::string copy = (valdo::testsupport::NewFolder("copy") / name).string();
     std::filesystem::copy_file(std::string(PROGRAM_FOLDER) + name, copy);
     dorvane::testing::MessageBoxes boxes;

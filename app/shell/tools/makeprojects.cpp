@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "data/sysmltypes.h"
 #include "modeltool/storage/database.h"
 #include "modeltool/storage/fixture.h"
 #include "modeltool/storage/values.h"
@@ -27,8 +28,20 @@ void Make(const fs::path& target, const storage::FixtureSpec& spec, bool sysML) 
   // their defaults from these names.
   for (const char* status : {"Proposed", "Approved", "Implemented", "Validated", "Mandatory"})
     db.prepare("insert into t_statustypes(Status, Description) values(?, ?)").bind(1, status).bind(2, status).run();
-  for (const char* type : {"Functional", "Non-functional", "Constraint"})
-    db.prepare("insert into t_requiretypes(Requirement, Description) values(?, ?)").bind(1, type).bind(2, type).run();
+  if (sysML) {
+    // A SysML project's types are the SysML stereotypes, as the SysML switch would leave them.
+    int position = 1;
+    for (const dorvane::SysMLType& type : dorvane::kSysMLRequirementTypes)
+      db.prepare("insert into t_requiretypes(Requirement, Description, NumericWeight, Notes) values(?, ?, ?, ?)")
+          .bind(1, type.name)
+          .bind(2, type.name)
+          .bind(3, position++)
+          .bind(4, type.note)
+          .run();
+  } else {
+    for (const char* type : {"Functional", "Non-functional", "Constraint"})
+      db.prepare("insert into t_requiretypes(Requirement, Description) values(?, ?)").bind(1, type).bind(2, type).run();
+  }
   if (sysML) {
     db.prepare("insert into t_objectproperties(Object_ID, Property, \"Value\", tl_guid) values(?, 'IsSysML', 'true', ?)")
         .bind(1, project.infoElementId)

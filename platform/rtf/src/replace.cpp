@@ -253,7 +253,73 @@ std::vector<Block> Adopt(Document& doc, const Document& fragment, const CharForm
   return std::move(holder.blocks);
 }
 
+// The paragraph's view text holds the needle (pictures stand for U+FFFC, as in TextView).
+bool Holds(const Paragraph& para, std::string_view needle, std::string& scratch) {
+  scratch.clear();
+  for (const Run& run : para.runs) scratch += run.picture ? std::string_view("\xEF\xBF\xBC") : std::string_view(run.text);
+  return scratch.find(needle) != std::string::npos;
+}
+
+// The paragraph edited in a document of its own that borrows the document's tables.
+std::vector<Block> EditAlone(Document& doc, Paragraph para, const std::function<void(Document&)>& edit) {
+  Document part;
+  part.fonts = std::move(doc.fonts);
+  part.defaultFont = doc.defaultFont;
+  part.colors = std::move(doc.colors);
+  part.styles = std::move(doc.styles);
+  part.lists = std::move(doc.lists);
+  part.blocks.push_back(std::move(para));
+  struct GiveBack {
+    Document& doc;
+    Document& part;
+    ~GiveBack() {
+      doc.fonts = std::move(part.fonts);
+      doc.colors = std::move(part.colors);
+      doc.styles = std::move(part.styles);
+      doc.lists = std::move(part.lists);
+    }
+  } giveBack{doc, part};
+  edit(part);
+  return std::move(part.blocks);
+}
+
 }  // namespace
+
+std::size_t EditParagraphsHolding(Document& doc, std::string_view needle,
+                                  const std::function<void(Document& part)>& edit) {
+  std::size_t edited = 0;
+  std::string text;
+  std::vector<Block> blocks;
+  blocks.reserve(doc.blocks.size());
+  for (Block& block : doc.blocks) {
+    if (auto* para = std::get_if<Paragraph>(&block)) {
+      if (!Holds(*para, needle, text)) {
+        blocks.push_back(std::move(block));
+        continue;
+      }
+      ++edited;
+      for (Block& b : EditAlone(doc, std::move(*para), edit)) blocks.push_back(std::move(b));
+      continue;
+    }
+    for (TableRow& row : std::get<Table>(block).rows)
+      for (TableCell& cell : row.cells) {
+        std::vector<Paragraph> paragraphs;
+        for (Paragraph& para : cell.paragraphs) {
+          if (!Holds(para, needle, text)) {
+            paragraphs.push_back(std::move(para));
+            continue;
+          }
+          ++edited;
+          for (Paragraph& p : Flatten(EditAlone(doc, std::move(para), edit))) paragraphs.push_back(std::move(p));
+        }
+        if (paragraphs.empty()) paragraphs.emplace_back();
+        cell.paragraphs = std::move(paragraphs);
+      }
+    blocks.push_back(std::move(block));
+  }
+  doc.blocks = std::move(blocks);
+  return edited;
+}
 
 std::size_t ReplaceText(Document& doc, std::size_t begin, std::size_t end, std::string_view text) {
   EnsureParagraph(doc);

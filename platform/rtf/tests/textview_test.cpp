@@ -206,4 +206,26 @@ TEST_F(ReferenceCorpus, DetailMergedAsRtfInTheReferenceFont) {
   EXPECT_EQ(paragraphs[place.paragraph + 1]->runs[0].format.font, font.font);
 }
 
+TEST(EditParagraphs, OnlyParagraphsHoldingTheNeedleAreEditedAloneAndTheirResultTakesTheirPlace) {
+  Document doc = Read("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0 keep\\par x\\{DV_{\\b A}\\par"
+                      "\\trowd\\cellx100\\cellx200\\intbl \\{DV_B\\cell c\\cell\\row\\pard end}");
+  ASSERT_EQ(Text(doc), "keep\r\nx{DV_A\r\n{DV_B\tc\r\nend");
+  const Document fragment = Read("{\\rtf1{\\fonttbl{\\f0 Times;}}\\f0 one\\par two}");
+  std::vector<std::string> seen;
+  std::size_t edited = EditParagraphsHolding(doc, "{DV_", [&](Document& part) {
+    seen.push_back(Text(part));
+    EXPECT_EQ(part.fonts.at(0).name, "Arial") << "the document's tables come along";
+    std::size_t at = Text(part).find("{DV_");
+    ReplaceWithDocument(part, at, at + 4, fragment, false);
+  });
+  EXPECT_EQ(edited, 2u);
+  EXPECT_EQ(seen, (std::vector<std::string>{"x{DV_A", "{DV_B"}));
+  EXPECT_EQ(Text(doc), "keep\r\nxone\r\ntwoA\r\none\r\ntwoB\tc\r\nend")
+      << "two paragraphs in the body and in the cell";
+  ASSERT_EQ(doc.fonts.size(), 2u) << "the fragment's font stays in the document";
+  EXPECT_EQ(doc.fonts[1].name, "Times");
+  EXPECT_EQ(ReadRtf(WriteRtf(doc, {1252})), doc);
+  EXPECT_EQ(EditParagraphsHolding(doc, "{DV_", [](Document&) { FAIL(); }), 0u);
+}
+
 }  // namespace

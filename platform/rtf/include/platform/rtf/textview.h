@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,6 +59,15 @@ std::size_t ReplaceText(Document& doc, std::size_t begin, std::size_t end, std::
 // first replaced character. Tables of the fragment become paragraphs inside a table cell.
 std::size_t ReplaceWithDocument(Document& doc, std::size_t begin, std::size_t end,
                                 const Document& fragment, bool useReferenceFont);
+
+// Edits the paragraphs whose text holds `needle`, each alone: `edit` gets a document with the
+// document's tables and that paragraph as its only block, and may use ReplaceText and
+// ReplaceWithDocument on it; the blocks it leaves take the paragraph's place (inside a table
+// cell, tables among them give their paragraphs). Costs the document's size once plus the
+// edits, where editing the whole document rebuilds its view each time. Answers the number of
+// paragraphs handed to `edit`.
+std::size_t EditParagraphsHolding(Document& doc, std::string_view needle,
+                                  const std::function<void(Document& part)>& edit);
 
 // A requirement reference as the document generator writes it into a document's text:
 // "{DV_", a caption, the GUID in braces, "}".

@@ -1,0 +1,62 @@
+// Attribute values as numbers and orders: level names, the leading integer of a text, the
+// variables of computed attributes and the sort order of two texts of one attribute.
+//
+// Shared by the lists (sorting, computed columns), the editor's pages and the attribute trees.
+// The level table is the process's, filled on first use from the central data object's level
+// names and never changed afterwards. User-interface thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "data/columns/calc.h"
+#include "platform/com/unknown.h"
+
+namespace tessaly {
+struct _Requirement;
+}
+
+namespace dorvane {
+
+class CDorvaneData;
+class DorvaneSession;
+
+// Sort kinds of CompareAttributeValues: stored in attribute items and list columns.
+namespace sortkind {
+inline constexpr int32_t kByAttribute = 0;
+inline constexpr int32_t kText = 1;
+inline constexpr int32_t kInteger = 2;
+inline constexpr int32_t kLevel = 4;
+inline constexpr int32_t kDateTime = 16;
+inline constexpr int32_t kDecimal = 64;
+inline constexpr int32_t kListOrder = 0x4000;  // plus 180 status, 218 type, 652 category
+}  // namespace sortkind
+
+// What the functions read of the program: the central data object's lists and column set and
+// the session's user-defined attributes and options.
+struct AttributeValueSources {
+  const CDorvaneData* data = nullptr;
+  const DorvaneSession* session = nullptr;
+};
+
+// 0 for a text outside the level table (the empty text included).
+int GetLevelValue(const AttributeValueSources& sources, std::string_view text);
+// The signed integer of the first run of digits; negative when '-' stands directly before it.
+// A run beyond the 32-bit range saturates.
+int32_t ParseLeadingInteger(std::string_view text);
+// Never null; empty without a requirement. Data-layer failures raise DataCallError.
+std::unique_ptr<CalcValues> GetPriorityValueVariables(const AttributeValueSources& sources,
+                                                      tessaly::_Requirement* requirement);
+void AddCalculatedUserAttributes(const AttributeValueSources& sources, CalcValues& table);
+// The sort kind an attribute sorts by when asked with kind 0; other kinds unchanged.
+int32_t ResolveSortKind(const AttributeValueSources& sources, int32_t id, int32_t kind);
+// Negative, 0 or positive as a sorts before, with or after b.
+int CompareAttributeValues(const AttributeValueSources& sources, int32_t id, std::string_view a,
+                           std::string_view b, int32_t kind);
+
+// Resets the level table (tests build several projects in one process).
+void ResetLevelTableForTests();
+
+}  // namespace dorvane

@@ -1,0 +1,232 @@
+// The Export Document dialog offscreen over a real project: the controls each type enables,
+// the proposed file names, the boxes kept while disabled, an RTF and an HTML export of a real
+// package read back by LibreOffice with the requirement reference resolved, the remembered
+// template, and a failed generation's reason in the progress list.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "docoutput/docoutputregistration.h"
+#include "docoutput/outdocumentdialog.h"
+#include "frametesting.h"
+#include "modal.h"
+#include "projectharness.h"
+#include "shell/commands/framecommands.h"
+#include "shell/commands/registry.h"
+#include "shell/frame/mainframe.h"
+#include "shell/qtapartment.h"
+#include "resources/stringtable.h"
+#include "tessaly/requirement.h"
+#include "tessaly/types.h"
+
+namespace dorvane {
+namespace {
+
+namespace fs = std::filesystem;
+namespace reg = valdo::win::registry;
+using namespace dorvane::testing;
+
+constexpr const char* kOptionsKey = "Software\\Valdo Systems\\TL400\\TL\\OPTIONS";
+
+class OutDocument : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = NewFixture("doc");
+    guid_ = Sqlite(path_, "select tl_guid from t_object where Name like 'REQ00001%'");
+    guid_.pop_back();
+    Sqlite(path_, "update t_package set Notes = 'Summary: {DV_Summary" + guid_ + "} stands here.' where Name = 'Package 1'");
+  }
+  void AddTemplate(const std::string& name) {
+    Sqlite(path_, "insert into t_document(DocID, DocName, ElementID, IsActive) values('{T-" + name + "}', '" + name +
+                      "', 'VSDOCSTYLE', 1)");
+  }
+  COutDocumentDialog& Dialog(int type) {
+    EXPECT_TRUE(h_.data->Open(path_, false));
+    dialog_ = std::make_unique<COutDocumentDialog>(*h_.data, h_.session, type);
+    dialog_->m_strToolOptionsKey = kOptionsKey;
+    dialog_->m_chooseFile = [this](const std::string& extension, const std::string& proposed) {
+      asked_.push_back(proposed + "|" + extension);
+      return chosen_;
+    };
+    dialog_->show();
+    return *dialog_;
+  }
+  template <class T>
+  T* Control(int id) {
+    return dialog_->findChild<T*>(QString::number(id));
+  }
+  std::vector<std::string> Progress() {
+    std::vector<std::string> lines;
+    auto* list = Control<QListWidget>(1280);
+    for (int i = 0; i < list->count(); ++i) lines.push_back(list->item(i)->text().toStdString());
+    return lines;
+  }
+  void ChooseType(int type) { Control<QComboBox>(1198)->setCurrentIndex(type); }
+  void Run() {
+    ASSERT_TRUE(Control<QPushButton>(1)->isEnabled());
+    QTest::mouseClick(Control<QPushButton>(1), Qt::LeftButton);
+  }
+
+  ScriptedBoxes boxes_;
+  DataHarness h_;
+  std::string path_, guid_;
+  std::unique_ptr<COutDocumentDialog> dialog_;
+  std::vector<std::string> asked_;
+  std::string chosen_;
+};
+
+TEST_F(OutDocument, TheTypeDecidesTheControlsAndEmptiesTheFileName) {
+  AddTemplate("Standard");
+  COutDocumentDialog& d = Dialog(kDocumentTypeRtf);
+  EXPECT_EQ(Control<QLabel>(1263)->text(), "Requirements");
+  EXPECT_EQ(Control<QComboBox>(1294)->currentText(), "Standard");
+  EXPECT_TRUE(Control<QComboBox>(1294)->isEnabled());
+  EXPECT_FALSE(Control<QCheckBox>(1165)->isEnabled());
+  EXPECT_FALSE(Control<QCheckBox>(1166)->isEnabled());
+  EXPECT_TRUE(Control<QCheckBox>(1141)->isEnabled());
+  EXPECT_FALSE(Control<QPushButton>(1)->isEnabled()) << "no file yet";
+
+  chosen_ = "/tmp/out/Requirements(Standard).rtf";
+  QTest::mouseClick(Control<QPushButton>(1274), Qt::LeftButton);
+  EXPECT_EQ(asked_.back(), "Requirements(Standard).rtf|rtf");
+  EXPECT_EQ(d.GetFileName(), chosen_);
+  EXPECT_TRUE(Control<QPushButton>(1)->isEnabled());
+
+  ChooseType(kDocumentTypeHtml);
+  EXPECT_EQ(d.GetFileName(), "") << "a new type empties the file name";
+  EXPECT_FALSE(Control<QComboBox>(1294)->isEnabled());
+  EXPECT_TRUE(Control<QCheckBox>(1165)->isEnabled());
+  EXPECT_TRUE(Control<QCheckBox>(1166)->isEnabled());
+  EXPECT_FALSE(Control<QPushButton>(1)->isEnabled());
+  chosen_.clear();
+  QTest::mouseClick(Control<QPushButton>(1274), Qt::LeftButton);
+  EXPECT_EQ(asked_.back(), "Requirements.htm|htm");
+  EXPECT_EQ(d.GetFileName(), "") << "a cancelled save dialog leaves it";
+
+  // The HTML boxes keep their values while RTF disables them.
+  Control<QCheckBox>(1165)->setChecked(true);
+  Control<QCheckBox>(1166)->setChecked(true);
+  Control<QLineEdit>(1278)->setText("x.htm");
+  ChooseType(kDocumentTypeRtf);
+  EXPECT_EQ(d.GetFileName(), "");
+  EXPECT_FALSE(Control<QCheckBox>(1165)->isEnabled());
+  EXPECT_TRUE(Control<QCheckBox>(1165)->isChecked());
+  EXPECT_TRUE(Control<QCheckBox>(1166)->isChecked());
+  EXPECT_EQ(DocumentOptionBits(d.GetOptions()), 48);
+}
+
+TEST_F(OutDocument, BrowseChoosesAnotherPackageAndACancelKeepsIt) {
+  COutDocumentDialog& d = Dialog(kDocumentTypeHtml);
+  const int32_t root = d.GetPackageHandle();
+  h_.chooser->answers.push_back({valdo::win::IDOK, std::stoi(Sqlite(path_, "select Package_ID from t_package where Name = 'Package 1'"))});
+  h_.chooser->answers.push_back({valdo::win::IDCANCEL, 0});
+  QTest::mouseClick(Control<QPushButton>(1041), Qt::LeftButton);
+  EXPECT_EQ(Control<QLabel>(1263)->text(), "Package 1");
+  EXPECT_NE(d.GetPackageHandle(), root);
+  const int32_t chosen = d.GetPackageHandle();
+  QTest::mouseClick(Control<QPushButton>(1041), Qt::LeftButton);
+  EXPECT_EQ(d.GetPackageHandle(), chosen) << "the last choice stays after a cancel";
+  EXPECT_EQ(h_.chooser->shown, 2) << "one chooser kept for both";
+  chosen_ = "/tmp/x.htm";
+  QTest::mouseClick(Control<QPushButton>(1274), Qt::LeftButton);
+  EXPECT_EQ(asked_.back(), "Package 1.htm|htm");
+}
+
+TEST_F(OutDocument, RtfAndHtmlOfARealPackageReadByLibreOffice) {
+  AddTemplate("Standard");
+  AddTemplate("Brief");
+  reg::CreateKey(valdo::win::Hive::CurrentUser, kOptionsKey);
+  fs::path folder = valdo::testsupport::NewFolder("out");
+  COutDocumentDialog& d = Dialog(kDocumentTypeRtf);
+  auto requirement = h_.data->GetElementByTLAID(h_.data->m_pManager->GetElementTLAIDByTLID(
+                                                    tessaly::TypeRequirement,
+                                                    std::stoi(Sqlite(path_, "select Object_ID from t_object where "
+                                                                            "Name like 'REQ00001%'"))))
+                         .As<tessaly::_Requirement>();
+  ASSERT_TRUE(requirement);
+  const std::string summary = requirement->GetAttributeString(178);
+
+  Control<QCheckBox>(1166)->setChecked(true);  // kept and stored while disabled
+  Control<QComboBox>(1294)->setCurrentIndex(1);
+  Control<QLineEdit>(1278)->setText(QString::fromStdString((folder / "spec.rtf").string()));
+  Run();
+  EXPECT_EQ(Progress(), (std::vector<std::string>{"Start", "Exported to RTF document successfully"}));
+  EXPECT_EQ(h_.session.Option(kOptionEnableHtmlTag), "true");
+  EXPECT_EQ(h_.session.Option(kOptionAddNumber), "false");
+  EXPECT_EQ(reg::GetString(valdo::win::Hive::CurrentUser, kOptionsKey, kLastDocTemplateValue),
+            d.GetTemplate()) << "remembered while none was";
+  EXPECT_TRUE(Control<QPushButton>(1)->isEnabled()) << "Run is offered again";
+
+  ChooseType(kDocumentTypeHtml);
+  Control<QLineEdit>(1278)->setText(QString::fromStdString((folder / "spec-html.htm").string()));
+  Run();
+  EXPECT_EQ(Progress().back(), "Exported to HTML document successfully");
+
+  std::vector<std::string> texts = OfficeText({folder / "spec.rtf", folder / "spec-html.htm"}, folder / "txt");
+  EXPECT_NE(texts[0].find("Summary: " + summary + " stands here."), std::string::npos) << texts[0];
+  EXPECT_EQ(texts[0].find("{DV_"), std::string::npos) << texts[0];
+  EXPECT_NE(texts[0].find("Package 1"), std::string::npos) << texts[0];
+  EXPECT_NE(texts[1].find(summary), std::string::npos) << texts[1];
+}
+
+TEST_F(OutDocument, AFailureIsShownLineByLineAndNoTemplatesBlockRtf) {
+  COutDocumentDialog& d = Dialog(kDocumentTypeRtf);
+  EXPECT_EQ(Progress(), std::vector<std::string>{ResourceString(479)});
+  EXPECT_FALSE(Control<QComboBox>(1294)->isEnabled());
+  Control<QLineEdit>(1278)->setText("/tmp/x.rtf");
+  EXPECT_FALSE(Control<QPushButton>(1)->isEnabled()) << "no template";
+
+  ChooseType(kDocumentTypeHtml);
+  fs::path missing = valdo::testsupport::NewFolder("gone") / "no-folder" / "x.htm";
+  Control<QLineEdit>(1278)->setText(QString::fromStdString(missing.string()));
+  Run();
+  std::vector<std::string> lines = Progress();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[1], "Start");
+  for (size_t i = 2; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].front(), '(') << lines[i];
+    EXPECT_EQ(lines[i].back(), ')') << lines[i];
+  }
+  EXPECT_GT(lines[2].size(), 2u) << "the data layer's reason";
+  EXPECT_FALSE(fs::exists(missing));
+  EXPECT_FALSE(reg::KeyExists(valdo::win::Hive::CurrentUser, kOptionsKey)) << "a missing key is not made";
+  (void)d;
+}
+
+TEST(DocumentOutputCommand, RtfAndHtmlOpenTheDialogForTheirType) {
+  QtApartment apartment;
+  ScriptedBoxes boxes;
+  DorvaneSession session;
+  std::string path = NewFixture("cmd");
+  CDorvaneData data(session);
+  ProgramRegistry registry;
+  AddShellCommandRows(registry.commands);
+  RegisterMainCommands(registry);
+  RegisterDocumentOutput(registry);
+  // The frame's open restores the member tree's tab through its command, whatever its factory.
+  registry.factories.memberTree = [](CMainFrame&) { return std::unique_ptr<TreePage>(); };
+  auto frame = dorvane::testing::NewTestFrame(session, data, registry);
+  ASSERT_TRUE(frame->OpenProject(path, false));
+  for (auto [command, type] : {std::pair{32905u, kDocumentTypeRtf}, std::pair{32775u, kDocumentTypeHtml}}) {
+    int seen = -1;
+    std::string package;
+    OnNextModal<COutDocumentDialog>([&](COutDocumentDialog& d) {
+      seen = d.GetType();
+      package = d.findChild<QLabel*>("1263")->text().toStdString();
+      d.reject();
+    });
+    frame->RunCommand(command);
+    EXPECT_EQ(seen, type) << command;
+    EXPECT_EQ(package, "Requirements") << "the root without a package chosen in the tree";
+  }
+  frame.reset();
+}
+
+}  // namespace
+}  // namespace dorvane

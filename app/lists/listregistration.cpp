@@ -1,0 +1,105 @@
+#include "lists/listregistration.h"
+
+#include <map>
+#include <memory>
+
+#include "data/dorvanedata.h"
+#include "lists/listrecorddatas.h"
+#include "lists/requirementlistdatas.h"
+#include "search/searchreqdialog.h"
+#include "shell/commands/registry.h"
+#include "shell/dorvanehint.h"
+#include "platform/win/message_box.h"
+#include "shell/frame/mainframe.h"
+
+namespace dorvane {
+
+namespace {
+
+// What the list part keeps for one main window while it lives: the services its providers and
+// rows borrow (the list windows, children of the main window, are gone before it ends) and the
+// Search Tree dialog, whose conditions stay from one run to the next. The dialog has no parent,
+// so the result lists can share it.
+struct FrameLists {
+  ListServices services;
+  std::shared_ptr<CSearchReqDialog> searchTree;
+};
+
+FrameLists& ListsOf(CMainFrame& frame) {
+  static std::map<CMainFrame*, std::unique_ptr<FrameLists>> all;
+  std::unique_ptr<FrameLists>& entry = all[&frame];
+  if (!entry) {
+    entry = std::make_unique<FrameLists>();
+    CMainFrame* key = &frame;
+    QObject::connect(&frame, &QObject::destroyed, [key] { all.erase(key); });
+  }
+  return *entry;
+}
+
+const ListServices& ServicesOf(CMainFrame& frame) {
+  ListServices* s = &ListsOf(frame).services;
+  CMainFrame* f = &frame;
+  s->session = &frame.Session();
+  s->data = frame.Data();
+  s->threePane = [f] { return f->IsThreePane(); };
+  s->broadcast = [f](QObject* sender, int kind, CDorvaneHint& hint) {
+    hint.SetSender(sender);
+    f->UpdateAllViews(kind, &hint);
+  };
+  s->selectedMemberNames = [f] { return f->m_aSelectedMemberNames; };
+  // The requirement window shows the requirement; it has no way yet to open at an element's page.
+  s->openRequirementWindow = [f](int32_t requirement, int32_t) {
+    const auto& make = f->Registry().factories.requirementDialog;
+    std::unique_ptr<RequirementDialog> dialog = make ? make(*f, kRequirementDialogNormal) : nullptr;
+    if (!dialog || !dialog->SetRequirement(requirement)) return false;
+    dialog->Exec();
+    return true;
+  };
+  return *s;
+}
+
+// Search Tree: the kept dialog in its tree-search mode; on OK the result list of its conditions.
+std::unique_ptr<ListProvider> SearchTreeList(CMainFrame& frame, int32_t) {
+  if (!frame.Data() || !frame.Data()->m_pRequirementAttributeFactory) return nullptr;
+  FrameLists& lists = ListsOf(frame);
+  if (!lists.searchTree) lists.searchTree = std::make_shared<CSearchReqDialog>(kSearchTreeMode, frame.Session());
+  if (lists.searchTree->DoModal() != valdo::win::IDOK) return nullptr;
+  auto provider = CreateListRecordDatas(ListDataKind::Search, ServicesOf(frame));
+  static_cast<CListChildSearchRecordDatas&>(*provider).SetSharedSearchDialog(lists.searchTree);
+  return provider;
+}
+
+}  // namespace
+
+void RegisterLists(ProgramRegistry& registry) {
+  const std::pair<ListKind, ListDataKind> kinds[] = {
+      {ListKind::ChildRequirement, ListDataKind::Requirement},
+      {ListKind::ChildChange, ListDataKind::Change},
+      {ListKind::ChildTodo, ListDataKind::Todo},
+      {ListKind::ChildNoAssigned, ListDataKind::NoAssigned},
+      {ListKind::ChildReviewRequired, ListDataKind::ReviewRequired},
+      {ListKind::ChildNoApproved, ListDataKind::NoApproved},
+      {ListKind::ChildPriority, ListDataKind::Priority},
+      {ListKind::RequirementLog, ListDataKind::RequirementLog},
+      {ListKind::Package, ListDataKind::Package},
+      {ListKind::MemberRequirements, ListDataKind::MemberRequirements},
+      {ListKind::Relation, ListDataKind::Relation},
+      {ListKind::Related, ListDataKind::Related},
+      {ListKind::Depend, ListDataKind::Depend},
+      {ListKind::UMLItem, ListDataKind::UMLItem},
+      {ListKind::File, ListDataKind::File},
+      {ListKind::AssignedMember, ListDataKind::AssignedMember},
+      {ListKind::TestItem, ListDataKind::TestItem},
+      {ListKind::Comment, ListDataKind::Comment},
+  };
+  registry.factories.searchTreeList = SearchTreeList;
+  for (auto [menuKind, dataKind] : kinds) {
+    registry.factories.listProviders[menuKind] = [dataKind](CMainFrame& frame) -> std::unique_ptr<ListProvider> {
+      // No project, no column set: the provider cannot be made.
+      if (!frame.Data() || !frame.Data()->m_pRequirementAttributeFactory) return nullptr;
+      return CreateListRecordDatas(dataKind, ServicesOf(frame));
+    };
+  }
+}
+
+}  // namespace dorvane

@@ -1,0 +1,125 @@
+#include "shell/programs/programlinks.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <filesystem>
+
+#include "platform/text/connectionstring.h"
+#include "resources/stringtable.h"
+
+namespace dorvane {
+
+namespace {
+
+constexpr std::string_view kServerSeparator = " --- ";
+constexpr size_t kMaxExpandedPath = 4096;
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+bool EndsWithNoCase(const std::string& text, std::string_view end) {
+  return text.size() >= end.size() && Lower(text.substr(text.size() - end.size())) == end;
+}
+
+}  // namespace
+
+std::optional<size_t> WordBookmarkDocumentEnd(const std::string& path) {
+  const std::string lower = Lower(path);
+  for (std::string_view mark : {".doc#", ".docx#"}) {
+    size_t at = lower.find(mark, 1);
+    if (at != std::string::npos) return at + mark.size() - 1;
+  }
+  return std::nullopt;
+}
+
+BookmarkLink SplitBookmarkLink(const std::string& link) {
+  size_t hash = link.rfind('#');
+  if (hash == std::string::npos) return {link, ""};
+  return {link.substr(0, hash), link.substr(hash + 1)};
+}
+
+bool IsServerProject(const std::string& projectString) { return projectString.find(kServerSeparator) != std::string::npos; }
+
+std::string ProjectFileFolder(const std::string& projectString) {
+  if (IsServerProject(projectString)) return "";
+  size_t slash = projectString.find_last_of('/');
+  return slash == std::string::npos ? "" : projectString.substr(0, slash + 1);
+}
+
+std::optional<std::string> ExpandPercentReferences(
+    const std::string& path, const std::function<std::optional<std::string>(const std::string&)>& lookup) {
+  std::string out;
+  size_t at = 0;
+  while (at < path.size()) {
+    size_t open = path.find('%', at);
+    size_t close = open == std::string::npos ? std::string::npos : path.find('%', open + 1);
+    if (close == std::string::npos) {
+      out.append(path, at);
+      break;
+    }
+    out.append(path, at, open - at);
+    std::string name = path.substr(open + 1, close - open - 1);
+    std::optional<std::string> value = name.empty() ? std::nullopt : lookup(name);
+    if (value) {
+      out += *value;
+      at = close + 1;
+    } else {
+      // Not a reference: the "%" stays and the next one may open one.
+      out += '%';
+      at = open + 1;
+    }
+  }
+  if (out.size() > kMaxExpandedPath) return std::nullopt;
+  return out;
+}
+
+FileItemAction ClassifyFileItem(const std::string& path, const std::string& workingFolder, std::string* resolved) {
+  // A scheme is two or more letters before ":", so "C:" of a Windows path is none.
+  size_t colon = path.find(':');
+  if (colon != std::string::npos && colon >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) &&
+      std::all_of(path.begin(), path.begin() + static_cast<long>(colon), [](unsigned char c) {
+        return std::isalnum(c) || c == '+' || c == '-' || c == '.';
+      })) {
+    if (resolved) *resolved = path;
+    const std::string scheme = Lower(path.substr(0, colon));
+    for (const char* allowed : {"http", "https", "ftp", "mailto", "file"})
+      if (scheme == allowed) return FileItemAction::OpenLink;
+    return FileItemAction::RefuseLink;
+  }
+  std::filesystem::path file = path;
+  if (file.is_relative() && !workingFolder.empty()) file = std::filesystem::path(workingFolder) / file;
+  if (resolved) *resolved = file.string();
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return FileItemAction::MissingFile;
+  if (S_ISDIR(st.st_mode)) return FileItemAction::OpenFile;
+  if ((st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0 || EndsWithNoCase(file.string(), ".desktop"))
+    return FileItemAction::ConfirmFile;
+  return FileItemAction::OpenFile;
+}
+
+int StartErrorCode(int error) {
+  switch (error) {
+    case ENOENT: return 2;
+    case ENOTDIR: return 3;
+    case EACCES:
+    case EPERM: return 5;
+    default: return error;
+  }
+}
+
+std::string LumilogProjectLine(const std::string& projectString) {
+  if (projectString.empty()) return "CMainFrame::OnLumilog m_strCurrentFilePath is empty";
+  return "CMainFrame::OnLumilog start = " + valdo::text::MaskPassword(projectString);
+}
+
+std::string BuildCheckAddress(const std::string& host, int build) {
+  return FormatText("http://%s/support/checknewbuild.cgi?b=%03d", host.c_str(), build);
+}
+
+}  // namespace dorvane

@@ -320,6 +320,12 @@ CRequestSheet* EditorController::SelectSheet(int index, bool focus) {
   return FocusCurrentSheet();
 }
 
+CalcValues EditorController::CollectPriorityVariables() const {
+  CalcValues variables;
+  for (CRequestSheet* page : pages_) page->CollectPriorityVariables(variables);
+  return variables;
+}
+
 bool EditorController::SelectElement(int32_t tlaid, bool focus) {
   int index = -1;
   switch (TypeOf(tlaid)) {

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/columns/calc.h"
 #include "editor/requirementsaver.h"
 #include "tessaly/idcounter.h"
 
@@ -142,6 +143,8 @@ class EditorController : public SaveHost {
   void ShowCurrentSheet() override;
   CRequestSheet* FocusCurrentSheet();
   bool SelectItemInPage(int32_t tlaid);
+  // Every page's current values for computed attributes, in page order.
+  CalcValues CollectPriorityVariables() const;
   bool ConfirmDiscardChanges();
   void MoveToAdjacentPage(bool backwards);
   // A tab click: false keeps the current tab.

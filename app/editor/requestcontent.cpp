@@ -25,6 +25,33 @@ constexpr const char* kNoName = "(no name)";
 
 }  // namespace
 
+bool WriteDetailPane(CXRichEditCtrl& pane, const DorvaneSession& session, tessaly::_Requirement& requirement) {
+  if (session.bUseExFormat != 0) {
+    // The file first: a detail that cannot be written leaves the requirement as it was.
+    std::string path;
+    try {
+      path = MakeTempFileName() + ".rtf";
+    } catch (const std::system_error& e) {
+      ShowMessageBox(SaveErrorMessage(e.what()));
+      return false;
+    }
+    if (!pane.SaveRTFFile(path)) {
+      ShowMessageBox(SaveErrorMessage(path));
+      return false;
+    }
+    requirement.DelExtendedAttribute("RTFDetail");
+    requirement.SetLoadLinkedDocumentFilename(path);
+    requirement.SetUseLinkedDocument(true);
+    return true;
+  }
+  requirement.DelExtendedAttribute("RTFDetail");
+  std::string rtf;
+  pane.GetRTFText(CXRichEditCtrl::TextFormat::Rtf, rtf);
+  requirement.put_RTFEDDetail(rtf);
+  requirement.SetUseLinkedDocument(false);
+  return true;
+}
+
 DescriptionSheet::DescriptionSheet(int templateId, EditorController& editor, QWidget* parent)
     : CRequestSheet(templateId, "Description", editor, parent) {}
 
@@ -96,37 +123,10 @@ bool DescriptionSheet::CheckSummary(std::string& summary, bool silent) {
   return true;
 }
 
-bool DescriptionSheet::WriteDetail(tessaly::_Requirement& requirement) {
-  if (Session().bUseExFormat != 0) {
-    // The file first: a detail that cannot be written leaves the requirement as it was.
-    std::string path;
-    try {
-      path = MakeTempFileName() + ".rtf";
-    } catch (const std::system_error& e) {
-      ShowMessageBox(SaveErrorMessage(e.what()));
-      return false;
-    }
-    if (!pane_->SaveRTFFile(path)) {
-      ShowMessageBox(SaveErrorMessage(path));
-      return false;
-    }
-    requirement.DelExtendedAttribute("RTFDetail");
-    requirement.SetLoadLinkedDocumentFilename(path);
-    requirement.SetUseLinkedDocument(true);
-    return true;
-  }
-  requirement.DelExtendedAttribute("RTFDetail");
-  std::string rtf;
-  pane_->GetRTFText(CXRichEditCtrl::TextFormat::Rtf, rtf);
-  requirement.put_RTFEDDetail(rtf);
-  requirement.SetUseLinkedDocument(false);
-  return true;
-}
-
 bool DescriptionSheet::ApplyPrimary(tessaly::_Requirement& r, bool silent) {
   std::string summary = summary_->GetText().toStdString();
   if (!CheckSummary(summary, silent)) return false;
-  if (detailChanged_ && !WriteDetail(r)) return false;
+  if (detailChanged_ && !WriteDetailPane(*pane_, Session(), r)) return false;
   r.put_Name(summary);
   if (alias_) r.put_Alias(alias_->GetText().toStdString());
   return true;

@@ -17,6 +17,11 @@ namespace dorvane {
 class CXEdit;
 class CXRichEditCtrl;
 
+// A changed detail written into the requirement: as rich text, or with the extended format on
+// as the element's linked document through a temporary ".rtf" file (written first, so that a
+// failure leaves the requirement as it was; the reason is shown). false when it failed.
+bool WriteDetailPane(CXRichEditCtrl& pane, const DorvaneSession& session, tessaly::_Requirement& requirement);
+
 // The longest summary stored without a question.
 inline constexpr int kSummaryLimit = 240;
 
@@ -58,7 +63,6 @@ class DescriptionSheet : public CRequestSheet {
   void OnTextChanged();
   void OnDetailModified();
   bool CheckSummary(std::string& summary, bool silent);
-  bool WriteDetail(tessaly::_Requirement& requirement);
 };
 
 class CRequestContent : public DescriptionSheet {

@@ -12,6 +12,8 @@
 // detail loader SetDetail and the detail font. GUI thread only.
 #pragma once
 
+#include "data/columns/calc.h"
+
 #include <QWidget>
 #include <cstdint>
 #include <string>
@@ -77,6 +79,9 @@ class CRequestSheet : public QWidget {
   // UM_UPDATE_SHEET passed on by the editor to every page (nothing in the base); the hint
   // belongs to its sender and lives only during the call.
   virtual void OnUpdateSheet(int /*kind*/, CDorvaneHint* /*hint*/) {}
+  // The page's current, unsaved values that computed attributes may use, by attribute
+  // caption or user attribute name (an existing key is overwritten). Nothing in the base.
+  virtual void CollectPriorityVariables(CalcValues& /*variables*/) {}
 
   // --- For the pages.
   void SetEntryButtons(int mode);

@@ -356,6 +356,7 @@ constexpr StringEntry kStrings[] = {
     {697, "ItemNote"},
     {698, "ItemStereotype"},
     {699, "Rel. Stereotype"},
+    {703, "%s convert to number is failed."},
     {704, "Package Path"},
     {705, "Package TL Path"},
     {706, "Dest. Reqs."},

@@ -4,9 +4,12 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
+#include <memory>
 #include <vector>
 
 #include "data/dorvanedata.h"
+#include "data/session.h"
+#include "editor/request.h"
 #include "tessaly/elementlist.h"
 #include "tessaly/package.h"
 #include "tessaly/requirement.h"
@@ -26,6 +29,19 @@ inline std::vector<valdo::com::ComPtr<tessaly::_Requirement>> AllRequirements(CD
     }
   }
   return out;
+}
+
+// A shown editor in normal mode over the project, its modified notices recorded.
+inline std::unique_ptr<CRequest> MakeShownEditor(CDorvaneData& data, DorvaneSession& session,
+                                                 std::vector<bool>& modified) {
+  EditorContext c;
+  c.data = &data;
+  c.session = &session;
+  auto editor = std::make_unique<CRequest>(0, c);
+  QObject::connect(editor.get(), &CRequest::editorModified, [&modified](bool m) { modified.push_back(m); });
+  editor->resize(700, 500);
+  editor->show();
+  return editor;
 }
 
 // Key presses carrying each character, as an input method delivers them.

@@ -179,15 +179,7 @@ class DescriptionTest : public ::testing::Test {
     h_.data->CloseProject();
   }
   CRequest& Editor() {
-    if (!editor_) {
-      EditorContext c;
-      c.data = h_.data.get();
-      c.session = &h_.session;
-      editor_ = std::make_unique<CRequest>(0, c);
-      QObject::connect(editor_.get(), &CRequest::editorModified, [this](bool m) { modified_.push_back(m); });
-      editor_->resize(700, 500);
-      editor_->show();
-    }
+    if (!editor_) editor_ = MakeShownEditor(*h_.data, h_.session, modified_);
     return *editor_;
   }
   EditorController& C() { return Editor().Controller(); }

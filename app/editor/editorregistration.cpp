@@ -1,6 +1,7 @@
 #include "editor/editorregistration.h"
 
 #include "editor/request.h"
+#include "editor/requestchangehistory.h"
 #include "editor/requestdetail.h"
 #include "editor/requestdialog.h"
 #include "editor/requirementpane.h"
@@ -14,6 +15,9 @@ namespace dorvane {
 void RegisterEditor(ProgramRegistry& registry) {
   RegisterPageKind(PageKind::Detail, [](const PageRow& row, EditorController& editor, QWidget* parent) -> CRequestSheet* {
     return new CRequestDetail(row.templateId, editor, parent);
+  });
+  RegisterPageKind(PageKind::ChangeHistory, [](const PageRow& row, EditorController& editor, QWidget* parent) -> CRequestSheet* {
+    return new CRequestChangeHistory(row.templateId, editor, parent);
   });
   registry.pages.editorPane = [](CMainFrame& frame, QWidget* parent) -> std::unique_ptr<EditorPane> {
     return std::make_unique<RequirementPane>(ContextOf(frame), parent);

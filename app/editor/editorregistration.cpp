@@ -2,6 +2,7 @@
 
 #include "editor/request.h"
 #include "editor/requestchangehistory.h"
+#include "editor/requestcomment.h"
 #include "editor/requestdetail.h"
 #include "editor/requestdialog.h"
 #include "editor/requirementpane.h"
@@ -15,6 +16,9 @@ namespace dorvane {
 void RegisterEditor(ProgramRegistry& registry) {
   RegisterPageKind(PageKind::Detail, [](const PageRow& row, EditorController& editor, QWidget* parent) -> CRequestSheet* {
     return new CRequestDetail(row.templateId, editor, parent);
+  });
+  RegisterPageKind(PageKind::Comment, [](const PageRow& row, EditorController& editor, QWidget* parent) -> CRequestSheet* {
+    return new CRequestComment(row.templateId, editor, parent);
   });
   RegisterPageKind(PageKind::ChangeHistory, [](const PageRow& row, EditorController& editor, QWidget* parent) -> CRequestSheet* {
     return new CRequestChangeHistory(row.templateId, editor, parent);

@@ -14,6 +14,7 @@
 #include "data/differencename.h"
 #include "data/session.h"
 #include "editor/editorcontroller.h"
+#include "editor/pagelist.h"
 #include "editor/requestdialog.h"
 #include "platform/com/variant.h"
 #include "resources/stringtable.h"
@@ -29,36 +30,6 @@ constexpr uint32_t kCreateNotice = 398;
 constexpr int32_t kLastUpdated = 183;
 constexpr int32_t kUpdatedBy = 222;
 constexpr int kRevisionRole = Qt::UserRole;
-
-QTreeWidget* Table(QWidget* parent, const char* id, std::initializer_list<uint32_t> captions) {
-  auto* t = new QTreeWidget(parent);
-  t->setObjectName(id);
-  t->setRootIsDecorated(false);
-  t->setSelectionBehavior(QAbstractItemView::SelectRows);
-  QStringList headers;
-  for (uint32_t c : captions) headers << QString::fromStdString(ResourceString(c));
-  t->setHeaderLabels(headers);
-  return t;
-}
-
-QPushButton* Button(QWidget* parent, const char* id, const char* text) {
-  auto* b = new QPushButton(text, parent);
-  b->setObjectName(id);
-  b->setAutoDefault(false);
-  return b;
-}
-
-// The column widths of a table: the stored ones where set, else the defaults; a width the
-// user sets is stored.
-void KeepWidths(CRequestSheet& page, QTreeWidget& table, const char* key, std::initializer_list<int> defaults) {
-  int column = 0;
-  for (int width : defaults) {
-    const int stored = page.LoadColumnWidth(key, column);
-    table.setColumnWidth(column++, stored != 0 ? stored : width);
-  }
-  QObject::connect(table.header(), &QHeaderView::sectionResized, &page,
-                   [&page, key](int index, int, int width) { page.SaveColumnWidth(key, index, width); });
-}
 
 com::ComPtr<tessaly::_RequirementLog> EntryOfRevision(tessaly::_RequirementLogList& history, int32_t revision) {
   for (int32_t i = 0, n = history.Count(); i < n; ++i)
@@ -93,13 +64,13 @@ CRequestChangeHistory::CRequestChangeHistory(int templateId, EditorController& e
   notice_->setObjectName("1017");
   notice_->setReadOnly(true);
   notice_->hide();
-  report_ = Table(this, "1182", {434, 646, 647});
+  report_ = MakePageList(this, "1182", {434, 646, 647});
   grid->addWidget(notice_, 3, 0, 1, 4);
   grid->addWidget(report_, 3, 0, 1, 4);
   auto* buttons = new QHBoxLayout;
-  view_ = Button(this, "1250", "&View");
-  rollback_ = Button(this, "1251", "&Rollback");
-  diff_ = Button(this, "1252", "&Diff");
+  view_ = MakePageButton(this, "1250", "&View");
+  rollback_ = MakePageButton(this, "1251", "&Rollback");
+  diff_ = MakePageButton(this, "1252", "&Diff");
   buttons->addStretch(1);
   buttons->addWidget(view_);
   buttons->addWidget(rollback_);
@@ -108,13 +79,13 @@ CRequestChangeHistory::CRequestChangeHistory(int templateId, EditorController& e
   auto* listLabel = new QLabel("Update Log List:", this);
   listLabel->setObjectName("1225");
   grid->addWidget(listLabel, 5, 0, 1, 4);
-  list_ = Table(this, "1002", {374, 375, 376});
+  list_ = MakePageList(this, "1002", {374, 375, 376});
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   grid->addWidget(list_, 6, 0, 1, 4);
   grid->setRowStretch(3, 1);
   grid->setRowStretch(6, 1);
-  KeepWidths(*this, *list_, "UpdateHistory", {60, 151, 166});
-  KeepWidths(*this, *report_, "UpdateHistoryDetail", {80, 130, 130});
+  KeepColumnWidths(*this, *list_, "UpdateHistory", {60, 151, 166});
+  KeepColumnWidths(*this, *report_, "UpdateHistoryDetail", {80, 130, 130});
 
   diff_->setEnabled(false);
   view_->setEnabled(false);

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "editor/pagelist.h"
 #include "editor/request.h"
 #include "editor/requestsheet.h"
 #include "resources/stringtable.h"
@@ -31,13 +32,6 @@ QString Text(uint32_t id) { return QString::fromStdString(ResourceString(id)); }
 
 bool IsRequirement(int32_t tlaid) { return (tlaid & tessaly::kObjectTypeMask) == tessaly::TypeRequirement; }
 
-QPushButton* MakeButton(QWidget* parent, const char* id, const QString& text) {
-  auto* b = new QPushButton(text, parent);
-  b->setObjectName(id);
-  b->setAutoDefault(false);
-  return b;
-}
-
 // The main window's wait cursor while a save runs.
 class WaitCursor {
  public:
@@ -55,13 +49,13 @@ CRequestDialog::CRequestDialog(int mode, EditorContext context, QWidget* parent)
   editor_ = new CRequest(mode, context_, this);
   caption_ = Text(mode == 1 ? kNewChangeCaption : kNewRequirementCaption);
 
-  original_ = MakeButton(this, "1195", "Original &Requirement");
-  up_ = MakeButton(this, "1053", "&Up");
-  down_ = MakeButton(this, "1196", "&Down");
-  ok_ = MakeButton(this, "1", "&OK");
+  original_ = MakePageButton(this, "1195", "Original &Requirement");
+  up_ = MakePageButton(this, "1053", "&Up");
+  down_ = MakePageButton(this, "1196", "&Down");
+  ok_ = MakePageButton(this, "1", "&OK");
   ok_->setDefault(true);
-  cancel_ = MakeButton(this, "2", "&Cancel");
-  apply_ = MakeButton(this, "1422", "&Apply");
+  cancel_ = MakePageButton(this, "2", "&Cancel");
+  apply_ = MakePageButton(this, "1422", "&Apply");
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(original_);
   buttons->addWidget(up_);

@@ -100,6 +100,7 @@ constexpr StringEntry kStrings[] = {
     {249, "All To-Do lists"},
     {250, "To-Do list for %s"},
     {252, "Please enter comments."},
+    {253, "Please enter a member."},
     {254, "You can't select the Model Root package."},
     {255, "Requirements for %s"},
     {260, "Dorvane requires newer build of Tarvolin. \nDorvane will terminate."},

@@ -223,6 +223,9 @@ void CXRichEditCtrl::ApplyDetailFont(const QFont& font) {
   if (!editor_) return;
   {
     Programmatic guard(*this);
+    // One edit: the document is laid out once for all the format changes.
+    QTextCursor edit(editor_->document());
+    edit.beginEditBlock();
     const QString face = font.family();
     const double points = PointSize(font, *this);
     if (outside_) {
@@ -240,6 +243,7 @@ void CXRichEditCtrl::ApplyDetailFont(const QFont& font) {
       editor_->SelectRange(0, 0);
       SetFont(font, true);
     }
+    edit.endEditBlock();
   }
   changed_ = false;
 }

@@ -24,8 +24,9 @@ namespace dorvane {
 
 namespace {
 
-// Half a second as a fraction of a day: closer date-times count as equal.
+// Half a second as a fraction of a day.
 constexpr double kHalfSecond = 5.787037037037037e-6;
+constexpr double kSecondsPerDay = 86400.0;
 
 std::unordered_map<std::string, int>& LevelTable() {
   static std::unordered_map<std::string, int> table;
@@ -47,8 +48,7 @@ int CompareText(std::string_view a, std::string_view b) {
 }
 
 int CompareInteger(std::string_view a, std::string_view b) {
-  const long long x = std::atoll(std::string(a).c_str());
-  const long long y = std::atoll(std::string(b).c_str());
+  const int32_t x = ReadInteger32(a), y = ReadInteger32(b);
   return x < y ? -1 : (x > y ? 1 : 0);
 }
 
@@ -87,8 +87,11 @@ int CompareDateTime(std::string_view a, std::string_view b) {
   if (!va && !vb) return 0;
   if (!va) return 1;
   if (!vb) return -1;
-  if (std::fabs(x - y) < kHalfSecond) return 0;
-  return LinearDays(x) > LinearDays(y) ? 1 : -1;
+  // Whole seconds: "closer than half a second" would not be transitive, and sorting needs
+  // an order that is.
+  const long long sx = std::llround(LinearDays(x) * kSecondsPerDay);
+  const long long sy = std::llround(LinearDays(y) * kSecondsPerDay);
+  return sx < sy ? -1 : (sx > sy ? 1 : 0);
 }
 
 int PositionIn(const std::vector<std::string>& names, std::string_view text) {
@@ -127,6 +130,11 @@ int32_t KindOfAttribute(const AttributeValueSources& sources, int32_t id) {
 }  // namespace
 
 void ResetLevelTableForTests() { LevelTable().clear(); }
+
+int32_t ReadInteger32(std::string_view text) {
+  const long long v = std::strtoll(std::string(text).c_str(), nullptr, 10);
+  return static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+}
 
 int GetLevelValue(const AttributeValueSources& sources, std::string_view text) {
   auto& table = LevelTable();

@@ -46,6 +46,9 @@ int GetLevelValue(const AttributeValueSources& sources, std::string_view text);
 // The signed integer of the first run of digits; negative when '-' stands directly before it.
 // A run beyond the 32-bit range saturates.
 int32_t ParseLeadingInteger(std::string_view text);
+// The integer the C library reads from the text (leading blanks, a sign, digits; 0 without
+// digits), saturated at the 32-bit range.
+int32_t ReadInteger32(std::string_view text);
 // Never null; empty without a requirement. Data-layer failures raise DataCallError.
 std::unique_ptr<CalcValues> GetPriorityValueVariables(const AttributeValueSources& sources,
                                                       tessaly::_Requirement* requirement);

@@ -6,6 +6,7 @@
 
 #include "data/dorvanedata.h"
 #include "data/session.h"
+#include "options/optionboolstr.h"
 #include "resources/stringtable.h"
 #include "shell/messagebox.h"
 #include "shell/tracelog.h"
@@ -17,15 +18,6 @@ namespace dorvane {
 namespace com = valdo::com;
 
 namespace {
-
-constexpr int32_t kObjectTypeMask = 0x7F000000;
-
-bool EqualsNoCase(const std::string& a, const char* b) {
-  size_t i = 0;
-  for (; i < a.size() && b[i]; ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return i == a.size() && !b[i];
-}
 
 // A package ID below 0x10000 written as a number stands for a string of the table.
 std::string PackageIdText(const std::string& id) {
@@ -68,10 +60,10 @@ int NextPageIndex(int current, int count, bool forward, bool threePane) {
 
 std::string GetPackageIDPrefix(CDorvaneData& data, const DorvaneSession& session, tessaly::_Requirement* requirement,
                                int32_t parentTlaid) {
-  if (!EqualsNoCase(session.Option("AddPackageID"), "true")) return {};
+  if (!COptionBoolStr::IsTrue(session.Option("AddPackageID"))) return {};
   if (requirement) return PackageIdText(requirement->GetParentPackageID());
   int32_t handle = parentTlaid;
-  const int32_t type = handle & kObjectTypeMask;
+  const int32_t type = handle & tessaly::kObjectTypeMask;
   if (handle == 0 || (type != tessaly::TypePackage && type != tessaly::TypeRequirement)) {
     com::ComPtr<tessaly::_Package> work = data.GetRootPackage();
     handle = work ? work->get_TLAID() : 0;

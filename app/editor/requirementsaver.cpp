@@ -6,6 +6,7 @@
 
 #include "data/dorvanedata.h"
 #include "data/session.h"
+#include "options/optionboolstr.h"
 #include "platform/com/variant.h"
 #include "resources/stringtable.h"
 #include "shell/dorvanehint.h"
@@ -32,15 +33,6 @@ constexpr uint32_t kErrorOccurred = 287;
 constexpr uint32_t kInternalError = 448;
 constexpr uint32_t kUnexpectedError = 502;
 constexpr int32_t kChangeRelationFlag = 3;
-constexpr int32_t kObjectTypeMask = 0x7F000000;
-
-bool IsTrue(const std::string& text) {
-  if (text.size() != 4) return false;
-  static constexpr std::string_view kTrue = "true";
-  for (size_t i = 0; i < 4; ++i)
-    if (std::tolower(static_cast<unsigned char>(text[i])) != kTrue[i]) return false;
-  return true;
-}
 
 // The data layer's reason made readable for string 287.
 std::string ReasonText(const std::string& error) {
@@ -95,7 +87,7 @@ std::string RequirementSaver::RelationDateText(double oleDate) {
 
 bool RequirementSaver::CreateElement() {
   int32_t parent = state_.parentTlaid;
-  const int32_t type = parent & kObjectTypeMask;
+  const int32_t type = parent & tessaly::kObjectTypeMask;
   if (type != tessaly::TypeRequirement && type != tessaly::TypePackage) parent = 0;
   if (parent == 0) {
     com::ComPtr<_Package> root = data_.GetRootPackage();
@@ -131,7 +123,7 @@ void RequirementSaver::RemoveNewElement() {
 
 bool RequirementSaver::StoreNew() {
   _Requirement& r = *state_.requirement;
-  const bool createRelation = state_.mode != 1 && IsTrue(session_.Option("AutoAddRealize"));
+  const bool createRelation = state_.mode != 1 && COptionBoolStr::IsTrue(session_.Option("AutoAddRealize"));
   if (!r.UpdateWithRelation(createRelation)) return false;
   state_.tlaid = r.get_TLAID();
   if (state_.mode == 1) {

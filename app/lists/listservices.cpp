@@ -19,11 +19,6 @@ bool IsTrueText(const std::string& text) {
          });
 }
 
-QDateTime DateTimeFromOle(double oleDate) {
-  const valdo::com::DateParts p = valdo::com::OleDateToParts(oleDate);
-  return QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second));
-}
-
 int SmallIconWidth() {
   return qApp && QApplication::style() ? QApplication::style()->pixelMetric(QStyle::PM_SmallIconSize) : 16;
 }

@@ -6,6 +6,8 @@
 // thread only.
 #pragma once
 
+#include "data/datetext.h"
+
 #include <QDateTime>
 
 #include <cstdint>
@@ -29,8 +31,6 @@ enum class ListFilterKind { None, Requirement, AssignedMember, Comment, File, Up
 
 // The text equals "true" without regard to case (flags and options).
 bool IsTrueText(const std::string& text);
-// An OLE date (civil time) as a local date-time.
-QDateTime DateTimeFromOle(double oleDate);
 // The system's small-icon width (16 without a style).
 int SmallIconWidth();
 

@@ -72,9 +72,7 @@ std::string RequirementAttributeText(const ListServices& services, tessaly::_Req
 
 }  // namespace
 
-std::string ListDateText(double oleDate) {
-  return QLocale::system().toString(DateTimeFromOle(oleDate), QLocale::ShortFormat).toStdString();
-}
+std::string ListDateText(double oleDate) { return DateText(oleDate); }
 
 // ---- Item rows ---------------------------------------------------------------------------
 

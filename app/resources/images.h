@@ -20,6 +20,10 @@ inline constexpr int kBitmapFormatToolbar = 133;
 // grey, ticked and disabled).
 inline constexpr int kBitmapCheckImages = 368;
 
+// Bitmap 237: the requirement editor's tab images, a strip of 10 images of 16 x 15 on the
+// transparent colour RGB(192, 192, 192).
+inline constexpr int kBitmapEditorTabs = 237;
+
 // The bitmap of that number; a null image when the program has none.
 QImage LoadResourceBitmap(int id);
 

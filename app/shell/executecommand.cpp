@@ -1,5 +1,7 @@
 #include "shell/executecommand.h"
 
+#include "data/differencename.h"
+
 #include <condition_variable>
 #include <cstdlib>
 #include <exception>
@@ -169,18 +171,7 @@ bool CExecuteCommand::GetChangeString(int32_t tlaid, int, int changeItem, std::s
     if (!last->GetDifference(i, term, before, after)) continue;
     const int32_t number = static_cast<int32_t>(std::strtol(term.ToString().c_str(), nullptr, 10));
     if (number == kLastUpdatedAttribute || number == kUpdatedByAttribute) continue;
-    std::string name;
-    if (number >= 60001 && number <= 60999) {
-      if (session_.m_pUserAttributes)
-        if (const CUserAttribute* a = session_.m_pUserAttributes->Find(number)) name = a->GetName();
-    } else if (number >= 50000 && number <= 59999) {
-      if (session_.m_pMultiLanguageSettings) {
-        auto& captions = session_.m_pMultiLanguageSettings->mapTransCaptions;
-        if (auto it = captions.find(number); it != captions.end()) name = it->second;
-      }
-    } else {
-      name = ResourceString(static_cast<uint32_t>(number));
-    }
+    const std::string name = DifferenceAttributeName(session_, number);
     const char* format = number == kDetailAttribute ? "%s : \"%s\" -> \"%s\"\r\n" : "%s : %s -> %s\r\n";
     out += FormatText(format, name.c_str(), before.ToString().c_str(), after.ToString().c_str());
   }

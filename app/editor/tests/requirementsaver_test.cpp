@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "editor/requirementsaver.h"
+#include "editorfixture.h"
 #include "projectharness.h"
 #include "resources/stringtable.h"
 #include "shell/executecommand.h"
@@ -90,20 +91,7 @@ class SaveTest : public ::testing::Test {
   void TearDown() override { h_.data->CloseProject(); }
 
   // The requirements of the project in tree order, as the data layer gives them.
-  std::vector<com::ComPtr<_Requirement>> Requirements() {
-    std::vector<com::ComPtr<_Requirement>> out;
-    std::vector<com::ComPtr<tessaly::_ElementList>> lists{h_.data->GetRootPackage()->GetChildList()};
-    while (!lists.empty()) {
-      auto list = lists.back();
-      lists.pop_back();
-      for (int32_t i = 0; i < list->Count(); ++i) {
-        auto item = list->GetAt(i);
-        if (auto p = item.As<tessaly::_Package>()) lists.push_back(p->GetChildList());
-        if (auto r = item.As<_Requirement>()) out.push_back(r);
-      }
-    }
-    return out;
-  }
+  std::vector<com::ComPtr<_Requirement>> Requirements() { return AllRequirements(*h_.data); }
   std::string Sql(const std::string& sql) {
     std::string out = Sqlite(path_, sql);
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();

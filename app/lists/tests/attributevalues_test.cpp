@@ -1,6 +1,12 @@
 // Attribute value orders: leading integers, levels, the sort kinds and the status order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "data/attributevalues.h"
 #include "listfixture.h"
 
@@ -30,12 +36,17 @@ TEST(CompareAttributeValues, EachSortKindOrdersItsWay) {
       {"text_10_before_2", 177, 1, "10", "2", -1},
       {"decimal_2_before_10", 177, 64, "2", "10", -1},
       {"integer", 1, 2, " -3", "2", -1},
+      {"integer_saturates_at_32_bits", 1, 2, "99999999999999999999", "2147483647", 0},
+      {"integer_saturates_below", 1, 2, "-99999999999999999999", "-2147483648", 0},
       {"level_high_first", 179, 0, "High", "Low", -1},
       {"level_unknown_last", 179, 0, "", "Low", 1},
       {"level_is_exact", 179, 4, "medium", "Medium", 1},
       {"dates_empty_equal", 182, 0, "", "", 0},
       {"date_empty_after_valid", 184, 0, "", "2024/01/02", 1},
       {"date_order", 183, 16, "2024/01/02 10:00:00", "2024/01/10", -1},
+      {"date_same_second_equal", 183, 16, "2024-01-02 10:00:00", "2024/01/02 10:00", 0},
+      {"before_1899_time_after_the_day", 182, 16, "1899/12/28 12:00:00", "1899/12/28", 1},
+      {"before_1899_earlier_day_first", 182, 16, "1899/12/27 23:00:00", "1899/12/28 01:00:00", -1},
       {"unknown_kind_equal", 178, 8, "a", "b", 0},
       {"version_as_decimal_number", 217, 0, "1.10", "1.9", -1},
   };
@@ -45,6 +56,34 @@ TEST(CompareAttributeValues, EachSortKindOrdersItsWay) {
   }
   EXPECT_EQ(GetLevelValue(none, "Medium"), 2);
   EXPECT_EQ(GetLevelValue(none, "medium"), 0);
+}
+
+TEST(CompareAttributeValues, RandomDateTextsSortInAStrictWeakOrder) {
+  const AttributeValueSources none;
+  std::mt19937 random(7);
+  std::vector<std::string> texts;
+  char buffer[40];
+  for (int i = 0; i < 100000; ++i) {
+    const unsigned r = random();
+    if (r % 50 == 0) {
+      texts.emplace_back("");
+      continue;
+    }
+    const int year = 1890 + static_cast<int>(r % 20), day = 1 + static_cast<int>((r >> 5) % 28);
+    if (r % 7 == 0) std::snprintf(buffer, sizeof buffer, "%d/12/%02d", year, day);
+    else std::snprintf(buffer, sizeof buffer, "%d/12/%02d %02u:%02u:%02u", year, day, (r >> 10) % 24, (r >> 15) % 60, (r >> 21) % 60);
+    texts.emplace_back(buffer);
+  }
+  auto less = [&](const std::string& a, const std::string& b) { return CompareAttributeValues(none, 182, a, b, 0) < 0; };
+  std::sort(texts.begin(), texts.end(), less);
+  ASSERT_TRUE(std::is_sorted(texts.begin(), texts.end(), less));
+  for (size_t i = 0; i + 2 < texts.size(); i += 997) {
+    const std::string &a = texts[i], &b = texts[i + 1], &c = texts[i + 2];
+    EXPECT_FALSE(less(a, a));
+    EXPECT_EQ(CompareAttributeValues(none, 182, a, b, 0), -CompareAttributeValues(none, 182, b, a, 0)) << a << " " << b;
+    if (!less(b, a) && !less(c, b)) EXPECT_FALSE(less(c, a)) << a << " " << b << " " << c;
+  }
+  EXPECT_EQ(texts.back(), "") << "empty texts last";
 }
 
 class ListOrders : public testing::ListFixture {};

@@ -2,6 +2,7 @@
 // one line that calls its Register function (declared beside it).
 #include "baselines/baselineregistration.h"
 #include "docoutput/docoutputregistration.h"
+#include "editor/editorregistration.h"
 #include "lists/listregistration.h"
 #include "matrix/matrixregistration.h"
 #include "options/optionregistration.h"
@@ -19,6 +20,7 @@ void RegisterProgramCommands(ProgramRegistry& registry) {
   RegisterMainCommands(registry);
   RegisterBaselines(registry);
   RegisterDocumentOutput(registry);
+  RegisterEditor(registry);
   RegisterLists(registry);
   RegisterOptions(registry);
   RegisterProjectTree(registry);

@@ -43,6 +43,8 @@ class QtWriter {
   QtWriter(const rtf::Document& doc, QTextDocument& out) : doc_(doc), out_(out), cursor_(&out) {}
 
   void Write() {
+    // One edit for the whole document: the layout runs once, not after every paragraph.
+    cursor_.beginEditBlock();
     for (const rtf::Block& block : doc_.blocks) {
       if (const auto* para = std::get_if<rtf::Paragraph>(&block)) {
         Paragraph(*para, cursor_, reuseBlock_);
@@ -52,6 +54,7 @@ class QtWriter {
       }
     }
     if (reuseBlock_) MarkFiller(cursor_);
+    cursor_.endEditBlock();
   }
 
  private:

@@ -44,10 +44,15 @@ RichTextDialogs& RichTextEditor::Dialogs() const {
 }
 
 void RichTextEditor::Load(const rtf::Document& doc) {
+  rtf::Document copy = doc;
+  Load(std::move(copy));
+}
+
+void RichTextEditor::Load(rtf::Document&& doc) {
   Silence silence(*this);
-  *tables_ = doc;
-  tables_->blocks.clear();
   ToQTextDocument(doc, *document());
+  doc.blocks.clear();
+  *tables_ = std::move(doc);
   document()->clearUndoRedoStacks();
   document()->setModified(false);
   moveCursor(QTextCursor::Start);

@@ -131,6 +131,8 @@ class RichTextEditor : public QTextEdit {
  private:
   class Silence;
   void Load(const rtf::Document& doc);
+  // The same for a document read just now: its paragraphs are not copied.
+  void Load(rtf::Document&& doc);
   void InsertDocument(const rtf::Document& inserted);
   bool SelectionAll(bool (*test)(const QTextCharFormat&)) const;
   void ToggleList(int style);

@@ -1,0 +1,23 @@
+// The lists and reports of the editor's pages: rows without a tree, captions from the string
+// table, and column widths kept under "%sTabListColumnWidth%d" of the page's list key.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+class QPushButton;
+class QString;
+class QTreeWidget;
+class QWidget;
+
+namespace dorvane {
+
+class CRequestSheet;
+
+// A button named by its control id that is not a default button.
+QPushButton* MakePageButton(QWidget* parent, const char* id, const QString& text);
+QTreeWidget* MakePageList(QWidget* parent, const char* id, std::initializer_list<uint32_t> captions);
+// The stored widths where set, else the defaults; a width the user sets is stored.
+void KeepColumnWidths(CRequestSheet& page, QTreeWidget& list, const char* key, std::initializer_list<int> defaults);
+
+}  // namespace dorvane

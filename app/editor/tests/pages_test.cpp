@@ -1,0 +1,349 @@
+// The page base as a widget (its splitter, entry buttons and keys) and the two Description
+// pages in a real editor over real project files: what they load, what they write, and what
+// they tell the editor.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <filesystem>
+
+#include "controls/colorcombobox.h"
+#include "controls/xedit.h"
+#include "controls/xrichedit.h"
+#include "data/columns/multilanguagesettings.h"
+#include "data/session.h"
+#include "editor/request.h"
+#include "editor/requestcontent.h"
+#include "editor/requestcontentml.h"
+#include "editorfixture.h"
+#include "projectharness.h"
+#include "shell/profile.h"
+#include "tessaly/requirementtxdata.h"
+#include "ui/richtext/richtexteditor.h"
+#include "ui/splitter/splitterbar.h"
+
+namespace dorvane::testing {
+namespace {
+
+namespace com = valdo::com;
+using tessaly::_Requirement;
+
+// --- The page base without a project.
+
+class NoView : public EditorView {
+ public:
+  CRequestSheet* CreatePage(const PageRow&) override { return nullptr; }
+  void DestroyPages() override {}
+  void SetTabs(const std::vector<std::pair<std::string, int>>&) override {}
+  void ShowPage(int) override {}
+  void SetRedraw(bool) override {}
+  void EditorModified(bool) override {}
+  void EditorReadOnly(bool) override {}
+  void UpdateSheet(int, int32_t) override {}
+};
+
+// A page with a splitter placeholder 100 px above the bottom of its 400 px template (or 200 px
+// from the top), margins 120 above and 80 below.
+class SplitterPage : public CRequestSheet {
+ public:
+  SplitterPage(EditorController& editor, bool withBar, std::string name, int anchor)
+      : CRequestSheet(111, "Files", editor) {
+    resize(300, 400);
+    m_strPageName = std::move(name);
+    m_nSplitterAnchor = anchor;
+    m_nSplitterMinTop = 120;
+    m_nSplitterMinBottom = 80;
+    if (withBar) {
+      auto* placeholder = new QWidget(this);
+      placeholder->setObjectName("130");
+      placeholder->setGeometry(10, anchor == 1 ? 300 : 200, 280, 4);
+    }
+  }
+};
+
+EditorContext SessionOnly(DorvaneSession& session) {
+  EditorContext c;
+  c.session = &session;
+  return c;
+}
+
+class PageBase : public ::testing::Test {
+ protected:
+  DorvaneSession session_;
+  NoView view_;
+  EditorController editor_{0, SessionOnly(session_), view_};
+};
+
+struct BarCase {
+  const char* name;
+  bool withBar;
+  const char* pageName;
+  int anchor;
+  int stored;       // "SplitterValue<name>" before the page opens
+  int height;       // the page's height after it opens
+  int expectedY;    // -1: no bar
+  int expectedPos;  // after the layout, what the next move starts from
+};
+class Bar : public PageBase, public ::testing::WithParamInterface<BarCase> {};
+
+TEST_P(Bar, IsPlacedClampedAndRemembered) {
+  const BarCase& c = GetParam();
+  if (*c.pageName) WriteProfileInt(kSettingsSection, std::string("SplitterValue") + c.pageName, c.stored);
+  SplitterPage page(editor_, c.withBar, c.pageName, c.anchor);
+  page.InitDialog();
+  page.resize(300, c.height);
+  page.ResizeControls();
+  if (c.expectedY < 0) {
+    EXPECT_EQ(page.Splitter(), nullptr);
+  } else {
+    ASSERT_NE(page.Splitter(), nullptr);
+    EXPECT_EQ(page.Splitter()->objectName(), "130");
+    EXPECT_EQ(page.Splitter()->y(), c.expectedY);
+    EXPECT_EQ(page.Splitter()->width(), 280) << "insets kept";
+  }
+  EXPECT_EQ(page.SplitterPos(), c.expectedPos);
+  page.OnSplitterMoved(-10);
+  EXPECT_EQ(page.SplitterPos(), c.expectedPos - 10) << "a move starts from the clamped offset";
+  const int written = GetProfileInt(kSettingsSection, std::string("SplitterValue") + c.pageName, 12345);
+  if (std::string(c.pageName).empty()) EXPECT_EQ(written, 12345) << "an unnamed page writes nothing";
+  else EXPECT_EQ(written, c.expectedPos - 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Bar,
+    ::testing::Values(BarCase{"NoControl130", false, "File", 1, 0, 400, -1, 0},
+                      BarCase{"EmptyPageName", true, "", 1, 0, 400, 300, 0},
+                      BarCase{"BottomAnchorFollowsGrowth", true, "File", 1, 0, 600, 500, 0},
+                      BarCase{"TopAnchorStays", true, "Man", 0, 0, 600, 200, 0},
+                      BarCase{"StoredAboveMinTopClamped", true, "File", 1, -250, 400, 120, -180},
+                      BarCase{"StoredBelowTheBottomMarginClamped", true, "Man", 0, 300, 400, 320, 120},
+                      BarCase{"PageSmallerThanBothMarginsEndsAtTheBottomLimit", true, "File", 1, 0, 150, 70, 20}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PageBase, EntryButtonsFollowTheModeAndTheReadOnlyFlag) {
+  CRequestSheet page(111, "Files", editor_);
+  auto* add = new QPushButton(&page);
+  add->setObjectName("1065");
+  auto* update = new QPushButton(&page);
+  update->setObjectName("1082");
+  auto* remove = new QPushButton(&page);
+  remove->setObjectName("1083");
+  page.SetEntryButtons(0);
+  EXPECT_EQ(add->text(), "&Clear");
+  EXPECT_EQ(update->text(), "&Add");
+  EXPECT_FALSE(remove->isEnabled());
+  page.SetEntryButtons(1);
+  EXPECT_EQ(add->text(), "&New");
+  EXPECT_EQ(update->text(), "&Update");
+  EXPECT_TRUE(remove->isEnabled());
+  page.SetEntriesReadOnly(true);
+  EXPECT_FALSE(update->isEnabled());
+  EXPECT_FALSE(remove->isEnabled());
+  page.SetEntryButtons(1);
+  EXPECT_FALSE(remove->isEnabled()) << "read-only entries cannot be deleted";
+  page.SetEntriesReadOnly(false);
+  EXPECT_TRUE(update->isEnabled());
+}
+
+TEST_F(PageBase, AcceleratorsRunTheWindowsCommands) {
+  QWidget window;
+  auto* page = new CRequestSheet(111, "Files", editor_, &window);
+  int runs = 0;
+  auto* action = new QAction(&window);
+  action->setObjectName("cmd30022");
+  QObject::connect(action, &QAction::triggered, [&] { ++runs; });
+  window.show();
+  QTest::keyClick(page, Qt::Key_F3, Qt::ControlModifier);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(CRequestSheet::EditorAccelerator(Qt::Key_N, Qt::ControlModifier), 32800u);
+  EXPECT_EQ(CRequestSheet::EditorAccelerator(Qt::Key_U, Qt::ControlModifier), 32914u);
+  EXPECT_EQ(CRequestSheet::EditorAccelerator(Qt::Key_F10, Qt::ControlModifier), 30029u);
+  EXPECT_EQ(CRequestSheet::EditorAccelerator(Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier), 0u);
+}
+
+// --- The Description pages in an editor over a project.
+
+class DescriptionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = NewFixture("description", {.packages = 2, .requirements = 3, .tagsPerRequirement = 2, .relations = 0,
+                                       .historyPerRequirement = 0});
+    ASSERT_TRUE(h_.data->Open(path_, false)) << h_.data->GetLastError();
+    h_.session.OptionMap["ViewMode2"] = "true";
+    boxes_.Clear();
+  }
+  void TearDown() override {
+    editor_.reset();
+    h_.data->CloseProject();
+  }
+  CRequest& Editor() {
+    if (!editor_) editor_ = MakeShownEditor(*h_.data, h_.session, modified_);
+    return *editor_;
+  }
+  EditorController& C() { return Editor().Controller(); }
+  void Open(int32_t tlaid) {
+    C().SetRequirement(tlaid, true);
+    C().InitData(false);
+    modified_.clear();
+  }
+  std::string Sql(const std::string& sql) {
+    std::string out = Sqlite(path_, sql);
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+  }
+  std::string Tag(_Requirement& r, const std::string& name) {
+    return Sql("select count(*) from t_objectproperties where Property = '" + name +
+               "' and Object_ID = (select Object_ID from t_object where tl_guid = '" + r.get_GUID() + "')");
+  }
+  // Typed as a user would, characters beyond ASCII included.
+  static void Type(QWidget* w, const QString& text) { TypeText(w, text); }
+
+  std::string path_;
+  DataHarness h_;
+  MessageBoxes boxes_;
+  std::unique_ptr<CRequest> editor_;
+  std::vector<bool> modified_;
+};
+
+TEST_F(DescriptionTest, LoadingNeverTellsTheEditorAndTheFirstChangeTellsItOnce) {
+  auto r = AllRequirements(*h_.data)[0];
+  Open(r->get_TLAID());
+  auto* page = dynamic_cast<CRequestContent*>(Editor().Page(0));
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->Summary()->text().toStdString(), r->get_Name());
+  EXPECT_TRUE(modified_.empty());
+  Type(page->Summary(), "ab");
+  Type(page->Pane()->Editor(), "x");
+  EXPECT_EQ(modified_, std::vector<bool>{true}) << "once per load";
+  EXPECT_TRUE(page->DetailChanged()) << "the detail still marked for writing";
+  C().InitData(false);
+  EXPECT_FALSE(page->DetailChanged());
+}
+
+TEST_F(DescriptionTest, AnUnchangedDetailWritesNothing) {
+  auto r = AllRequirements(*h_.data)[1];
+  r->put_RTFEDDetail("{\\rtf1 stored}");
+  r->SetExtendedAttribute("RTFDetail", "{\\rtf1 older}");
+  ASSERT_TRUE(r->UpdateWithRelation(false));
+  const std::string before = Sql("select Note from t_object where tl_guid = '" + r->get_GUID() + "'");
+  const std::string rtfDetail = Tag(*r, "RTFDetail");
+  Open(r->get_TLAID());
+  auto* page = dynamic_cast<CRequestContent*>(Editor().Page(0));
+  page->Summary()->selectAll();
+  Type(page->Summary(), "Renamed only");
+  ASSERT_TRUE(C().Update(false));
+  EXPECT_EQ(Sql("select Note from t_object where tl_guid = '" + r->get_GUID() + "'"), before);
+  EXPECT_EQ(Tag(*r, "RTFDetail"), rtfDetail);
+  EXPECT_NE(Sql("select Name from t_object where tl_guid = '" + r->get_GUID() + "'").find("Renamed only"),
+            std::string::npos);
+}
+
+TEST_F(DescriptionTest, SummaryChecks) {
+  auto r = AllRequirements(*h_.data)[0];
+  Open(r->get_TLAID());
+  auto* page = dynamic_cast<CRequestContent*>(Editor().Page(0));
+  page->Summary()->clear();
+  EXPECT_FALSE(page->OnApply(false));
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"Please enter requirement summary."});
+  EXPECT_TRUE(page->OnApply(true));
+  EXPECT_EQ(r->get_Name(), "(no name)");
+
+  boxes_.Clear();
+  boxes_.Answer("Summary exceeds", valdo::win::IDNO);
+  page->Summary()->setText(QString(240, QChar(0x8981)));
+  EXPECT_TRUE(page->OnApply(false)) << "240 characters pass unasked";
+  page->Summary()->setText(QString(241, QChar(0x8981)));
+  EXPECT_FALSE(page->OnApply(false));
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{
+                                "Summary exceeds 240 bytes. Characters exceeding 240 bytes may be deleted.\n"
+                                "Do you want to continue?"});
+  EXPECT_TRUE(page->OnApply(true)) << "a silent save stores it unasked";
+}
+
+TEST_F(DescriptionTest, TheDetailGoesToTheRichTextOrTheLinkedDocument) {
+  auto all = AllRequirements(*h_.data);
+  Open(all[0]->get_TLAID());
+  auto* page = dynamic_cast<CRequestContent*>(Editor().Page(0));
+  Type(page->Pane()->Editor(), "rich words");
+  ASSERT_TRUE(C().Update(false));
+  EXPECT_FALSE(all[0]->IsUseLinkedDocument());
+  EXPECT_NE(all[0]->get_RTFEDDetail().find("rich words"), std::string::npos);
+
+  editor_.reset();
+  h_.session.bUseExFormat = 1;
+  Open(all[1]->get_TLAID());
+  page = dynamic_cast<CRequestContent*>(Editor().Page(0));
+  ASSERT_TRUE(page->Pane()->IsOutsideControlMode());
+  Type(page->Pane()->Editor(), "linked words");
+  ASSERT_TRUE(C().Update(false));
+  EXPECT_TRUE(all[1]->IsUseLinkedDocument());
+  EXPECT_NE(all[1]->GetLinkedDocumentString().find("linked words"), std::string::npos);
+  EXPECT_EQ(all[1]->get_RTFEDDetail().find("linked words"), std::string::npos);
+}
+
+TEST_F(DescriptionTest, ANewRequirementIsStoredWithItsSummaryAndAlias) {
+  h_.session.OptionMap["ViewAlias"] = "true";
+  Open(0);
+  auto* page = dynamic_cast<CRequestContent*>(Editor().Page(0));
+  ASSERT_NE(page->Alias(), nullptr);
+  EXPECT_EQ(page->GetDialogID(), 378);
+  EXPECT_FALSE(Editor().Tabs()->tabIcon(0).isNull()) << "the tab image";
+  Type(page->Summary(), "Fresh");
+  Type(page->Alias(), "fr");
+  ASSERT_TRUE(C().Update(false));
+  EXPECT_EQ(Sql("select Alias from t_object where Name like '%Fresh'"), "fr");
+}
+
+class TranslationTest : public DescriptionTest {
+ protected:
+  void SetUp() override {
+    DescriptionTest::SetUp();
+    h_.session.m_pMultiLanguageSettings->bTransEnabled = true;
+    h_.session.m_pMultiLanguageSettings->aSecondaryLangs = {"ja", "de"};
+  }
+  CRequestContentML& Page() { return *dynamic_cast<CRequestContentML*>(Editor().Page(0)); }
+};
+
+TEST_F(TranslationTest, TypedValuesStayWithTheirLanguageAndAreStoredTogether) {
+  auto r = AllRequirements(*h_.data)[0];
+  Open(r->get_TLAID());
+  ASSERT_EQ(Page().Languages()->count(), 2);
+  EXPECT_TRUE(modified_.empty()) << "loading tells nothing";
+  Type(Page().SecondSummary(), QString::fromUtf8("要求"));
+  Page().Languages()->setCurrentIndex(1);
+  EXPECT_EQ(Page().SecondSummary()->text(), "");
+  Type(Page().SecondSummary(), "Anforderung");
+  Page().Languages()->setCurrentIndex(0);
+  EXPECT_EQ(Page().SecondSummary()->text(), QString::fromUtf8("要求"));
+  EXPECT_EQ(modified_, std::vector<bool>{true});
+  ASSERT_TRUE(C().Update(false));
+  EXPECT_EQ(r->GetTXData("ja")->get_TXName(), "要求");
+  EXPECT_EQ(r->GetTXData("de")->get_TXName(), "Anforderung");
+}
+
+TEST_F(TranslationTest, ANewRequirementHasNoTranslationFieldsAndTheSplitterMovesBothPanes) {
+  Open(0);
+  EXPECT_FALSE(Page().SecondSummary()->isEnabled());
+  EXPECT_FALSE(Page().Languages()->isEnabled());
+  const int upper = Page().Pane()->height();
+  const int lower = Page().SecondPane()->height();
+  Page().OnSplitterMoved(-20);
+  Page().ResizeControls();
+  EXPECT_EQ(Page().Pane()->height(), upper - 20);
+  EXPECT_EQ(Page().SecondPane()->height(), lower + 20);
+  EXPECT_EQ(GetProfileInt(kSettingsSection, "SplitterValueContentML", 0), -20);
+}
+
+TEST_F(TranslationTest, DiscardedTranslationsDoNotStayInTheSharedObject) {
+  auto r = AllRequirements(*h_.data)[1];
+  Open(r->get_TLAID());
+  Type(Page().SecondSummary(), "typed, never saved");
+  Page().Languages()->setCurrentIndex(1);  // keeps it in the "ja" object
+  C().SetRequirement(AllRequirements(*h_.data)[2]->get_TLAID(), true);
+  EXPECT_EQ(r->GetTXData("ja")->get_TXName(), "");
+}
+
+}  // namespace
+}  // namespace dorvane::testing

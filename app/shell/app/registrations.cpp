@@ -8,6 +8,7 @@
 #include "shell/commands/framecommands.h"
 #include "shell/commands/registry.h"
 #include "trees/projectview.h"
+#include "trees/sidetreeregistration.h"
 
 namespace dorvane {
 
@@ -20,6 +21,7 @@ void RegisterProgramCommands(ProgramRegistry& registry) {
   RegisterOptions(registry);
   RegisterProjectTree(registry);
   RegisterSearch(registry);
+  RegisterSideTrees(registry);
 }
 
 }  // namespace dorvane

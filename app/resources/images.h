@@ -2,6 +2,7 @@
 // numbers the rest of the program uses.
 #pragma once
 
+#include <QCursor>
 #include <QImage>
 
 namespace dorvane {
@@ -21,5 +22,14 @@ inline constexpr int kBitmapCheckImages = 368;
 
 // The bitmap of that number; a null image when the program has none.
 QImage LoadResourceBitmap(int id);
+
+// Drag cursors: 105 move a requirement, 109 create a relationship, 110 assign a member, 111
+// move a package; 32 x 32 on magenta, the hot spot at the arrow's tip. The arrow when the
+// program has none of that number.
+inline constexpr int kCursorMoveRequirement = 105;
+inline constexpr int kCursorRelate = 109;
+inline constexpr int kCursorAssignMember = 110;
+inline constexpr int kCursorMovePackage = 111;
+QCursor LoadResourceCursor(int id);
 
 }  // namespace dorvane

@@ -33,11 +33,21 @@ CProjectView::CProjectView(CMainFrame& frame, CDorvaneData& data, QWidget* paren
   connect(Tree()->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current) { OnCurrentChanged(current); });
   requireLock_ = data_.m_bRequireLock;
+  connect(Tree(), &CDorvaneTreeCtrl::beginDrag, this, &CProjectView::OnBeginDrag);
+  frame_.Drag().addTarget(Tree()->viewport(), this);
+  Tree()->onDoubleClick = [this](const QModelIndex&) {
+    if (valdo::text::EqualsNoCase(session_.Option("TreeItemDblClickExpand"), "true")) return false;
+    OnPropertiesCommand();
+    return true;
+  };
+  Tree()->onEnter = [this] { OnPropertiesCommand(); };
   RefreshTree();
   TraceLogText("CProjectView::OnInitDialog END\n");
 }
 
 CProjectView::~CProjectView() {
+  frame_.Drag().removeTarget(Tree()->viewport());
+  if (frame_.Drag().isDragging()) frame_.Drag().cancel();
   // The view goes before its model.
   Tree()->setModel(nullptr);
 }
@@ -209,6 +219,15 @@ void CProjectView::OnClicked(const QModelIndex& index) {
   hint.SetSender(this);
   hint.SetValue(model_->HandleOf(index));
   frame_.UpdateAllViews(hint::kSelectElement, &hint);
+}
+
+void CProjectView::OnPropertiesCommand() {
+  const Kind kind = model_->KindOf(Tree()->currentIndex());
+  if (!Tree()->currentIndex().isValid()) return;
+  if (kind == Kind::Requirement)
+    frame_.RunCommand(kRequirementProperties);
+  else
+    frame_.RunCommand(kPackageProperties);
 }
 
 void CProjectView::OnCurrentChanged(const QModelIndex& current) {

@@ -1,8 +1,10 @@
 #include "trees/treedialog.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -34,6 +36,13 @@ class MarkDelegate : public QStyledItemDelegate {
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QStyledItemDelegate::paint(painter, option, index);
     const QRect r = option.rect;
+    if (index == tree_.DropHighlight()) {
+      painter->save();
+      painter->setPen(QPen(option.palette.color(QPalette::Active, QPalette::Highlight), 2));
+      painter->setBrush(Qt::NoBrush);
+      painter->drawRect(r.adjusted(1, 1, -1, -1));
+      painter->restore();
+    }
     if (tree_.IsCircled(index)) {
       const int offset = std::max(0, r.height() / 2 - 8);
       painter->save();
@@ -163,7 +172,62 @@ void CDorvaneTreeCtrl::ClearDecorations() {
   circled_.clear();
 }
 
+void CDorvaneTreeCtrl::SetDropHighlight(const QModelIndex& index) {
+  if (dropHighlight_ == index) return;
+  dropHighlight_ = index;
+  viewport()->update();
+}
+
+void CDorvaneTreeCtrl::mousePressEvent(QMouseEvent* event) {
+  pressButton_ = event->button();
+  pressPoint_ = event->position().toPoint();
+  pressIndex_ = indexAt(pressPoint_);
+  QTreeView::mousePressEvent(event);
+}
+
+void CDorvaneTreeCtrl::mouseMoveEvent(QMouseEvent* event) {
+  // With a button down the selection stays where the press put it: it is the drag's source.
+  if (event->buttons() == Qt::NoButton) {
+    QTreeView::mouseMoveEvent(event);
+    return;
+  }
+  if (pressButton_ != Qt::NoButton && pressIndex_.isValid() &&
+      (event->position().toPoint() - pressPoint_).manhattanLength() >= QApplication::startDragDistance()) {
+    const QModelIndex index = pressIndex_;
+    const bool right = pressButton_ == Qt::RightButton;
+    pressButton_ = Qt::NoButton;
+    pressIndex_ = QModelIndex();
+    emit beginDrag(index, right);
+  }
+}
+
+void CDorvaneTreeCtrl::mouseReleaseEvent(QMouseEvent* event) {
+  pressButton_ = Qt::NoButton;
+  pressIndex_ = QModelIndex();
+  QTreeView::mouseReleaseEvent(event);
+}
+
+void CDorvaneTreeCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
+  const QModelIndex index = indexAt(event->position().toPoint());
+  if (index.isValid()) {
+    setCurrentIndex(index);
+    if (onDoubleClick && onDoubleClick(index)) return;
+  }
+  QTreeView::mouseDoubleClickEvent(event);
+}
+
+void CDorvaneTreeCtrl::focusOutEvent(QFocusEvent* event) {
+  SetDropHighlight(QModelIndex());
+  QTreeView::focusOutEvent(event);
+}
+
 void CDorvaneTreeCtrl::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+    if (onEnter) onEnter();
+    return;
+  }
+  // Escape stays in the tree: the pane does not close.
+  if (event->key() == Qt::Key_Escape) return;
   // Ctrl+Up and Ctrl+Down belong to the pane (Move Up, Move Down), not to the tree's cursor.
   if (event->modifiers() & Qt::ControlModifier && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
     event->ignore();

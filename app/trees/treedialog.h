@@ -19,6 +19,7 @@
 #include <QTreeView>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -81,8 +82,26 @@ class CDorvaneTreeCtrl : public QTreeView {
   // Empties the marks and the circles.
   void ClearDecorations();
 
+  // The node a drag would drop on, framed; an invalid index clears it.
+  void SetDropHighlight(const QModelIndex& index);
+  QModelIndex DropHighlight() const { return dropHighlight_; }
+
+  // A double click on a node: true when the pane handled it (the tree then neither expands
+  // nor collapses the node). Enter on the current node.
+  std::function<bool(const QModelIndex&)> onDoubleClick;
+  std::function<void()> onEnter;
+
+ signals:
+  // The pointer moved far enough with a button down on a node.
+  void beginDrag(const QModelIndex& index, bool rightButton);
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   DorvaneSession& session_;
@@ -91,6 +110,10 @@ class CDorvaneTreeCtrl : public QTreeView {
   QColor selectedBack_;
   std::unordered_map<int32_t, int> marks_;
   std::vector<QPersistentModelIndex> circled_;
+  QPersistentModelIndex dropHighlight_;
+  QPersistentModelIndex pressIndex_;
+  QPoint pressPoint_;
+  Qt::MouseButton pressButton_ = Qt::NoButton;
 };
 
 class CTreeDialog : public QWidget, public TreePage {

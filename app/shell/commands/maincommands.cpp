@@ -26,6 +26,7 @@
 #include "shell/pages/sheetproperty.h"
 #include "shell/tempfiles.h"
 #include "shell/tracelog.h"
+#include "shell/waitcursor.h"
 #include "tessaly/elementlist.h"
 #include "tessaly/idcounter.h"
 #include "tessaly/package.h"
@@ -37,14 +38,6 @@ namespace com = valdo::com;
 namespace win = valdo::win;
 
 namespace {
-
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 CommandFactories& Factories(CMainFrame& f) { return f.Registry().factories; }
 

@@ -21,6 +21,7 @@
 #include "data/projectshell.h"
 #include "platform/win/window_endpoint.h"
 #include "shell/commands/commandtable.h"
+#include "shell/dragcontroller.h"
 #include "shell/frame/menubuilders.h"
 #include "shell/pages/sheetpage.h"
 #include "shell/updaterouter.h"
@@ -180,6 +181,9 @@ class CMainFrame : public QMainWindow, public ProjectShell {
   int m_nClipboardMode = 0;           // 1 copy, 0 cut
   bool m_bReloadRequired = false;
   uint32_t m_nDragState = 0;
+  // The one drag of the program over m_nDragState: tree tabs and list windows start it and
+  // take its drops.
+  DragController& Drag() { return drag_; }
   std::string m_strDragMemberName;
   bool m_bOptionsAccepted = false;
   // The modeless baseline window while it is open; closed at project close when asked.
@@ -244,6 +248,7 @@ class CMainFrame : public QMainWindow, public ProjectShell {
   bool publish_;
 
   UpdateRouter router_;
+  DragController drag_{m_nDragState};
   bool threePane_ = false;
   QSplitter* mainSplitter_ = nullptr;
   QSplitter* rightSplitter_ = nullptr;

@@ -8,6 +8,7 @@
 #include "data/session.h"
 #include "lists/listregistration.h"
 #include "lists/requirementlistdatas.h"
+#include "resources/images.h"
 #include "resources/stringtable.h"
 #include "search/searchreqdialog.h"
 #include "shell/commands/framecommands.h"
@@ -55,9 +56,14 @@ CTreeAttribute::CTreeAttribute(CMainFrame& frame, CDorvaneData& data, QWidget* p
   connect(Tree(), &QWidget::customContextMenuRequested, this, &CTreeAttribute::ShowContextMenu);
   connect(Tree()->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current) { OnCurrentChanged(current); });
+  connect(Tree(), &CDorvaneTreeCtrl::beginDrag, this, &CTreeAttribute::OnBeginDrag);
+  frame_.Drag().addTarget(Tree()->viewport(), this);
 }
 
-CTreeAttribute::~CTreeAttribute() { Tree()->setModel(nullptr); }
+CTreeAttribute::~CTreeAttribute() {
+  frame_.Drag().removeTarget(Tree()->viewport());
+  Tree()->setModel(nullptr);
+}
 
 void CTreeAttribute::SetLayers(const AttributeTreeLayers& layers) {
   grouping_ = AttributeGrouping(layers);
@@ -349,10 +355,39 @@ uint32_t CTreeAttribute::BeginDrag(const QModelIndex& index) {
   return kDragAttributeRequirement;
 }
 
+void CTreeAttribute::OnBeginDrag(const QModelIndex& index, bool rightButton) {
+  if (rightButton) return;
+  const uint32_t kind = BeginDrag(index);
+  if (kind == 0) return;
+  frame_.Drag().begin(kind, false);
+  frame_.Drag().setCursor(LoadResourceCursor(kCursorRequirement));
+}
+
+void CTreeAttribute::dragOver(uint32_t word, const QPoint& point) {
+  if (word == 0) {
+    Tree()->SetDropHighlight({});
+    return;
+  }
+  const QModelIndex node = Tree()->indexAt(point);
+  const int cursor = DragCursor(word, node);
+  frame_.Drag().setCursor(cursor ? LoadResourceCursor(cursor) : DragController::noDropCursor());
+  Tree()->SetDropHighlight(node);
+}
+
+void CTreeAttribute::dragLeave() { Tree()->SetDropHighlight({}); }
+
+void CTreeAttribute::drop(uint32_t value, const QPoint& point) {
+  Tree()->SetDropHighlight({});
+  if (value == 0) return;
+  const QModelIndex node = Tree()->indexAt(point);
+  const int32_t fromList = (value & kDragKindMask) == kDragListRow ? frame_.GetCurrentListSelection() : 0;
+  Drop(value, node, fromList);
+}
+
 int CTreeAttribute::DragCursor(uint32_t state, const QModelIndex& target) const {
   if (state == 0 || !target.isValid()) return 0;
   switch (state & 0xff) {
-    case kDragListRequirement:
+    case kDragListRow:
     case kDragAttributeRequirement:
       if (IsRequirementNode(target) || (grouping_.TwoLayers() && !target.parent().isValid())) return 0;
       return kCursorRequirement;
@@ -365,7 +400,7 @@ int CTreeAttribute::DragCursor(uint32_t state, const QModelIndex& target) const 
 
 bool CTreeAttribute::Drop(uint32_t state, const QModelIndex& target, int32_t requirementHandle) {
   const uint32_t kind = state & 0x7f;
-  if (state == 0 || !target.isValid() || (kind != kDragListRequirement && kind != kDragAttributeRequirement))
+  if (state == 0 || !target.isValid() || (kind != kDragListRow && kind != kDragAttributeRequirement))
     return false;
   if (IsRequirementNode(target)) return false;
   const int group = target.data(kItemDataRole + 10).toInt();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/com/dispatch.h"
+#include "shell/dragcontroller.h"
 #include "trees/attributegrouping.h"
 #include "trees/treedialog.h"
 
@@ -22,11 +23,7 @@ namespace dorvane {
 
 class CDorvaneData;
 
-// The drag kinds a drop onto an attribute tree acts on.
-inline constexpr uint32_t kDragListRequirement = 3;
-inline constexpr uint32_t kDragAttributeRequirement = 6;
-
-class CTreeAttribute : public CTreeDialog {
+class CTreeAttribute : public CTreeDialog, public DragTarget {
   Q_OBJECT
  public:
   // Item roles of the nodes.
@@ -58,6 +55,12 @@ class CTreeAttribute : public CTreeDialog {
   int DragCursor(uint32_t state, const QModelIndex& target) const;
   bool Drop(uint32_t state, const QModelIndex& target, int32_t requirement);
 
+  // DragTarget: the frame's drag controller over the tree's viewport.
+  void dragOver(uint32_t word, const QPoint& point) override;
+  void drop(uint32_t value, const QPoint& point) override;
+  void dropMenu(uint32_t, const QPoint&) override {}
+  void dragLeave() override;
+
  protected:
   bool OnCommand(uint32_t commandId) override;
   // The popup of a group node.
@@ -83,6 +86,7 @@ class CTreeAttribute : public CTreeDialog {
   void OnActivated(const QModelIndex& index);
   void OnCurrentChanged(const QModelIndex& current);
   void ShowContextMenu(const QPoint& pos);
+  void OnBeginDrag(const QModelIndex& index, bool rightButton);
 
   QStandardItemModel model_;
   AttributeGrouping grouping_;

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "apptesting.h"
@@ -109,7 +111,10 @@ class SideTreesTest : public ::testing::Test {
 };
 
 TEST_F(SideTreesTest, ByStatusDropChangesTheStoredStatus) {
+  frame_->resize(900, 700);
+  frame_->show();
   Open();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
   frame_->RunCommand(32901);
   auto* tree = Current<CTreeAttribute>();
   ASSERT_NE(tree, nullptr);
@@ -135,7 +140,25 @@ TEST_F(SideTreesTest, ByStatusDropChangesTheStoredStatus) {
   EXPECT_FALSE(tree->Drop(kDragAttributeRequirement, version, 0)) << "a layer-1 group takes no drop";
   EXPECT_EQ(testing::RunSqlite(project_, "select Status from t_object where Object_ID = " + std::to_string(r1_)), "Proposed");
 
-  ASSERT_TRUE(tree->Drop(kDragAttributeRequirement, group, 0)) << Join(boxes_.Texts());
+  // The mouse drags the node onto the other status group through the frame's drag controller.
+  CDorvaneTreeCtrl* view = tree->Tree();
+  QWindow* window = frame_->windowHandle();
+  auto at = [&](const QModelIndex& index) {
+    view->scrollTo(index);
+    return window->mapFromGlobal(view->viewport()->mapToGlobal(view->visualRect(index).center()));
+  };
+  const QPoint from = at(req);
+  boxes_.Clear();
+  QTest::mousePress(window, Qt::LeftButton, {}, from);
+  QTest::mouseMove(window, from + QPoint(0, 12));
+  ASSERT_TRUE(frame_->Drag().isDragging()) << "the press and the move began a drag";
+  EXPECT_EQ(frame_->m_nDragState, kDragAttributeRequirement);
+  const QPoint to = at(group);
+  QTest::mouseMove(window, to);
+  EXPECT_EQ(view->DropHighlight(), group);
+  QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+  EXPECT_EQ(frame_->m_nDragState, 0u);
+  EXPECT_TRUE(boxes_.Texts().empty()) << Join(boxes_.Texts());
   EXPECT_EQ(testing::RunSqlite(project_, "select Status from t_object where Object_ID = " + std::to_string(r1_)), target);
   const QModelIndex moved = StartsWith(m, "Requirement 1", Child(m, QString::fromStdString(target), version));
   EXPECT_TRUE(moved.isValid()) << "kind 4 re-placed the node";

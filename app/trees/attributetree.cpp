@@ -317,11 +317,11 @@ void CTreeAttribute::ShowGroupList(const QModelIndex& group) {
 }
 
 void CTreeAttribute::FillGroupMenu(QMenu& menu, const QModelIndex&) {
-  menu.addAction(QString::fromStdString(ResourceString(kRequirementList)), this,
+  menu.addAction(CommandText(frame_, kRequirementList), this,
                  [this] { RouteCommand(kRequirementList); });
   menu.addSeparator();
-  menu.addAction(QString::fromStdString(ResourceString(kExpandAll)), this, [this] { RouteCommand(kExpandAll); });
-  menu.addAction(QString::fromStdString(ResourceString(kCollapseAll)), this, [this] { RouteCommand(kCollapseAll); });
+  menu.addAction(CommandText(frame_, kExpandAll), this, [this] { RouteCommand(kExpandAll); });
+  menu.addAction(CommandText(frame_, kCollapseAll), this, [this] { RouteCommand(kCollapseAll); });
 }
 
 void CTreeAttribute::ShowContextMenu(const QPoint& pos) {
@@ -330,12 +330,12 @@ void CTreeAttribute::ShowContextMenu(const QPoint& pos) {
   Tree()->setCurrentIndex(index);
   QMenu menu(this);
   if (IsRequirementNode(index)) {
-    QAction* properties = menu.addAction(QString::fromStdString(ResourceString(kProperties)), this,
+    QAction* properties = menu.addAction(CommandText(frame_, kProperties), this,
                                          [this] { frame_.RunCommand(kProperties); });
     menu.setDefaultAction(properties);
     properties->setEnabled(!frame_.IsThreePane());
     for (uint32_t id : {kDestinationRequirements, kSourceRequirements, kRelationshipMap}) {
-      QAction* action = menu.addAction(QString::fromStdString(ResourceString(id)), this, [this, id] { frame_.RunCommand(id); });
+      QAction* action = menu.addAction(CommandText(frame_, id), this, [this, id] { frame_.RunCommand(id); });
       if (id == kRelationshipMap && data_.m_bReadOnly) action->setEnabled(false);
     }
   } else {

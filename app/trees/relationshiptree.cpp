@@ -207,7 +207,7 @@ bool CTreeRelationship::CommandEnabledState(uint32_t commandId, bool& enabled) {
 
 void CTreeRelationship::ShowOptionsMenu() {
   QMenu menu(this);
-  QAction* allow = menu.addAction(QString::fromStdString(ResourceString(kAllowExpandCirculated)));
+  QAction* allow = menu.addAction(QStringLiteral("Allow Expand Circulated Elements"));
   allow->setEnabled(false);
   QAction* button = ToolButton(kTreeOptions);
   QWidget* widget = button ? ToolBar()->widgetForAction(button) : nullptr;
@@ -220,12 +220,12 @@ void CTreeRelationship::ShowContextMenu(const QPoint& pos) {
   Tree()->setCurrentIndex(index);
   QMenu menu(this);
   QAction* properties =
-      menu.addAction(QString::fromStdString(ResourceString(kProperties)), this, [this] { frame_.RunCommand(kProperties); });
+      menu.addAction(CommandText(frame_, kProperties), this, [this] { frame_.RunCommand(kProperties); });
   properties->setEnabled(!frame_.IsThreePane());
   menu.setDefaultAction(properties);
-  menu.addAction(QString::fromStdString(ResourceString(kNewRequirement)))->setEnabled(false);
+  menu.addAction(CommandText(frame_, kNewRequirement))->setEnabled(false);
   for (uint32_t id : {kDestinationRequirements, kSourceRequirements, kRelationshipMap}) {
-    QAction* action = menu.addAction(QString::fromStdString(ResourceString(id)), this, [this, id] { frame_.RunCommand(id); });
+    QAction* action = menu.addAction(CommandText(frame_, id), this, [this, id] { frame_.RunCommand(id); });
     if (id == kRelationshipMap && data_.m_bReadOnly) action->setEnabled(false);
   }
   menu.exec(Tree()->viewport()->mapToGlobal(pos));

@@ -1,5 +1,6 @@
 #include "trees/sidetreecommon.h"
 
+#include <QAction>
 #include <memory>
 
 #include "shell/commands/registry.h"
@@ -10,6 +11,11 @@
 #include "tessaly/requirement.h"
 
 namespace dorvane {
+
+QString CommandText(CMainFrame& frame, uint32_t commandId) {
+  QAction* action = frame.CommandAction(commandId);
+  return action ? action->text() : QString();
+}
 
 int RequirementNodeImage(tessaly::_Requirement& requirement) {
   return requirement.get_IsChange() ? 5 : 6 + requirement.get_RequirementCategoryIconID();

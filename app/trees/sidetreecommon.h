@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 
+#include <QString>
+
 #include "platform/com/dispatch.h"
 
 namespace tessaly {
@@ -25,6 +27,8 @@ inline constexpr uint32_t kRelationshipMap = 32810;
 inline constexpr uint32_t kRequirementList = 32789;
 }  // namespace treecmd
 
+// The menu text of a main-window command (the command table's), for the trees' popups.
+QString CommandText(CMainFrame& frame, uint32_t commandId);
 // The element image of a requirement node: 5 for a change item, else 6 + its category icon.
 int RequirementNodeImage(tessaly::_Requirement& requirement);
 // Modal, unless the window is in three-pane mode (the editor pane shows the selection there).

@@ -288,6 +288,34 @@ TEST_F(SideTreesTest, RelationshipTreeShowsChainsAndOccurrences) {
   EXPECT_EQ(tree->GetSelectedElementID(), a.data(CTreeRelationship::kHandleRole).toInt());
 }
 
+TEST_F(SideTreesTest, CategoryTreeOffersTheGroupsCategory) {
+  Open();
+  frame_->RunCommand(32973);
+  auto* tree = Current<CTreeCategories>();
+  ASSERT_NE(tree, nullptr);
+  QStandardItemModel& m = tree->Model();
+  ASSERT_FALSE(data_->m_aCategoryNames.empty());
+  const std::string name = data_->m_aCategoryNames.front();
+  const QModelIndex group = Child(m, QString::fromStdString(name));
+  ASSERT_TRUE(group.isValid()) << "all categories have groups: " << Texts(m).join(",").toStdString();
+  tree->Tree()->setCurrentIndex(group);
+  EXPECT_EQ(tree->GetNewRequirementCategory(0), data_->m_mapCategoryIndex.at(name));
+  bool enabled = false;
+  ASSERT_TRUE(tree->CommandEnabledState(30030, enabled));
+  EXPECT_EQ(enabled, !data_->m_bReadOnly);
+  if (m.rowCount(group) > 0) {
+    tree->Tree()->setCurrentIndex(m.index(0, 0, group));
+    EXPECT_EQ(tree->GetSelectedElementID(), m.index(0, 0, group).data(CTreeAttribute::kItemDataRole).toInt());
+    ASSERT_TRUE(tree->CommandEnabledState(32800, enabled));
+    EXPECT_FALSE(enabled) << "no new requirement while a requirement is selected";
+  }
+  const QModelIndex unknown = Child(m, "");
+  if (unknown.isValid()) {
+    tree->Tree()->setCurrentIndex(unknown);
+    EXPECT_EQ(tree->GetNewRequirementCategory(0), -1);
+  }
+}
+
 TEST_F(SideTreesTest, CustomTreeDialogStoresAndOpens) {
   Open();
   int changes = 0;

@@ -36,7 +36,9 @@ FrameLists& ListsOf(CMainFrame& frame) {
   return *entry;
 }
 
-const ListServices& ServicesOf(CMainFrame& frame) {
+}  // namespace
+
+const ListServices& ListServicesOf(CMainFrame& frame) {
   ListServices* s = &ListsOf(frame).services;
   CMainFrame* f = &frame;
   s->session = &frame.Session();
@@ -57,6 +59,10 @@ const ListServices& ServicesOf(CMainFrame& frame) {
   };
   return *s;
 }
+
+namespace {
+
+const ListServices& ServicesOf(CMainFrame& frame) { return ListServicesOf(frame); }
 
 // Search Tree: the kept dialog in its tree-search mode; on OK the result list of its conditions.
 std::unique_ptr<ListProvider> SearchTreeList(CMainFrame& frame, int32_t) {

@@ -4,8 +4,12 @@
 
 namespace dorvane {
 
+class CMainFrame;
+struct ListServices;
 struct ProgramRegistry;
 
 void RegisterLists(ProgramRegistry& registry);
+// The services the providers of the window's lists borrow; they live as long as the window.
+const ListServices& ListServicesOf(CMainFrame& frame);
 
 }  // namespace dorvane

@@ -12,6 +12,7 @@
 #include "shell/programs/programcommands.h"
 #include "shell/reports/reportcommands.h"
 #include "trees/projectview.h"
+#include "trees/sidetreeregistration.h"
 
 namespace dorvane {
 
@@ -28,6 +29,7 @@ void RegisterProgramCommands(ProgramRegistry& registry) {
   RegisterReports(registry);
   RegisterSearch(registry);
   RegisterMatrix(registry);
+  RegisterSideTrees(registry);
 }
 
 }  // namespace dorvane

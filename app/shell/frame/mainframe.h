@@ -125,6 +125,8 @@ class CMainFrame : public QMainWindow, public ProjectShell {
   CommandState StateOfCommand(uint32_t id);
   // Refreshes the enable and check state of the toolbar and key actions.
   void UpdateCommandStates();
+  // The stored custom trees changed: the Tree menu is built again at its next opening.
+  void InvalidateTreeMenu() { treeMenuBuilt_ = false; }
   valdo::ui::CommandMenu* MainMenu() const { return mainMenu_.get(); }
   // The frame's action of a command (named "cmd<id>"); null when the table has no row.
   QAction* CommandAction(uint32_t id) const;

@@ -1,0 +1,110 @@
+// The nodes of a relationship tree without a screen: which requirements start a chain, the
+// entry points of cycles, the nodes loaded on expansion with their circles, the occurrences
+// of each requirement and the changes the update kinds make. Relations come from a function
+// related(handle, kind), kind as Requirement::GetRelatedRequirements takes it; the tree's mode
+// gives the children of a node, the opposite kind its parents.
+//
+// CTreeRelationship mirrors the nodes through a Listener. User-interface thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace dorvane {
+
+class RelationshipForest {
+ public:
+  // None when the relations cannot be read (the requirement was deleted by someone else).
+  using Related = std::function<std::optional<std::vector<int32_t>>(int32_t handle, int kind)>;
+  // False for a handle that is no requirement any more or lies in the trash.
+  using IsLive = std::function<bool(int32_t handle)>;
+
+  struct Node {
+    int32_t handle = 0;
+    int parent = -1;  // -1 at the top level
+    std::vector<int> children;
+    bool circled = false;
+    bool placeholder = false;  // children not loaded yet
+    bool alive = true;
+  };
+
+  class Listener {
+   public:
+    virtual ~Listener() = default;
+    // The node was appended as the last child of its parent (or of the top level).
+    virtual void NodeAdded(int node) = 0;
+    // The node goes; its children went before it.
+    virtual void NodeRemoved(int node) = 0;
+    // The placeholder child of the node went (its children follow as NodeAdded).
+    virtual void PlaceholderRemoved(int node) = 0;
+    // Relations could not be read.
+    virtual void Unreadable() = 0;
+    // A requirement that lies only on cycles became a top-level entry point.
+    virtual void CycleEntry(int32_t handle) = 0;
+  };
+
+  RelationshipForest(int mode, Related related, IsLive isLive, Listener* listener = nullptr);
+
+  int Mode() const { return mode_; }
+  int Opposite() const { return mode_ == 1 ? 0 : 1; }
+  void SetListener(Listener* listener) { listener_ = listener; }
+
+  // --- Rebuild.
+  void Clear();
+  // One requirement of the walk, in walk order; false when its relations cannot be read (the
+  // caller stops walking the current list).
+  bool Collect(int32_t handle);
+  // Puts the start requirements and then one entry point per remaining cycle at the top level.
+  void BuildTopLevel();
+
+  // --- Nodes.
+  const Node& NodeAt(int node) const { return nodes_.at(static_cast<size_t>(node)); }
+  const std::vector<int>& TopLevel() const { return top_; }
+  const std::vector<int>& Occurrences(int32_t handle) const;
+  // A node for the requirement below parent (-1: the top level); a circled node when the
+  // requirement shows above it already. -1 when nothing was added.
+  int AddNode(int32_t handle, int parent);
+  // Loads the children of a node that still has its placeholder.
+  void Expand(int node);
+
+  // --- Update kinds.
+  void OnElementChanged(int32_t handle);              // 1
+  void OnElementDeleted(int32_t handle);              // 2, 5
+  void OnRelationAdded(int32_t start, int32_t end);   // 6
+  void OnRelationRemoved(int32_t a, int32_t b);       // 7
+
+  // The collection's lists, for tests and the debug view.
+  const std::vector<int32_t>& Starts() const { return starts_; }
+
+ private:
+  bool IsStart(int32_t handle, const std::vector<int32_t>& parents) const;
+  void TakeReachable(int32_t from);
+  void RemoveSubtree(int node, int32_t skip);
+  void DeleteNode(int node);
+  void Unlink(int node);
+  void DropOccurrence(int node);
+  // True when the node takes new children at once (loaded or a leaf, not circled).
+  bool TakesChildren(int node) const;
+  bool HasChildShowing(int node, int32_t handle) const;
+  bool IsTop(int32_t handle) const;
+
+  int mode_;
+  Related related_;
+  IsLive isLive_;
+  Listener* listener_;
+
+  std::vector<Node> nodes_;
+  std::vector<int> top_;
+  std::unordered_map<int32_t, std::vector<int>> occurrences_;
+
+  std::vector<int32_t> starts_;
+  std::vector<int32_t> rest_;
+  std::unordered_set<int32_t> restSet_;
+  std::unordered_map<int32_t, std::vector<int32_t>> children_;
+};
+
+}  // namespace dorvane

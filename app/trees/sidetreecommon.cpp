@@ -1,0 +1,50 @@
+#include "trees/sidetreecommon.h"
+
+#include <QAction>
+#include <memory>
+
+#include "shell/commands/registry.h"
+#include "shell/frame/mainframe.h"
+#include "shell/tracelog.h"
+#include "tessaly/elementlist.h"
+#include "tessaly/package.h"
+#include "tessaly/requirement.h"
+
+namespace dorvane {
+
+QString CommandText(CMainFrame& frame, uint32_t commandId) {
+  QAction* action = frame.CommandAction(commandId);
+  return action ? action->text() : QString();
+}
+
+int RequirementNodeImage(tessaly::_Requirement& requirement) {
+  return requirement.get_IsChange() ? 5 : 6 + requirement.get_RequirementCategoryIconID();
+}
+
+void OpenRequirementWindow(CMainFrame& frame, int32_t handle) {
+  if (frame.IsThreePane()) return;
+  const auto& make = frame.Registry().factories.requirementDialog;
+  std::unique_ptr<RequirementDialog> dialog = make ? make(frame, kRequirementDialogNormal) : nullptr;
+  if (dialog && dialog->SetRequirement(handle)) dialog->Exec();
+}
+
+void WalkRequirements(valdo::com::ComPtr<tessaly::_ElementList> list,
+                      const std::function<bool(tessaly::_Requirement&)>& visit) {
+  if (!list) return;
+  const int32_t count = list->Count();
+  for (int32_t i = 0; i < count; ++i) {
+    valdo::com::ComPtr<valdo::com::IDispatch> element = list->GetAt(i);
+    if (auto package = element.As<tessaly::_Package>()) {
+      auto children = package->GetChildList();
+      if (children && children->get_HasElement()) WalkRequirements(children, visit);
+    } else if (auto requirement = element.As<tessaly::_Requirement>()) {
+      if (!visit(*requirement)) return;
+      auto children = requirement->GetChildList();
+      if (children && children->Count() > 0) WalkRequirements(children, visit);
+    } else {
+      TraceLogText("CTreeAttribute::MakeTree NG\n");
+    }
+  }
+}
+
+}  // namespace dorvane

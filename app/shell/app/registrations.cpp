@@ -7,6 +7,7 @@
 #include "search/searchregistration.h"
 #include "shell/commands/framecommands.h"
 #include "shell/commands/registry.h"
+#include "trees/memberview.h"
 #include "trees/projectview.h"
 
 namespace dorvane {
@@ -19,6 +20,7 @@ void RegisterProgramCommands(ProgramRegistry& registry) {
   RegisterLists(registry);
   RegisterOptions(registry);
   RegisterProjectTree(registry);
+  RegisterMemberTree(registry);
   RegisterSearch(registry);
 }
 

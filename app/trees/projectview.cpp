@@ -33,6 +33,7 @@ CProjectView::CProjectView(CMainFrame& frame, CDorvaneData& data, QWidget* paren
   connect(Tree()->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current) { OnCurrentChanged(current); });
   requireLock_ = data_.m_bRequireLock;
+  AttachContextMenu();
   RefreshTree();
   TraceLogText("CProjectView::OnInitDialog END\n");
 }
@@ -175,6 +176,7 @@ void CProjectView::RefreshElement(int32_t handle) {
 
 void CProjectView::OnUpdateSheet(int kind, CDorvaneHint* hint) {
   CTreeDialog::OnUpdateSheet(kind, hint);
+  newEnable_.OnUpdate(kind);
   const int32_t value = hint ? hint->GetValue() : 0;
   switch (kind) {
     case hint::kElementChanged: ShowElement(value); break;

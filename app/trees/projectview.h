@@ -6,10 +6,14 @@
 
 #include <QTimer>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
+#include "trees/projecttreemenus.h"
 #include "trees/projecttreemodel.h"
 #include "trees/treedialog.h"
+#include "ui/menu/commandmenu.h"
 
 namespace dorvane {
 
@@ -41,6 +45,18 @@ class CProjectView : public CTreeDialog {
   void ReadLockMarks();
   bool IsLockMarkRefreshPending() const { return lockTimer_.isActive(); }
 
+  // The tree's commands and menus (projectviewcommands.cpp).
+  bool CommandEnabledState(uint32_t commandId, bool& enabled) override;
+  TreeNodeFacts FactsOf(int32_t element);
+  TreeMenuContext MenuContext() const;
+  // The context menu of the selected node; none for other nodes.
+  std::unique_ptr<valdo::ui::CommandMenu> MakeContextMenu();
+  // The lock dialog: apply and include-child-packages on OK. Tests replace it.
+  std::function<std::optional<std::pair<bool, bool>>(int status)> askUserLock;
+
+ protected:
+  bool OnCommand(uint32_t commandId) override;
+
  private:
   void ShowElement(int32_t handle);
   void RemoveElement(int32_t handle);
@@ -49,11 +65,18 @@ class CProjectView : public CTreeDialog {
   void ExpandPackageLevels(const QModelIndex& index);
   void OnClicked(const QModelIndex& index);
   void OnCurrentChanged(const QModelIndex& current);
+  void AttachContextMenu();
+  void Reorder(int direction);
+  void EmptyTheTrash();
+  void DeleteRelationship();
+  void UserLock();
+  void BroadcastFromTree(int kind, int32_t value, int32_t param, bool withSender);
 
   CDorvaneData& data_;
   std::unique_ptr<ProjectTreeModel> model_;
   bool requireLock_ = false;
   QTimer lockTimer_;
+  NewEnableCache newEnable_;
 };
 
 // Attaches the project tree to command 32898.

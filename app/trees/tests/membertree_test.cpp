@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "apptesting.h"
 #include "frametesting.h"
@@ -91,16 +90,7 @@ class MemberTreeTest : public ::testing::Test {
   void AddMember(const std::string& name, const std::string& organization) {
     Sql("insert into t_projectmembers(Name, Organisation) values('" + name + "', '" + organization + "');");
   }
-  // What the sqlite3 shell reads (columns by "|").
-  std::string Shell(const std::string& query) {
-    std::filesystem::path out = valdo::testsupport::NewFolder("sql") / "out.txt";
-    valdo::win::ProcessOptions options;
-    options.outputFile = out.string();
-    auto r = valdo::win::RunProcess({"sqlite3", "-separator", "|", project_, query}, std::chrono::seconds(30), options);
-    EXPECT_EQ(r.exitCode, 0);
-    std::ifstream in(out);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string Shell(const std::string& query) { return dorvane::testing::RunSqlite(project_, query); }
   std::string StoredTree() {
     return Shell("select Value || Notes from t_objectproperties where Property = 'MembersTree';");
   }
@@ -281,7 +271,7 @@ TEST_F(MemberTreeTest, DeleteAndMove) {
   EXPECT_TRUE(run("Inner", kMemberDelete).empty());
   EXPECT_TRUE(run("Bob", kMemberDelete).empty());
   EXPECT_EQ(Organization("Bob"), "<none>");
-  EXPECT_EQ(Shell("select count(*) from t_projectmembers where Name = 'Bob';"), "0\n");
+  EXPECT_EQ(Shell("select count(*) from t_projectmembers where Name = 'Bob';"), "0");
   session_.OptionMap["CanDelete"] = "false";
   EXPECT_EQ(run("Ann", kMemberDelete), std::vector<std::string>{"Unable to delete item by project option settings."});
   session_.OptionMap["CanDelete"] = "True";
@@ -334,7 +324,7 @@ TEST_F(MemberTreeTest, DragsOfMembersAndDivisions) {
   EXPECT_TRUE(drop.isAccepted());
   EXPECT_EQ(frame_->m_nDragState, 0u);
   EXPECT_EQ(Shape(), "Project[Top[Sales[Ann,Bob]]]");
-  EXPECT_EQ(Shell("select Organisation from t_projectmembers where Name = 'Bob';"), "Top/Sales\n");
+  EXPECT_EQ(Shell("select Organisation from t_projectmembers where Name = 'Bob';"), "Top/Sales");
 }
 
 TEST_F(MemberTreeTest, RequirementRowsDroppedAssignOnce) {

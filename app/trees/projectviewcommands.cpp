@@ -14,6 +14,7 @@
 #include "shell/messagebox.h"
 #include "tessaly/package.h"
 #include "tessaly/requirement.h"
+#include "trees/packagedialog.h"
 #include "trees/projecttreecommands.h"
 #include "trees/projectview.h"
 
@@ -129,7 +130,7 @@ bool CProjectView::OnCommand(uint32_t commandId) {
     case kTreeProperties:
       if (!current.isValid()) return true;
       if (model_->KindOf(current) == Kind::Requirement) return OnCommand(kCmdRequirementProperties);
-      return false;  // a package's properties are the frame's
+      return OnCommand(kCmdPackageProperties);
     case kCmdRequirementProperties: {
       if (!current.isValid() || model_->KindOf(current) != Kind::Requirement) return true;
       BroadcastFromTree(hint::kSelectElement, element, 0, true);
@@ -138,6 +139,26 @@ bool CProjectView::OnCommand(uint32_t commandId) {
       if (!factory) return true;
       if (auto window = factory(frame_, kRequirementDialogNormal); window && window->SetRequirement(element))
         window->Exec();
+      return true;
+    }
+    case kCmdPackageProperties: {
+      if (!current.isValid() || model_->KindOf(current) == Kind::Requirement) return true;
+      const bool root = model_->KindOf(current) == Kind::Root;
+      std::unique_ptr<CPackagePropertyDialog> dialog =
+          root ? std::make_unique<CPackageRootDialog>(frame_, this) : std::make_unique<CPackagePropertyDialog>(frame_, this);
+      dialog->SetPackageTLAID(element);
+      dialog->DoModal();
+      return true;
+    }
+    case kCmdNewPackage: {
+      if (!current.isValid()) return true;
+      CPackagePropertyDialog dialog(frame_, this);
+      dialog.SetParentTLAID(element);
+      if (const int refusal = dialog.GetParentLockMessage()) {
+        ShowMessageBox(ResourceString(static_cast<uint32_t>(refusal)));
+        return true;
+      }
+      dialog.DoModal();
       return true;
     }
     case kCmdPackageStatusReport: {

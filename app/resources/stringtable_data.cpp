@@ -116,6 +116,7 @@ constexpr StringEntry kStrings[] = {
     {279, "<-"},
     {280, "All Relationships"},
     {281, "Relationships for %s"},
+    {284, "Are you sure you want to delete the relationship from \"%s\" to \"%s\"?"},
     {287, "Error occurred.(%s)"},
     {289, "Detail (RTF Format)"},
     {290, "Nothing"},

@@ -5,6 +5,7 @@
 
 #include "data/dorvanedata.h"
 #include "lists/listrecorddatas.h"
+#include "lists/listrequirementdialog.h"
 #include "lists/requirementlistdatas.h"
 #include "search/searchreqdialog.h"
 #include "shell/commands/registry.h"
@@ -93,6 +94,17 @@ void RegisterLists(ProgramRegistry& registry) {
       {ListKind::Comment, ListDataKind::Comment},
   };
   registry.factories.searchTreeList = SearchTreeList;
+  registry.factories.listWindow = [](CMainFrame& frame, std::unique_ptr<ListProvider> provider,
+                                     QWidget* parent) -> std::unique_ptr<ListWindow> {
+    // Every provider the list commands get comes from this part.
+    std::unique_ptr<CListRecordDatas> own(dynamic_cast<CListRecordDatas*>(provider.get()));
+    if (!own) return nullptr;
+    provider.release();
+    auto window = std::make_unique<CListRequirementDialog>(std::move(own), parent);
+    CMainFrame* f = &frame;
+    window->SetStatusTextHandler([f](const std::string& text) { f->SetStatusText(text); });
+    return window;
+  };
   for (auto [menuKind, dataKind] : kinds) {
     registry.factories.listProviders[menuKind] = [dataKind](CMainFrame& frame) -> std::unique_ptr<ListProvider> {
       // No project, no column set: the provider cannot be made.

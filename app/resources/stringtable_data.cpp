@@ -149,6 +149,8 @@ constexpr StringEntry kStrings[] = {
     {342, "255"},
     {343, "Specify package to store Classes"},
     {344, "Parent ID"},
+    {345, "Not found."},
+    {346, "Found."},
     {347, "Search Results for all data"},
     {348, "Search Results for %s"},
     {349, "9830400"},

@@ -13,6 +13,9 @@
 #include "lists/listfiller.h"
 #include "lists/listrequirementrecord.h"
 #include "lists/otherrecords.h"
+#include "lists/relationdeletedialog.h"
+#include "data/session.h"
+#include "tessaly/idcounter.h"
 #include "resources/images.h"
 #include "resources/stringtable.h"
 #include "search/searchdialog.h"
@@ -42,6 +45,24 @@ constexpr int32_t kAttributeAssignedMemberRole = 532;
 constexpr int kHeaderIconImage = 6;
 constexpr uint32_t kStringFound = 346;
 constexpr uint32_t kStringNotFound = 345;
+constexpr uint32_t kStringCannotDelete = 148;
+constexpr uint32_t kStringWriteError = 287;
+constexpr uint32_t kStringLockedByOthers = 625;
+constexpr uint32_t kStringNoChecked = 629;
+constexpr uint32_t kStringInTrash = 634;
+constexpr uint32_t kStringUneditable = 637;
+constexpr uint32_t kStringChangeCategories = 672;
+constexpr int32_t kAttributeId = 177;
+constexpr uint32_t kCommandDelete = 32780;
+constexpr uint32_t kCommandLocate = 32854;
+constexpr uint32_t kCommandDeleteRelationship = 32859;
+constexpr uint32_t kCommandCheckedAttributes = 32951;
+constexpr uint32_t kCommandCheckedCategory = 32975;
+constexpr uint32_t kCommandCheckedDelete = 32952;
+constexpr uint32_t kCommandSortAsNumber = 32965;
+constexpr uint32_t kCommandSortAsString = 32966;
+constexpr int32_t kSortAsNumber = 64;
+constexpr int32_t kSortAsString = 1;
 
 int32_t TypeOf(int32_t handle) { return handle & tessaly::kObjectTypeMask; }
 bool IsRequirementHandle(int32_t handle) { return TypeOf(handle) == tessaly::TypeRequirement; }
@@ -634,6 +655,7 @@ std::unique_ptr<CListRequirementDialog> CListRequirementDialog::CloneWindow() {
   auto copy = std::make_unique<CListRequirementDialog>(provider_->Clone(), parentWidget(), this);
   copy->statusText_ = statusText_;
   copy->shiftDown_ = shiftDown_;
+  copy->hooks_ = hooks_;
   return copy;
 }
 
@@ -733,6 +755,173 @@ std::optional<std::vector<int32_t>> CListRequirementDialog::GetCheckedRequiremen
   std::vector<int32_t> ids;
   for (CListDorvaneRecord* row : rows) ids.push_back(row->GetRequirementId());
   return ids;
+}
+
+// --- commands
+
+void CListRequirementDialog::Broadcast(int kind, int32_t value, int32_t param) {
+  if (!services_.broadcast) return;
+  CDorvaneHint hint;
+  hint.SetValue(value);
+  hint.SetParam(param);
+  services_.broadcast(nullptr, kind, hint);
+}
+
+bool CListRequirementDialog::OnCommand(uint32_t commandId) {
+  CListColumnCheckBox* check = CheckColumn();
+  switch (commandId) {
+    case kCommandDelete:
+      if (hooks_.deleteItems) hooks_.deleteItems(GetSelectedElementId(), 0);
+      return true;
+    case kCommandLocate:
+      if (CListDorvaneRecord* row = GetSelectedRow(); row && row->GetLocateId() && services_.broadcast) {
+        CDorvaneHint hint;
+        hint.SetValue(static_cast<int32_t>(hint::kLocateInProjectTree));
+        hint.SetParam(row->GetLocateId());
+        services_.broadcast(this, hint::kFrameCommand, hint);
+      }
+      return true;
+    case kCommandDeleteRelationship:
+      DeleteRelationship();
+      return true;
+    case kCommandCheckedAttributes:
+      EditCheckedAttributes();
+      return true;
+    case kCommandCheckedCategory:
+      ChangeCheckedCategory();
+      return true;
+    case kCommandCheckedDelete:
+      DeleteChecked();
+      return true;
+    case kCommandCheckAll:
+    case kCommandClearAll:
+    case kCommandInvert:
+    case kCommandCheckEditable:
+      if (!check) return true;
+      if (commandId == kCommandCheckAll) check->CheckAll();
+      if (commandId == kCommandClearAll) check->ClearAll();
+      if (commandId == kCommandInvert) check->InvertAll();
+      if (commandId == kCommandCheckEditable) check->CheckEditable();
+      control_->redraw();
+      return true;
+    case kCommandSortAsNumber:
+      SortIdColumn(kSortAsNumber);
+      return true;
+    case kCommandSortAsString:
+      SortIdColumn(kSortAsString);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CListRequirementDialog::SortIdColumn(int32_t mode) {
+  auto* id = dynamic_cast<CListRequirementReportColumn*>(control_->findColumn(QString::number(kAttributeId)));
+  if (!id) return;
+  id->SetSortMode(mode);
+  if (control_->sortColumn() == id) control_->setSortColumn(id, control_->sortAscending());
+  control_->populate();
+}
+
+void CListRequirementDialog::DeleteRelationship() {
+  CListDorvaneRecord* row = GetSelectedRow();
+  if (!row) return;
+  if (!services_.OptionIsTrue("CanDelete")) {
+    ShowMessageBox(ResourceString(kStringCannotDelete));
+    return;
+  }
+  std::unique_ptr<CRelationDeleteDialog> dialog;
+  if (auto* relation = dynamic_cast<CListRelationRecord*>(row))
+    dialog = std::make_unique<CRelationDeleteDialog>(*services_.session, relation->GetListed(), relation->GetRelated(), this);
+  else if (auto* requirement = dynamic_cast<CListRequirementRecord*>(row))
+    dialog = std::make_unique<CRelationDeleteDialog>(*services_.session, requirement->GetRequirement(), nullptr, this);
+  if (dialog && dialog->DeleteRelation() == 1)
+    Broadcast(hint::kRelationDeleted, dialog->GetSourceID(), dialog->GetTargetID());
+}
+
+void CListRequirementDialog::EditCheckedAttributes() {
+  std::vector<CListDorvaneRecord*> rows = GetCheckedRows();
+  if (rows.empty()) {
+    ShowMessageBox(ResourceString(kStringNoChecked));
+    return;
+  }
+  for (CListDorvaneRecord* row : rows)
+    if (!row->isEditable()) {
+      ShowMessageBox(ResourceString(kStringUneditable));
+      return;
+    }
+  std::vector<int32_t> ids;
+  for (CListDorvaneRecord* row : rows) ids.push_back(row->GetRequirementId());
+  if (hooks_.editAttributes) hooks_.editAttributes(ids);
+}
+
+void CListRequirementDialog::ChangeCheckedCategory() {
+  std::vector<CListDorvaneRecord*> rows = GetCheckedRows();
+  if (rows.empty()) {
+    ShowMessageBox(ResourceString(kStringNoChecked));
+    return;
+  }
+  std::vector<valdo::com::ComPtr<tessaly::_Requirement>> requirements;
+  for (CListDorvaneRecord* row : rows) {
+    auto requirement = services_.data->GetElementByTLAID(row->GetRequirementId()).As<tessaly::_Requirement>();
+    if (!row->isEditable() || !requirement || requirement->get_IsChange()) {
+      ShowMessageBox(ResourceString(kStringUneditable));
+      return;
+    }
+    requirements.push_back(requirement);
+  }
+  if (services_.data->m_bRequireLock)
+    for (auto& requirement : requirements)
+      if (requirement->GetSecurityLockStatus() != 2) {
+        ShowMessageBox(ResourceString(kStringLockedByOthers));
+        return;
+      }
+  if (!hooks_.chooseCategory) return;
+  std::optional<std::string> category =
+      hooks_.chooseCategory("", FormatText(ResourceString(kStringChangeCategories).c_str(), static_cast<int>(rows.size())));
+  if (!category) return;
+  auto counter = services_.data->GetAutoIDCounter();
+  const bool byCategory = counter && counter->get_AutoIDType() == tessaly::AutoIDByCategory;
+  for (auto& requirement : requirements) {
+    if (requirement->get_RequirementCategoryName() == *category) continue;
+    requirement->put_RequirementCategoryName(*category);
+    // An empty ID makes the data layer number the requirement in its new category.
+    if (byCategory) requirement->put_RequirementID("");
+    if (!requirement->UpdateWithRelation(false))
+      ShowMessageBox(FormatText(ResourceString(kStringWriteError).c_str(),
+                                (requirement->get_Name() + " " + requirement->GetLastError()).c_str()));
+    Broadcast(hint::kRefreshElement, requirement->get_TLAID());
+  }
+}
+
+void CListRequirementDialog::DeleteChecked() {
+  if (!services_.OptionIsTrue("CanDelete") || services_.OptionIsTrue("NotDeleteRequirement")) {
+    ShowMessageBox(ResourceString(kStringCannotDelete));
+    return;
+  }
+  std::vector<CListDorvaneRecord*> rows = GetCheckedRows();
+  if (rows.empty()) {
+    ShowMessageBox(ResourceString(kStringNoChecked));
+    return;
+  }
+  auto first = services_.data->GetElementByTLAID(rows.front()->GetRequirementId()).As<tessaly::_Requirement>();
+  if (!first) {
+    ShowMissing();
+    return;
+  }
+  if (first->IsInTrash()) {
+    ShowMessageBox(ResourceString(kStringInTrash));
+    return;
+  }
+  // The handles first: each deletion's updates take rows out of this list.
+  std::vector<int32_t> ids;
+  for (CListDorvaneRecord* row : rows) ids.push_back(row->GetRequirementId());
+  if (!hooks_.deleteItems) return;
+  int mode = 1;
+  for (int32_t id : ids) {
+    mode = hooks_.deleteItems(id, mode);
+    if (mode == 3) break;
+  }
 }
 
 }  // namespace dorvane

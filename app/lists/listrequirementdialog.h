@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -33,6 +34,16 @@ class CCacheStatuses;
 class CListColumnCheckBox;
 class CSearchDialog;
 
+// What the list's commands ask of the main window; a hook left unset makes its command do nothing.
+struct ListCommandHooks {
+  // DeleteItems of the main window: the answer is the next call's mode, 3 ends a series.
+  std::function<int(int32_t element, int mode)> deleteItems;
+  // The category dialog: the chosen category, nothing on Cancel.
+  std::function<std::optional<std::string>(const std::string& current, const std::string& label)> chooseCategory;
+  // The attributes dialog over several requirements (locks them first, modal).
+  std::function<void(const std::vector<int32_t>& requirements)> editAttributes;
+};
+
 class CListRequirementDialog : public QWidget, public ListWindow {
  public:
   // source: the window whose rows a copy in a new tab starts with (CloneWindow), else none.
@@ -44,6 +55,7 @@ class CListRequirementDialog : public QWidget, public ListWindow {
   void SetStatusTextHandler(std::function<void(const std::string&)> handler) { statusText_ = std::move(handler); }
   // Asked for the Shift key at a column width change (the keyboard by default).
   void SetShiftHandler(std::function<bool()> handler) { shiftDown_ = std::move(handler); }
+  void SetCommandHooks(ListCommandHooks hooks) { hooks_ = std::move(hooks); }
 
   // --- SheetPageWindow / ListWindow
   QWidget* Window() override { return this; }
@@ -65,6 +77,9 @@ class CListRequirementDialog : public QWidget, public ListWindow {
   }
   std::string GetColumnSetKey() const override { return provider_->GetColumnSetKey(); }
   void Find(ListFindDialog& dialog) override;
+  // The list's own commands: Delete, Delete Relationship, Locate, the checked-row commands,
+  // the check and sort commands.
+  bool OnCommand(uint32_t commandId) override;
 
   // --- the list window's own operations
   std::unique_ptr<CListRequirementDialog> CloneWindow();
@@ -122,6 +137,12 @@ class CListRequirementDialog : public QWidget, public ListWindow {
   void SetChecked(CListDorvaneRecord& row, bool checked);
   void UpdateHeaderIcon();
   void SetStatus(const std::string& text);
+  void Broadcast(int kind, int32_t value, int32_t param = 0);
+  void DeleteRelationship();
+  void EditCheckedAttributes();
+  void ChangeCheckedCategory();
+  void DeleteChecked();
+  void SortIdColumn(int32_t mode);
 
   std::unique_ptr<CListRecordDatas> provider_;
   const ListServices& services_;
@@ -138,6 +159,7 @@ class CListRequirementDialog : public QWidget, public ListWindow {
   std::unordered_map<int32_t, std::vector<CListDorvaneRecord*>> byRequirement_;
   std::function<void(const std::string&)> statusText_;
   std::function<bool()> shiftDown_;
+  ListCommandHooks hooks_;
 };
 
 }  // namespace dorvane

@@ -296,3 +296,132 @@ TEST_F(ListWindow, ThreePaneAlwaysEditsOnDoubleClick) {
 
 }  // namespace
 }  // namespace dorvane
+
+namespace dorvane {
+namespace {
+
+class ListCommands : public ListWindow {
+ protected:
+  void SetUp() override {
+    ListWindow::SetUp();
+    session_.OptionMap["CanDelete"] = "true";
+    session_.OptionMap["NotDeleteRequirement"] = "false";
+    session_.OptionMap["ConfirmDelete"] = "false";
+    services_.broadcast = [this](QObject*, int kind, CDorvaneHint& hint) {
+      sent_.push_back({kind, hint.GetValue(), hint.GetParam()});
+    };
+  }
+  std::unique_ptr<CListRequirementDialog> Checked(std::initializer_list<const char*> names) {
+    auto w = Window(ListDataKind::Requirement, "");
+    ListCommandHooks hooks;
+    hooks.deleteItems = [this](int32_t element, int mode) {
+      deletes_.emplace_back(element, mode);
+      return static_cast<int>(deletes_.size()) == cancelAt_ ? 3 : 1;
+    };
+    hooks.chooseCategory = [this](const std::string& current, const std::string& label) {
+      labels_.push_back(current + "|" + label);
+      return category_;
+    };
+    hooks.editAttributes = [this](const std::vector<int32_t>& ids) { edited_ = ids; };
+    w->SetCommandHooks(std::move(hooks));
+    for (const char* n : names) w->SetCheckById(Handle(n), true);
+    return w;
+  }
+  struct Sent {
+    int kind;
+    int32_t value, param;
+    bool operator==(const Sent&) const = default;
+  };
+  std::vector<Sent> sent_;
+  std::vector<std::pair<int32_t, int>> deletes_;
+  int cancelAt_ = 0;
+  std::optional<std::string> category_;
+  std::vector<std::string> labels_;
+  std::vector<int32_t> edited_;
+};
+
+TEST_F(ListCommands, CheckedRowCommandsRefuseWithoutCheckedOrWithUneditableRows) {
+  const uint32_t commands[] = {32951, 32975, 32952};
+  for (uint32_t command : commands) {
+    SCOPED_TRACE(command);
+    boxes_.Clear();
+    auto w = Checked({});
+    EXPECT_TRUE(w->OnCommand(command));
+    EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"No Checked Item."});
+  }
+  // A finished requirement is locked against edits.
+  for (uint32_t command : {32951u, 32975u}) {
+    SCOPED_TRACE(command);
+    boxes_.Clear();
+    category_ = "Other";
+    auto w = Checked({"Plain", "Done", "Traced"});
+    w->OnCommand(command);
+    EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"Uneditable items are checked."});
+    EXPECT_TRUE(edited_.empty());
+    EXPECT_TRUE(labels_.empty());
+  }
+  boxes_.Clear();
+  auto w = Checked({"Plain", "Traced"});
+  w->OnCommand(32951);
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{});
+  EXPECT_EQ(edited_, (std::vector<int32_t>{Handle("Plain"), Handle("Traced")}));
+}
+
+TEST_F(ListCommands, ChangeCategoryWritesOnlyWhatChanges) {
+  auto w = Checked({"Plain", "Traced"});
+  const std::string current = Requirement("Plain")->get_RequirementCategoryName();
+  ASSERT_EQ(Requirement("Traced")->get_RequirementCategoryName(), current);
+  category_.reset();  // Cancel
+  w->OnCommand(32975);
+  EXPECT_EQ(labels_, std::vector<std::string>{"|Change 2 requirements categories."});
+  category_ = current;
+  w->OnCommand(32975);
+  EXPECT_TRUE(sent_.empty()) << "the same category writes nothing";
+}
+
+TEST_F(ListCommands, DeleteCheckedHonoursTheOptionsAndStopsAtCancel) {
+  struct Refusal {
+    const char* canDelete;
+    const char* notDelete;
+  } refusals[] = {{"false", "false"}, {"true", "TRUE"}};
+  for (const Refusal& r : refusals) {
+    boxes_.Clear();
+    session_.OptionMap["CanDelete"] = r.canDelete;
+    session_.OptionMap["NotDeleteRequirement"] = r.notDelete;
+    Checked({"Plain"})->OnCommand(32952);
+    EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"Unable to delete item by project option settings."});
+  }
+  EXPECT_TRUE(deletes_.empty());
+  session_.OptionMap["CanDelete"] = "true";
+  session_.OptionMap["NotDeleteRequirement"] = "false";
+  cancelAt_ = 3;
+  Checked({"Plain", "Change", "Done", "Finished", "Traced"})->OnCommand(32952);
+  // Mode 1 first, then each answer; the third answer cancels the rest.
+  ASSERT_EQ(deletes_.size(), 3u);
+  EXPECT_EQ(deletes_[0].second, 1);
+}
+
+TEST_F(ListCommands, DeleteRelationshipOfARelationRowBroadcastsTheRelationChange) {
+  session_.OptionMap["CanDelete"] = "false";
+  auto w = Window(ListDataKind::Relation);
+  auto& control = *w->GetReportControl();
+  control.setRecordSelected(control.row(0), true);
+  w->OnCommand(32859);
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"Unable to delete item by project option settings."});
+  session_.OptionMap["CanDelete"] = "true";
+  w->OnCommand(32859);
+  ASSERT_EQ(sent_.size(), 1u);
+  EXPECT_EQ(sent_[0].kind, hint::kRelationDeleted);
+  EXPECT_EQ(testing::RunSqlite(path_, "select count(*) from t_connector c join t_object s on s.Object_ID = Start_Object_ID where s.Name in ('Traced', 'Back')"), "0");
+  // The broadcast reaches this list too and takes its row away.
+  w->OnUpdateSheet(sent_[0].kind, [&] {
+    static CDorvaneHint hint;
+    hint.SetValue(sent_[0].value);
+    hint.SetParam(sent_[0].param);
+    return &hint;
+  }());
+  EXPECT_EQ(control.rowCount(), 1);
+}
+
+}  // namespace
+}  // namespace dorvane

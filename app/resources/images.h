@@ -2,6 +2,7 @@
 // numbers the rest of the program uses.
 #pragma once
 
+#include <QColor>
 #include <QImage>
 
 namespace dorvane {
@@ -21,5 +22,8 @@ inline constexpr int kBitmapCheckImages = 368;
 
 // The bitmap of that number; a null image when the program has none.
 QImage LoadResourceBitmap(int id);
+// A strip of count images with its transparent colour made transparent; an empty strip of
+// that size when the program has no such bitmap.
+QImage LoadMaskedBitmap(int id, QColor transparent, int count, int height);
 
 }  // namespace dorvane

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "controls/statussummary.h"
+#include "lists/relationdeletedialog.h"
 #include "data/dorvanedata.h"
 #include "data/session.h"
 #include "platform/text/utf.h"
@@ -220,7 +221,11 @@ void CProjectView::DeleteRelationship() {
     ShowMessageBox(ResourceString(148));
     return;
   }
-  // The relationship deletion dialog belongs to the list window's part.
+  auto requirement = model_->Element(GetSelectedElementID()).As<tessaly::_Requirement>();
+  if (!requirement) return;
+  CRelationDeleteDialog dialog(session_, requirement, {}, this);
+  if (dialog.DeleteRelation() != 1) return;
+  BroadcastFromTree(hint::kRelationDeleted, dialog.GetSourceID(), dialog.GetTargetID(), true);
 }
 
 void CProjectView::UserLock() {

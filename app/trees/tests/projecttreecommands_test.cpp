@@ -1,5 +1,6 @@
 // The project tree's menus, New rule, reordering, trash and user locks over a real project.
 #include <QApplication>
+#include <QTimer>
 #include <QCheckBox>
 #include <QRadioButton>
 #include <gtest/gtest.h>
@@ -55,7 +56,7 @@ class ProjectTreeCommandsTest : public ::testing::Test {
   void SetUp() override {
     project_ = (valdo::testsupport::NewFolder("project") / "Commands.qtlx").string();
     built_ = storage::BuildFixture(project_, {.packages = 1, .requirements = 3, .tagsPerRequirement = 0,
-                                              .relations = 0, .historyPerRequirement = 0});
+                                              .relations = 1, .historyPerRequirement = 0});
     data_ = std::make_unique<CDorvaneData>(session_);
     data_->LoadAppSettings();
     AddShellCommandRows(registry_.commands);
@@ -226,6 +227,35 @@ TEST_F(ProjectTreeCommandsTest, EmptyTrashDeletesChildrenFirst) {
   EXPECT_EQ(deleted, (std::vector<int32_t>{reqs[2], reqs[0]})) << "from the last to the first";
   EXPECT_EQ(Shell("select count(*) from t_object where Object_Type = 'Requirement';"), "1");
   EXPECT_TRUE(ChildlessTrash());
+}
+
+TEST_F(ProjectTreeCommandsTest, DeleteRelationshipAsksForTheOtherRequirement) {
+  CProjectView& view = Open();
+  const std::string count = "select count(*) from t_connector;";
+  const std::string before = Shell(count);
+  ASSERT_NE(before, "0");
+  const std::string start = Shell(
+      "select o.Name from t_connector c join t_object o on o.Object_ID = c.Start_Object_ID limit 1;");
+  int32_t source = 0;
+  for (int32_t r : Requirements())
+    if (start.ends_with(data_->GetElementByTLAID(r).As<tessaly::_Requirement>()->get_Name())) source = r;
+  ASSERT_NE(source, 0) << start;
+  ASSERT_TRUE(view.ExpandToElement(source));
+  ASSERT_TRUE(view.SelectElement(source));
+  session_.OptionMap["CanDelete"] = "false";
+  view.RouteCommand(kCmdDeleteRelationship);
+  EXPECT_EQ(boxes_.Texts().back(), "Unable to delete item by project option settings.");
+  session_.OptionMap["CanDelete"] = "true";
+  session_.OptionMap["ConfirmDelete"] = "false";
+  QTimer::singleShot(0, [] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->accept();
+  });
+  other_->received.clear();
+  view.RouteCommand(kCmdDeleteRelationship);
+  EXPECT_EQ(Shell(count), std::to_string(std::stoi(before) - 1)) << ::testing::PrintToString(boxes_.Texts());
+  ASSERT_FALSE(other_->received.empty());
+  EXPECT_EQ(other_->received.back().kind, hint::kRelationDeleted);
+  EXPECT_EQ(other_->received.back().value, source);
 }
 
 TEST_F(ProjectTreeCommandsTest, UserLockDialogAndWorkflow) {

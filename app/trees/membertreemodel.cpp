@@ -1,5 +1,7 @@
 #include "trees/membertreemodel.h"
 
+#include <optional>
+
 #include "data/dorvanedata.h"
 #include "platform/text/utf.h"
 #include "tessaly/projectlists.h"
@@ -105,6 +107,7 @@ QModelIndex MemberTreeModel::Rebuild() {
     byLowerName_.emplace(valdo::text::ToLowerAscii(m.name), std::move(m));
   }
   const std::string cached = store_->ReadCachedTree();
+  rebuildChanged_ = false;
   if (cached.empty())
     invisibleRootItem()->appendRow(MakeNode(kDefaultProjectName, kProject));
   else
@@ -118,15 +121,18 @@ QModelIndex MemberTreeModel::Rebuild() {
     if (it == byLowerName_.end()) continue;
     QModelIndex node = FindOrCreateDivisionPath(it->second.organization);
     itemFromIndex(node)->appendRow(MakeNode(name, kMember));
+    rebuildChanged_ = true;
   }
   pending_.clear();
   byLowerName_.clear();
-  SaveMembersTree();
+  // A tree read back as it was stored is not written again.
+  if (rebuildChanged_ || cached.empty()) SaveMembersTree();
   return ProjectNode();
 }
 
 void MemberTreeModel::AddParsed(QStandardItem* parent, const std::vector<MembersTreeEntry>& entries) {
   const bool top = parent == invisibleRootItem();
+  std::optional<std::string> parentPath;
   for (const MembersTreeEntry& e : entries) {
     if (e.division) {
       QStandardItem* node = MakeNode(e.text, top ? kProject : kDivision);
@@ -135,14 +141,23 @@ void MemberTreeModel::AddParsed(QStandardItem* parent, const std::vector<Members
       continue;
     }
     auto flag = pending_.find(e.text);
-    if (flag == pending_.end()) continue;  // no longer a member of the project
+    // Entries the rebuild leaves out change the stored text.
+    if (flag == pending_.end()) {  // no longer a member of the project
+      rebuildChanged_ = true;
+      continue;
+    }
     if (!flag->second) {
       if (debug_) debug_("MemberView::MakeTree duplicate Member");
+      rebuildChanged_ = true;
       continue;
     }
     auto record = byLowerName_.find(valdo::text::ToLowerAscii(e.text));
-    const std::string path = DivisionPath(indexFromItem(parent));
-    if (record == byLowerName_.end()) continue;
+    if (!parentPath) parentPath = DivisionPath(indexFromItem(parent));
+    const std::string& path = *parentPath;
+    if (record == byLowerName_.end()) {
+      rebuildChanged_ = true;
+      continue;
+    }
     const std::string& organization = record->second.organization;
     bool place = organization == path;
     if (!place && path.size() > organization.size() && path.ends_with("/" + organization)) {

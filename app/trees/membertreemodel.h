@@ -11,6 +11,7 @@
 #include <QStandardItemModel>
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -132,7 +133,9 @@ class MemberTreeModel : public QStandardItemModel {
   // During a rebuild: the members (exact name → still to be placed) and the lookup without
   // case, one read for the whole rebuild.
   std::map<std::string, bool> pending_;
-  std::map<std::string, MemberRecord> byLowerName_;
+  std::unordered_map<std::string, MemberRecord> byLowerName_;
+  // The rebuilt tree differs from the stored text (entries left out or members added).
+  bool rebuildChanged_ = false;
 };
 
 }  // namespace dorvane

@@ -191,14 +191,14 @@ QModelIndex MemberTreeModel::FindOrCreateDivisionPath(const std::string& organiz
   size_t start = 0;
   while (true) {
     const size_t slash = organization.find('/', start);
-    const QString piece = Q(organization.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+    const QString step = Q(organization.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
     QStandardItem* next = nullptr;
     for (int r = 0; r < current->rowCount() && !next; ++r) {
       QStandardItem* child = current->child(r);
-      if (child->data(KindRole).toInt() != kMember && child->text() == piece) next = child;
+      if (child->data(KindRole).toInt() != kMember && child->text() == step) next = child;
     }
     if (!next) {
-      next = MakeNode(Utf8(piece), kDivision);
+      next = MakeNode(Utf8(step), kDivision);
       current->appendRow(next);
     }
     current = next;

@@ -5,8 +5,10 @@
 
 #include "data/dorvanedata.h"
 #include "lists/listrecorddatas.h"
+#include "lists/listrequirementdialog.h"
 #include "lists/requirementlistdatas.h"
 #include "search/searchreqdialog.h"
+#include "shell/commands/framecommands.h"
 #include "shell/commands/registry.h"
 #include "shell/dorvanehint.h"
 #include "platform/win/message_box.h"
@@ -99,6 +101,28 @@ void RegisterLists(ProgramRegistry& registry) {
       {ListKind::Comment, ListDataKind::Comment},
   };
   registry.factories.searchTreeList = SearchTreeList;
+  registry.factories.listWindow = [](CMainFrame& frame, std::unique_ptr<ListProvider> provider,
+                                     QWidget* parent) -> std::unique_ptr<ListWindow> {
+    // Every provider the list commands get comes from this part.
+    std::unique_ptr<CListRecordDatas> own(dynamic_cast<CListRecordDatas*>(provider.get()));
+    if (!own) return nullptr;
+    provider.release();
+    auto window = std::make_unique<CListRequirementDialog>(std::move(own), parent);
+    CMainFrame* f = &frame;
+    window->SetStatusTextHandler([f](const std::string& text) { f->SetStatusText(text); });
+    ListCommandHooks hooks;
+    hooks.deleteItems = [f](int32_t element, int mode) { return DeleteItems(*f, element, mode); };
+    hooks.chooseCategory = [f](const std::string& current, const std::string& label) -> std::optional<std::string> {
+      const auto& choose = f->Registry().factories.changeCategoryDialog;
+      if (!choose) return std::nullopt;
+      return choose(*f, current, label);
+    };
+    hooks.editAttributes = [f](const std::vector<int32_t>& requirements) {
+      if (const auto& edit = f->Registry().factories.requirementAttributesDialog) edit(*f, requirements);
+    };
+    window->SetCommandHooks(std::move(hooks));
+    return window;
+  };
   for (auto [menuKind, dataKind] : kinds) {
     registry.factories.listProviders[menuKind] = [dataKind](CMainFrame& frame) -> std::unique_ptr<ListProvider> {
       // No project, no column set: the provider cannot be made.

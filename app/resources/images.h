@@ -2,7 +2,11 @@
 // numbers the rest of the program uses.
 #pragma once
 
+<<<<<<< HEAD
 #include <QCursor>
+=======
+#include <QColor>
+>>>>>>> treecmds
 #include <QImage>
 
 namespace dorvane {
@@ -26,6 +30,9 @@ inline constexpr int kBitmapEditorTabs = 237;
 
 // The bitmap of that number; a null image when the program has none.
 QImage LoadResourceBitmap(int id);
+// A strip of count images with its transparent colour made transparent; an empty strip of
+// that size when the program has no such bitmap.
+QImage LoadMaskedBitmap(int id, QColor transparent, int count, int height);
 
 // Drag cursors: 105 move a requirement, 109 create a relationship, 110 assign a member, 111
 // move a package; 32 x 32 on magenta, the hot spot at the arrow's tip. The arrow when the

@@ -33,6 +33,7 @@ CProjectView::CProjectView(CMainFrame& frame, CDorvaneData& data, QWidget* paren
   connect(Tree()->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current) { OnCurrentChanged(current); });
   requireLock_ = data_.m_bRequireLock;
+<<<<<<< HEAD
   connect(Tree(), &CDorvaneTreeCtrl::beginDrag, this, &CProjectView::OnBeginDrag);
   frame_.Drag().addTarget(Tree()->viewport(), this);
   Tree()->onDoubleClick = [this](const QModelIndex&) {
@@ -41,6 +42,9 @@ CProjectView::CProjectView(CMainFrame& frame, CDorvaneData& data, QWidget* paren
     return true;
   };
   Tree()->onEnter = [this] { OnPropertiesCommand(); };
+=======
+  AttachContextMenu();
+>>>>>>> treecmds
   RefreshTree();
   TraceLogText("CProjectView::OnInitDialog END\n");
 }
@@ -183,6 +187,7 @@ void CProjectView::RefreshElement(int32_t handle) {
 
 void CProjectView::OnUpdateSheet(int kind, CDorvaneHint* hint) {
   CTreeDialog::OnUpdateSheet(kind, hint);
+  newEnable_.OnUpdate(kind);
   const int32_t value = hint ? hint->GetValue() : 0;
   switch (kind) {
     case hint::kElementChanged: ShowElement(value); break;

@@ -6,14 +6,20 @@
 
 #include <QTimer>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+<<<<<<< HEAD
 #include <vector>
 
 #include "shell/dragcontroller.h"
+=======
+>>>>>>> treecmds
 
+#include "trees/projecttreemenus.h"
 #include "trees/projecttreemodel.h"
 #include "trees/treedialog.h"
+#include "ui/menu/commandmenu.h"
 
 class QMenu;
 
@@ -70,6 +76,7 @@ class CProjectView : public CTreeDialog, public DragTarget {
   void ReadLockMarks();
   bool IsLockMarkRefreshPending() const { return lockTimer_.isActive(); }
 
+<<<<<<< HEAD
   // --- Drag and drop (the word's kinds in shell/dragcontroller.h).
   // The drag a press on the node starts: 1 a requirement, 4 a package, 0 none; +0x80 for the
   // right button. Left drags start nothing while the project is read-only.
@@ -107,6 +114,19 @@ class CProjectView : public CTreeDialog, public DragTarget {
   void OnDropCommand(uint32_t commandId);
   // Shows the drop menu modally; tests replace it to pick an entry.
   std::function<void(QMenu&, const QPoint& globalPoint)> execDropMenu;
+=======
+  // The tree's commands and menus (projectviewcommands.cpp).
+  bool CommandEnabledState(uint32_t commandId, bool& enabled) override;
+  TreeNodeFacts FactsOf(int32_t element);
+  TreeMenuContext MenuContext() const;
+  // The context menu of the selected node; none for other nodes.
+  std::unique_ptr<valdo::ui::CommandMenu> MakeContextMenu();
+  // The lock dialog: apply and include-child-packages on OK. Tests replace it.
+  std::function<std::optional<std::pair<bool, bool>>(int status)> askUserLock;
+
+ protected:
+  bool OnCommand(uint32_t commandId) override;
+>>>>>>> treecmds
 
  private:
   void ShowElement(int32_t handle);
@@ -116,6 +136,12 @@ class CProjectView : public CTreeDialog, public DragTarget {
   void ExpandPackageLevels(const QModelIndex& index);
   void OnClicked(const QModelIndex& index);
   void OnCurrentChanged(const QModelIndex& current);
+  void AttachContextMenu();
+  void Reorder(int direction);
+  void EmptyTheTrash();
+  void DeleteRelationship();
+  void UserLock();
+  void BroadcastFromTree(int kind, int32_t value, int32_t param, bool withSender);
 
   // Broadcasts through the left pane, its own tabs included.
   void Broadcast(int kind, int32_t value, int32_t param, QObject* sender);
@@ -133,6 +159,7 @@ class CProjectView : public CTreeDialog, public DragTarget {
   std::unique_ptr<ProjectTreeModel> model_;
   bool requireLock_ = false;
   QTimer lockTimer_;
+  NewEnableCache newEnable_;
 };
 
 // Attaches the project tree to command 32898.

@@ -82,30 +82,11 @@ QString ButtonTip(uint32_t id) {
 
 }  // namespace
 
-// The bitmap with its transparent colour made transparent; an empty strip of count images
-// when the program has no such bitmap.
-static QImage MaskedBitmap(int id, QColor transparent, int count, int height) {
-  QImage image = LoadResourceBitmap(id);
-  if (image.isNull()) {
-    image = QImage(16 * count, height, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    return image;
-  }
-  image = image.convertToFormat(QImage::Format_ARGB32);
-  const QRgb key = transparent.rgb();
-  for (int y = 0; y < image.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < image.width(); ++x)
-      if ((line[x] & 0xFFFFFF) == (key & 0xFFFFFF)) line[x] = qRgba(0, 0, 0, 0);
-  }
-  return image;
-}
-
 valdo::ui::ImageList MakeElementImageList() {
   valdo::ui::ImageList list(QSize(16, 16));
-  list.Append(valdo::ui::ImageStrip(MaskedBitmap(kBitmapElementIcons, QColor(255, 0, 255), 5, 16), 16));
-  list.Append(valdo::ui::ImageStrip(MaskedBitmap(kBitmapChangeItem, QColor(0, 128, 128), 1, 16), 16));
-  list.Append(valdo::ui::ImageStrip(MaskedBitmap(kBitmapCategoryIcons, QColor(0, 128, 128), 14, 16), 16));
+  list.Append(valdo::ui::ImageStrip(LoadMaskedBitmap(kBitmapElementIcons, QColor(255, 0, 255), 5, 16), 16));
+  list.Append(valdo::ui::ImageStrip(LoadMaskedBitmap(kBitmapChangeItem, QColor(0, 128, 128), 1, 16), 16));
+  list.Append(valdo::ui::ImageStrip(LoadMaskedBitmap(kBitmapCategoryIcons, QColor(0, 128, 128), 14, 16), 16));
   return list;
 }
 
@@ -244,7 +225,7 @@ CTreeDialog::CTreeDialog(CMainFrame& frame, QWidget* parent)
   toolBar_ = new QToolBar(this);
   toolBar_->setObjectName("328");
   toolBar_->setIconSize(QSize(16, 15));
-  const QImage strip = MaskedBitmap(kBitmapTreeToolbar, QColor(0, 128, 128), 6, 15);
+  const QImage strip = LoadMaskedBitmap(kBitmapTreeToolbar, QColor(0, 128, 128), 6, 15);
   struct Button {
     uint32_t id;
     int image;

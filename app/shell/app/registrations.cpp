@@ -11,6 +11,7 @@
 #include "shell/commands/registry.h"
 #include "shell/programs/programcommands.h"
 #include "shell/reports/reportcommands.h"
+#include "trees/memberview.h"
 #include "trees/projectview.h"
 #include "trees/sidetreeregistration.h"
 
@@ -25,6 +26,7 @@ void RegisterProgramCommands(ProgramRegistry& registry) {
   RegisterLists(registry);
   RegisterOptions(registry);
   RegisterProjectTree(registry);
+  RegisterMemberTree(registry);
   RegisterPrograms(registry);
   RegisterReports(registry);
   RegisterSearch(registry);

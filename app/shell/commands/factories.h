@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -132,6 +133,9 @@ struct CommandFactories {
   // The category dialog, modal: answers the chosen category, nothing on Cancel.
   std::function<std::optional<std::string>(CMainFrame&, const std::string& current, const std::string& label)>
       changeCategoryDialog;  // 32974
+  // The attributes dialog over several requirements: locks them (showing its own refusal) and
+  // runs modally when it could.
+  std::function<void(CMainFrame&, const std::vector<int32_t>& requirements)> requirementAttributesDialog;  // 32951
   // Matrix window of a kind (-1 none preset, 0 use cases, 1 requirements, 2 members, 3 UML
   // items), modeless; the matrix part shows it by its MatrixDlgSHOW setting and drops one
   // whose initialisation failed.

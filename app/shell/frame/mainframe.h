@@ -194,6 +194,10 @@ class CMainFrame : public QMainWindow, public ProjectShell {
   // tree keeps them up to date).
   std::string m_strSelectedMember;
   std::vector<std::string> m_aSelectedMemberNames;
+  // What the member tree offers for assignment (members; with UseGroup also the project node
+  // and the divisions) and every division name.
+  std::vector<std::string> m_aAssignableMemberNames;
+  std::vector<std::string> m_aDivisionNames;
 
   // The facts the enable rules read of the selected requirement, read from the project once
   // per selection and kept until the selection changes or a view update comes.

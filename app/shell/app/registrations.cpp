@@ -10,6 +10,7 @@
 #include "shell/programs/programcommands.h"
 #include "shell/reports/reportcommands.h"
 #include "trees/projectview.h"
+#include "trees/relmap/relationshipmapregistration.h"
 
 namespace dorvane {
 
@@ -22,6 +23,7 @@ void RegisterProgramCommands(ProgramRegistry& registry) {
   RegisterOptions(registry);
   RegisterProjectTree(registry);
   RegisterPrograms(registry);
+  RegisterRelationshipMap(registry);
   RegisterReports(registry);
   RegisterSearch(registry);
 }

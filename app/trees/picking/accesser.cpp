@@ -245,22 +245,18 @@ void CAccesser::GetElementItems(int32_t packageId, int32_t elementId, BrowserIte
 }
 
 void CAccesser::GetAttributeItems(int32_t elementId, BrowserItems& out) {
-  ForEachRow(*m_connection, kAttributes, &elementId, [&](const DbStatement& s) {
-    auto item = NewItem();
-    item->SetStereotype(TextOf(s, 0));
-    item->SetName(TextOf(s, 1));
-    item->SetAlias(TextOf(s, 2));
-    item->SetItemID(s.Int(3));
-    item->SetParentItemID(s.Int(4));
-    item->SetGUID(TextOf(s, 5));
-    item->SetElementType("Attribute");
-    item->SetObjectType(kObjectAttribute);
-    out.push_back(std::move(item));
-  });
+  GetFeatureItems(kAttributes, "Attribute", kObjectAttribute, elementId, out);
 }
 
 void CAccesser::GetOperationItems(int32_t elementId, BrowserItems& out) {
-  ForEachRow(*m_connection, kOperations, &elementId, [&](const DbStatement& s) {
+  GetFeatureItems(kOperations, "Operation", kObjectOperation, elementId, out);
+}
+
+// Attributes and operations share their columns: stereotype, name, style (the alias), id,
+// owner, GUID.
+void CAccesser::GetFeatureItems(const char* sql, const char* elementType, int32_t objectType, int32_t elementId,
+                                BrowserItems& out) {
+  ForEachRow(*m_connection, sql, &elementId, [&](const DbStatement& s) {
     auto item = NewItem();
     item->SetStereotype(TextOf(s, 0));
     item->SetName(TextOf(s, 1));
@@ -268,8 +264,8 @@ void CAccesser::GetOperationItems(int32_t elementId, BrowserItems& out) {
     item->SetItemID(s.Int(3));
     item->SetParentItemID(s.Int(4));
     item->SetGUID(TextOf(s, 5));
-    item->SetElementType("Operation");
-    item->SetObjectType(kObjectOperation);
+    item->SetElementType(elementType);
+    item->SetObjectType(objectType);
     out.push_back(std::move(item));
   });
 }

@@ -62,6 +62,8 @@ class CAccesser {
   void GetElementItems(int32_t packageId, int32_t elementId, BrowserItems& out);
   void GetAttributeItems(int32_t elementId, BrowserItems& out);
   void GetOperationItems(int32_t elementId, BrowserItems& out);
+  void GetFeatureItems(const char* sql, const char* elementType, int32_t objectType, int32_t elementId,
+                       BrowserItems& out);
   std::string FindRootPackageGuid();
   static int32_t CountAt(const CountMap& map, int32_t key);
   std::shared_ptr<CProjectBrowserItem> NewItem() const;

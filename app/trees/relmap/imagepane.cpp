@@ -7,8 +7,6 @@
 #include <QPainter>
 #include <QScrollBar>
 
-#include "controls/xfiledialog.h"
-#include "platform/win/message_box.h"
 #include "resources/stringtable.h"
 #include "shell/dorvanehint.h"
 #include "shell/messagebox.h"
@@ -18,22 +16,8 @@ namespace dorvane {
 
 namespace {
 
-constexpr uint32_t kProperties = 32976, kShowMap = 32986, kRefresh = 32980, kShowTrash = 32988,
-                   kShowUmlItems = 32968, kColoredReconsider = 32987, kSysMLFormat = 32978, kCopy = 32932,
-                   kSave = 32931;
-constexpr uint32_t kDirectionCommands[] = {32989, 32990, 32991};
-constexpr uint32_t kLayoutCommands[] = {32969, 32970, 32971, 32972};
+constexpr uint32_t kProperties = 32976, kShowMap = 32986, kRefresh = 32980, kCopy = 32932, kSave = 32931;
 constexpr uint32_t kMsgUnexpected = 502;  // "unexpected error occurred."
-constexpr uint32_t kFilterPicture = 514;
-
-struct PaneToggle {
-  uint32_t command;
-  ViewImageMap::Toggle option;
-};
-constexpr PaneToggle kPaneToggles[] = {{kShowTrash, ViewImageMap::Toggle::ViewReqInTrash},
-                                       {kShowUmlItems, ViewImageMap::Toggle::ViewUMLItems},
-                                       {kColoredReconsider, ViewImageMap::Toggle::ColoredReconsider},
-                                       {kSysMLFormat, ViewImageMap::Toggle::SysMLFormat}};
 
 class WaitCursorScope {
  public:
@@ -137,58 +121,23 @@ std::unique_ptr<QMenu> CImagePane::ContextMenuAt(QPoint picturePoint, bool keybo
   if (!m_map) return nullptr;
   if (!keyboard) m_nHitElement = m_map->HitTest(picturePoint.x(), picturePoint.y());
   auto menu = std::make_unique<QMenu>(this);
-  auto add = [&](QMenu* to, uint32_t command, const char* text, bool enabled = true, std::optional<bool> checked = {}) {
-    QAction* a = to->addAction(QString::fromUtf8(text));
-    a->setObjectName("cmd" + QString::number(command));
-    a->setEnabled(enabled);
-    if (checked) {
-      a->setCheckable(true);
-      a->setChecked(*checked);
-    }
-    connect(a, &QAction::triggered, this, [this, command] { RunCommand(command); });
-    return a;
-  };
+  const std::function<void(uint32_t)> run = [this](uint32_t command) { RunCommand(command); };
   const bool hit = m_nHitElement != -1;
-  menu->setDefaultAction(add(menu.get(), kProperties, "&Properties...", hit));
-  add(menu.get(), kShowMap, "Show Map", hit && m_nHitElement != m_map->GetRequirementTLAID());
+  menu->setDefaultAction(AddMapAction(menu.get(), kProperties, "&Properties...", run, hit));
+  AddMapAction(menu.get(), kShowMap, "Show Map", run, hit && m_nHitElement != m_map->GetRequirementTLAID());
   menu->addSeparator();
-  add(menu.get(), kRefresh, "Refresh");
-  QMenu* direction = menu->addMenu(QStringLiteral("Direction"));
-  const char* directions[] = {"Both", "Destination Requirements", "Source Requirements"};
-  for (int i = 0; i < 3; ++i)
-    add(direction, kDirectionCommands[i], directions[i], true, m_map->GetDirectionCommand() == kDirectionCommands[i]);
-  QMenu* layout = menu->addMenu(QStringLiteral("Layout"));
-  const char* layouts[] = {"Up", "Down", "Left", "Right"};
-  for (int i = 0; i < 4; ++i)
-    add(layout, kLayoutCommands[i], layouts[i], true, m_map->GetLayoutCommand() == kLayoutCommands[i]);
-  add(menu.get(), kShowTrash, "Show Requirements In Trash", true, m_map->Get(ViewImageMap::Toggle::ViewReqInTrash));
-  add(menu.get(), kShowUmlItems, "Show &UMLItems", true, m_map->Get(ViewImageMap::Toggle::ViewUMLItems));
-  add(menu.get(), kColoredReconsider, "Colored Reconsiders", true,
-      m_map->Get(ViewImageMap::Toggle::ColoredReconsider));
-  add(menu.get(), kSysMLFormat, "Show SysML Format", true, m_map->Get(ViewImageMap::Toggle::SysMLFormat));
+  AddMapAction(menu.get(), kRefresh, "Refresh", run);
+  AddMapOptionItems(menu.get(), *m_map, run);
+  AddMapToggleItems(menu.get(), *m_map, run);
   menu->addSeparator();
-  add(menu.get(), kCopy, "Copy to &Clipboard");
-  add(menu.get(), kSave, "&Save to File");
+  AddMapAction(menu.get(), kCopy, "Copy to &Clipboard", run);
+  AddMapAction(menu.get(), kSave, "&Save to File", run);
   return menu;
 }
 
 void CImagePane::RunCommand(uint32_t command) {
   if (!m_map) return;
-  for (uint32_t d : kDirectionCommands)
-    if (command == d) {
-      m_map->SetDirection(command);
-      return Regenerate();
-    }
-  for (uint32_t l : kLayoutCommands)
-    if (command == l) {
-      m_map->SetLayout(command);
-      return Regenerate();
-    }
-  for (const PaneToggle& t : kPaneToggles)
-    if (command == t.command) {
-      m_map->Set(t.option, !m_map->Get(t.option));
-      return Regenerate();
-    }
+  if (ApplyMapOptionCommand(*m_map, command)) return Regenerate();
   switch (command) {
     case kProperties:
       if (m_map->ShowProperties(m_nHitElement)) Regenerate();
@@ -223,15 +172,7 @@ void CImagePane::OnImageClip() {
 }
 
 void CImagePane::OnImageSave() {
-  std::string path;
-  if (m_chooseFile) {
-    path = m_chooseFile(m_strFileName);
-  } else {
-    CXFileDialog dialog(false, QStringLiteral("png"), QString::fromStdString(m_strFileName),
-                        OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, QString::fromStdString(ResourceString(kFilterPicture)),
-                        this);
-    if (dialog.DoModal() == valdo::win::IDOK) path = dialog.GetPathName().toStdString();
-  }
+  const std::string path = m_chooseFile ? m_chooseFile(m_strFileName) : ChooseMapPictureFile(this, m_strFileName, 0);
   if (path.empty()) return;
   if (!m_map->SaveMetaFile(path)) {
     TraceLog("CImagePane::OnImageSave ERROR");

@@ -1,6 +1,8 @@
 #include "trees/picking/projecttreepane.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QScreen>
@@ -63,6 +65,7 @@ CProjectTreePane::CProjectTreePane(CDorvaneData& data, DorvaneSession& session, 
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(m_tree);
 
+  m_tree->installEventFilter(this);
   connect(m_tree, &QWidget::customContextMenuRequested, this, &CProjectTreePane::OnContextMenu);
   connect(m_model, &PickingTreeModel::checkToggled, this,
           [this](const QString& guid, ProjectItemHandle item, int kind) { emit itemNotify(guid, item, kind); });
@@ -77,6 +80,18 @@ CProjectTreePane::CProjectTreePane(CMainFrame& frame, QWidget* parent)
 }
 
 CProjectTreePane::~CProjectTreePane() = default;
+
+bool CProjectTreePane::eventFilter(QObject* watched, QEvent* event) {
+  // Ctrl+Tab belongs to the page around the pane (it switches the editor's pages).
+  if (watched == m_tree && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Tab && key->modifiers().testFlag(Qt::ControlModifier) && parentWidget()) {
+      QCoreApplication::sendEvent(parentWidget(), event);
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
 
 void CProjectTreePane::showEvent(QShowEvent* event) {
   if (!m_bInitialized) OnInitDialog();

@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 
+#include "controls/viewimage.h"
 #include "trees/picking/pickingtreemodel.h"
 #include "trees/picking/projectitem.h"
 
@@ -28,7 +29,6 @@ class CDorvaneData;
 class CMainFrame;
 class CMessage;
 class CProjectItemListFactory;
-class CViewImage;
 class DorvaneSession;
 
 // Kinds of itemNotify, as the page reads them.
@@ -80,6 +80,7 @@ class CProjectTreePane : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void OnInitDialog();

@@ -78,6 +78,65 @@ ViewImageMenuStates MenuStatesAt(int32_t hit, int32_t centre, const std::string&
   return s;
 }
 
+QAction* AddMapAction(QMenu* menu, uint32_t command, const char* text, const std::function<void(uint32_t)>& run,
+                      bool enabled, std::optional<bool> checked) {
+  QAction* a = menu->addAction(QString::fromUtf8(text));
+  a->setObjectName("cmd" + QString::number(command));
+  a->setEnabled(enabled);
+  if (checked) {
+    a->setCheckable(true);
+    a->setChecked(*checked);
+  }
+  QObject::connect(a, &QAction::triggered, menu, [run, command] { run(command); });
+  return a;
+}
+
+void AddMapOptionItems(QMenu* menu, const ViewImageMap& map, const std::function<void(uint32_t)>& run) {
+  QMenu* direction = menu->addMenu(QStringLiteral("Direction"));
+  const char* directions[] = {"Both", "Destination Requirements", "Source Requirements"};
+  for (int i = 0; i < 3; ++i)
+    AddMapAction(direction, kDirections[i], directions[i], run, true, map.GetDirectionCommand() == kDirections[i]);
+  QMenu* layout = menu->addMenu(QStringLiteral("Layout"));
+  const char* layouts[] = {"Up", "Down", "Left", "Right"};
+  for (int i = 0; i < 4; ++i)
+    AddMapAction(layout, kLayouts[i], layouts[i], run, true, map.GetLayoutCommand() == kLayouts[i]);
+}
+
+void AddMapToggleItems(QMenu* menu, const ViewImageMap& map, const std::function<void(uint32_t)>& run) {
+  using T = ViewImageMap::Toggle;
+  AddMapAction(menu, kShowTrash, "Show Requirements In Trash", run, true, map.Get(T::ViewReqInTrash));
+  AddMapAction(menu, kShowUmlItems, "Show &UMLItems", run, true, map.Get(T::ViewUMLItems));
+  AddMapAction(menu, kColoredReconsider, "Colored Reconsiders", run, true, map.Get(T::ColoredReconsider));
+  AddMapAction(menu, kSysMLFormat, "Show SysML Format", run, true, map.Get(T::SysMLFormat));
+}
+
+bool ApplyMapOptionCommand(ViewImageMap& map, uint32_t command) {
+  for (uint32_t d : kDirections)
+    if (command == d) {
+      map.SetDirection(command);
+      return true;
+    }
+  for (uint32_t l : kLayouts)
+    if (command == l) {
+      map.SetLayout(command);
+      return true;
+    }
+  for (const ToggleCommand& t : kToggles)
+    if (command == t.command) {
+      map.Set(t.option, !map.Get(t.option));
+      return true;
+    }
+  return false;
+}
+
+std::string ChooseMapPictureFile(QWidget* parent, const std::string& proposed, uint32_t titleId) {
+  CXFileDialog dialog(false, QStringLiteral("png"), QString::fromStdString(proposed),
+                      OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, QString::fromStdString(ResourceString(kFilterPicture)),
+                      parent);
+  if (titleId) dialog.SetTitle(titleId);
+  return dialog.DoModal() == win::IDOK ? dialog.GetPathName().toStdString() : std::string();
+}
+
 CViewImage::CViewImage(CDorvaneData& data, DorvaneSession& session, QWidget* mainWindow)
     : QDialog(mainWindow, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       m_data(data),
@@ -205,39 +264,20 @@ std::unique_ptr<QMenu> CViewImage::ContextMenuAt(QPoint client) {
       MenuStatesAt(m_nHit, m_map->GetRequirementTLAID(), m_session.Option("ListCheckBox"), row);
 
   auto menu = std::make_unique<QMenu>(this);
-  auto add = [&](QMenu* to, uint32_t command, const char* text, bool enabled = true, std::optional<bool> checked = {}) {
-    QAction* a = to->addAction(QString::fromUtf8(text));
-    a->setObjectName("cmd" + QString::number(command));
-    a->setEnabled(enabled);
-    if (checked) {
-      a->setCheckable(true);
-      a->setChecked(*checked);
-    }
-    connect(a, &QAction::triggered, this, [this, command] { RunCommand(command); });
-    return a;
-  };
-  menu->setDefaultAction(add(menu.get(), kProperties, "&Properties...", states.properties));
-  add(menu.get(), kShowMap, "Show Map", states.showMap);
+  const std::function<void(uint32_t)> run = [this](uint32_t command) { RunCommand(command); };
+  menu->setDefaultAction(AddMapAction(menu.get(), kProperties, "&Properties...", run, states.properties));
+  AddMapAction(menu.get(), kShowMap, "Show Map", run, states.showMap);
   menu->addSeparator();
-  add(menu.get(), kAddCheck, "&Add Check on Current List", states.addCheck);
-  add(menu.get(), kDeleteCheck, "&Delete Check on Current List", states.deleteCheck);
+  AddMapAction(menu.get(), kAddCheck, "&Add Check on Current List", run, states.addCheck);
+  AddMapAction(menu.get(), kDeleteCheck, "&Delete Check on Current List", run, states.deleteCheck);
   menu->addSeparator();
-  add(menu.get(), kRefresh, "Refresh");
-  QMenu* direction = menu->addMenu(QStringLiteral("Direction"));
-  const char* directions[] = {"Both", "Destination Requirements", "Source Requirements"};
-  for (int i = 0; i < 3; ++i)
-    add(direction, kDirections[i], directions[i], true, m_map->GetDirectionCommand() == kDirections[i]);
-  QMenu* layout = menu->addMenu(QStringLiteral("Layout"));
-  const char* layouts[] = {"Up", "Down", "Left", "Right"};
-  for (int i = 0; i < 4; ++i) add(layout, kLayouts[i], layouts[i], true, m_map->GetLayoutCommand() == kLayouts[i]);
-  add(menu.get(), kFixAspect, "Fix Aspectratio", true, m_bFixedAspect);
-  add(menu.get(), kShowTrash, "Show Requirements In Trash", true, m_map->Get(ViewImageMap::Toggle::ViewReqInTrash));
-  add(menu.get(), kShowUmlItems, "Show &UMLItems", true, m_map->Get(ViewImageMap::Toggle::ViewUMLItems));
-  add(menu.get(), kColoredReconsider, "Colored Reconsiders", true, m_map->Get(ViewImageMap::Toggle::ColoredReconsider));
-  add(menu.get(), kSysMLFormat, "Show SysML Format", true, m_map->Get(ViewImageMap::Toggle::SysMLFormat));
+  AddMapAction(menu.get(), kRefresh, "Refresh", run);
+  AddMapOptionItems(menu.get(), *m_map, run);
+  AddMapAction(menu.get(), kFixAspect, "Fix Aspectratio", run, true, m_bFixedAspect);
+  AddMapToggleItems(menu.get(), *m_map, run);
   menu->addSeparator();
-  add(menu.get(), kCopy, "Copy to &Clipboard");
-  add(menu.get(), kSave, "&Save to File");
+  AddMapAction(menu.get(), kCopy, "Copy to &Clipboard", run);
+  AddMapAction(menu.get(), kSave, "&Save to File", run);
   return menu;
 }
 
@@ -256,21 +296,7 @@ void CViewImage::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void CViewImage::RunCommand(uint32_t command) {
   if (!m_map) return;
-  for (uint32_t d : kDirections)
-    if (command == d) {
-      m_map->SetDirection(command);
-      return Refresh(true);
-    }
-  for (uint32_t l : kLayouts)
-    if (command == l) {
-      m_map->SetLayout(command);
-      return Refresh(true);
-    }
-  for (const ToggleCommand& t : kToggles)
-    if (command == t.command) {
-      m_map->Set(t.option, !m_map->Get(t.option));
-      return Refresh(true);
-    }
+  if (ApplyMapOptionCommand(*m_map, command)) return Refresh(true);
   switch (command) {
     case kProperties:
       if (m_map->ShowProperties(m_nHit)) Refresh(false);
@@ -341,16 +367,7 @@ void CViewImage::OnImageClip() {
 }
 
 void CViewImage::OnImageSave() {
-  std::string path;
-  if (m_chooseFile) {
-    path = m_chooseFile(m_strTitle);
-  } else {
-    CXFileDialog dialog(false, QStringLiteral("png"), QString::fromStdString(m_strTitle),
-                        OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, QString::fromStdString(ResourceString(kFilterPicture)),
-                        this);
-    dialog.SetTitle(kTitleSaveAs);
-    if (dialog.DoModal() == win::IDOK) path = dialog.GetPathName().toStdString();
-  }
+  const std::string path = m_chooseFile ? m_chooseFile(m_strTitle) : ChooseMapPictureFile(this, m_strTitle, kTitleSaveAs);
   if (path.empty()) return;
   if (m_image.isNull() || !m_image.save(QString::fromStdString(path), "PNG")) {
     TraceLog("CViewImage::OnImageSave ERROR\n");

@@ -20,6 +20,7 @@
 #include "controls/viewimagesizing.h"
 #include "data/relationshipmapviews.h"
 
+class QAction;
 class QMenu;
 
 namespace dorvane {
@@ -54,6 +55,19 @@ class ViewImageMap : public RelationshipMapViews::Map {
 inline constexpr int kListCheckRow = 13;
 inline constexpr int kListUncheckRow = 14;
 inline constexpr int kListRowState = 15;
+
+// What the map's menus share, the viewer's and the map page's. AddMapAction adds a command's
+// item (named "cmd<id>") that runs run(command); AddMapOptionItems the Direction and Layout
+// submenus, AddMapToggleItems the four flag items, checked as the map's options stand.
+QAction* AddMapAction(QMenu* menu, uint32_t command, const char* text, const std::function<void(uint32_t)>& run,
+                      bool enabled = true, std::optional<bool> checked = {});
+void AddMapOptionItems(QMenu* menu, const ViewImageMap& map, const std::function<void(uint32_t)>& run);
+void AddMapToggleItems(QMenu* menu, const ViewImageMap& map, const std::function<void(uint32_t)>& run);
+// Applies a direction, layout or flag command to the map; false for another command.
+bool ApplyMapOptionCommand(ViewImageMap& map, uint32_t command);
+// The save dialog for a map picture (PNG), proposing the name; "" for a cancel. titleId 0
+// keeps the dialog's own title.
+std::string ChooseMapPictureFile(QWidget* parent, const std::string& proposed, uint32_t titleId);
 
 struct ViewImageMenuStates {
   bool properties = false, showMap = false, addCheck = false, deleteCheck = false;

@@ -14,9 +14,11 @@ namespace dorvane {
 // Bitmap 364: the requirement-category icons, a strip of 14 images of 16 x 16 on the
 // transparent colour RGB(0, 128, 128).
 inline constexpr int kBitmapCategoryIcons = 364;
-// Bitmap 243: the package tree's icons, a strip of 6 images of 16 x 16 on the transparent
-// colour RGB(0, 153, 153): 1 a model, 4 a package.
+// Bitmap 243: the package tree's and the project browser's first icons, a strip of 128
+// images of 16 x 16 on the transparent colour RGB(0, 153, 153): 1 a model, 4 a package.
 inline constexpr int kBitmapPackageTree = 243;
+// Bitmap 292: the project browser's other 114 icons, 16 x 16 on RGB(0, 160, 128).
+inline constexpr int kBitmapBrowserIcons = 292;
 // Bitmap 133: the rich-text pane's format toolbar, a strip of 10 images of 16 x 16 on the
 // transparent colour RGB(192, 192, 192).
 inline constexpr int kBitmapFormatToolbar = 133;

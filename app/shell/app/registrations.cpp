@@ -13,6 +13,7 @@
 #include "shell/reports/reportcommands.h"
 #include "trees/memberview.h"
 #include "trees/projectview.h"
+#include "trees/relmap/relationshipmapregistration.h"
 #include "trees/sidetreeregistration.h"
 
 namespace dorvane {
@@ -28,6 +29,7 @@ void RegisterProgramCommands(ProgramRegistry& registry) {
   RegisterProjectTree(registry);
   RegisterMemberTree(registry);
   RegisterPrograms(registry);
+  RegisterRelationshipMap(registry);
   RegisterReports(registry);
   RegisterSearch(registry);
   RegisterMatrix(registry);

@@ -18,7 +18,6 @@ QImage LoadResourceBitmap(int id) {
   return QImage(QStringLiteral(":/dorvane/bitmap%1.png").arg(id));
 }
 
-<<<<<<< HEAD
 QCursor LoadResourceCursor(int id) {
   EnsureImages();
   const QImage image(QStringLiteral(":/dorvane/cursor%1.png").arg(id));
@@ -26,7 +25,8 @@ QCursor LoadResourceCursor(int id) {
   QPixmap pixmap = QPixmap::fromImage(image);
   pixmap.setMask(QBitmap::fromImage(image.createMaskFromColor(qRgb(255, 0, 255), Qt::MaskOutColor)));
   return QCursor(pixmap, 0, 0);
-=======
+}
+
 QImage LoadMaskedBitmap(int id, QColor transparent, int count, int height) {
   QImage image = LoadResourceBitmap(id);
   if (image.isNull()) {
@@ -42,7 +42,6 @@ QImage LoadMaskedBitmap(int id, QColor transparent, int count, int height) {
       if ((line[x] & 0xFFFFFF) == (key & 0xFFFFFF)) line[x] = qRgba(0, 0, 0, 0);
   }
   return image;
->>>>>>> treecmds
 }
 
 }  // namespace dorvane

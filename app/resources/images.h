@@ -2,11 +2,8 @@
 // numbers the rest of the program uses.
 #pragma once
 
-<<<<<<< HEAD
-#include <QCursor>
-=======
 #include <QColor>
->>>>>>> treecmds
+#include <QCursor>
 #include <QImage>
 
 namespace dorvane {

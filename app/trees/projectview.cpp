@@ -33,7 +33,6 @@ CProjectView::CProjectView(CMainFrame& frame, CDorvaneData& data, QWidget* paren
   connect(Tree()->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current) { OnCurrentChanged(current); });
   requireLock_ = data_.m_bRequireLock;
-<<<<<<< HEAD
   connect(Tree(), &CDorvaneTreeCtrl::beginDrag, this, &CProjectView::OnBeginDrag);
   frame_.Drag().addTarget(Tree()->viewport(), this);
   Tree()->onDoubleClick = [this](const QModelIndex&) {
@@ -42,9 +41,7 @@ CProjectView::CProjectView(CMainFrame& frame, CDorvaneData& data, QWidget* paren
     return true;
   };
   Tree()->onEnter = [this] { OnPropertiesCommand(); };
-=======
   AttachContextMenu();
->>>>>>> treecmds
   RefreshTree();
   TraceLogText("CProjectView::OnInitDialog END\n");
 }

@@ -9,12 +9,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
-<<<<<<< HEAD
 #include <vector>
 
 #include "shell/dragcontroller.h"
-=======
->>>>>>> treecmds
 
 #include "trees/projecttreemenus.h"
 #include "trees/projecttreemodel.h"
@@ -76,7 +73,6 @@ class CProjectView : public CTreeDialog, public DragTarget {
   void ReadLockMarks();
   bool IsLockMarkRefreshPending() const { return lockTimer_.isActive(); }
 
-<<<<<<< HEAD
   // --- Drag and drop (the word's kinds in shell/dragcontroller.h).
   // The drag a press on the node starts: 1 a requirement, 4 a package, 0 none; +0x80 for the
   // right button. Left drags start nothing while the project is read-only.
@@ -114,7 +110,7 @@ class CProjectView : public CTreeDialog, public DragTarget {
   void OnDropCommand(uint32_t commandId);
   // Shows the drop menu modally; tests replace it to pick an entry.
   std::function<void(QMenu&, const QPoint& globalPoint)> execDropMenu;
-=======
+
   // The tree's commands and menus (projectviewcommands.cpp).
   bool CommandEnabledState(uint32_t commandId, bool& enabled) override;
   TreeNodeFacts FactsOf(int32_t element);
@@ -126,7 +122,6 @@ class CProjectView : public CTreeDialog, public DragTarget {
 
  protected:
   bool OnCommand(uint32_t commandId) override;
->>>>>>> treecmds
 
  private:
   void ShowElement(int32_t handle);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "shell/dragcontroller.h"
 #include "trees/membertreemodel.h"
 #include "trees/treedialog.h"
 
@@ -28,11 +29,9 @@ inline constexpr uint32_t kMemberDelete = 32838;
 inline constexpr uint32_t kMemberAdd = 32839;
 inline constexpr uint32_t kDivisionAdd = 32842;
 inline constexpr uint32_t kShowAssignedRequirements = 32847;
-// Drag kinds of the frame's drag state word: a member of this tree, requirement rows of a
-// list page, a division (or the project node) of this tree.
-inline constexpr uint32_t kDragMember = 2;
-inline constexpr uint32_t kDragRequirementRows = 3;
-inline constexpr uint32_t kDragDivision = 5;
+// Drag kinds (shell/dragcontroller.h): a member of this tree, requirement rows of a list
+// page, a division (or the project node) of this tree.
+inline constexpr uint32_t kDragRequirementRows = kDragListRow;
 // The drag data of the program's own drags: the drag kind as decimal text.
 inline constexpr const char* kDragKindMime = "application/x-dorvane-drag-kind";
 

@@ -11,6 +11,7 @@
 #include "lists/cachestatuses.h"
 #include "lists/listcheckcells.h"
 #include "lists/listfiller.h"
+#include "lists/listpaintmanager.h"
 #include "lists/listrequirementrecord.h"
 #include "lists/otherrecords.h"
 #include "lists/relationdeletedialog.h"
@@ -125,7 +126,7 @@ void CListRequirementDialog::ApplyEditSettings() {
   doubleClickForEdit_ = services_.OptionIsTrue("ListDoubleClickForEdit") || (services_.threePane && services_.threePane());
   control_->setAllowEdit(true);
   control_->setEditOnClick(!doubleClickForEdit_);
-  control_->setPaintManager(std::make_unique<valdo::ui::ReportPaintManager>());
+  control_->setPaintManager(std::make_unique<CListDorvanePaintManager>(*services_.session));
 }
 
 void CListRequirementDialog::ApplyListFont() {
@@ -603,7 +604,8 @@ void CListRequirementDialog::OnOptionsChanged(int group, CDorvaneHint* hint) {
       ApplyListFont();
       break;
     case 17:
-      control_->applyPaintSettings();
+      if (auto* paint = dynamic_cast<CListDorvanePaintManager*>(control_->paintManager())) paint->RefreshSelectionColours();
+      control_->redraw();
       break;
     default:
       break;

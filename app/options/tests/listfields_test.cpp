@@ -264,5 +264,27 @@ TEST_F(ListFieldsPage, AGreyMarkCannotChangeAndMarksAreSavedInTheRegistry) {
   EXPECT_EQ(OptionHints(), std::vector<int>{2});
 }
 
+TEST_F(ListFieldsPage, ASetSortedInFrontAndASetMadeAgainAfterItsDeletionAreShownAndKept) {
+  auto& map = h_->session.OptionMap;
+  map["RequirementListItemList_B"] = "177,";
+  map["RequirementListItemList_C"] = "178,";
+  auto sheet = Sheet(COptionDialog::kProjectOptions);
+  ASSERT_TRUE(page_);
+  NewSet("A");
+  EXPECT_EQ(page_->NameBox()->itemText(0), "A");
+  EXPECT_EQ(page_->NameBox()->currentText(), "A");
+  EXPECT_EQ(page_->SelectedList()->count(), 9) << "the new set shows the default columns, not B's";
+  QTest::mouseClick(page_->DeleteSetButton(), Qt::LeftButton);
+  EXPECT_EQ(page_->NameBox()->currentText(), "B");
+  EXPECT_EQ(Ids(page_->SelectedList()), std::vector<int32_t>{177}) << "the first set after a deletion";
+  QTest::mouseClick(page_->DeleteSetButton(), Qt::LeftButton);
+  NewSet("B");
+  Choose({185});
+  ASSERT_TRUE(sheet->Apply());
+  EXPECT_EQ(map["RequirementListItemList_B"], "65721,") << "made again after its deletion: kept";
+  EXPECT_EQ(map.count("RequirementListItemList_A"), 0u);
+  EXPECT_EQ(map["RequirementListItemList_C"], "178,");
+}
+
 }  // namespace
 }  // namespace dorvane

@@ -14,6 +14,7 @@
 #include "options/optiontexts.h"
 #include "options/optioncolor.h"
 #include "options/optionfont.h"
+#include "options/optionlistitem.h"
 #include "options/optionoperation1.h"
 #include "options/optionoperation2.h"
 #include "options/optionpackage.h"
@@ -80,9 +81,13 @@ void COptionDialog::AddPages(int mode) {
   mode_ = mode;
   // Tab order. Project: 0 Types, 1 Statuses, 2 Status and Initial Values, 3 Categories,
   // 4 General Features 1, 5 General Features 2, 6 User-Defined Attributes, 7 List Fields,
-  // 8 Packages. Local: 0 View1, 1 View2, 2 App. Look, 3 List Fields, 4 Colors. Each page is added
-  // here in its place once it exists (the list-field pages are not yet built); the first three
-  // project tabs are made at start-up.
+  // 8 Packages. Local: 0 View1, 1 View2, 2 App. Look, 3 List Fields, 4 Colors. The first three
+  // project tabs are made at start-up. The "List Fields" page learns its sheet before it joins.
+  auto listFields = [this](int pageMode) {
+    auto page = std::make_unique<COptionListitem>(context_);
+    page->SetMode(pageMode);
+    return page;
+  };
   if (mode == kProjectOptions) {
     AddPage(std::make_unique<COptionType>(context_));
     AddPage(std::make_unique<COptionTypeStatus>(context_));
@@ -91,11 +96,13 @@ void COptionDialog::AddPages(int mode) {
     AddPage(std::make_unique<COptionOperation1>(context_));
     AddPage(std::make_unique<COptionOperation2>(context_));
     AddPage(std::make_unique<COptionUserAttribute>(context_));
+    AddPage(listFields(kProjectOptions));
     AddPage(std::make_unique<COptionPackage>(context_));
   } else {
     AddPage(std::make_unique<COptionView1>(context_));
     AddPage(std::make_unique<COptionView>(context_));
     AddPage(std::make_unique<COptionFont>(context_));
+    AddPage(listFields(kLocalOptions));
     AddPage(std::make_unique<COptionColor>(context_));
   }
   setWindowTitle(QString::fromStdString(OptionText(mode == kProjectOptions ? 504 : 505)));

@@ -75,13 +75,6 @@ class LocalPages : public testing::SheetTest {
     sheet->show();
     return sheet;
   }
-  // The registry files of the test's folder, as text.
-  static std::string Registry() {
-    std::string all;
-    for (const auto& entry : std::filesystem::directory_iterator(std::getenv("VALDO_REGISTRY_DIR")))
-      if (entry.is_regular_file()) all += valdo::testsupport::ReadFile(entry.path());
-    return all;
-  }
   static bool Holds(const std::string& key, const std::string& value) {
     return Registry().find("\"" + key + "\"=\"" + value + "\"") != std::string::npos;
   }

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -17,6 +18,7 @@
 #include "controls/confirmrenumbering.h"
 #include "controls/dorvanecombobox.h"
 #include "options/optioncolor.h"
+#include "options/optionlistitem.h"
 #include "options/optionpackage.h"
 #include "options/optionstatus.h"
 #include "options/optiontype.h"
@@ -236,6 +238,11 @@ TEST_F(OptionCommandsOverAProject, BothSheetsStoreTheirPagesInTheRegistryAndTheP
       for (int i = 0; i < sheet->PageCount() && !colors; ++i)
         if ((colors = dynamic_cast<COptionColor*>(sheet->Page(i)))) sheet->SetActivePage(i);
       colors->ProjectColorsBox()->click();
+      COptionListitem* columns = nullptr;
+      for (int i = 0; i < sheet->PageCount() && !columns; ++i)
+        if ((columns = dynamic_cast<COptionListitem*>(sheet->Page(i)))) sheet->SetActivePage(i);
+      columns->SelectedList()->item(0)->setSelected(true);
+      QTest::mouseClick(columns->RemoveButton(), Qt::LeftButton);
     } else {
       COptionPackage* packages = nullptr;
       for (int i = 0; i < sheet->PageCount() && !packages; ++i)
@@ -255,6 +262,9 @@ TEST_F(OptionCommandsOverAProject, BothSheetsStoreTheirPagesInTheRegistryAndTheP
   for (const auto& entry : std::filesystem::directory_iterator(std::getenv("VALDO_REGISTRY_DIR")))
     if (entry.is_regular_file()) registry += valdo::testsupport::ReadFile(entry.path());
   EXPECT_NE(registry.find("\"UseTLColor\"=\"true\""), std::string::npos);
+  EXPECT_NE(registry.find("\"RequirementListItemList\"=\"65713,65754,65714,65715,65716,65761,65759,65760,\""),
+            std::string::npos)
+      << "the default requirement columns less the first";
   const std::string guid = data_->GetPackageByTLID(package)->get_GUID();
   ASSERT_EQ(data_->GetUsecasePackage()->get_GUID(), guid);
   EXPECT_EQ(testing::Sqlite(path_, "select count(*) > 0 from t_objectproperties where Value = '" + guid + "'"), "1\n");

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,6 +17,7 @@
 #include "projectharness.h"
 #include "shell/dorvanehint.h"
 #include "tessaly/refinfo.h"
+#include "testsupport/sandbox.h"
 
 namespace dorvane::testing {
 
@@ -96,6 +99,13 @@ class SheetTest : public ::testing::Test {
     for (const auto& [kind, value] : hints_)
       if (kind == hint::kOptionsChanged) values.push_back(value);
     return values;
+  }
+  // The registry files of the test's folder, as text.
+  static std::string Registry() {
+    std::string all;
+    for (const auto& entry : std::filesystem::directory_iterator(std::getenv("VALDO_REGISTRY_DIR")))
+      if (entry.is_regular_file()) all += valdo::testsupport::ReadFile(entry.path());
+    return all;
   }
   // How often a message box began with the text.
   int Shown(const std::string& text) const {

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -183,9 +184,23 @@ void CDorvaneTreeCtrl::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CDorvaneTreeCtrl::mouseReleaseEvent(QMouseEvent* event) {
+  // A right click that did not become a drag asks for the context menu on release, so a
+  // right-button drag can end in the drop menu instead.
+  const bool rightClick = pressButton_ == Qt::RightButton && event->button() == Qt::RightButton;
   pressButton_ = Qt::NoButton;
   pressIndex_ = QModelIndex();
   QTreeView::mouseReleaseEvent(event);
+  if (rightClick && contextMenuPolicy() == Qt::CustomContextMenu)
+    emit customContextMenuRequested(event->position().toPoint());
+}
+
+bool CDorvaneTreeCtrl::viewportEvent(QEvent* event) {
+  // The platform's context menu event of a mouse press: the release above stands for it.
+  if (event->type() == QEvent::ContextMenu &&
+      static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Mouse &&
+      contextMenuPolicy() == Qt::CustomContextMenu)
+    return true;
+  return QTreeView::viewportEvent(event);
 }
 
 void CDorvaneTreeCtrl::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -176,6 +176,8 @@ TEST_F(OutDocument, RtfAndHtmlOfARealPackageReadByLibreOffice) {
 }
 
 TEST_F(OutDocument, AFailureIsShownLineByLineAndNoTemplatesBlockRtf) {
+  // The tool's registration may have made the key: this case is about a missing one.
+  reg::DeleteTree(valdo::win::Hive::CurrentUser, kOptionsKey);
   COutDocumentDialog& d = Dialog(kDocumentTypeRtf);
   EXPECT_EQ(Progress(), std::vector<std::string>{ResourceString(479)});
   EXPECT_FALSE(Control<QComboBox>(1294)->isEnabled());

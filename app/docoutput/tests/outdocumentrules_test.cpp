@@ -54,6 +54,7 @@ TEST(OutDocumentRules, FailuresBecomeLinesInParentheses) {
 
 TEST(OutDocumentRules, TheTemplateIsRememberedOnlyWhenNoneIs) {
   const std::string key = "Software\\Valdo Systems\\TL400\\TL\\OPTIONS";
+  reg::DeleteTree(Hive::CurrentUser, key);  // the tool's registration may have made it
   EXPECT_FALSE(RememberDocumentTemplate(key, 1500, "Standard")) << "a key that does not exist is skipped";
   EXPECT_FALSE(reg::KeyExists(Hive::CurrentUser, key));
   reg::CreateKey(Hive::CurrentUser, key);

@@ -7,6 +7,7 @@
 
 #include "projecttreefixture.h"
 #include "resources/stringtable.h"
+#include "shell/commands/factories.h"
 #include "shell/dragcontroller.h"
 #include "shell/pages/sheetproperty.h"
 #include "tessaly/elementlist.h"
@@ -513,7 +514,11 @@ TEST_F(ProjectDragTest, TheTrashNodeNeedsAllThreeOptions) {
 
 TEST_F(ProjectDragTest, DoubleClickAndEnterOpenTheProperties) {
   int runs = 0;
-  registry_.commands.SetHandler(kRequirementProperties, [&](CMainFrame&) { ++runs; });
+  // The tree opens the requirement window itself; count the windows it asks for.
+  registry_.factories.requirementDialog = [&](CMainFrame&, int) -> std::unique_ptr<RequirementDialog> {
+    ++runs;
+    return nullptr;
+  };
   frame_->resize(900, 700);
   frame_->show();
   CProjectView& view = Open();

@@ -70,10 +70,10 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
 // The wait cursor over a data-layer call, ended on every way out.
-class WaitCursor {
+class BusyCursor {
  public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { End(); }
+  BusyCursor() { QApplication::setOverrideCursor(Qt::BusyCursor); }
+  ~BusyCursor() { End(); }
   void End() {
     if (active_) QApplication::restoreOverrideCursor();
     active_ = false;
@@ -398,7 +398,7 @@ void CBaseline::OnNew() {
   dialog.SetMode(0);
   if (RunNameDialog(dialog) != QDialog::Accepted) return;
 
-  WaitCursor wait;
+  BusyCursor wait;
   std::string guid =
       CreateBaselineUnderOwnLabel(*m_context.data, dialog.GetName(), dialog.GetVersion(), dialog.GetNote());
   if (!guid.empty()) {
@@ -450,7 +450,7 @@ void CBaseline::OnDel() {
     TraceLog("CBaseline::OnDel ERROR no select\n");
     return;
   }
-  WaitCursor wait;
+  BusyCursor wait;
   if (!record) {
     TraceLog("CBaseline::OnDel ERROR read baseline data NG\n");
     ShowMessageBox(ResourceString(kMsgReadFailed));
@@ -476,7 +476,7 @@ void CBaseline::OnDiff() {
     TraceLog("CBaseline::OnDiff ERROR no select\n");
     return;
   }
-  WaitCursor wait;
+  BusyCursor wait;
   if (!record) {
     TraceLog("CBaseline::OnDiff ERROR get baseline data NG\n");
     ShowMessageBox(ResourceString(kMsgReadFailed));
@@ -529,7 +529,7 @@ void CBaseline::OnRestore() {
     TraceLog("CBaseline::OnRestore ERROR no select\n");
     return;
   }
-  WaitCursor wait;
+  BusyCursor wait;
   CDorvaneData& data = *m_context.data;
   std::string previousTurnout = data.GetTurnoutInfoGUID();
   if (!previousTurnout.empty() &&
@@ -563,7 +563,7 @@ void CBaseline::OnRestore() {
 }
 
 void CBaseline::OnRestoreNew() {
-  WaitCursor wait;
+  BusyCursor wait;
   if (!CheckPermission()) return;
   CDorvaneData& data = *m_context.data;
   std::string turnout = data.GetTurnoutInfoGUID();
@@ -633,7 +633,7 @@ void CBaseline::OnRead() {
   if (!CheckPermission()) return;
   std::string path = ChooseFile(false, "");
   if (path.empty()) return;
-  WaitCursor wait;
+  BusyCursor wait;
   std::string modelGuid;
   if (!CXMIOperate::ReadModelGuid(path, modelGuid)) {
     TraceLog("CBaseline::OnRead ERROR read baseline data NG\n");
@@ -665,7 +665,7 @@ void CBaseline::OnRead() {
   CBaseLineNew dialog(*m_context.data, *m_context.session, this);
   if (RunNameDialog(dialog) != QDialog::Accepted) return;
 
-  WaitCursor busy;
+  BusyCursor busy;
   auto record = std::make_unique<CDocumentData>();
   record->SetElementGuid(m_strRootPackageGuid);
   record->SetName(dialog.GetName());
@@ -702,7 +702,7 @@ void CBaseline::OnWrite() {
   }
   std::string target = ChooseFile(true, ProposedBaselineFileName(record->GetName(), record->GetVersion()));
   if (target.empty()) return;
-  WaitCursor wait;
+  BusyCursor wait;
   std::string t = MakeTempFileName();
   {
     CDocumentData document(*record);

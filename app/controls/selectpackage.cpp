@@ -15,6 +15,7 @@
 #include "resources/images.h"
 #include "resources/stringtable.h"
 #include "shell/messagebox.h"
+#include "shell/waitcursor.h"
 #include "ui/images/imagestrip.h"
 
 namespace dorvane {
@@ -25,12 +26,6 @@ constexpr int kModelImage = 1;
 constexpr int kPackageImage = 4;
 constexpr int kIdRole = Qt::UserRole;
 constexpr int kPopulatedRole = Qt::UserRole + 1;
-
-// The wait cursor while the tree asks the data layer.
-struct WaitCursor {
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 int32_t ItemId(const QTreeWidgetItem* item) { return item->data(0, kIdRole).toInt(); }
 

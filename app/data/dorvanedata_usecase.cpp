@@ -8,6 +8,7 @@
 #include "platform/win/message_box.h"
 #include "resources/stringtable.h"
 #include "shell/messagebox.h"
+#include "shell/waitcursor.h"
 
 namespace dorvane {
 
@@ -17,16 +18,6 @@ constexpr uint32_t kMsgFinished = 215;          // "Operation is finished."
 constexpr uint32_t kMsgReload = 216;            // "You need to reload the project.\nReload the project."
 constexpr uint32_t kMapTitle = 359;             // "Requirement Relationships"
 constexpr int32_t kSyncToUsecases = 0, kSyncFromUsecases = 1, kSyncToUsecasesAlone = 2;
-
-class WaitCursor {
- public:
-  WaitCursor() {
-    if (qGuiApp) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  }
-  ~WaitCursor() {
-    if (qGuiApp) QGuiApplication::restoreOverrideCursor();
-  }
-};
 
 }  // namespace
 

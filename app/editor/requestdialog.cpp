@@ -14,6 +14,7 @@
 #include "shell/messagebox.h"
 #include "shell/profile.h"
 #include "shell/tracelog.h"
+#include "shell/waitcursor.h"
 #include "tessaly/types.h"
 
 namespace dorvane {
@@ -31,13 +32,6 @@ constexpr int kDesignHeight = 454;
 QString Text(uint32_t id) { return QString::fromStdString(ResourceString(id)); }
 
 bool IsRequirement(int32_t tlaid) { return (tlaid & tessaly::kObjectTypeMask) == tessaly::TypeRequirement; }
-
-// The main window's wait cursor while a save runs.
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 }  // namespace
 

@@ -20,6 +20,7 @@
 #include "options/requirementlocks.h"
 #include "options/statussettingsrules.h"
 #include "shell/messagebox.h"
+#include "shell/waitcursor.h"
 #include "tessaly/idcounter.h"
 #include "tessaly/package.h"
 #include "tessaly/refinfo.h"
@@ -51,12 +52,6 @@ std::string SelectedText(const CDorvaneComboBox* box) {
 }
 
 void ShowMessage(uint32_t id) { ShowMessageBox(OptionText(id), win::MB_OK | win::MB_ICONEXCLAMATION); }
-
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 int AskRenumbering(const OptionContext& context, QWidget* parent, bool& fromCurrentValue) {
   if (context.confirmRenumbering) return context.confirmRenumbering(parent, fromCurrentValue);

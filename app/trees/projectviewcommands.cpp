@@ -13,6 +13,7 @@
 #include "shell/dorvanehint.h"
 #include "shell/frame/mainframe.h"
 #include "shell/messagebox.h"
+#include "shell/waitcursor.h"
 #include "tessaly/package.h"
 #include "tessaly/requirement.h"
 #include "trees/packagedialog.h"
@@ -25,12 +26,6 @@ namespace com = valdo::com;
 using Kind = ProjectTreeModel::Kind;
 
 namespace {
-
-class WaitCursorScope {
- public:
-  WaitCursorScope() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursorScope() { QApplication::restoreOverrideCursor(); }
-};
 
 bool IsTrue(const DorvaneSession& session, const char* key) {
   return valdo::text::EqualsNoCase(session.Option(key), "true");
@@ -163,7 +158,7 @@ bool CProjectView::OnCommand(uint32_t commandId) {
       return true;
     }
     case kCmdPackageStatusReport: {
-      WaitCursorScope wait;
+      WaitCursor wait;
       CShowProjectStatusCount dialog(data_, this);
       dialog.SetPackageID(element);
       dialog.DoModal();
@@ -196,7 +191,7 @@ void CProjectView::Reorder(int direction) {
   if (!neighbour.isValid()) return;
   const bool package = model_->KindOf(current) != Kind::Requirement;
   if (package != (model_->KindOf(neighbour) != Kind::Requirement)) return;
-  WaitCursorScope wait;
+  WaitCursor wait;
   const int32_t element = model_->HandleOf(current);
   if (!SwapSiblings(data_, element, model_->HandleOf(neighbour))) return;
   // Only this tree changes: the positions were swapped in the project, no one else shows them.
@@ -210,7 +205,7 @@ void CProjectView::EmptyTheTrash() {
   if (ShowMessageBox(ResourceString(300), valdo::win::MB_OKCANCEL) != valdo::win::IDOK) return;
   bool done;
   {
-    WaitCursorScope wait;
+    WaitCursor wait;
     done = EmptyTrash(data_, [this](int32_t handle) { BroadcastFromTree(hint::kElementDeleted, handle, 0, false); });
   }
   if (!done) ShowMessageBox(ResourceString(407));

@@ -13,12 +13,12 @@ namespace {
 
 bool IsSet(const DeleteHost& host, const char* key) { return valdo::text::EqualsNoCase(host.Option(key), "true"); }
 
-class WaitCursor {
+class HostWaitCursor {
  public:
-  explicit WaitCursor(DeleteHost& host) : host_(host) { host_.SetWaitCursor(true); }
-  ~WaitCursor() { host_.SetWaitCursor(false); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
+  explicit HostWaitCursor(DeleteHost& host) : host_(host) { host_.SetWaitCursor(true); }
+  ~HostWaitCursor() { host_.SetWaitCursor(false); }
+  HostWaitCursor(const HostWaitCursor&) = delete;
+  HostWaitCursor& operator=(const HostWaitCursor&) = delete;
 
  private:
   DeleteHost& host_;
@@ -68,7 +68,7 @@ int DeleteController::DeleteItems(int32_t handle, int mode) {
     Show(ResourceString(148));
     return mode;
   }
-  WaitCursor wait(host_);
+  HostWaitCursor wait(host_);
   if (Refused(info, mode)) return mode;
 
   if (IsSet(host_, "ConfirmDelete") && mode != kDeleteAll) {

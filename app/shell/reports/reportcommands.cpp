@@ -17,6 +17,7 @@
 #include "shell/reports/collectfiles.h"
 #include "shell/reports/duplicateids.h"
 #include "shell/reports/statusreport.h"
+#include "shell/waitcursor.h"
 #include "tessaly/package.h"
 
 namespace dorvane {
@@ -26,12 +27,6 @@ namespace {
 constexpr uint32_t kSaveAsTitle = 685;
 constexpr uint32_t kCsvUtf8Filter = 660;
 constexpr uint32_t kCsvFilter = 194;
-
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 void DisplayStatusReport(CMainFrame& f) {
   if (!f.Data()) return;

@@ -1,3 +1,4 @@
+#include "shell/waitcursor.h"
 #include "trees/relmap/imagepane.h"
 
 #include <QContextMenuEvent>
@@ -18,12 +19,6 @@ namespace {
 
 constexpr uint32_t kProperties = 32976, kShowMap = 32986, kRefresh = 32980, kCopy = 32932, kSave = 32931;
 constexpr uint32_t kMsgUnexpected = 502;  // "unexpected error occurred."
-
-class WaitCursorScope {
- public:
-  WaitCursorScope() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursorScope() { QGuiApplication::restoreOverrideCursor(); }
-};
 
 }  // namespace
 
@@ -84,7 +79,7 @@ void CImagePane::Regenerate() {
   if (!m_map) return;
   bool made = false;
   {
-    WaitCursorScope wait;
+    WaitCursor wait;
     made = m_map->MakeRequirementView() == 1;
   }
   ++m_nRegenerations;

@@ -240,6 +240,7 @@ std::string RequirementCategory::CountUP() {
   GetNowCount();
   CounterDraw draw = DrawCounter(stored_.idCounter);
   KeepCounter(draw.next);
+  counterPut_ = true;  // the drawn counter must be stored
   Edit();
   if (!Update(Globals().DirectConnection.get())) Raise(failure_.number, failure_.description);
   return draw.drawn;

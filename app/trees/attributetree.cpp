@@ -61,7 +61,8 @@ CTreeAttribute::CTreeAttribute(CMainFrame& frame, CDorvaneData& data, QWidget* p
 }
 
 CTreeAttribute::~CTreeAttribute() {
-  frame_.Drag().removeTarget(Tree()->viewport());
+  // The drag controller drops the target with its widget; the frame's controller may be gone
+  // already when the frame closes its pages.
   Tree()->setModel(nullptr);
 }
 

@@ -252,19 +252,19 @@ bool CRequirementAttributes::CollectChangedItems(AttributeTexts* changed) const 
 }
 
 void CRequirementAttributes::OnOK() {
+  m_tree->EndEdit();
+  AttributeTexts changed;
+  CollectChangedItems(&changed);
+  if (m_data.m_pRequirementAttributeFactory) {
+    if (std::optional<std::string> refusal =
+            CheckChangedValues(changed, m_data.m_pRequirementAttributeFactory->AllItems())) {
+      ShowMessageBox(*refusal, valdo::win::MB_OK | valdo::win::MB_ICONEXCLAMATION);
+      return;
+    }
+  }
   std::vector<int32_t> failed;
   {
     WaitCursor wait;
-    m_tree->EndEdit();
-    AttributeTexts changed;
-    CollectChangedItems(&changed);
-    if (m_data.m_pRequirementAttributeFactory) {
-      if (std::optional<std::string> refusal =
-              CheckChangedValues(changed, m_data.m_pRequirementAttributeFactory->AllItems())) {
-        ShowMessageBox(*refusal, valdo::win::MB_OK | valdo::win::MB_ICONEXCLAMATION);
-        return;
-      }
-    }
     failed = SaveChangedValues(m_data, m_host, m_elementIDs, changed, m_strFinishStatus);
   }
   if (!failed.empty()) {

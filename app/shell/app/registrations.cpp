@@ -5,6 +5,7 @@
 #include "editor/editorregistration.h"
 #include "lists/listregistration.h"
 #include "matrix/matrixregistration.h"
+#include "multiedit/multieditregistration.h"
 #include "options/optionregistration.h"
 #include "search/searchregistration.h"
 #include "shell/commands/framecommands.h"
@@ -33,6 +34,7 @@ void RegisterProgramCommands(ProgramRegistry& registry) {
   RegisterReports(registry);
   RegisterSearch(registry);
   RegisterMatrix(registry);
+  RegisterMultiEdit(registry);
   RegisterSideTrees(registry);
 }
 

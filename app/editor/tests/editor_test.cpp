@@ -9,7 +9,8 @@
 
 #include "data/session.h"
 #include "editor/request.h"
-#include "editor/requirementpane.h"
+#include "editor/requirementview.h"
+#include "editor/requirementdialog.h"
 #include "shell/dorvanehint.h"
 #include "editor/requestsheet.h"
 #include "modeltool/element.h"
@@ -365,10 +366,15 @@ TEST_F(EditorTest, DeleteRemovesTheRequirementForGoodAndAnnouncesKindTwo) {
 TEST_F(EditorTest, ThePaneShowsWhatTheUpdatesAskAndTakesTheOwedLockWhenEntered) {
   auto r = Requirements()[2];
   threePane_ = true;
-  RequirementPane pane(Context(), nullptr);
+  CRequirementView pane(Context(), nullptr);
   pane.resize(600, 400);
   pane.show();
   QApplication::setActiveWindow(&pane);
+  CDorvaneHint opened;
+  opened.SetValue(hint::kProjectOpened);
+  pane.OnUpdateSheet(hint::kFrameCommand, &opened);
+  // The new requirement of the open took the focus; the user leaves the pane.
+  if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
   CDorvaneHint show;
   show.SetValue(r->get_TLAID());
   show.SetParam(1);

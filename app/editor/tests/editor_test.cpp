@@ -41,6 +41,7 @@ class RecordingPage : public CRequestSheet {
   void InitData() override { log_.push_back("InitData " + windowTitle().toStdString()); }
   void InitDataAtSelect() override { log_.push_back("AtSelect " + windowTitle().toStdString()); }
   void SelectItem(int32_t tlaid) override { selected = tlaid; }
+  void OnReloadLookups() override { log_.push_back("Reload " + windowTitle().toStdString()); }
   bool OnApply(bool) override {
     if (rename.empty()) return true;
     GetRequirement()->put_Name(rename);
@@ -388,6 +389,13 @@ TEST_F(EditorTest, ThePaneShowsWhatTheUpdatesAskAndTakesTheOwedLockWhenEntered) 
   QApplication::processEvents();
   EXPECT_FALSE(c.IsLockDeferred());
   EXPECT_NE(Style(*r).find("Locked=true;"), std::string::npos);
+
+  log_.clear();
+  CDorvaneHint members;
+  pane.OnUpdateSheet(hint::kMembersChanged, &members);
+  EXPECT_EQ(std::count_if(log_.begin(), log_.end(), [](const std::string& l) { return l.rfind("Reload ", 0) == 0; }),
+            static_cast<long>(c.PageCount()))
+      << "every page reloads its choice lists";
 
   CDorvaneHint newOne;
   newOne.SetValue(hint::kNewRequirement);

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include "controls/colordatetimectrl.h"
 #include "controls/dorvanecolorcheckbox.h"
 #include "controls/dorvanecolorcombobox.h"
 #include "controls/xedit.h"
@@ -15,6 +16,7 @@
 #include "editorfixture.h"
 #include "modeltool/element.h"
 #include "modeltool/repository.h"
+#include "platform/com/variant.h"
 #include "projectharness.h"
 #include "resources/stringtable.h"
 #include "tessaly/idcounter.h"
@@ -318,6 +320,73 @@ TEST_F(SummaryTest, ANewRequirementStartsFromTheInitialOptions) {
   EXPECT_EQ(Page().CreatedBy()->text(), "anna");
   EXPECT_EQ(Page().Revision()->text(), "1");
   EXPECT_EQ(Page().Id()->text(), "") << "without automatic IDs the ID starts empty";
+}
+
+TEST_F(SummaryTest, TheDueDateIsStoredOnlyWhileItsBoxIsTicked) {
+  Open(0);
+  ASSERT_EQ(Page().DueDate()->GetCheck(), 0);
+  EXPECT_FALSE(Page().DuePicker()->isEnabled());
+  Page().DueDate()->click();
+  EXPECT_TRUE(Page().DuePicker()->isEnabled());
+  Page().DuePicker()->setDate(QDate(2030, 5, 17));
+  ASSERT_TRUE(C().Update(false));
+  ASSERT_TRUE(Shared(0)->Refresh());
+  EXPECT_EQ(Shared(0)->get_TimeLimit(), valdo::com::OleDateFromParts(2030, 5, 17));
+
+  Open(0);
+  EXPECT_EQ(Page().DueDate()->GetCheck(), 1);
+  EXPECT_EQ(Page().DuePicker()->date(), QDate(2030, 5, 17));
+  EXPECT_FALSE(Modified()) << "loading the date is no change";
+  Page().DueDate()->click();
+  EXPECT_FALSE(Page().DuePicker()->isEnabled());
+  ASSERT_TRUE(C().Update(false));
+  ASSERT_TRUE(Shared(0)->Refresh());
+  EXPECT_EQ(Shared(0)->get_TimeLimit(), 0.0);
+}
+
+TEST_F(SummaryTest, TheAliasFieldComesWithTheAliasTemplate) {
+  h_.session.OptionMap["ViewAlias"] = "false";
+  C().CreateSheets(false);
+  Open(1);
+  EXPECT_EQ(Page().Alias(), nullptr);
+  EXPECT_EQ(Page().GetDialogID(), 107);
+  h_.session.OptionMap["ViewAlias"] = "true";
+  C().CreateSheets(false);
+  Open(1);
+  ASSERT_NE(Page().Alias(), nullptr);
+  EXPECT_EQ(Page().GetDialogID(), 377);
+  TypeText(Page().Alias(), "Nick");
+  ASSERT_TRUE(C().Update(false));
+  EXPECT_EQ(Column(*all_[1], "Alias"), all_[1]->get_Alias());
+  EXPECT_NE(Column(*all_[1], "Alias").find("Nick"), std::string::npos);
+}
+
+TEST_F(SummaryTest, StatusColoursFollowTheColourOptions) {
+  h_.data->m_mapStatusColor = {{"Implemented", 0x0000FF}};
+  h_.data->m_mapSpecialStatusColor = {{"Approved", 0x00FF00}};
+  struct Case {
+    const char* useToolColors;
+    const char* colored;
+    bool colouring;
+    uint32_t implemented, approved;
+  };
+  const Case cases[] = {
+      {"true", "", true, 0x0000FF, 0},
+      {"false", "true", true, 0, 0x00FF00},
+      {"true", "FALSE", false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    h_.session.OptionMap["UseTLColor"] = c.useToolColors;
+    h_.session.OptionMap["ColoredStatus"] = c.colored;
+    Page().InitDataValue();
+    CDorvaneColorComboBox& list = *Page().Status();
+    const int implemented = list.findText("Implemented"), approved = list.findText("Approved");
+    ASSERT_GE(implemented, 0);
+    EXPECT_EQ(list.itemData(implemented, CColorComboBox::kTextColorRole).isValid(), c.colouring) << c.colored;
+    if (!c.colouring) continue;
+    EXPECT_EQ(list.GetItemTextColor(implemented), c.implemented) << c.useToolColors;
+    EXPECT_EQ(list.GetItemTextColor(approved), c.approved) << c.useToolColors;
+  }
 }
 
 class AutoIDSummaryTest : public SummaryTest {

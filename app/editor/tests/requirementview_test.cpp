@@ -114,6 +114,15 @@ TEST_F(PaneTest, TypedSummaryAndStatusReachTheProjectFileWithCtrlU) {
             views_.end())
       << "the other views refresh the saved requirement";
 
+  // Its own broadcast coming back is not an update for the pane.
+  CDorvaneHint own;
+  own.SetValue(all_[2]->get_TLAID());
+  own.SetSender(pane_.get());
+  pane_->OnUpdateSheet(hint::kSelectElement, &own);
+  EXPECT_EQ(pane_->GetRequirement(), r->get_TLAID());
+  Send(hint::kSelectElement, all_[2]->get_TLAID());
+  EXPECT_EQ(pane_->GetRequirement(), all_[2]->get_TLAID());
+
   Send(hint::kFrameCommand, hint::kProjectClosed);
   EXPECT_FALSE(pane_->Dialog()->isVisible());
 }

@@ -27,10 +27,6 @@ class PaneTest : public ::testing::Test {
   void SetUp() override {
     path_ = NewFixture("pane", {.packages = 2, .requirements = 4, .tagsPerRequirement = 2, .relations = 0,
                                 .historyPerRequirement = 0});
-    ASSERT_TRUE(h_.data->Open(path_, false)) << h_.data->GetLastError();
-    all_ = AllRequirements(*h_.data);
-    // The fixture stores no statuses; the project's list as the data object caches it.
-    h_.data->m_aStatusNames = {"Proposed", "Implemented", "Validated", "Approved"};
     RegisterPageKind(PageKind::Outline, [](const PageRow& row, EditorController& editor, QWidget* parent) {
       return new CRequestOutline(row.templateId, editor, parent);
     });
@@ -43,6 +39,12 @@ class PaneTest : public ::testing::Test {
     pane_->resize(800, 500);
     pane_->show();
     QApplication::setActiveWindow(pane_.get());
+    EXPECT_TRUE(boxes_.Shown().empty()) << "made without a project, quietly";
+    // The main window makes the pane before a project opens.
+    ASSERT_TRUE(h_.data->Open(path_, false)) << h_.data->GetLastError();
+    all_ = AllRequirements(*h_.data);
+    // The fixture stores no statuses; the project's list as the data object caches it.
+    h_.data->m_aStatusNames = {"Proposed", "Implemented", "Validated", "Approved"};
     boxes_.Clear();
   }
   void TearDown() override {

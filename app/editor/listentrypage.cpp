@@ -1,8 +1,13 @@
 #include "editor/listentrypage.h"
 
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
 #include <QTreeWidget>
+
+#include "controls/xeditbox.h"
 
 #include "data/session.h"
 #include "editor/editorcontroller.h"
@@ -31,6 +36,47 @@ void CListEntryPage::SetList(QTreeWidget* list, const char* widthKey, std::initi
   list_->header()->setSectionsClickable(true);
   connect(list_, &QTreeWidget::itemSelectionChanged, this, &CListEntryPage::OnListItemChanged);
   connect(list_->header(), &QHeaderView::sectionClicked, this, &CListEntryPage::OnListColumnClick);
+}
+
+void CListEntryPage::SetEntryWidgets(CXEditBox* box, QWidget* firstField) {
+  entryBox_ = box;
+  firstField_ = firstField;
+  UpdateFont();
+}
+
+QHBoxLayout* CListEntryPage::MakeEntryButtons(const QString& caption, std::initializer_list<QPushButton*> extra) {
+  auto* row = new QHBoxLayout;
+  auto* label = new QLabel(caption, this);
+  label->setObjectName("1225");
+  row->addWidget(label);
+  row->addStretch(1);
+  for (QPushButton* b : extra) row->addWidget(b);
+  QPushButton* newButton = MakePageButton(this, "1065", "&New");
+  QPushButton* update = MakePageButton(this, "1082", "&Update");
+  QPushButton* remove = MakePageButton(this, "1083", "&Delete");
+  for (QPushButton* b : {newButton, update, remove}) row->addWidget(b);
+  connect(newButton, &QPushButton::clicked, this, &CListEntryPage::OnButtonNew);
+  connect(update, &QPushButton::clicked, this, [this] { OnButtonUpdate(); });
+  connect(remove, &QPushButton::clicked, this, [this] { OnButtonDelete(); });
+  return row;
+}
+
+void CListEntryPage::DisableEntry(std::initializer_list<QWidget*> fields) {
+  for (QWidget* w : fields) w->setEnabled(false);
+  for (const char* id : {"1065", "1082"})
+    if (auto* b = findChild<QPushButton*>(id)) b->setEnabled(false);
+  list_->setEnabled(false);
+  if (entryBox_) entryBox_->SetReadOnly(true);
+}
+
+void CListEntryPage::UpdateFont() {
+  QFont font;
+  if (entryBox_ && CreateDetailFont(Session(), font, 1)) entryBox_->SetFont(&font);
+}
+
+void CListEntryPage::SetInitialFocus() {
+  CRequestSheet::SetInitialFocus();
+  if (firstField_) firstField_->setFocus();
 }
 
 com::ComPtr<com::IDispatch> CListEntryPage::RowItem(int row) const {

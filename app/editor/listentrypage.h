@@ -21,9 +21,13 @@
 #include "editor/requestsheet.h"
 #include "platform/com/dispatch.h"
 
+class QHBoxLayout;
+class QPushButton;
 class QTreeWidget;
 
 namespace dorvane {
+
+class CXEditBox;
 
 class CListEntryPage : public CRequestSheet {
   Q_OBJECT
@@ -40,6 +44,9 @@ class CListEntryPage : public CRequestSheet {
   void InitDataAtSelect() override;
   bool IsEntrySaved() override { return entry_.IsEntrySaved(); }
   void SetEntriesReadOnly(bool readOnly) override;
+  // The detail font for the entry's text box.
+  void UpdateFont() override;
+  void SetInitialFocus() override;
 
   // New or Clear: after a Yes (or with nothing unsaved) the fields get their defaults.
   void OnButtonNew();
@@ -56,6 +63,14 @@ class CListEntryPage : public CRequestSheet {
  protected:
   // The page's list, built by its constructor; the widths are kept under widthKey.
   void SetList(QTreeWidget* list, const char* widthKey, std::initializer_list<int> widths);
+  // The entry's text box (given the detail font) and the field that takes the focus.
+  void SetEntryWidgets(CXEditBox* box, QWidget* firstField);
+  // The row of the list caption ("1225") and the buttons: `extra` first, then New ("1065"),
+  // Update ("1082") and Delete ("1083"), wired to their handlers.
+  QHBoxLayout* MakeEntryButtons(const QString& caption, std::initializer_list<QPushButton*> extra = {});
+  // A page whose list could not be read: the fields, New, Update and the list disabled and
+  // the text box read-only.
+  void DisableEntry(std::initializer_list<QWidget*> fields);
 
   // --- What each page supplies.
   // The stored requirement's items, in the list's order (requirement null: a requirement not
@@ -110,6 +125,8 @@ class CListEntryPage : public CRequestSheet {
 
   ListSortFlags& sortFlags_;
   QTreeWidget* list_ = nullptr;
+  CXEditBox* entryBox_ = nullptr;
+  QWidget* firstField_ = nullptr;
   Items rows_;
   int filling_ = 0;
 };

@@ -74,17 +74,8 @@ CRequestFile::CRequestFile(int templateId, EditorController& editor, QWidget* pa
   box_->setObjectName("1004");
   box_->SetNotifyID(1004);
   grid->addWidget(box_, 3, 0, 1, 5);
-  auto* caption = new QLabel("File list:", this);
-  caption->setObjectName("1225");
   QPushButton* open = MakePageButton(this, "1058", "&Open");
-  QPushButton* newButton = MakePageButton(this, "1065", "&New");
-  QPushButton* update = MakePageButton(this, "1082", "&Update");
-  QPushButton* remove = MakePageButton(this, "1083", "&Delete");
-  auto* row = new QHBoxLayout;
-  row->addWidget(caption);
-  row->addStretch(1);
-  for (QPushButton* b : {open, newButton, update, remove}) row->addWidget(b);
-  grid->addLayout(row, 4, 0, 1, 5);
+  grid->addLayout(MakeEntryButtons("File list:", {open}), 4, 0, 1, 5);
   links_ = new CColorListCtrl(this);
   SetupPageList(*links_, "1002", {177, 230, 231, 232});
   grid->addWidget(links_, 5, 0, 1, 5);
@@ -93,11 +84,8 @@ CRequestFile::CRequestFile(int templateId, EditorController& editor, QWidget* pa
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(3, 1);
   SetList(links_, "Files", {30, 60, 121, 182});
-  UpdateFont();
+  SetEntryWidgets(box_, name_);
 
-  connect(newButton, &QPushButton::clicked, this, &CRequestFile::OnButtonNew);
-  connect(update, &QPushButton::clicked, this, &CRequestFile::OnButtonUpdate);
-  connect(remove, &QPushButton::clicked, this, &CRequestFile::OnButtonDelete);
   connect(browse, &QPushButton::clicked, this, &CRequestFile::OnButtonBrowse);
   connect(open, &QPushButton::clicked, this, &CRequestFile::OnButtonOpen);
   for (CXEdit* edit : {name_, fileId_, path_}) connect(edit, &QLineEdit::textChanged, this, [this] { MarkEntryModified(); });
@@ -107,30 +95,12 @@ CRequestFile::CRequestFile(int templateId, EditorController& editor, QWidget* pa
 
 CRequestFile::~CRequestFile() = default;
 
-void CRequestFile::UpdateFont() {
-  QFont font;
-  if (CreateDetailFont(Session(), font, 1)) box_->SetFont(&font);
-}
-
-void CRequestFile::SetInitialFocus() {
-  CRequestSheet::SetInitialFocus();
-  name_->setFocus();
-}
-
-void CRequestFile::DisableEntry() {
-  for (QWidget* w : std::initializer_list<QWidget*>{name_, fileId_, path_, findChild<QPushButton*>("1065"),
-                                                    findChild<QPushButton*>("1058"), findChild<QPushButton*>("1082"),
-                                                    links_})
-    w->setEnabled(false);
-  box_->SetReadOnly(true);
-}
-
 bool CRequestFile::ReadItems(tessaly::_Requirement* requirement, Items& items) {
   files_ = nullptr;
   if (!requirement) return true;
   files_ = requirement->GetFileItemList();
   if (!files_) {
-    DisableEntry();
+    DisableEntry({name_, fileId_, path_, findChild<QPushButton*>("1058")});
     return false;
   }
   for (int32_t i = 0, n = files_->Count(); i < n; ++i) items.emplace_back(files_->GetAt(i));

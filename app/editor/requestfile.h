@@ -29,8 +29,6 @@ class CRequestFile : public CListEntryPage {
   ~CRequestFile() override;
 
   int GetImageIndex() const override { return 3; }
-  void UpdateFont() override;
-  void SetInitialFocus() override;
 
   void OnButtonUpdate() override;
   void OnButtonDelete() override;
@@ -52,8 +50,6 @@ class CRequestFile : public CListEntryPage {
   void ResetEntry() override;
 
  private:
-  void DisableEntry();
-
   CXEdit* name_ = nullptr;
   CXEdit* fileId_ = nullptr;
   CXEdit* path_ = nullptr;

@@ -101,29 +101,15 @@ CRequestMan::CRequestMan(int templateId, EditorController& editor, QWidget* pare
   box_->setObjectName("1264");
   box_->SetNotifyID(1264);
   grid->addWidget(box_, 4, 0, 1, 8);
-  auto* caption = new QLabel("Assigned Members:", this);
-  caption->setObjectName("1225");
-  QPushButton* newButton = MakePageButton(this, "1065", "&New");
-  QPushButton* update = MakePageButton(this, "1082", "&Update");
-  QPushButton* remove = MakePageButton(this, "1083", "&Delete");
-  auto* row = new QHBoxLayout;
-  row->addWidget(caption);
-  row->addStretch(1);
-  row->addWidget(newButton);
-  row->addWidget(update);
-  row->addWidget(remove);
-  grid->addLayout(row, 5, 0, 1, 8);
+  grid->addLayout(MakeEntryButtons("Assigned Members:"), 5, 0, 1, 8);
   QTreeWidget* list = MakePageList(this, "1002", {kManAssignedMember, kManRoleCaption});
   grid->addWidget(list, 6, 0, 1, 8);
   grid->setRowStretch(4, 1);
   grid->setRowStretch(6, 2);
   SetList(list, "Man", {134, 260});
-  UpdateFont();
+  SetEntryWidgets(box_, member_);
   FillLookups();
 
-  connect(newButton, &QPushButton::clicked, this, &CRequestMan::OnButtonNew);
-  connect(update, &QPushButton::clicked, this, &CRequestMan::OnButtonUpdate);
-  connect(remove, &QPushButton::clicked, this, &CRequestMan::OnButtonDelete);
   connect(member_, &QComboBox::currentIndexChanged, this, &CRequestMan::OnEntryChanged);
   connect(role_, &QComboBox::currentIndexChanged, this, &CRequestMan::OnEntryChanged);
   connect(role_, &QComboBox::editTextChanged, this, &CRequestMan::OnEntryChanged);
@@ -137,16 +123,6 @@ CRequestMan::CRequestMan(int templateId, EditorController& editor, QWidget* pare
 }
 
 CRequestMan::~CRequestMan() = default;
-
-void CRequestMan::UpdateFont() {
-  QFont font;
-  if (CreateDetailFont(Session(), font, 1)) box_->SetFont(&font);
-}
-
-void CRequestMan::SetInitialFocus() {
-  CRequestSheet::SetInitialFocus();
-  member_->setFocus();
-}
 
 void CRequestMan::SelectLoginUser() {
   const int index = member_->findText(ManText(Session().m_strLoginUserName), Qt::MatchExactly | Qt::MatchCaseSensitive);
@@ -176,21 +152,13 @@ void CRequestMan::OnUpdateSheet(int kind, CDorvaneHint*) {
   if (kind == hint::kMembersChanged) OnReloadLookups();
 }
 
-void CRequestMan::DisableEntry() {
-  for (QWidget* w : std::initializer_list<QWidget*>{member_, role_, allocated_, expected_, expended_, complete_, start_,
-                                                    end_, findChild<QPushButton*>("1065"),
-                                                    findChild<QPushButton*>("1082"), List()})
-    w->setEnabled(false);
-  box_->SetReadOnly(true);
-}
-
 bool CRequestMan::ReadItems(tessaly::_Requirement* requirement, Items& items) {
   members_ = nullptr;
   if (!requirement) return true;
   members_ = requirement->GetMemberItemList();
   if (!members_) {
     TraceLog("CRequestMan::InitDataAtSelect ERROR GetMemberItemList function return NULL");
-    DisableEntry();
+    DisableEntry({member_, role_, allocated_, expected_, expended_, complete_, start_, end_});
     return false;
   }
   for (int32_t i = 0, n = members_->Count(); i < n; ++i) items.emplace_back(members_->GetAt(i));

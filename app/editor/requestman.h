@@ -35,8 +35,6 @@ class CRequestMan : public CListEntryPage {
   ~CRequestMan() override;
 
   int GetImageIndex() const override { return 2; }
-  void UpdateFont() override;
-  void SetInitialFocus() override;
   void OnUpdateSheet(int kind, CDorvaneHint* hint) override;
 
   void OnButtonUpdate() override;
@@ -65,7 +63,6 @@ class CRequestMan : public CListEntryPage {
   void FillLookups();
   void SelectLoginUser();
   void OnEntryChanged();
-  void DisableEntry();
 
   CDorvaneColorComboBox* member_ = nullptr;
   CDorvaneComboBox* role_ = nullptr;

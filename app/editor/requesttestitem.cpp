@@ -105,16 +105,7 @@ CRequestTestitem::CRequestTestitem(int templateId, EditorController& editor, QWi
   box_->setObjectName("1160");
   box_->SetNotifyID(1160);
   grid->addWidget(box_, 5, 0, 1, 4);
-  auto* caption = new QLabel("Test Item List:", this);
-  caption->setObjectName("1225");
-  QPushButton* update = MakePageButton(this, "1082", "&Update");
-  QPushButton* newButton = MakePageButton(this, "1065", "&New");
-  QPushButton* remove = MakePageButton(this, "1083", "&Delete");
-  auto* row = new QHBoxLayout;
-  row->addWidget(caption);
-  row->addStretch(1);
-  for (QPushButton* b : {newButton, update, remove}) row->addWidget(b);
-  grid->addLayout(row, 6, 0, 1, 4);
+  grid->addLayout(MakeEntryButtons("Test Item List:"), 6, 0, 1, 4);
   QTreeWidget* list = MakePageList(this, "1002", {534, 554, 218, 180});
   grid->addWidget(list, 7, 0, 1, 4);
   grid->setRowStretch(5, 1);
@@ -133,12 +124,9 @@ CRequestTestitem::CRequestTestitem(int templateId, EditorController& editor, QWi
       status_->addItem(TestText(ResourceString(kTestFirstStatus + static_cast<uint32_t>(i))));
     ResetEntry();
   });
-  UpdateFont();
+  SetEntryWidgets(box_, name_);
   FillLookups();
 
-  connect(newButton, &QPushButton::clicked, this, &CRequestTestitem::OnButtonNew);
-  connect(update, &QPushButton::clicked, this, &CRequestTestitem::OnButtonUpdate);
-  connect(remove, &QPushButton::clicked, this, &CRequestTestitem::OnButtonDelete);
   connect(lastRun_, &QCheckBox::clicked, this, &CRequestTestitem::OnCheckLastRun);
   connect(name_, &QLineEdit::textChanged, this, &CRequestTestitem::OnEntryChanged);
   // The texts count even before a name is typed: they must not be lost without a question.
@@ -151,16 +139,6 @@ CRequestTestitem::CRequestTestitem(int templateId, EditorController& editor, QWi
 }
 
 CRequestTestitem::~CRequestTestitem() = default;
-
-void CRequestTestitem::UpdateFont() {
-  QFont font;
-  if (CreateDetailFont(Session(), font, 1)) box_->SetFont(&font);
-}
-
-void CRequestTestitem::SetInitialFocus() {
-  CRequestSheet::SetInitialFocus();
-  name_->setFocus();
-}
 
 void CRequestTestitem::FillLookups() {
   Filling([&] {

@@ -38,8 +38,6 @@ class CRequestTestitem : public CListEntryPage {
   ~CRequestTestitem() override;
 
   int GetImageIndex() const override { return 9; }
-  void UpdateFont() override;
-  void SetInitialFocus() override;
   void OnUpdateSheet(int kind, CDorvaneHint* hint) override;
 
   void OnButtonUpdate() override;

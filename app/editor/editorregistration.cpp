@@ -5,7 +5,10 @@
 #include "editor/requestcomment.h"
 #include "editor/requestdetail.h"
 #include "editor/requestdialog.h"
+#include "editor/requestfile.h"
+#include "editor/requestman.h"
 #include "editor/requestoutline.h"
+#include "editor/requesttestitem.h"
 #include "editor/requirementview.h"
 #include "resources/stringtable.h"
 #include "shell/commands/registry.h"
@@ -26,6 +29,15 @@ void RegisterEditor(ProgramRegistry& registry) {
   });
   RegisterPageKind(PageKind::ChangeHistory, [](const PageRow& row, EditorController& editor, QWidget* parent) -> CRequestSheet* {
     return new CRequestChangeHistory(row.templateId, editor, parent);
+  });
+  RegisterPageKind(PageKind::File, [](const PageRow& row, EditorController& editor, QWidget* parent) -> CRequestSheet* {
+    return new CRequestFile(row.templateId, editor, parent);
+  });
+  RegisterPageKind(PageKind::Man, [](const PageRow& row, EditorController& editor, QWidget* parent) -> CRequestSheet* {
+    return new CRequestMan(row.templateId, editor, parent);
+  });
+  RegisterPageKind(PageKind::Testitem, [](const PageRow& row, EditorController& editor, QWidget* parent) -> CRequestSheet* {
+    return new CRequestTestitem(row.templateId, editor, parent);
   });
   registry.pages.editorPane = [](CMainFrame& frame, QWidget* parent) -> std::unique_ptr<EditorPane> {
     return std::make_unique<CRequirementView>(ContextOf(frame), parent);

@@ -3,6 +3,7 @@
 #include "baselines/baselineregistration.h"
 #include "docoutput/docoutputregistration.h"
 #include "editor/editorregistration.h"
+#include "exchange/exchangeregistration.h"
 #include "lists/listregistration.h"
 #include "matrix/matrixregistration.h"
 #include "options/optionregistration.h"
@@ -34,6 +35,7 @@ void RegisterProgramCommands(ProgramRegistry& registry) {
   RegisterSearch(registry);
   RegisterMatrix(registry);
   RegisterSideTrees(registry);
+  RegisterListExchange(registry);
 }
 
 }  // namespace dorvane

@@ -118,7 +118,7 @@ bool CCsvListCtrl::OutputFile(const ExchangeRows& list, const std::string& path)
                       : listfile::CsvField(item.GetKind(), list.GetItemText(r, item), m_bLogicalValue, m_cSeparator);
     }
     file.WriteLine(listfile::JoinFields(fields, m_cSeparator));
-    ReportProgress(FormatText(kLineExported, r + 1));
+    if (m_pDialog) ReportProgress(FormatText(kLineExported, r + 1));
   }
   if (int error = file.Close(); error != 0) {
     // A file cut short by a full disk is no export.

@@ -146,5 +146,17 @@ TEST_F(ListExport, TheWorkbookHoldsTheSameCellsAsTextsUnquoted) {
   EXPECT_EQ(sheet.Text(3, 4), "line 1\r\nline 2");
 }
 
+TEST_F(ListExport, AStoredXlsNameGetsAWorkbookOfToday) {
+  auto window = Window(ListDataKind::Requirement, "P1");
+  ListWindowRows rows(*window);
+  const std::string path = NewPath("old name.xls");
+  auto run = Run({177});
+  run->SetOutputDateAndPerson(false);
+  ASSERT_TRUE(run->OutputExcel(rows, path)) << run->GetErrorText();
+  const valdo::testsupport::XlsxSheet sheet = valdo::testsupport::ReadXlsxSheet(path);
+  EXPECT_EQ(sheet.rows, 6) << "an .xlsx workbook under the .xls name";
+  EXPECT_EQ(sheet.Text(1, 1), Caption(177));
+}
+
 }  // namespace
 }  // namespace dorvane

@@ -117,6 +117,8 @@ CInoutListSettingDialog::CInoutListSettingDialog(CDorvaneData& data, DorvaneSess
   layout->addLayout(form);
   layout->addLayout(fields, 1);
   layout->addLayout(buttons);
+  m_editNote->setMaximumHeight(90);
+  resize(600, 600);
 
   connect(m_cmbName, &QComboBox::textActivated, this, [this] { LoadSpecification(); });
   connect(m_cmbName->lineEdit(), &QLineEdit::textEdited, this, [this] { OnNameEdited(); });

@@ -71,7 +71,7 @@ class CInoutListDialog : public QDialog, public ExchangeProgress {
   std::function<std::string(bool save, const std::string& filter, const std::string& extension,
                             const std::string& proposed)>
       m_chooseFile;
-  // The specification editor, modal; by default CInoutListSettingDialog.
+  // The editor of exchange specifications, modal; by default CInoutListSettingDialog.
   std::function<void()> m_editSpecifications;
 
  protected:

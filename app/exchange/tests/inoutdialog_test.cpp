@@ -108,7 +108,7 @@ TEST_F(ExchangeDialog, AnImportKeepsCsvChecksSpecAndWaitsForASpecificationAndAFi
   EXPECT_FALSE(Enabled(1)) << "no specification chosen";
   ChooseIn(1068, "In");
   EXPECT_TRUE(Enabled(1));
-  EXPECT_TRUE(Checked(1289)) << "the specification's key";
+  EXPECT_TRUE(Checked(1289)) << "the key of the chosen one";
   EXPECT_EQ(dialog_->GetUpdateIdentifyItem(), 2);
 }
 

@@ -1,4 +1,4 @@
-// The specification editor offscreen over the fixture project: new, save, rename, Save As,
+// The exchange specification editor offscreen over the fixture project: new, save, rename, Save As,
 // delete, the field lists with their marks, the long and the comma texts, and the button rule;
 // the stored tagged values are read back with the sqlite3 shell.
 #include <QComboBox>

@@ -266,6 +266,8 @@ void CInoutListSettingDialog::DeleteSpecification() {
   const int selected = SelectedNameIndex();
   if (selected < 0 || !m_pList) return;
   if (!m_pList->DeleteByName(S(m_cmbName->itemText(selected)))) return;
+  // The list object keeps a deleted one's slot: a fresh list has only what is stored.
+  m_pList = m_data.GetTemplateItemList();
   m_bLoading = true;
   const QString text = m_cmbName->currentText();
   m_cmbName->removeItem(selected);

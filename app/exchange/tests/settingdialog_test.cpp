@@ -118,6 +118,13 @@ TEST_F(SpecificationEditor, SavesRenamesSavesAsAndDeletes) {
   Click(1201);
   EXPECT_EQ(NameBox()->findText("Copy"), -1);
   EXPECT_EQ(Stored(), "Template_Review 2=Review 2,,,0,177;178;180;,0,1|");
+
+  // A later save refills the names from what is stored.
+  Choose("Review 2");
+  Add({181});
+  Click(1);
+  EXPECT_EQ(NameBox()->count(), 1);
+  EXPECT_EQ(NameBox()->findText("Copy"), -1);
 }
 
 TEST_F(SpecificationEditor, FieldListsCarryMarksAndRepeatTheIgnoreField) {

@@ -32,6 +32,8 @@ class CXFileDialog {
 
   // A non-zero string id of the program's table becomes the title; 0 keeps the default.
   void SetTitle(uint32_t stringId);
+  // A title of the caller's own.
+  void SetTitleText(const QString& title) { title_ = title; }
   int DoModal();
   QString GetPathName() const { return path_; }
   int GetFilterIndex() const { return filterIndex_; }

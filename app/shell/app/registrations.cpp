@@ -3,6 +3,7 @@
 #include "baselines/baselineregistration.h"
 #include "docoutput/docoutputregistration.h"
 #include "editor/editorregistration.h"
+#include "exchange/exchangeregistration.h"
 #include "lists/listregistration.h"
 #include "matrix/matrixregistration.h"
 #include "multiedit/multieditregistration.h"
@@ -36,6 +37,7 @@ void RegisterProgramCommands(ProgramRegistry& registry) {
   RegisterMatrix(registry);
   RegisterMultiEdit(registry);
   RegisterSideTrees(registry);
+  RegisterListExchange(registry);
 }
 
 }  // namespace dorvane

@@ -300,8 +300,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StoredCase{"five_fields", "A,n,s,0,1;2;", "A|n|s|0|1;2;|0|0"},
                       StoredCase{"six_fields", "A,n,s,1,1;,3", "A|n|s|1|1;|3|0"},
                       StoredCase{"a_comma_in_the_note_shifts_the_fields", "A,n,m,1,x;,2,3", "A|n|m|1|x;|2|3"},
-                      StoredCase{"a_text_where_a_number_belongs_fails_the_read", "A,n,m,s,1;,2,3", ""}),
+                      StoredCase{"a_text_where_a_number_belongs_fails_the_read", "A,n,m,s,1;,2,3", ""},
+                      StoredCase{"seven_fields_keep_their_percent_signs", "50%25,n%2C,s,0,1;,0,0", "50%25|n%2C|s|0|1;|0|0"},
+                      StoredCase{"the_eighth_field_marks_escapes", "a%2Cb,50%25,s,1,1;,2,1,%", "a,b|50%|s|1|1;|2|1"}),
     [](const ::testing::TestParamInfo<StoredCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Templates, CommasInTheTextsComeBackAsTyped) {
+  auto list = Read();
+  com::ComPtr<_TemplateItem> t = Fill(*list, "Review, first pass", "177;178;");
+  t->put_Note("owners, dates,\r\nand 100% of it");
+  t->put_Style("/data/a,b.csv");
+  ASSERT_TRUE(t->Update());
+  EXPECT_EQ(Stored("Review, first pass"),
+            "Review%2C first pass,owners%2C dates%2C\r\nand 100%25 of it,/data/a%2Cb.csv,1,177;178;,2,3,%||;");
+  ASSERT_TRUE(Fill(*Read(), "Plain 100%", "1;")->Update());
+  EXPECT_EQ(Stored("Plain 100%"), "Plain 100%,for the review,s1,1,1;,2,3||;") << "no comma: stored as always";
+  Reopen();
+  auto again = Read();
+  ASSERT_TRUE(again->GetByName("Review, first pass"));
+  EXPECT_EQ(Fields(*again->GetByName("Review, first pass")),
+            "Review, first pass|owners, dates,\r\nand 100% of it|/data/a,b.csv|1|177;178;|2|3");
+  EXPECT_EQ(Fields(*again->GetByName("Plain 100%")), "Plain 100%|for the review|s1|1|1;|2|3");
+}
 
 TEST_F(Templates, OptionsAreNeverListedAndASecondInitializeReadsNothing) {
   ASSERT_TRUE(Fill(*Read(), "First", "1;")->Update());

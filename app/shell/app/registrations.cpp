@@ -3,6 +3,7 @@
 #include "baselines/baselineregistration.h"
 #include "docoutput/docoutputregistration.h"
 #include "editor/editorregistration.h"
+#include "glossary/glossaryregistration.h"
 #include "lists/listregistration.h"
 #include "matrix/matrixregistration.h"
 #include "options/optionregistration.h"
@@ -24,6 +25,7 @@ void RegisterProgramCommands(ProgramRegistry& registry) {
   RegisterBaselines(registry);
   RegisterDocumentOutput(registry);
   RegisterEditor(registry);
+  RegisterGlossary(registry);
   RegisterLists(registry);
   RegisterOptions(registry);
   RegisterProjectTree(registry);

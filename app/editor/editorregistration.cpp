@@ -5,6 +5,7 @@
 #include "editor/requestcomment.h"
 #include "editor/requestdetail.h"
 #include "editor/requestdialog.h"
+#include "editor/requestreference.h"
 #include "editor/requirementpane.h"
 #include "resources/stringtable.h"
 #include "shell/commands/registry.h"
@@ -22,6 +23,9 @@ void RegisterEditor(ProgramRegistry& registry) {
   });
   RegisterPageKind(PageKind::ChangeHistory, [](const PageRow& row, EditorController& editor, QWidget* parent) -> CRequestSheet* {
     return new CRequestChangeHistory(row.templateId, editor, parent);
+  });
+  RegisterPageKind(PageKind::Reference, [](const PageRow& row, EditorController& editor, QWidget* parent) -> CRequestSheet* {
+    return new CRequestReference(row.templateId, editor, parent);
   });
   registry.pages.editorPane = [](CMainFrame& frame, QWidget* parent) -> std::unique_ptr<EditorPane> {
     return std::make_unique<RequirementPane>(ContextOf(frame), parent);

@@ -21,6 +21,8 @@ inline constexpr uint32_t OFN_HIDEREADONLY = 0x4;
 inline constexpr uint32_t OFN_PATHMUSTEXIST = 0x800;
 inline constexpr uint32_t OFN_FILEMUSTEXIST = 0x1000;
 inline constexpr uint32_t OFN_CREATEPROMPT = 0x2000;
+// A link (shortcut) is chosen as itself, not as its target.
+inline constexpr uint32_t OFN_NODEREFERENCELINKS = 0x100000;
 
 class CXFileDialog {
  public:

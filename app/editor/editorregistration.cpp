@@ -5,7 +5,10 @@
 #include "editor/requestcomment.h"
 #include "editor/requestdetail.h"
 #include "editor/requestdialog.h"
+#include "editor/requestfile.h"
+#include "editor/requestman.h"
 #include "editor/requestreference.h"
+#include "editor/requesttestitem.h"
 #include "editor/requirementpane.h"
 #include "resources/stringtable.h"
 #include "shell/commands/registry.h"
@@ -23,6 +26,15 @@ void RegisterEditor(ProgramRegistry& registry) {
   });
   RegisterPageKind(PageKind::ChangeHistory, [](const PageRow& row, EditorController& editor, QWidget* parent) -> CRequestSheet* {
     return new CRequestChangeHistory(row.templateId, editor, parent);
+  });
+  RegisterPageKind(PageKind::File, [](const PageRow& row, EditorController& editor, QWidget* parent) -> CRequestSheet* {
+    return new CRequestFile(row.templateId, editor, parent);
+  });
+  RegisterPageKind(PageKind::Man, [](const PageRow& row, EditorController& editor, QWidget* parent) -> CRequestSheet* {
+    return new CRequestMan(row.templateId, editor, parent);
+  });
+  RegisterPageKind(PageKind::Testitem, [](const PageRow& row, EditorController& editor, QWidget* parent) -> CRequestSheet* {
+    return new CRequestTestitem(row.templateId, editor, parent);
   });
   RegisterPageKind(PageKind::Reference, [](const PageRow& row, EditorController& editor, QWidget* parent) -> CRequestSheet* {
     return new CRequestReference(row.templateId, editor, parent);

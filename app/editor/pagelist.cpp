@@ -18,13 +18,17 @@ QPushButton* MakePageButton(QWidget* parent, const char* id, const QString& text
 
 QTreeWidget* MakePageList(QWidget* parent, const char* id, std::initializer_list<uint32_t> captions) {
   auto* t = new QTreeWidget(parent);
-  t->setObjectName(id);
-  t->setRootIsDecorated(false);
-  t->setSelectionBehavior(QAbstractItemView::SelectRows);
+  SetupPageList(*t, id, captions);
+  return t;
+}
+
+void SetupPageList(QTreeWidget& list, const char* id, std::initializer_list<uint32_t> captions) {
+  list.setObjectName(id);
+  list.setRootIsDecorated(false);
+  list.setSelectionBehavior(QAbstractItemView::SelectRows);
   QStringList headers;
   for (uint32_t c : captions) headers << QString::fromStdString(ResourceString(c));
-  t->setHeaderLabels(headers);
-  return t;
+  list.setHeaderLabels(headers);
 }
 
 void KeepColumnWidths(CRequestSheet& page, QTreeWidget& list, const char* key, std::initializer_list<int> defaults) {

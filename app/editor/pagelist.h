@@ -17,6 +17,8 @@ class CRequestSheet;
 // A button named by its control id that is not a default button.
 QPushButton* MakePageButton(QWidget* parent, const char* id, const QString& text);
 QTreeWidget* MakePageList(QWidget* parent, const char* id, std::initializer_list<uint32_t> captions);
+// The same for a list made by the caller (a colour list).
+void SetupPageList(QTreeWidget& list, const char* id, std::initializer_list<uint32_t> captions);
 // The stored widths where set, else the defaults; a width the user sets is stored.
 void KeepColumnWidths(CRequestSheet& page, QTreeWidget& list, const char* key, std::initializer_list<int> defaults);
 

@@ -87,6 +87,8 @@ class CRequestSheet : public QWidget {
   void SetEntryButtons(int mode);
   // Asks string 668 when the entries are editable and hold a change; false unless Yes.
   bool ConfirmDiscardEntry();
+  // The question itself (string 668, Yes and No, No the default): true for Yes.
+  static bool AskDiscardEntry();
   int LoadColumnWidth(const std::string& listName, int column) const;
   void SaveColumnWidth(const std::string& listName, int column, int width) const;
   static int GetSettingInt(const std::string& key);

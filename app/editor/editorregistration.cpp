@@ -8,6 +8,7 @@
 #include "editor/requestfile.h"
 #include "editor/requestman.h"
 #include "editor/requestreference.h"
+#include "editor/requestreviewitem.h"
 #include "editor/requesttestitem.h"
 #include "editor/requirementpane.h"
 #include "resources/stringtable.h"
@@ -38,6 +39,9 @@ void RegisterEditor(ProgramRegistry& registry) {
   });
   RegisterPageKind(PageKind::Reference, [](const PageRow& row, EditorController& editor, QWidget* parent) -> CRequestSheet* {
     return new CRequestReference(row.templateId, editor, parent);
+  });
+  RegisterPageKind(PageKind::Reviewitem, [](const PageRow& row, EditorController& editor, QWidget* parent) -> CRequestSheet* {
+    return new CRequestReviewitem(row.templateId, editor, parent);
   });
   registry.pages.editorPane = [](CMainFrame& frame, QWidget* parent) -> std::unique_ptr<EditorPane> {
     return std::make_unique<RequirementPane>(ContextOf(frame), parent);

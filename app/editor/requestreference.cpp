@@ -336,4 +336,8 @@ void CRequestReference::OnSplitterMoved(int delta) {
   update();
 }
 
+void CRequestReference::keyPressEvent(QKeyEvent* event) {
+  if (!SwallowDialogKeys(*event)) CRequestSheet::keyPressEvent(event);
+}
+
 }  // namespace dorvane

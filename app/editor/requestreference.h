@@ -71,6 +71,7 @@ class CRequestReference : public CRequestSheet {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void OnAttributeChanged();

@@ -252,4 +252,8 @@ void CRequestReviewitem::OnListColumnClick(int column) {
   sources_ = std::move(sorted);
 }
 
+void CRequestReviewitem::keyPressEvent(QKeyEvent* event) {
+  if (!SwallowDialogKeys(*event)) CRequestSheet::keyPressEvent(event);
+}
+
 }  // namespace dorvane

@@ -46,6 +46,7 @@ class CRequestReviewitem : public CRequestSheet {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void AddRow(tessaly::_Requirement& source);

@@ -98,6 +98,8 @@ TEST_F(AttachedItemsWindowTest, AReviewedRowClearsTheMarkInTheProjectFile) {
   QTreeWidget* list = review.List();
   ASSERT_EQ(list->topLevelItemCount(), 1);
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(0)).center());
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) QTest::keyClick(list, key);
+  ASSERT_TRUE(d.isVisible()) << "Enter and Esc on the page end nothing";
   QTest::mouseClick(review.ReviewedButton(), Qt::LeftButton);
   EXPECT_EQ(list->topLevelItemCount(), 0);
   QTest::mouseClick(Button(d, "2"), Qt::LeftButton);

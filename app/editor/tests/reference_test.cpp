@@ -9,6 +9,8 @@
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QLabel>
+#include <QPushButton>
+#include <QTest>
 #include <QTreeView>
 
 #include "controls/dorvanecombobox.h"
@@ -139,6 +141,24 @@ TEST_F(ReferenceTest, TicksAreLinksStoredWithTheSaveAndADeletedLinkIsTakenAgain)
   Tick(again, design_.valveGuid, false);
   ASSERT_TRUE(editor_->Controller().Update(true));
   EXPECT_EQ(Links(), "Pump\n");
+}
+
+TEST_F(ReferenceTest, RelatedOnlyKeepsTheLinkedBranchesAfterEveryLoad) {
+  Open(false);
+  CRequestReference& page = Show(Req(0));
+  Tick(page, design_.pumpGuid, true);
+  ASSERT_TRUE(editor_->Controller().Update(true));
+  CRequestReference& shown = Show(Req(0));
+  QTest::mouseClick(shown.RelatedOnly(), Qt::LeftButton);
+  EXPECT_TRUE(Model(shown).IndexOfGuid(design_.pumpGuid).isValid());
+  EXPECT_FALSE(Model(shown).IndexOfGuid(design_.valveGuid).isValid()) << "an unlinked class is pruned";
+  QTest::mouseClick(shown.findChild<QPushButton*>("1298"), Qt::LeftButton);
+  EXPECT_FALSE(Model(shown).IndexOfGuid(design_.valveGuid).isValid()) << "and stays pruned after Reload";
+  CRequestReference& again = Show(Req(0));
+  EXPECT_FALSE(Model(again).IndexOfGuid(design_.valveGuid).isValid()) << "and after the next load";
+  QTest::mouseClick(again.RelatedOnly(), Qt::LeftButton);
+  again.Pane()->AllExpand();
+  EXPECT_TRUE(Model(again).IndexOfGuid(design_.valveGuid).isValid()) << "the whole tree again";
 }
 
 TEST_F(ReferenceTest, ClearingAnItemWithoutLinkOnlyMarksTheEditorModified) {

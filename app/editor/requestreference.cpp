@@ -17,6 +17,7 @@
 #include "editor/pagelist.h"
 #include "options/optionboolstr.h"
 #include "resources/stringtable.h"
+#include "shell/dorvanehint.h"
 #include "shell/messagebox.h"
 #include "shell/tracelog.h"
 #include "tessaly/attached.h"
@@ -309,8 +310,10 @@ void CRequestReference::OnShowRelatedOnly() {
     pane_->RefreshTree(false);
 }
 
-void CRequestReference::OnUpdateSheet(int /*kind*/, CDorvaneHint* /*hint*/) {
-  if (m_bLoaded) OnReload();
+void CRequestReference::OnUpdateSheet(int kind, CDorvaneHint* /*hint*/) {
+  // Only the item lists read anew call for a reload: a reload drops the unsaved ticks, and the
+  // pane passes every other update on to the pages too.
+  if (kind == hint::kBrowserItemsReloaded && m_bLoaded) OnReload();
 }
 
 void CRequestReference::ResizeControls() {

@@ -25,6 +25,7 @@
 #include "modeltool/package.h"
 #include "modeltool/repository.h"
 #include "projectharness.h"
+#include "shell/dorvanehint.h"
 #include "tessaly/attached.h"
 #include "trees/picking/pickingtreemodel.h"
 #include "trees/picking/projecttreepane.h"
@@ -159,6 +160,25 @@ TEST_F(ReferenceTest, RelatedOnlyKeepsTheLinkedBranchesAfterEveryLoad) {
   QTest::mouseClick(again.RelatedOnly(), Qt::LeftButton);
   again.Pane()->AllExpand();
   EXPECT_TRUE(Model(again).IndexOfGuid(design_.valveGuid).isValid()) << "the whole tree again";
+}
+
+TEST_F(ReferenceTest, OnlyReloadedItemListsReloadThePageAndUnsavedTicksSurviveOtherUpdates) {
+  Open(false);
+  CRequestReference& page = Show(Req(0));
+  Tick(page, design_.pumpGuid, true);
+  CDorvaneHint other;
+  other.SetValue(Req(0));
+  editor_->SendToAllPages(hint::kRefreshElement, &other);
+  ASSERT_TRUE(editor_->Controller().Update(true));
+  EXPECT_EQ(Links(), "Pump\n") << "the tick made before the update is saved";
+
+  CRequestReference& shown = Show(Req(0));
+  Tick(shown, design_.valveGuid, true);
+  CDorvaneHint reloaded;
+  editor_->SendToAllPages(hint::kBrowserItemsReloaded, &reloaded);
+  shown.Pane()->AllExpand();
+  EXPECT_TRUE(Model(shown).IsChecked(design_.pumpGuid));
+  EXPECT_FALSE(Model(shown).IsChecked(design_.valveGuid)) << "read again from the project";
 }
 
 TEST_F(ReferenceTest, ClearingAnItemWithoutLinkOnlyMarksTheEditorModified) {

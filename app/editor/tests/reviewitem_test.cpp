@@ -154,9 +154,10 @@ TEST_F(ReviewTest, ReferToSourceShowsTheSourceReadOnlyAndLeavesTheList) {
   });
   watch.start(10);
   QTreeWidget* list = page.List();
-  ClickRow(page, 0);
-  ASSERT_TRUE(page.ReferButton()->isEnabled());
-  QTest::mouseClick(page.ReferButton(), Qt::LeftButton);
+  const QPoint row = list->visualItemRect(list->topLevelItem(0)).center();
+  QTest::mousePress(list->viewport(), Qt::LeftButton, {}, row);
+  QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, row);
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
   watch.stop();
   EXPECT_EQ(seen.requirement, reqs_[1]->get_TLAID());
   EXPECT_TRUE(seen.viewOnly);

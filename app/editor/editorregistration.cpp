@@ -8,6 +8,8 @@
 #include "editor/requestfile.h"
 #include "editor/requestman.h"
 #include "editor/requestoutline.h"
+#include "editor/requestreference.h"
+#include "editor/requestreviewitem.h"
 #include "editor/requesttestitem.h"
 #include "editor/requirementview.h"
 #include "resources/stringtable.h"
@@ -38,6 +40,12 @@ void RegisterEditor(ProgramRegistry& registry) {
   });
   RegisterPageKind(PageKind::Testitem, [](const PageRow& row, EditorController& editor, QWidget* parent) -> CRequestSheet* {
     return new CRequestTestitem(row.templateId, editor, parent);
+  });
+  RegisterPageKind(PageKind::Reference, [](const PageRow& row, EditorController& editor, QWidget* parent) -> CRequestSheet* {
+    return new CRequestReference(row.templateId, editor, parent);
+  });
+  RegisterPageKind(PageKind::Reviewitem, [](const PageRow& row, EditorController& editor, QWidget* parent) -> CRequestSheet* {
+    return new CRequestReviewitem(row.templateId, editor, parent);
   });
   registry.pages.editorPane = [](CMainFrame& frame, QWidget* parent) -> std::unique_ptr<EditorPane> {
     return std::make_unique<CRequirementView>(ContextOf(frame), parent);

@@ -249,15 +249,7 @@ void CListEntryPage::OnListColumnClick(int column) {
 }
 
 void CListEntryPage::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-      // The page is no dialog: these keys end nothing here and must not reach the window.
-      event->accept();
-      return;
-    default: CRequestSheet::keyPressEvent(event);
-  }
+  if (!SwallowDialogKeys(*event)) CRequestSheet::keyPressEvent(event);
 }
 
 }  // namespace dorvane

@@ -1,6 +1,7 @@
 #include "editor/pagelist.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -8,6 +9,15 @@
 #include "resources/stringtable.h"
 
 namespace dorvane {
+
+bool SwallowDialogKeys(QKeyEvent& event) {
+  switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape: event.accept(); return true;
+    default: return false;
+  }
+}
 
 QPushButton* MakePageButton(QWidget* parent, const char* id, const QString& text) {
   auto* b = new QPushButton(text, parent);

@@ -12,6 +12,7 @@
 #include "editor/requestdialog.h"
 #include "editor/requestfile.h"
 #include "editor/requestman.h"
+#include "editor/requestreviewitem.h"
 #include "editor/requesttestitem.h"
 #include "listpagefixture.h"
 #include "testsupport/sandbox.h"
@@ -80,6 +81,32 @@ TEST_F(AttachedItemsWindowTest, TypedItemsReachTheProjectFile) {
   EXPECT_EQ(Sql("select FileName, Note like '[Design][D-1][%' from t_objectfiles where Object_ID = " + element),
             link + "|1");
   EXPECT_EQ(Sql("select Test, Results from t_objecttests where Object_ID = " + element), "acceptance run|passed");
+}
+
+TEST_F(AttachedItemsWindowTest, AReviewedRowClearsTheMarkInTheProjectFile) {
+  auto reqs = AllRequirements(*h_.data);
+  tessaly::_Requirement& dependant = *reqs.at(1);
+  tessaly::_Requirement& source = *reqs.at(0);
+  ASSERT_TRUE(dependant.AddRelation(source.get_TLAID(), 0)) << dependant.GetLastError();
+  ASSERT_TRUE(source.SetRelationState(dependant.get_TLAID(), "Dirty", "1"));
+  ASSERT_EQ(Sql("select count(*) from t_connectortag where Property = 'Dirty' and Value = '1'"), "1");
+  CRequestDialog d(0, Context());
+  d.SetRequirement(dependant.get_TLAID());
+  d.show();
+
+  CRequestReviewitem& review = ShowTab<CRequestReviewitem>(d, "Review Requirements");
+  QTreeWidget* list = review.List();
+  ASSERT_EQ(list->topLevelItemCount(), 1);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(0)).center());
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) QTest::keyClick(list, key);
+  ASSERT_TRUE(d.isVisible()) << "Enter and Esc on the page end nothing";
+  QTest::mouseClick(review.ReviewedButton(), Qt::LeftButton);
+  EXPECT_EQ(list->topLevelItemCount(), 0);
+  QTest::mouseClick(Button(d, "2"), Qt::LeftButton);
+  EXPECT_FALSE(d.isVisible());
+
+  EXPECT_EQ(Sql("select count(*) from t_connectortag where Property = 'Dirty' and Value = '1'"), "0");
+  EXPECT_EQ(Sql("select count(*) from t_connectortag where Property = 'Dirty' and ifnull(Value, '') = ''"), "1");
 }
 
 }  // namespace

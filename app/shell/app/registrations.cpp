@@ -4,6 +4,7 @@
 #include "docoutput/docoutputregistration.h"
 #include "editor/editorregistration.h"
 #include "exchange/exchangeregistration.h"
+#include "glossary/glossaryregistration.h"
 #include "lists/listregistration.h"
 #include "matrix/matrixregistration.h"
 #include "multiedit/multieditregistration.h"
@@ -26,6 +27,7 @@ void RegisterProgramCommands(ProgramRegistry& registry) {
   RegisterBaselines(registry);
   RegisterDocumentOutput(registry);
   RegisterEditor(registry);
+  RegisterGlossary(registry);
   RegisterLists(registry);
   RegisterOptions(registry);
   RegisterProjectTree(registry);

@@ -26,6 +26,7 @@
 #include "tessaly/package.h"
 #include "tessaly/requirement.h"
 #include "ui/images/imagelist.h"
+#include "ui/menu/commandmenu.h"
 #include "ui/images/imagestrip.h"
 #include "ui/report/reportcolumn.h"
 #include "ui/report/reportcontrol.h"
@@ -107,6 +108,33 @@ CListRequirementDialog::CListRequirementDialog(std::unique_ptr<CListRecordDatas>
                    [this](valdo::ui::ReportColumn* column) { OnColumnWidthChanged(column); });
   QObject::connect(control_, &valdo::ui::ReportControl::headerClicked, this, [this](valdo::ui::ReportColumn* column) {
     if (auto* check = dynamic_cast<CListColumnCheckBox*>(column)) check->OnHeaderClick();
+  });
+  control_->setEnterAsDoubleClick(true);
+  control_->viewport()->setAcceptDrops(true);
+  control_->viewport()->installEventFilter(this);
+  QObject::connect(control_, &valdo::ui::ReportControl::rowClicked, this,
+                   [this](valdo::ui::ReportRecord* record, valdo::ui::ReportColumn* column, const QPoint&) {
+                     OnClickList(record, column);
+                   });
+  QObject::connect(control_, &valdo::ui::ReportControl::rowDoubleClicked, this,
+                   [this](valdo::ui::ReportRecord* record, valdo::ui::ReportColumn*, const QPoint& point) {
+                     OnDblclkList(record, point);
+                   });
+  QObject::connect(control_, &valdo::ui::ReportControl::rowRightClicked, this,
+                   [this](valdo::ui::ReportRecord* record, valdo::ui::ReportColumn*, const QPoint& point) {
+                     if (control_->isEditing()) control_->endEdit();
+                     ShowMenu(MakeContextMenu(dynamic_cast<CListDorvaneRecord*>(record)),
+                              control_->viewport()->mapToGlobal(point));
+                   });
+  QObject::connect(control_, &valdo::ui::ReportControl::headerRightClicked, this,
+                   [this](valdo::ui::ReportColumn* column, const QPoint& globalPoint) {
+                     ShowMenu(MakeHeaderMenu(column), globalPoint);
+                   });
+  QObject::connect(control_, &valdo::ui::ReportControl::keyReleased, this,
+                   [this](int key, Qt::KeyboardModifiers modifiers) { OnKeyReleased(key, modifiers); });
+  QObject::connect(control_, &valdo::ui::ReportControl::keyPressed, this, [this](int key, Qt::KeyboardModifiers modifiers) {
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (modifiers & Qt::ControlModifier) && !control_->isEditing())
+      if (auto* row = dynamic_cast<CListDorvaneRecord*>(control_->focusedRecord())) row->OpenProperties(this);
   });
   if (source)
     CopyRowsFromSource(*source);
@@ -813,7 +841,7 @@ bool CListRequirementDialog::OnCommand(uint32_t commandId) {
       SortIdColumn(kSortAsString);
       return true;
     default:
-      return false;
+      return OnFrameCommand(commandId);
   }
 }
 

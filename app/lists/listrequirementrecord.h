@@ -51,6 +51,8 @@ class CListRequirementRecord : public CListDorvaneRecord {
   int32_t GetRequirementId() const override { return handle_; }
   bool HasRelationDialog() const override { return true; }
 
+  // Popup 2 of the list menu, "&Properties..." its default.
+  RowContextMenu GetContextMenu(bool) const override { return {2, 32806}; }
   valdo::com::ComPtr<tessaly::_Requirement> GetRequirement() const override { return requirement_; }
   tessaly::_Requirement& Requirement() const { return *requirement_; }
   CCacheStatuses* StatusCache() const { return statusCache_; }

@@ -11,6 +11,7 @@
 
 #include "controls/entername.h"
 #include "data/dorvanedata.h"
+#include "data/memberassign.h"
 #include "data/session.h"
 #include "platform/text/utf.h"
 #include "platform/win/debug_output.h"
@@ -316,26 +317,14 @@ void CMemberView::AssignRequirement(int32_t handle, const QModelIndex& target) {
   auto requirement = data_.GetElementByTLAID(handle).As<tessaly::_Requirement>();
   const std::string name = model_->TextOf(target).toStdString();
   if (!requirement || name.empty()) return;
-  const std::string role = ResourceString(198);
-  auto list = requirement->GetMemberItemList();
-  if (!list) return;
-  for (int32_t i = 0; i < list->Count(); ++i) {
-    auto entry = list->GetAt(i);
-    if (entry && entry->get_Name() == name && entry->get_Role() == role) {
-      frame_.SetStatusText(ResourceString(202));
-      Broadcast(hint::kRefreshElement, entry->get_TLAID(), handle);
-      return;
-    }
+  const MemberAssignment assigned = AssignMember(*requirement, name, ResourceString(198));
+  switch (assigned.outcome) {
+    case MemberAssignment::Outcome::NoList: return;
+    case MemberAssignment::Outcome::Failed: ShowMessageBox(ResourceString(502)); return;
+    case MemberAssignment::Outcome::Already: frame_.SetStatusText(ResourceString(202)); break;
+    case MemberAssignment::Outcome::Assigned: frame_.SetStatusText(ResourceString(203)); break;
   }
-  auto entry = list->AddNew(name);
-  if (!entry) return;
-  entry->put_Role(role);
-  if (!entry->Update()) {
-    ShowMessageBox(ResourceString(502));
-    return;
-  }
-  frame_.SetStatusText(ResourceString(203));
-  Broadcast(hint::kRefreshElement, entry->get_TLAID(), handle);
+  Broadcast(hint::kRefreshElement, assigned.entry, handle);
 }
 
 uint32_t CMemberView::DragKindOf(const QMimeData* mime) const {

@@ -144,8 +144,10 @@ CListRequirementDialog::CListRequirementDialog(std::unique_ptr<CListRecordDatas>
 
 CListRequirementDialog::~CListRequirementDialog() {
   if (control_->isEditing()) control_->endEdit();
-  // The rows borrow the provider's columns and the cache: they go first.
+  // The rows borrow the provider's columns and the cache: they go first. The control paints
+  // with the icons, which go before the child widgets would.
   control_->removeAllRecords();
+  delete control_;
 }
 
 // --- settings and columns

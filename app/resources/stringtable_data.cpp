@@ -195,6 +195,7 @@ constexpr StringEntry kStrings[] = {
     {350, "All Changes"},
     {353, "Attribute Name"},
     {355, "The file extensions do not match."},
+    {356, "The specified relationship can not change."},
     {359, "Requirement Relationships"},
     {360, "by Type"},
     {361, "by Status"},

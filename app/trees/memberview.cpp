@@ -12,6 +12,7 @@
 #include "controls/entername.h"
 #include "data/dorvanedata.h"
 #include "data/memberassign.h"
+#include "resources/images.h"
 #include "data/session.h"
 #include "platform/text/utf.h"
 #include "platform/win/debug_output.h"
@@ -78,6 +79,7 @@ CMemberView::CMemberView(CMainFrame& frame, CDorvaneData& data, QWidget* parent)
   Tree()->setAcceptDrops(true);
   Tree()->viewport()->setAcceptDrops(true);
   Tree()->viewport()->installEventFilter(this);
+  frame_.Drag().addTarget(Tree()->viewport(), this);
   Tree()->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(Tree(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     const QModelIndex item = Tree()->indexAt(at);
@@ -325,6 +327,17 @@ void CMemberView::AssignRequirement(int32_t handle, const QModelIndex& target) {
     case MemberAssignment::Outcome::Assigned: frame_.SetStatusText(ResourceString(203)); break;
   }
   Broadcast(hint::kRefreshElement, assigned.entry, handle);
+}
+
+void CMemberView::dragOver(uint32_t word, const QPoint& point) {
+  if (word == 0) return;
+  const bool allowed = DragFeedback(word & kDragKindMask, Tree()->indexAt(point)) != DropCursor::No;
+  frame_.Drag().setCursor(allowed ? LoadResourceCursor(kCursorAssignMember) : DragController::noDropCursor());
+}
+
+void CMemberView::drop(uint32_t value, const QPoint& point) {
+  const QModelIndex target = Tree()->indexAt(point);
+  if (DragFeedback(value & kDragKindMask, target) != DropCursor::No) DropOn(value & kDragKindMask, target);
 }
 
 uint32_t CMemberView::DragKindOf(const QMimeData* mime) const {

@@ -87,6 +87,8 @@ class CListRequirementRecordItemText : public valdo::ui::ReportRecordItem {
 
   const std::string& Text() const;
   void Reload() { loaded_ = false; }
+  // The text was read since the last Reload (the view asked for it, or a sort did).
+  bool IsLoaded() const { return loaded_; }
   bool HoldsLock() const { return lockHeld_; }
   const CAttributeItem& Attribute() const { return attribute_; }
 

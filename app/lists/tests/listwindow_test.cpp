@@ -8,6 +8,7 @@
 #include "search/searchreqdialog.h"
 #include "shell/dorvanehint.h"
 #include "ui/report/reportcolumn.h"
+#include "ui/report/reportpaintmanager.h"
 
 namespace dorvane {
 namespace {
@@ -283,6 +284,59 @@ TEST_F(ListWindow, ColumnSettings) {
     }
     summary.SaveWidth(before);
   }
+}
+
+TEST_F(ListWindow, MembersRelationsAndOptionGroupsReachTheRows) {
+  session_.OptionMap["RequirementListItemList_Custom"] = "177,178,198,";
+  auto w = Window(ListDataKind::Requirement, "P1");
+  auto& control = *w->GetReportControl();
+  auto text = [&](const char* row, const char* column) {
+    valdo::ui::ReportColumn* c = control.findColumn(column);
+    return c && RowOf(*w, row) ? RowOf(*w, row)->item(c->itemIndex())->caption().toStdString() : std::string("-");
+  };
+  // 10 with an assigned-member column: the rows read their members again.
+  EXPECT_EQ(text("Deep", "198").find("dave"), std::string::npos);
+  auto dave = Requirement("Deep")->GetMemberItemList()->AddNew("dave");
+  ASSERT_TRUE(dave);
+  dave->put_Role("Assigned member");
+  ASSERT_TRUE(dave->Update()) << dave->GetLastError();
+  EXPECT_EQ(text("Deep", "198").find("dave"), std::string::npos) << "read once, kept";
+  Update(*w, hint::kMembersChanged, 0);
+  EXPECT_NE(text("Deep", "198").find("dave"), std::string::npos) << text("Deep", "198");
+  // 6 refreshes both requirements' rows.
+  Requirement("Done")->put_Name("Done again");
+  Update(*w, hint::kRelationAdded, Handle("Plain"), Handle("Done"));
+  EXPECT_EQ(text("Done", "178"), "Done again");
+
+  // 4096 by group: 2 rebuilds the columns, 18 takes another set by name, 9 refreshes the texts,
+  // 14 the font, 1 the status colours.
+  session_.OptionMap["RequirementListItemList_Custom"] = "177,178,180,";
+  Update(*w, hint::kOptionsChanged, 2);
+  EXPECT_NE(control.findColumn("180"), nullptr);
+  EXPECT_EQ(control.findColumn("198"), nullptr);
+  session_.OptionMap["RequirementListItemList_Short"] = "178,";
+  std::string layout = "Short";
+  Update(*w, hint::kOptionsChanged, 18, 0, &layout);
+  EXPECT_EQ(control.findColumn("177"), nullptr);
+  EXPECT_NE(control.findColumn("178"), nullptr);
+  session_.OptionMap["RequirementListItemList_Short"] = "177,178,";
+  Update(*w, hint::kOptionsChanged, 18, 0, &layout);
+  EXPECT_EQ(text("Plain", "178"), "Plain");
+  Requirement("Plain")->put_Name("Plain, read again");
+  Update(*w, hint::kOptionsChanged, 9);
+  EXPECT_EQ(text("Plain", "178"), "Plain, read again");
+  session_.OptionMap["FontListSize"] = "17";
+  Update(*w, hint::kOptionsChanged, 14);
+  EXPECT_EQ(control.paintManager()->textFont().pointSize(), 17);
+  auto* finished = dynamic_cast<CListRequirementRecord*>(RowOf(*w, "Finished"));
+  ASSERT_TRUE(finished);
+  session_.OptionMap["UseTLColor"] = "false";
+  session_.OptionMap["ConsideredColor"] = "255";
+  Update(*w, hint::kOptionsChanged, 1);
+  EXPECT_EQ(finished->GetTextColor(), 255u);
+  session_.OptionMap["ConsideredColor"] = "65280";
+  Update(*w, hint::kOptionsChanged, 10);
+  EXPECT_EQ(finished->GetTextColor(), 65280u);
 }
 
 TEST_F(ListWindow, ThreePaneAlwaysEditsOnDoubleClick) {

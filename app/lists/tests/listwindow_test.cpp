@@ -479,3 +479,77 @@ TEST_F(ListCommands, DeleteRelationshipOfARelationRowBroadcastsTheRelationChange
 
 }  // namespace
 }  // namespace dorvane
+
+namespace dorvane {
+namespace {
+
+TEST_F(ListCommands, DeleteCheckedRefusesWhenTheFirstIsInTheTrash) {
+  auto trash = data_->GetTrashPackage();
+  ASSERT_TRUE(trash);
+  auto w = Checked({"Plain", "Traced"});
+  ASSERT_TRUE(Requirement("Plain")->Move(trash->get_TLAID())) << Requirement("Plain")->GetLastError();
+  w->OnCommand(32952);
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"The item is already in trash."});
+  EXPECT_TRUE(deletes_.empty()) << "Traced is not in the trash, but it comes second";
+}
+
+// Change Category of checked rows in a project that numbers requirements by category.
+TEST(ListCheckedCategory, UnderIdsByCategoryTheChangedRequirementsGetNewIds) {
+  QtApartment apartment;
+  testing::MessageBoxes boxes;
+  const std::string path = (valdo::testsupport::NewFolder("category") / "ByCategory.qtlx").string();
+  auto fixture = valdo::modeltool::storage::BuildFixture(
+      path, {.packages = 1, .requirements = 3, .tagsPerRequirement = 2, .relations = 0, .historyPerRequirement = 0});
+  {
+    DorvaneSession session;
+    CDorvaneData data(session);
+    data.LoadAppSettings();
+    ASSERT_TRUE(data.m_pManager->OpenProjectWithDialog(path));
+    ASSERT_TRUE(data.m_pManager->SetOption("AutoIDType", "2"));
+    data.m_pManager->SaveSetting();
+    data.m_pManager->CloseProject(false);
+  }
+  testing::RunSqlite(path,
+                     "insert into t_xref (XrefID, Name, Type, Visibility, Behavior, [Partition], Namespace) values "
+                     "('{00000000-0000-0000-0000-0000000000AB}', 'Other', 'DorvaneCategory', 'Requirement', '3', "
+                     "'001', 'O-')");
+  testing::RunSqlite(path, "update t_propertytypes set Notes = 'Type=Enum;' || char(13) || char(10) || "
+                           "'Values=Requirement,Other;' where Property = 'RequirementCategory'");
+  DorvaneSession session;
+  CDorvaneData data(session);
+  data.LoadAppSettings();
+  ASSERT_TRUE(data.Open(path, false));
+  session.OptionMap["ListCheckBox"] = "true";
+  ListServices services;
+  services.session = &session;
+  services.data = &data;
+  std::vector<int> kinds;
+  services.broadcast = [&kinds](QObject*, int kind, CDorvaneHint&) { kinds.push_back(kind); };
+  CListRequirementDialog w(CreateListRecordDatas(ListDataKind::Requirement, services));
+  ListCommandHooks hooks;
+  hooks.chooseCategory = [](const std::string&, const std::string&) { return std::optional<std::string>("Other"); };
+  w.SetCommandHooks(hooks);
+  auto id = [&](int i) {
+    return testing::RunSqlite(path, "select Value from t_objectproperties where Property = 'RequirementID' and "
+                                    "Object_ID = " + std::to_string(fixture.requirementIds.at(static_cast<size_t>(i))));
+  };
+  auto handle = [&](int i) {
+    return data.m_pManager->GetElementTLAIDByTLID(tessaly::TypeRequirement,
+                                                  static_cast<int32_t>(fixture.requirementIds.at(static_cast<size_t>(i))));
+  };
+  const std::string before0 = id(0), before2 = id(2);
+  w.SetCheckById(handle(0), true);
+  w.SetCheckById(handle(1), true);
+  w.OnCommand(32975);
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
+  EXPECT_NE(id(0), before0);
+  // The new category's counter numbers them in the order checked.
+  EXPECT_EQ(id(0), "001");
+  EXPECT_EQ(id(1), "002");
+  EXPECT_EQ(id(2), before2) << "not checked";
+  EXPECT_EQ(kinds, (std::vector<int>{hint::kRefreshElement, hint::kRefreshElement}));
+  data.CloseProject();
+}
+
+}  // namespace
+}  // namespace dorvane

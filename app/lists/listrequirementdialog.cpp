@@ -687,7 +687,7 @@ std::unique_ptr<CListRequirementDialog> CListRequirementDialog::CloneWindow() {
   auto copy = std::make_unique<CListRequirementDialog>(provider_->Clone(), parentWidget(), this);
   copy->statusText_ = statusText_;
   copy->shiftDown_ = shiftDown_;
-  copy->hooks_ = hooks_;
+  copy->SetCommandHooks(hooks_);
   return copy;
 }
 

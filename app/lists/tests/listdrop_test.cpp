@@ -1,6 +1,7 @@
 // Drags onto a list window and its context menus over the fixture project: what a drop
 // relates or assigns, the reverse question and its restore, and what the menus grey or leave out.
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <gtest/gtest.h>
 
@@ -353,6 +354,53 @@ TEST_F(ListMenus, HeaderMenusOfTheCheckAndIdColumns) {
   w->OnCommand(32966);
   EXPECT_TRUE(w->MakeHeaderMenu(id)->IsChecked(32966));
   EXPECT_EQ(w->MakeHeaderMenu(control.findColumn("178")), nullptr);
+}
+
+}  // namespace
+}  // namespace dorvane
+
+namespace dorvane {
+namespace {
+
+TEST_F(ListDrops, ClicksKeysAndACopyKeepTheirCommands) {
+  auto w = Window();
+  std::vector<std::pair<int32_t, int>> deleted;
+  std::vector<int32_t> opened;
+  services_.openRequirementWindow = [&opened](int32_t requirement, int32_t) {
+    opened.push_back(requirement);
+    return true;
+  };
+  ListCommandHooks hooks;
+  hooks.drag = &drag_;
+  hooks.deleteItems = [&deleted](int32_t element, int mode) {
+    deleted.emplace_back(element, mode);
+    return 0;
+  };
+  w->SetCommandHooks(hooks);
+  auto& control = *w->GetReportControl();
+  // A click on a row selects its requirement in the other views.
+  w->OnClickList(RowOf(*w, "Done"), nullptr);
+  EXPECT_EQ(sent_, (std::vector<Sent>{{hint::kSelectElement, Handle("Done"), 0}}));
+  // Releasing Delete deletes the selected row's element, in mode 0.
+  Select(*w, "Finished");
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
+  QApplication::sendEvent(&control, &release);
+  EXPECT_EQ(deleted, (std::vector<std::pair<int32_t, int>>{{Handle("Finished"), 0}}));
+  // A double click on a row opens its requirement.
+  w->OnDblclkList(RowOf(*w, "Deep"), PointOf(*w, "Deep"));
+  EXPECT_EQ(opened, std::vector<int32_t>{Handle("Deep")});
+  // Ctrl+Enter opens the focused row.
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier);
+  QApplication::sendEvent(&control, &enter);
+  EXPECT_EQ(opened, (std::vector<int32_t>{Handle("Deep"), Handle("Finished")}));
+  // The copy in a new tab takes drops too.
+  auto copy = w->CloneWindow();
+  ASSERT_TRUE(copy);
+  w->hide();
+  copy->show();
+  QApplication::processEvents();
+  QWidget* viewport = copy->GetReportControl()->viewport();
+  EXPECT_EQ(drag_.targetAt(viewport->mapToGlobal(QPoint(5, 5))), copy.get());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "frametesting.h"
 #include "lists/listcheckcells.h"
 #include "lists/listregistration.h"
+#include "lists/listservices.h"
 #include "lists/listrequirementdialog.h"
 #include "lists/listrequirementrecord.h"
 #include "ui/report/reportpaintmanager.h"
@@ -24,6 +25,7 @@
 #include "shell/commands/framecommands.h"
 #include "shell/frame/panes.h"
 #include "shell/qtapartment.h"
+#include "tessaly/requirement.h"
 #include "testsupport/sandbox.h"
 #include "dialogdriving.h"
 #include "modal.h"
@@ -117,6 +119,15 @@ TEST(ListWindowInTheMainWindow, TicksAndEditsInPlace) {
                                      "s.Object_ID = c.Start_Object_ID join t_object e on e.Object_ID = "
                                      "c.End_Object_ID order by c.Connector_ID desc limit 1"),
             element(from) + ">" + element(to));
+  // Attribute 289: the detail as the editor loads it, read back as RTF.
+  const ListServices& services = ListServicesOf(*frame);
+  ASSERT_TRUE(services.detailRtf);
+  auto requirement = data.GetElementByTLAID(from->GetRequirementId()).As<tessaly::_Requirement>();
+  ASSERT_TRUE(requirement);
+  requirement->put_DetailText("Plain words of the detail");
+  const std::string rtf = services.detailRtf(*requirement);
+  EXPECT_EQ(rtf.rfind("{\\rtf", 0), 0u) << rtf.substr(0, 40);
+  EXPECT_NE(rtf.find("Plain words of the detail"), std::string::npos);
   // For the record of this change: the window as it looks, when a file is asked for.
   if (const QByteArray shot = qgetenv("DORVANE_LIST_SCREENSHOT"); !shot.isEmpty()) frame->grab().save(QString(shot));
 }

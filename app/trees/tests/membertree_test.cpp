@@ -105,6 +105,11 @@ class MemberTreeTest : public ::testing::Test {
     throw std::runtime_error("no member tree page");
   }
   MemberTreeModel& Model() { return view_->Model(); }
+  // The first requirement of the first package.
+  valdo::com::ComPtr<tessaly::_Requirement> FirstRequirement() {
+    auto package = data_->GetRootPackage()->GetChildList()->GetAt(0).As<tessaly::_Package>();
+    return package ? package->GetChildList()->GetAt(0).As<tessaly::_Requirement>() : nullptr;
+  }
   QModelIndex Find(const QString& text, const QModelIndex& parent = {}) {
     for (int r = 0; r < Model().rowCount(parent); ++r) {
       QModelIndex child = Model().index(r, 0, parent);
@@ -332,9 +337,7 @@ TEST_F(MemberTreeTest, DragsOfMembersAndDivisions) {
 TEST_F(MemberTreeTest, RequirementRowsDroppedAssignOnce) {
   AddMember("Ann", "Sales");
   CMemberView& view = Open();
-  auto package = data_->GetRootPackage()->GetChildList()->GetAt(0).As<tessaly::_Package>();
-  ASSERT_TRUE(package);
-  auto requirement = package->GetChildList()->GetAt(0).As<tessaly::_Requirement>();
+  auto requirement = FirstRequirement();
   ASSERT_TRUE(requirement);
   const int32_t handle = requirement->get_TLAID();
   auto assigned = [&] {
@@ -360,9 +363,7 @@ TEST_F(MemberTreeTest, RequirementRowsDroppedAssignOnce) {
 TEST_F(MemberTreeTest, AListRowDraggedThroughTheFramesControllerIsAssigned) {
   AddMember("Ann", "Sales");
   CMemberView& view = Open();
-  auto package = data_->GetRootPackage()->GetChildList()->GetAt(0).As<tessaly::_Package>();
-  ASSERT_TRUE(package);
-  auto requirement = package->GetChildList()->GetAt(0).As<tessaly::_Requirement>();
+  auto requirement = FirstRequirement();
   ASSERT_TRUE(requirement);
   frame_->ShowListPage(std::make_unique<SheetProperty>(
       "List", "", std::make_unique<testing::CheckedList>(requirement->get_TLAID(), std::vector<int32_t>{}), kListPage));

@@ -49,7 +49,12 @@ TEST(ListWindowInTheMainWindow, TicksAndEditsInPlace) {
   CDorvaneData data(session);
   data.LoadAppSettings();
   ProgramRegistry registry;
+  AddShellCommandRows(registry.commands);
+  RegisterMainCommands(registry);
   RegisterLists(registry);
+  // The open shows the member tree by running its command, whose factory no part fills here.
+  registry.commands.SetHandler(32899, [](CMainFrame&) {});
+  registry.pages.projectOptions = [](CMainFrame&, int) {};
   auto frame = testing::NewTestFrame(session, data, registry);
   ASSERT_TRUE(frame->OpenProject(path, false));
   // The open shows the list of the whole project.
@@ -75,6 +80,25 @@ TEST(ListWindowInTheMainWindow, TicksAndEditsInPlace) {
   ASSERT_TRUE(row);
   const QVariant colour = control.model()->data(control.model()->index(0, 1), Qt::ForegroundRole);
   EXPECT_EQ(colour.value<QBrush>().color(), valdo::ui::ReportPaintManager::fromColorRef(row->GetTextColor()));
+
+  // The checked-row commands of the frame reach the dialogs' factories through the list.
+  std::vector<std::vector<int32_t>> edited;
+  std::vector<std::string> labels;
+  registry.factories.requirementAttributesDialog = [&edited](CMainFrame&, const std::vector<int32_t>& ids) {
+    edited.push_back(ids);
+  };
+  registry.factories.changeCategoryDialog = [&labels](CMainFrame&, const std::string& current,
+                                                      const std::string& label) -> std::optional<std::string> {
+    labels.push_back(current + "|" + label);
+    return std::nullopt;
+  };
+  boxes.Clear();
+  frame->RunCommand(32951);
+  ASSERT_EQ(edited.size(), 1u);
+  EXPECT_EQ(edited[0], *list->GetCheckedRequirementIds());
+  frame->RunCommand(32975);
+  EXPECT_EQ(labels, std::vector<std::string>{"|Change 4 requirements categories."});
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
 
   // An in-place edit of the summary reaches the project file.
   valdo::ui::ReportColumn* summary = control.findColumn("178");

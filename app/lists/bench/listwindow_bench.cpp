@@ -175,6 +175,10 @@ int main(int argc, char** argv) {
         return Seconds(s);
       });
   valdo::testsupport::PrintFigure(sort);
+  control.setSortColumn(nullptr);
+  start = Clock::now();
+  control.populate();
+  std::printf("showing the 100k rows again without a sort: %.4f s\n", Seconds(start));
   small.reset();
   big.reset();
   data.CloseProject();

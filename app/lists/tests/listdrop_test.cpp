@@ -1,7 +1,9 @@
 // Drags onto a list window and its context menus over the fixture project: what a drop
 // relates or assigns, the reverse question and its restore, and what the menus grey or leave out.
 #include <QApplication>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <gtest/gtest.h>
 
@@ -197,6 +199,30 @@ TEST_F(ListDrops, AMemberIsAssignedOnceInItsRoleAndAGroupOnlyWithUseGroup) {
   session_.OptionMap["UseGroup"] = "true";
   EXPECT_EQ(w->DropCursorAt(kDragDivision, PointOf(*w, "Done")), kCursorAssignGroup);
   EXPECT_EQ(w->DropCursorAt(kDragMember, QPoint(5, 390)), 0);
+}
+
+TEST_F(ListDrops, AMemberTreeDragArrivesByTheSystemsDropEvents) {
+  auto w = Window();
+  w->show();
+  QApplication::processEvents();
+  QWidget* viewport = w->GetReportControl()->viewport();
+  member_ = "erin";
+  QMimeData mime;
+  mime.setData("application/x-dorvane-drag-kind", QByteArray::number(kDragMember));
+  const QPoint at = PointOf(*w, "Done");
+  QDragEnterEvent enter(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &drop);
+  EXPECT_TRUE(drop.isAccepted());
+  EXPECT_EQ(Members("Done"), "erin/Assigned member;");
+  // A drag of something else is left to the control.
+  QMimeData text;
+  text.setText("plain text");
+  QDropEvent other(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &other);
+  EXPECT_EQ(Members("Done"), "erin/Assigned member;");
 }
 
 TEST_F(ListDrops, DraggingOverMovesTheFocusNotTheSelection) {

@@ -1,5 +1,7 @@
 #include "lists/listrequirementrecord.h"
 
+#include <typeinfo>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -41,8 +43,12 @@ constexpr int32_t kFlagsNotEditableInLists = 256 | 512;
 // attribute's own.
 int32_t SortModeOf(const valdo::ui::ReportRecord& row, const CAttributeItem& attribute) {
   if (row.control())
-    if (auto* column = dynamic_cast<const CListRequirementReportColumn*>(row.control()->sortColumn()))
-      if (column->GetAttributeId() == attribute.GetId()) return column->GetSortMode();
+    if (const valdo::ui::ReportColumn* sorted = row.control()->sortColumn()) {
+      const auto* column = typeid(*sorted) == typeid(CListRequirementReportColumn)
+                               ? static_cast<const CListRequirementReportColumn*>(sorted)
+                               : dynamic_cast<const CListRequirementReportColumn*>(sorted);
+      if (column && column->GetAttributeId() == attribute.GetId()) return column->GetSortMode();
+    }
   return attribute.GetSortMode();
 }
 
@@ -223,7 +229,11 @@ const std::string& CListRequirementRecordItemText::Text() const {
 QString CListRequirementRecordItemText::caption() const { return QString::fromStdString(Text()); }
 
 int CListRequirementRecordItemText::compare(const valdo::ui::ReportRecordItem& other) const {
-  auto* o = dynamic_cast<const CListRequirementRecordItemText*>(&other);
+  // A sort compares cells of one column: the exact type is the usual case and costs less to
+  // tell than a cast.
+  const CListRequirementRecordItemText* o = typeid(other) == typeid(*this)
+                                                ? static_cast<const CListRequirementRecordItemText*>(&other)
+                                                : dynamic_cast<const CListRequirementRecordItemText*>(&other);
   if (!o) return ReportRecordItem::compare(other);
   const AttributeValueSources sources = row_.Services().ValueSources();
   const int32_t id = attribute_.GetId();

@@ -51,6 +51,8 @@ class CListRequirementRecord : public CListDorvaneRecord {
   int32_t GetRequirementId() const override { return handle_; }
   bool HasRelationDialog() const override { return true; }
 
+  // Popup 2 of the list menu, "&Properties..." its default.
+  RowContextMenu GetContextMenu(bool) const override { return {2, 32806}; }
   valdo::com::ComPtr<tessaly::_Requirement> GetRequirement() const override { return requirement_; }
   tessaly::_Requirement& Requirement() const { return *requirement_; }
   CCacheStatuses* StatusCache() const { return statusCache_; }
@@ -85,6 +87,8 @@ class CListRequirementRecordItemText : public valdo::ui::ReportRecordItem {
 
   const std::string& Text() const;
   void Reload() { loaded_ = false; }
+  // The text was read since the last Reload (the view asked for it, or a sort did).
+  bool IsLoaded() const { return loaded_; }
   bool HoldsLock() const { return lockHeld_; }
   const CAttributeItem& Attribute() const { return attribute_; }
 

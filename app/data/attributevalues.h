@@ -59,6 +59,20 @@ int32_t ResolveSortKind(const AttributeValueSources& sources, int32_t id, int32_
 int CompareAttributeValues(const AttributeValueSources& sources, int32_t id, std::string_view a,
                            std::string_view b, int32_t kind);
 
+// One attribute text read once for sorting. Two keys made for the same attribute and kind
+// compare as CompareAttributeValues compares their texts (which is defined through them), so
+// a sort reads each text once instead of at every comparison.
+struct AttributeSortKey {
+  int32_t kind = sortkind::kByAttribute;  // resolved
+  bool valid = true;                      // dates: false for a text that is no date
+  int64_t number = 0;                     // integer, level, whole seconds or list position
+  double decimal = 0;
+  std::string text;                       // text: bytes that order as UTF-16 code units
+};
+AttributeSortKey MakeAttributeSortKey(const AttributeValueSources& sources, int32_t id, std::string_view text,
+                                      int32_t kind);
+int CompareAttributeSortKeys(const AttributeSortKey& a, const AttributeSortKey& b);
+
 // Resets the level table (tests build several projects in one process).
 void ResetLevelTableForTests();
 

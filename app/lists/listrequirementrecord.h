@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "data/attributevalues.h"
 #include "lists/listcheckcells.h"
 #include "lists/listdorvanerecord.h"
 #include "platform/com/unknown.h"
@@ -84,17 +85,23 @@ class CListRequirementRecordItemText : public valdo::ui::ReportRecordItem {
   void onEditCanceled(const valdo::ui::ReportItemArgs& args) override;
 
   const std::string& Text() const;
-  void Reload() { loaded_ = false; }
+  void Reload() {
+    loaded_ = false;
+    sortKey_.reset();
+  }
   bool HoldsLock() const { return lockHeld_; }
   const CAttributeItem& Attribute() const { return attribute_; }
 
  private:
   void ReleaseLock(bool quiet);
+  // The text read once for sorting by kind (read again when the kind changes).
+  const AttributeSortKey& SortKey(int32_t kind) const;
 
   CListRequirementRecord& row_;
   const CAttributeItem& attribute_;
   mutable std::string text_;
   mutable bool loaded_ = false;
+  mutable std::optional<AttributeSortKey> sortKey_;
   bool lockHeld_ = false;
 };
 
@@ -138,13 +145,17 @@ class CListRequirementRecordItemCalcValue : public valdo::ui::ReportRecordItem {
   int compare(const valdo::ui::ReportRecordItem& other) const override;
   bool onRequestEdit(const valdo::ui::ReportItemArgs&) override { return false; }
   const std::string& Text() const;
-  void Reload() { loaded_ = false; }
+  void Reload() {
+    loaded_ = false;
+    sortKey_.reset();
+  }
 
  private:
   CListRequirementRecord& row_;
   const CAttributeItem& attribute_;
   mutable std::string text_;
   mutable bool loaded_ = false;
+  mutable std::optional<AttributeSortKey> sortKey_;
 };
 
 // A column of a requirement list; its internal name is the attribute number in decimal.

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "data/attributevalues.h"
+#include "platform/com/variant.h"
 #include "listfixture.h"
 
 namespace dorvane {
@@ -49,6 +51,11 @@ TEST(CompareAttributeValues, EachSortKindOrdersItsWay) {
       {"before_1899_earlier_day_first", 182, 16, "1899/12/27 23:00:00", "1899/12/28 01:00:00", -1},
       {"unknown_kind_equal", 178, 8, "a", "b", 0},
       {"version_as_decimal_number", 217, 0, "1.10", "1.9", -1},
+      {"text_by_utf16_units_above_the_surrogates", 178, 1, "\uFF01", "\U0001F600", 1},
+      {"text_by_utf16_units_below_the_surrogates", 178, 1, "\uD7FF", "\U0001F600", -1},
+      {"date_leap_day", 182, 16, "2024/02/29 23:59", "2024/03/01", -1},
+      {"date_no_such_day_is_no_date", 182, 16, "2023/02/29", "2023/03/01", 1},
+      {"date_with_blank_after_it_is_no_date", 182, 16, "2023/03/01 ", "2023/03/01", 1},
   };
   for (const auto& r : rows) {
     const int c = CompareAttributeValues(none, r.id, r.a, r.b, r.kind);
@@ -81,9 +88,33 @@ TEST(CompareAttributeValues, RandomDateTextsSortInAStrictWeakOrder) {
     const std::string &a = texts[i], &b = texts[i + 1], &c = texts[i + 2];
     EXPECT_FALSE(less(a, a));
     EXPECT_EQ(CompareAttributeValues(none, 182, a, b, 0), -CompareAttributeValues(none, 182, b, a, 0)) << a << " " << b;
-    if (!less(b, a) && !less(c, b)) EXPECT_FALSE(less(c, a)) << a << " " << b << " " << c;
+    if (!less(b, a) && !less(c, b)) {
+      EXPECT_FALSE(less(c, a)) << a << " " << b << " " << c;
+    }
   }
   EXPECT_EQ(texts.back(), "") << "empty texts last";
+}
+
+TEST(AttributeSortKey, DatesReadOnceAgreeWithTheFullReading) {
+  // The sort key reads the plain form itself; every text the full reading takes must give
+  // the same second, and every text it refuses in that form must not become a date.
+  const AttributeValueSources none;
+  std::mt19937 random(3);
+  const char* shapes[] = {"%d/%d/%d", "%d-%d-%d", "%d/%d/%d %d:%d", "%d-%d-%d %d:%d:%d", "%d/%d-%d", "%d/%d/%d %d:%d:"};
+  char buffer[64];
+  for (int i = 0; i < 20000; ++i) {
+    const char* shape = shapes[random() % std::size(shapes)];
+    std::snprintf(buffer, sizeof buffer, shape, 1890 + random() % 200, random() % 14, random() % 33, random() % 26,
+                  random() % 62, random() % 62);
+    double day = 0;
+    const bool full = valdo::com::ParseOleDate(buffer, day);
+    const AttributeSortKey key = MakeAttributeSortKey(none, 182, buffer, 0);
+    if (full) {
+      ASSERT_TRUE(key.valid) << buffer;
+      const double linear = day > -5.787037037037037e-6 ? day : 2 * std::ceil(day) - day;
+      EXPECT_EQ(key.number, std::llround(linear * 86400.0)) << buffer;
+    }
+  }
 }
 
 class ListOrders : public testing::ListFixture {};

@@ -6,7 +6,8 @@
 #include "editor/requestcomment.h"
 #include "editor/requestdetail.h"
 #include "editor/requestdialog.h"
-#include "editor/requirementpane.h"
+#include "editor/requestoutline.h"
+#include "editor/requirementview.h"
 #include "resources/stringtable.h"
 #include "shell/commands/registry.h"
 #include "shell/frame/mainframe.h"
@@ -15,6 +16,9 @@
 namespace dorvane {
 
 void RegisterEditor(ProgramRegistry& registry) {
+  RegisterPageKind(PageKind::Outline, [](const PageRow& row, EditorController& editor, QWidget* parent) -> CRequestSheet* {
+    return new CRequestOutline(row.templateId, editor, parent);
+  });
   RegisterPageKind(PageKind::Detail, [](const PageRow& row, EditorController& editor, QWidget* parent) -> CRequestSheet* {
     return new CRequestDetail(row.templateId, editor, parent);
   });
@@ -28,7 +32,7 @@ void RegisterEditor(ProgramRegistry& registry) {
     return new CRequestChangeHistory(row.templateId, editor, parent);
   });
   registry.pages.editorPane = [](CMainFrame& frame, QWidget* parent) -> std::unique_ptr<EditorPane> {
-    return std::make_unique<RequirementPane>(ContextOf(frame), parent);
+    return std::make_unique<CRequirementView>(ContextOf(frame), parent);
   };
   registry.pages.newRequirementWindow = [](CMainFrame& frame, int32_t parent, int category) {
     CRequestDialog dialog(0, ContextOf(frame), &frame);

@@ -79,6 +79,8 @@ class CRequestSheet : public QWidget {
   // UM_UPDATE_SHEET passed on by the editor to every page (nothing in the base); the hint
   // belongs to its sender and lives only during the call.
   virtual void OnUpdateSheet(int /*kind*/, CDorvaneHint* /*hint*/) {}
+  // UM_RELOAD_LOOKUPS: the member names or other choice lists changed (nothing in the base).
+  virtual void OnReloadLookups() {}
   // The page's current, unsaved values that computed attributes may use, by attribute
   // caption or user attribute name (an existing key is overwritten). Nothing in the base.
   virtual void CollectPriorityVariables(CalcValues& /*variables*/) {}

@@ -340,6 +340,7 @@ constexpr StringEntry kStrings[] = {
     {555, "Last Run"},
     {556, "Run By"},
     {557, "Checked By"},
+    {560, "Editing requirement has been changed. Do you want to save it?"},
     {561, "Failed to create file (%s)."},
     {563, "Requirements for %s with priority"},
     {564, "Requirements (assigned to member)"},

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cmath>
+#include <optional>
 
 #include "data/attributevalues.h"
 #include "data/columns/attributeitem.h"
@@ -19,7 +20,6 @@
 #include "resources/stringtable.h"
 #include "shell/messagebox.h"
 #include "shell/tracelog.h"
-#include "tessaly/elementlist.h"
 #include "tessaly/idcounter.h"
 #include "tessaly/requirement.h"
 
@@ -43,12 +43,8 @@ constexpr int32_t kLockAttribute = 220;
 constexpr int32_t kReviewRequiredAttribute = 365;
 constexpr uint32_t kNotDefined = 176;
 constexpr uint32_t kApproveNeedsReview = 238;
-constexpr uint32_t kUnlockResetsStatus = 240;
 constexpr uint32_t kFinishLocks = 241;
-constexpr uint32_t kUnlockOthersLock = 358;
-constexpr uint32_t kReviewSourcesLeft = 503;
 constexpr uint32_t kNotANumber = 703;
-constexpr int32_t kReviewSources = 2;
 // Half a second as a fraction of a day.
 constexpr double kHalfSecond = 5.787037037037037e-6;
 
@@ -58,7 +54,8 @@ bool IsFalse(const std::string& text) { return QString::fromStdString(text).comp
 
 std::string NotDefined() { return ResourceString(kNotDefined); }
 
-AttributeItemType ItemTypeOf(const CAttributeItem& item) {
+// None for the kinds the page shows no item for.
+std::optional<AttributeItemType> ItemTypeOf(const CAttributeItem& item) {
   if (item.GetId() == kDueDateAttribute) return AttributeItemType::DateDue;
   if (item.GetId() == kStatusAttribute) return AttributeItemType::Status;
   if (item.TestFlags(kFlagReadOnly)) return AttributeItemType::Static;
@@ -68,21 +65,14 @@ AttributeItemType ItemTypeOf(const CAttributeItem& item) {
     case kKindFlag: return AttributeItemType::Check;
     case kKindChoice: return AttributeItemType::Choice;
     case kKindMultiLine: return AttributeItemType::MultiLine;
-    default: return static_cast<AttributeItemType>(-1);
+    default: return std::nullopt;
   }
-}
-
-bool HasItem(AttributeItemType type) { return static_cast<int>(type) >= 0; }
-
-bool AskYesNo(uint32_t text, valdo::win::UINT icon) {
-  using namespace valdo::win;
-  return ShowMessageBox(ResourceString(text), MB_YESNO | icon | MB_DEFBUTTON2) == IDYES;
 }
 
 }  // namespace
 
 AttributePageModel::AttributePageModel(bool userAttributesOnly, EditorController& editor)
-    : userOnly_(userAttributesOnly), editor_(editor) {}
+    : userOnly_(userAttributesOnly), editor_(editor), lockRules_(editor.Session()) {}
 
 AttributePageModel::~AttributePageModel() = default;
 
@@ -110,10 +100,10 @@ std::vector<AttributePageRow> AttributePageModel::BuildRows(const CAttributeList
   const bool colored = !IsFalse(s.Option("ColoredStatus"));
   const bool projectColors = IsTrue(s.Option("UseTLColor"));
   for (const CAttributeItem* item : list->Items()) {
-    const AttributeItemType type = ItemTypeOf(*item);
-    if (!HasItem(type)) continue;
-    AttributePageRow row{item->GetId(), item->GetCaption(), item->GetKind(), type, item->GetChoices(), {}};
-    if (type == AttributeItemType::Status) {
+    const std::optional<AttributeItemType> type = ItemTypeOf(*item);
+    if (!type) continue;
+    AttributePageRow row{item->GetId(), item->GetCaption(), item->GetKind(), *type, item->GetChoices(), {}};
+    if (*type == AttributeItemType::Status) {
       TraceLog("CRequestAttribute::InitList ColoredStatus = %d %s", colored ? 1 : 0, s.Option("ColoredStatus").c_str());
       if (colored) {
         const auto& colors = projectColors ? data.m_mapStatusColor : data.m_mapSpecialStatusColor;
@@ -181,16 +171,13 @@ std::string AttributePageModel::StoredText(const AttributePageRow& row) const {
 }
 
 void AttributePageModel::ReadLoadFlags() {
-  lockedAtLoad_ = statusLockedAtLoad_ = askBeforeUnlock_ = askBeforeClearingReview_ = false;
-  unlockWithStatusReset_ = false;
+  lockRules_.BeginNew();
+  lockedAtLoad_ = askBeforeClearingReview_ = false;
   if (editor_.IsNewRequirement()) return;
   com::ComPtr<tessaly::_Requirement> r = editor_.GetRequirement();
   if (!r) return;
-  lockedAtLoad_ = r->get_IsLocked();
-  const std::string status = r->get_Status();
-  const DorvaneSession& s = editor_.Session();
-  if (status == s.Option("ApproveStatus") || status == s.Option("FinishStatus")) lockedAtLoad_ = statusLockedAtLoad_ = true;
-  askBeforeUnlock_ = lockedAtLoad_;
+  lockRules_.Loaded(*r);
+  lockedAtLoad_ = lockRules_.m_bLocked;
   askBeforeClearingReview_ = true;
 }
 
@@ -221,32 +208,28 @@ bool AttributePageModel::IsDueDateChanged(const std::string& dateText) const {
 }
 
 AttributePageModel::LockAnswer AttributePageModel::OnLockChanged(bool checked) {
-  using namespace valdo::win;
-  if (checked || !statusLockedAtLoad_) {
-    if (!checked && !editor_.IsLockHeld() && askBeforeUnlock_) {
-      if (!AskYesNo(kUnlockOthersLock, MB_ICONWARNING)) return LockAnswer::Revert;
-      askBeforeUnlock_ = false;
-    }
-    return LockAnswer::Proceed;
+  if (checked) return LockAnswer::Proceed;
+  switch (lockRules_.OnLockCleared(editor_.IsLockHeld())) {
+    case LockClearing::Keep:
+      return LockAnswer::Revert;
+    case LockClearing::Unlock:
+      return LockAnswer::Proceed;
+    case LockClearing::ResetStatus:
+      break;
   }
-  if (!AskYesNo(kUnlockResetsStatus, MB_ICONWARNING)) return LockAnswer::Revert;
   editor_.SetUnlockPropagation();
-  unlockWithStatusReset_ = true;
   return LockAnswer::ResetStatus;
 }
 
 bool AttributePageModel::OnReviewRequiredChanged(bool checked) {
   if (checked || !askBeforeClearingReview_) return true;
   com::ComPtr<tessaly::_Requirement> r = editor_.GetRequirement();
-  com::ComPtr<tessaly::_ElementList> sources = r ? r->GetRelatedRequirements(kReviewSources) : nullptr;
-  if (sources && sources->Count() > 0) {
-    if (!AskYesNo(kReviewSourcesLeft, 0)) return false;
-    askBeforeClearingReview_ = false;
-  }
+  if (!OutlineRules::ConfirmReviewCleared(r.Get())) return false;
+  askBeforeClearingReview_ = false;
   return true;
 }
 
-std::string AttributePageModel::InitialStatus() const { return editor_.Session().Option("InitialStatus"); }
+std::string AttributePageModel::InitialStatus() const { return lockRules_.InitialStatus(); }
 
 void AttributePageModel::CollectPriorityVariables(const AttributePageItems& items, CalcValues& variables) const {
   const AttributeValueSources sources{&editor_.Data(), &editor_.Session()};
@@ -295,8 +278,9 @@ bool AttributePageModel::CheckStatusRules(tessaly::_Requirement& r, AttributePag
   const std::string finish = s.Option("FinishStatus");
   const std::string approve = s.Option("ApproveStatus");
   if (!finish.empty() && status == finish &&
-      (editor_.IsNewRequirement() || r.get_Status() != status || unlockWithStatusReset_)) {
-    if (!AskYesNo(kFinishLocks, valdo::win::MB_ICONWARNING)) return false;
+      (editor_.IsNewRequirement() || r.get_Status() != status || lockRules_.m_bStatusReset)) {
+    using namespace valdo::win;
+    if (ShowMessageBox(ResourceString(kFinishLocks), MB_YESNO | MB_ICONWARNING) != IDYES) return false;
     if (items.HasItem(kReviewRequiredAttribute)) items.SetChecked(kReviewRequiredAttribute, false);
     if (items.HasItem(kLockAttribute)) items.SetChecked(kLockAttribute, true);
   }
@@ -331,9 +315,7 @@ bool AttributePageModel::Apply(const std::vector<AttributePageRow>& rows, Attrib
     switch (row.type) {
       case AttributeItemType::Edit:
       case AttributeItemType::MultiLine: {
-        std::string text = state.text;
-        if (row.id == kIdAttribute && !prefix.empty() && text.rfind(prefix, 0) == 0) text.erase(0, prefix.size());
-        writes.push_back({row.id, std::move(text)});
+        writes.push_back({row.id, row.id == kIdAttribute ? OutlineRules::StripPrefix(state.text, prefix) : state.text});
         break;
       }
       case AttributeItemType::Number: {

@@ -4,7 +4,8 @@
 // with, the questions before unlocking or clearing Review Required, the status rules of a
 // save and the writing into the requirement object.
 //
-// A save checks everything before it writes anything, writes only what differs from the
+// The questions before unlocking and clearing Review Required are OutlineRules', shared with
+// the Summary page. A save checks everything before it writes anything, writes only what differs from the
 // object, and stops at the first value the requirement object refuses (message 287 with its
 // reason), reading the stored requirement back so that nothing half-written stays in it. The
 // page reaches the items through AttributePageItems. GUI thread only (it asks through the
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "data/columns/calc.h"
+#include "editor/outlinerules.h"
 #include "platform/com/unknown.h"
 
 namespace tessaly {
@@ -84,8 +86,8 @@ class AttributePageModel {
   // The load flags from the requirement now shown.
   void ReadLoadFlags();
   bool LockedAtLoad() const { return lockedAtLoad_; }
-  bool StatusLockedAtLoad() const { return statusLockedAtLoad_; }
-  bool UnlockWithStatusReset() const { return unlockWithStatusReset_; }
+  bool StatusLockedAtLoad() const { return lockRules_.m_bLockedByStatus; }
+  bool UnlockWithStatusReset() const { return lockRules_.m_bStatusReset; }
   // The due date at load (0 for none or a new requirement).
   double DueDateAtLoad() const;
 
@@ -123,11 +125,10 @@ class AttributePageModel {
 
   bool userOnly_;
   EditorController& editor_;
+  // The lock, status and review questions are the Summary page's.
+  OutlineRules lockRules_;
   bool lockedAtLoad_ = false;
-  bool statusLockedAtLoad_ = false;
-  bool askBeforeUnlock_ = false;
   bool askBeforeClearingReview_ = false;
-  bool unlockWithStatusReset_ = false;
 };
 
 }  // namespace dorvane

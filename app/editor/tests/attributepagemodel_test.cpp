@@ -7,6 +7,7 @@
 #include <map>
 
 #include "attributeproject.h"
+#include "data/attributevalues.h"
 #include "data/columns/attributeitem.h"
 #include "data/columns/attributelist.h"
 #include "data/columns/attributelistrequirementfactory.h"
@@ -452,6 +453,24 @@ TEST_F(AttributePageModelTest, ComputedAttributesUseThePageValuesInDefinitionOrd
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0], std::make_pair(int32_t{60003}, std::to_string(static_cast<int>(g.value + 10))));
   }
+}
+
+TEST_F(AttributePageModelTest, AStoredRequirementGivesItsChoiceNumbersAndComputedValues) {
+  Define({{60001, "Grade", 4, "1 low,2 mid,none"}, {60002, "Total", 512, "$Grade*10"},
+          {60003, "Twice", 512, "$Total*2"}});
+  const AttributeValueSources sources{h_.data.get(), &h_.session};
+  const struct {
+    const char* grade;
+    double value;
+  } grades[] = {{"1 low", 1}, {"2 mid", 2}, {"none", 0}};
+  for (const auto& g : grades) {
+    all_[0]->SetExtendedAttribute("Grade", g.grade);
+    const std::unique_ptr<CalcValues> table = GetPriorityValueVariables(sources, all_[0].Get());
+    EXPECT_EQ(table->at("Grade"), g.value) << g.grade;
+    EXPECT_EQ(table->at("Total"), 10 * g.value);
+    EXPECT_EQ(table->at("Twice"), 20 * g.value) << "the second sees the first";
+  }
+  EXPECT_TRUE(GetPriorityValueVariables(sources, nullptr)->empty());
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ TEST(ParseLeadingInteger, TakesTheFirstRunOfDigitsAndAMinusDirectlyBeforeIt) {
     const char* text;
     int32_t value;
   } rows[] = {{"", 0}, {"none", 0}, {"x -2", -2}, {"3-a", 3}, {"- 5", 5}, {"ab-7cd", -7}, {"1 2", 1},
-              {"99999999999", 2147483647}};
+              {"99999999999", 2147483647}, {"-99999999999999999999", -2147483647 - 1}};
   for (const auto& r : rows) EXPECT_EQ(ParseLeadingInteger(r.text), r.value) << r.text;
 }
 
@@ -63,6 +63,7 @@ TEST(CompareAttributeValues, EachSortKindOrdersItsWay) {
   }
   EXPECT_EQ(GetLevelValue(none, "Medium"), 2);
   EXPECT_EQ(GetLevelValue(none, "medium"), 0);
+  EXPECT_EQ(GetLevelValue(none, ""), 0);
 }
 
 TEST(CompareAttributeValues, RandomDateTextsSortInAStrictWeakOrder) {
@@ -127,9 +128,16 @@ TEST_F(ListOrders, StatusesSortByTheirPositionInTheProjectAndUnknownOnesLast) {
   cache_->Load();
   EXPECT_EQ(cache_->StatusPosition("Done"), 2);
   EXPECT_EQ(cache_->StatusPosition("Other"), 3) << "the list's length, as a search would give";
-  session_.OptionMap["ReqIDSortAsNumber"] = "true";
-  data_->m_pRequirementAttributeFactory->ApplyProjectDefaults({});
-  EXPECT_LT(CompareAttributeValues(s, 177, "9", "10", 0), 0) << "ReqIDSortAsNumber";
+  const struct {
+    const char* option;
+    bool numbers;
+  } idSorts[] = {{nullptr, false}, {"FALSE", false}, {"true", true}};
+  for (const auto& c : idSorts) {
+    if (c.option) session_.OptionMap["ReqIDSortAsNumber"] = c.option;
+    else session_.OptionMap.erase("ReqIDSortAsNumber");
+    data_->m_pRequirementAttributeFactory->ApplyProjectDefaults({});
+    EXPECT_EQ(CompareAttributeValues(s, 177, "10", "9", 0) > 0, c.numbers) << (c.option ? c.option : "absent");
+  }
 }
 
 }  // namespace

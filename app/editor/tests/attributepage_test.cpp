@@ -5,7 +5,10 @@
 // them, with the revision's differences on the Update Log.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QTimer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -177,6 +180,37 @@ TEST_F(AttributePageTest, AnEditIsMarkedUnlessItRestoresTheStoredValueAndCompute
   CommitText(*page.Tree(), 60001, "5");
   EXPECT_FALSE(page.Item(60001)->Background().isValid()) << "not tracked while the lock is read-only";
   EXPECT_TRUE(modified_.empty());
+}
+
+TEST_F(AttributePageTest, TheContextMenuCopiesTheValueOrTheNameOfTheItem) {
+  DefineUserAttributes(*h_.data, h_.session, {{60001, "Owner", 1, ""}});
+  all_[0]->SetExtendedAttribute("Owner", "team A");
+  ASSERT_TRUE(all_[0]->UpdateWithRelation(false));
+  CRequestAttribute& page = Open(all_[0]->get_TLAID(), false);
+  OptionTreeItem* owner = page.Item(60001);
+  ASSERT_NE(owner, nullptr);
+  for (const auto& [command, copied] : {std::pair{"cmd32945", "team A"}, std::pair{"cmd32944", "Owner"}}) {
+    QApplication::clipboard()->clear();
+    bool shown = false;
+    QTimer::singleShot(0, [&, command = command] {
+      QWidget* popup = QApplication::activePopupWidget();
+      ASSERT_NE(popup, nullptr);
+      auto* action = popup->findChild<QAction*>(command);
+      ASSERT_NE(action, nullptr) << command;
+      shown = true;
+      action->trigger();
+      popup->close();
+    });
+    emit page.Tree()->contextMenu(owner, page.Tree()->mapToGlobal(QPoint(5, 5)));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(page.Tree()->FocusItem(), owner);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), copied) << command;
+  }
+  bool shown = false;
+  QTimer::singleShot(0, [&] { shown = QApplication::activePopupWidget() != nullptr; });
+  emit page.Tree()->contextMenu(page.Tree()->TopItem(0), QPoint(5, 5));
+  QApplication::processEvents();
+  EXPECT_FALSE(shown) << "the top item has no menu";
 }
 
 TEST_F(AttributePageTest, UnlockingAnApprovedRequirementResetsTheStatusAndSavesOnceAfterTheNotice) {

@@ -361,7 +361,12 @@ bool AttributePageModel::Apply(const std::vector<AttributePageRow>& rows, Attrib
       return false;
     }
   }
-  if (writeDueDate) r->put_TimeLimit(dueDateSet ? dueDate : 0);
+  if (writeDueDate) {
+    // The date item holds days: a stored time of day on the same day is kept, not dropped.
+    const double stored = r->get_TimeLimit();
+    const bool sameDay = dueDateSet && stored != 0 && DateTimeFromOle(stored).date() == DateTimeFromOle(dueDate).date();
+    r->put_TimeLimit(dueDateSet ? (sameDay ? stored : dueDate) : 0);
+  }
   return true;
 }
 

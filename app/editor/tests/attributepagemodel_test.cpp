@@ -426,6 +426,10 @@ TEST_F(AttributePageModelTest, NumbersAndDueDatesAreCheckedBeforeAnythingIsWritt
   items.values[184] = {"2031-05-06", true};
   ASSERT_TRUE(all.Apply(rows, items));
   EXPECT_EQ(r->get_TimeLimit(), valdo::com::OleDateFromParts(2031, 5, 6));
+  const double evening = valdo::com::OleDateFromParts(2031, 5, 6, 18, 30, 0);
+  r->put_TimeLimit(evening);
+  ASSERT_TRUE(all.Apply(rows, items));
+  EXPECT_EQ(r->get_TimeLimit(), evening) << "the time of day on the same day is kept";
   items.values[184] = {"2031-05-06", false};
   ASSERT_TRUE(all.Apply(rows, items));
   EXPECT_EQ(r->get_TimeLimit(), 0.0);

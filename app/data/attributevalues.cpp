@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -33,8 +34,6 @@ std::unordered_map<std::string, int>& LevelTable() {
   return table;
 }
 
-int Sign(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
-
 // Bytes that order as the text's UTF-16 code units. Below U+E000 UTF-8 orders alike; the
 // lead bytes of U+E000 to U+FFFF move above those of the characters beyond U+FFFF, which
 // UTF-16 (as surrogates) puts below them.
@@ -56,6 +55,23 @@ bool ReadDigits(std::string_view t, size_t& pos, int& value) {
   value = 0;
   while (pos < t.size() && pos - start < 10 && t[pos] >= '0' && t[pos] <= '9') value = value * 10 + (t[pos++] - '0');
   return pos > start && pos - start <= 9;
+}
+
+// The C library's reading of a decimal number; plain digits (a minus, digits, a point and
+// digits) are read without it, as the same correctly rounded value.
+double ReadDecimal(std::string_view t) {
+  size_t i = t.empty() || t[0] != '-' ? 0 : 1;
+  const size_t start = i;
+  bool point = false;
+  for (; i < t.size(); ++i) {
+    if (t[i] == '.' && !point) point = true;
+    else if (t[i] < '0' || t[i] > '9') break;
+  }
+  double value = 0;
+  if (i == t.size() && i > start && t[i - 1] != '.' && t[start] != '.' &&
+      std::from_chars(t.data(), t.data() + t.size(), value).ec == std::errc())
+    return value;
+  return std::atof(std::string(t).c_str());
 }
 
 bool IsLeapYear(int y) { return y % 4 == 0 && (y % 100 != 0 || y % 400 == 0); }
@@ -243,7 +259,7 @@ AttributeSortKey MakeAttributeSortKey(const AttributeValueSources& sources, int3
       break;
     }
     case sortkind::kDecimal:
-      key.decimal = std::atof(std::string(text).c_str());
+      key.decimal = ReadDecimal(text);
       break;
     case sortkind::kListOrder + 180:
       if (sources.data) key.number = PositionIn(sources.data->m_aStatusNames, text);
@@ -262,30 +278,6 @@ AttributeSortKey MakeAttributeSortKey(const AttributeValueSources& sources, int3
       break;
   }
   return key;
-}
-
-int CompareAttributeSortKeys(const AttributeSortKey& a, const AttributeSortKey& b) {
-  auto order = [](auto x, auto y) { return x < y ? -1 : (x > y ? 1 : 0); };
-  switch (a.kind) {
-    case sortkind::kText:
-      return order(a.text.compare(b.text), 0);
-    case sortkind::kInteger:
-      return order(a.number, b.number);
-    case sortkind::kLevel:
-      // Higher levels first.
-      return static_cast<int>(b.number - a.number);
-    case sortkind::kDateTime:
-      if (!a.valid || !b.valid) return a.valid == b.valid ? 0 : (a.valid ? -1 : 1);
-      return order(a.number, b.number);
-    case sortkind::kDecimal:
-      return Sign(a.decimal - b.decimal);
-    case sortkind::kListOrder + 180:
-    case sortkind::kListOrder + 218:
-    case sortkind::kListOrder + 652:
-      return static_cast<int>(a.number - b.number);
-    default:
-      return 0;
-  }
 }
 
 int CompareAttributeValues(const AttributeValueSources& sources, int32_t id, std::string_view a,

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -115,6 +116,18 @@ TEST(AttributeSortKey, DatesReadOnceAgreeWithTheFullReading) {
       const double linear = day > -5.787037037037037e-6 ? day : 2 * std::ceil(day) - day;
       EXPECT_EQ(key.number, std::llround(linear * 86400.0)) << buffer;
     }
+  }
+}
+
+TEST(AttributeSortKey, DecimalsReadOnceAgreeWithTheCLibrary) {
+  const AttributeValueSources none;
+  const char* texts[] = {"", "-", ".", "1.", ".5", "-0", "0.1", "-12.75", "007", "1.2.3", " 4", "+4", "4x", "1e3",
+                         "123456789012345678901234567890", "0x10", "nan", "-.5", "3.14159265358979323846"};
+  for (const char* t : texts) {
+    const AttributeSortKey key = MakeAttributeSortKey(none, 217, t, 0);
+    const double c = std::atof(t);
+    if (std::isnan(c)) EXPECT_TRUE(std::isnan(key.decimal)) << t;
+    else EXPECT_EQ(key.decimal, c) << t;
   }
 }
 

@@ -175,6 +175,14 @@ TEST_F(AttributePageTest, AnEditIsMarkedUnlessItRestoresTheStoredValueAndCompute
   EXPECT_FALSE(page.Item(60001)->Background().isValid()) << "back to the stored value";
   EXPECT_EQ(page.Item(60002)->ValueText(), "8");
 
+  // The priority value over the page's own unsaved levels and Effort.
+  ASSERT_EQ(h_.session.Option("PriorityValueCalcExpr"), "($Priority*5+$Risk*5)*$Effort");
+  ASSERT_EQ(page.Item(225)->ValueText(), "Medium");
+  CommitText(*page.Tree(), 181, "3");
+  EXPECT_EQ(page.Item(244)->ValueText(), "60") << "(2*5 + 2*5) * 3";
+  CommitChoice(*page.Tree(), 225, "High");
+  EXPECT_EQ(page.Item(244)->ValueText(), "75") << "(2*5 + 3*5) * 3";
+
   modified_.clear();
   page.SetLockReadOnly(true);
   CommitText(*page.Tree(), 60001, "5");

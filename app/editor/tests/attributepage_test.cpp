@@ -83,7 +83,6 @@ class AttributePageTest : public ::testing::Test {
                                     .historyPerRequirement = 0});
     AddStatuses(path_);
     ASSERT_TRUE(h_.data->Open(path_, false)) << h_.data->GetLastError();
-    h_.data->ApplyStatusSettings(false);
     h_.session.OptionMap["ModifiedBkColor"] = "255";
     h_.session.m_strLoginUserName = "dana";
     RegisterPageKind(PageKind::Attribute, [](const PageRow& row, EditorController& e, QWidget* p) -> CRequestSheet* {

@@ -49,8 +49,6 @@ class AttributePageModelTest : public ::testing::Test {
                             "'1' from t_connector; select count(*) from t_connectortag where Property = 'Dirty';"),
               "1\n");
     ASSERT_TRUE(h_.data->Open(path_, false)) << h_.data->GetLastError();
-    // The library refuses the approve status by its own copy of the special statuses.
-    h_.data->ApplyStatusSettings(false);
     all_ = AllRequirements(*h_.data);
     boxes_.Clear();
   }

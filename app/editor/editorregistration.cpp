@@ -1,6 +1,7 @@
 #include "editor/editorregistration.h"
 
 #include "editor/request.h"
+#include "editor/requestattribute.h"
 #include "editor/requestchangehistory.h"
 #include "editor/requestcomment.h"
 #include "editor/requestdetail.h"
@@ -25,6 +26,9 @@ void RegisterEditor(ProgramRegistry& registry) {
   });
   RegisterPageKind(PageKind::Detail, [](const PageRow& row, EditorController& editor, QWidget* parent) -> CRequestSheet* {
     return new CRequestDetail(row.templateId, editor, parent);
+  });
+  RegisterPageKind(PageKind::Attribute, [](const PageRow& row, EditorController& editor, QWidget* parent) -> CRequestSheet* {
+    return new CRequestAttribute(row.userAttributesOnly, row.templateId, editor, parent);
   });
   RegisterPageKind(PageKind::Comment, [](const PageRow& row, EditorController& editor, QWidget* parent) -> CRequestSheet* {
     return new CRequestComment(row.templateId, editor, parent);

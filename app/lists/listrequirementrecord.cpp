@@ -242,7 +242,13 @@ int CListRequirementRecordItemText::compare(const valdo::ui::ReportRecordItem& o
     if (kind == sortkind::kListOrder + 180) return cache->StatusPosition(Text()) - cache->StatusPosition(o->Text());
     if (kind == sortkind::kListOrder + 218) return cache->TypePosition(Text()) - cache->TypePosition(o->Text());
   }
-  return CompareAttributeValues(sources, id, Text(), o->Text(), kind);
+  return CompareAttributeSortKeys(SortKey(kind), o->SortKey(kind));
+}
+
+const AttributeSortKey& CListRequirementRecordItemText::SortKey(int32_t kind) const {
+  if (!sortKey_ || sortKey_->kind != kind)
+    sortKey_ = MakeAttributeSortKey(row_.Services().ValueSources(), attribute_.GetId(), Text(), kind);
+  return *sortKey_;
 }
 
 bool CListRequirementRecordItemText::onRequestEdit(const valdo::ui::ReportItemArgs& args) {
@@ -276,6 +282,7 @@ void CListRequirementRecordItemText::onEditChanged(const valdo::ui::ReportItemAr
   if (!ok) return;
   text_ = typed.toStdString();
   loaded_ = true;
+  sortKey_.reset();
   row_.NotifyWritten(args.control ? args.control->parent() : nullptr);
 }
 
@@ -371,7 +378,10 @@ QString CListRequirementRecordItemCalcValue::caption() const { return QString::f
 int CListRequirementRecordItemCalcValue::compare(const valdo::ui::ReportRecordItem& other) const {
   auto* o = dynamic_cast<const CListRequirementRecordItemCalcValue*>(&other);
   if (!o) return 0;
-  return CompareAttributeValues(row_.Services().ValueSources(), attribute_.GetId(), Text(), o->Text(), sortkind::kDecimal);
+  const AttributeValueSources sources = row_.Services().ValueSources();
+  for (const CListRequirementRecordItemCalcValue* cell : {this, o})
+    if (!cell->sortKey_) cell->sortKey_ = MakeAttributeSortKey(sources, cell->attribute_.GetId(), cell->Text(), sortkind::kDecimal);
+  return CompareAttributeSortKeys(*sortKey_, *o->sortKey_);
 }
 
 // ---- Column ------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "data/attributevalues.h"
 #include "lists/listcheckcells.h"
 #include "lists/listdorvanerecord.h"
 #include "platform/com/unknown.h"
@@ -86,7 +87,10 @@ class CListRequirementRecordItemText : public valdo::ui::ReportRecordItem {
   void onEditCanceled(const valdo::ui::ReportItemArgs& args) override;
 
   const std::string& Text() const;
-  void Reload() { loaded_ = false; }
+  void Reload() {
+    loaded_ = false;
+    sortKey_.reset();
+  }
   // The text was read since the last Reload (the view asked for it, or a sort did).
   bool IsLoaded() const { return loaded_; }
   bool HoldsLock() const { return lockHeld_; }
@@ -94,11 +98,14 @@ class CListRequirementRecordItemText : public valdo::ui::ReportRecordItem {
 
  private:
   void ReleaseLock(bool quiet);
+  // The text read once for sorting by kind (read again when the kind changes).
+  const AttributeSortKey& SortKey(int32_t kind) const;
 
   CListRequirementRecord& row_;
   const CAttributeItem& attribute_;
   mutable std::string text_;
   mutable bool loaded_ = false;
+  mutable std::optional<AttributeSortKey> sortKey_;
   bool lockHeld_ = false;
 };
 
@@ -142,13 +149,17 @@ class CListRequirementRecordItemCalcValue : public valdo::ui::ReportRecordItem {
   int compare(const valdo::ui::ReportRecordItem& other) const override;
   bool onRequestEdit(const valdo::ui::ReportItemArgs&) override { return false; }
   const std::string& Text() const;
-  void Reload() { loaded_ = false; }
+  void Reload() {
+    loaded_ = false;
+    sortKey_.reset();
+  }
 
  private:
   CListRequirementRecord& row_;
   const CAttributeItem& attribute_;
   mutable std::string text_;
   mutable bool loaded_ = false;
+  mutable std::optional<AttributeSortKey> sortKey_;
 };
 
 // A column of a requirement list; its internal name is the attribute number in decimal.

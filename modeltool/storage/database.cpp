@@ -740,6 +740,7 @@ void Database::execScript(std::string_view sql) {
 
 std::vector<int> Database::runAll(std::vector<Statement>& statements) {
   std::vector<int> counts;
+  if (statements.empty()) return counts;
   if (!server_) {
     counts.reserve(statements.size());
     for (Statement& s : statements) {

@@ -8,7 +8,7 @@
 #include "debugcapture.h"
 #include "manager/tlmanager.h"
 #include "modeltool/storage/baseproject.h"
-#include "package/tests/treefixture.h"
+#include "package/tests/treebackends.h"
 #include "platform/win/process.h"
 #include "tessaly/locks.h"
 
@@ -20,11 +20,15 @@ namespace {
 
 std::string PathName(const ::testing::TestParamInfo<bool>& info) { return info.param ? "direct" : "tool"; }
 
-class ExclusiveLock : public TreeProject, public ::testing::WithParamInterface<bool> {
+// Over the direct connection or through the tool, on a file or on a server.
+class ExclusiveLock : public TreeProject, public ::testing::WithParamInterface<std::tuple<bool, Backend>> {
  protected:
+  std::string NewProjectLocation() override {
+    return valdo::modeltool::testing::NewLocation(std::get<1>(GetParam()), "locks", "locks.qtl");
+  }
   void SetUp() override {
     TreeProject::SetUp();
-    if (GetParam()) Globals().DirectConnection = std::make_shared<DbConnection>(path_);
+    if (std::get<0>(GetParam())) Globals().DirectConnection = OpenDirectConnection(path_);
     id_ = fixture_.requirementIds[0];
   }
   void TearDown() override {
@@ -100,7 +104,12 @@ TEST_P(ExclusiveLock, WithoutUserSecurityEverythingMayBeAddedBelow) {
   EXPECT_EQ(r->GetSecurityLockedUser(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, ExclusiveLock, ::testing::Bool(), PathName);
+INSTANTIATE_TEST_SUITE_P(Paths, ExclusiveLock,
+                         ::testing::Combine(::testing::Bool(), ::testing::Values(Backend::File, Backend::Server)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param) ? "direct" : "tool") +
+                                  (std::get<1>(info.param) == Backend::File ? "_File" : "_Server");
+                         });
 
 namespace {
 

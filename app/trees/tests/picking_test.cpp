@@ -205,11 +205,11 @@ std::vector<std::string> Tree(CAccesser& accesser, int32_t type, int32_t id, int
 }
 
 TEST(CAccesser, AServerRepositoryIsReadAsTheSameProjectInAFile) {
-  const valdo::modeltool::storage::FixtureSpec spec{.packages = 2, .requirements = 3, .relations = 1};
+  const valdo::modeltool::storage::FixtureSpec shape{.packages = 2, .requirements = 3, .relations = 1};
   const std::string server = valdo::testsupport::PgServer::Get().NewProject("picking");
-  valdo::modeltool::storage::BuildFixture(server, spec);
+  valdo::modeltool::storage::BuildFixture(server, shape);
   const std::string file = (valdo::testsupport::NewFolder("picking-file") / "same.qtl").string();
-  valdo::modeltool::storage::BuildFixture(file, spec);
+  valdo::modeltool::storage::BuildFixture(file, shape);
 
   CAccesser onServer;  // the platform's opener
   ASSERT_TRUE(onServer.SetRepositoryString(server));

@@ -7,6 +7,7 @@
 #include "attached/templateitem.h"
 #include "attached/term.h"
 #include "attached/tests/attachedfixture.h"
+#include "package/tests/treebackends.h"
 
 namespace tessaly::testing {
 namespace {
@@ -79,9 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {"Ann||", "Bob||", "Cid||"}}),
     [](const ::testing::TestParamInfo<MemberCase>& info) { return std::string(info.param.name); });
 
-using MemberBehaviour = AttachedProject;
+class MemberBehaviour : public OnBackends<AttachedProject> {};
 
-TEST_F(MemberBehaviour, DeletingByIndexAfterAnotherDeletionRemovesThePersonOfThatSlot) {
+TEST_P(MemberBehaviour, DeletingByIndexAfterAnotherDeletionRemovesThePersonOfThatSlot) {
   {
     auto list = Filled<MemberList>();
     for (const char* name : {"Ann", "Bob", "Cid"}) AddMember(*list, name);
@@ -95,7 +96,7 @@ TEST_F(MemberBehaviour, DeletingByIndexAfterAnotherDeletionRemovesThePersonOfTha
   EXPECT_EQ(Names(*Filled<MemberList>()), std::vector<std::string>{"Bob||"});
 }
 
-TEST_F(MemberBehaviour, DeletingByNameAfterADeletionRemovesTheRightPerson) {
+TEST_P(MemberBehaviour, DeletingByNameAfterADeletionRemovesTheRightPerson) {
   {
     auto list = Filled<MemberList>();
     for (const char* name : {"Ann", "Bob", "Cid"}) AddMember(*list, name);
@@ -108,7 +109,7 @@ TEST_F(MemberBehaviour, DeletingByNameAfterADeletionRemovesTheRightPerson) {
   EXPECT_EQ(Names(*Filled<MemberList>()), std::vector<std::string>{"Bob||"});
 }
 
-TEST_F(MemberBehaviour, GetByNameIgnoresLetterCaseDeleteByNameDoesNot) {
+TEST_P(MemberBehaviour, GetByNameIgnoresLetterCaseDeleteByNameDoesNot) {
   AddMember(*Filled<MemberList>(), "Ann O'Neil");
   auto list = Filled<MemberList>();
   com::ComPtr<_Member> found = list->GetByName("ANN o'neil");
@@ -182,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Lot|Business|A batch"}}),
     [](const ::testing::TestParamInfo<TermCase>& info) { return std::string(info.param.name); });
 
-TEST_F(MemberBehaviour, GetByTermIsExactAndPassesOverEmptiedSlots) {
+TEST_P(MemberBehaviour, GetByTermIsExactAndPassesOverEmptiedSlots) {
   auto list = Filled<TermList>();
   com::ComPtr<_Term> first = AddTerm(*list, "Lot", "first");
   AddTerm(*list, "Lot", "second");
@@ -334,6 +335,9 @@ TEST_F(Templates, OptionsAreNeverListedAndASecondInitializeReadsNothing) {
   EXPECT_FALSE(list->GetByName("Later"));
   EXPECT_EQ(list->GetLastError(), "Nothing to match");
 }
+
+
+VALDO_ON_BOTH_BACKENDS(MemberBehaviour);
 
 }  // namespace
 }  // namespace tessaly::testing

@@ -5,7 +5,9 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include <filesystem>
@@ -95,7 +97,16 @@ struct ServerSession {
   int changes = 0;
   int nextName = 0;
   std::unordered_map<std::string, std::unique_ptr<ServerStatement>> cache;
+  // A write transaction's begin and writer lock wait for its first statement and go to the
+  // server in the same exchange: a round trip less for every write.
+  bool beginPending = false;
+  ServerStatement beginStatement, lockStatement;
 
+  ServerSession() {
+    beginStatement.session = lockStatement.session = this;
+    beginStatement.sql.text = "begin";
+    lockStatement.sql.text = "select pg_advisory_xact_lock(" + std::to_string(kWriterLockKey) + ")";
+  }
   ~ServerSession() {
     cache.clear();
     if (conn) PQfinish(conn);
@@ -112,6 +123,12 @@ struct ServerSession {
       message = primary ? primary : PQresultErrorMessage(r);
     }
     bool broken = PQstatus(conn) != CONNECTION_OK;
+    if (r && !broken) {
+      // In a pipeline the server's last word arrives as a result while the connection still
+      // counts as open.
+      const char* severity = PQresultErrorField(r, PG_DIAG_SEVERITY_NONLOCALIZED);
+      broken = severity && (std::strcmp(severity, "FATAL") == 0 || std::strcmp(severity, "PANIC") == 0);
+    }
     if (message.empty()) message = PQerrorMessage(conn);
     while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
     if (r) PQclear(r);
@@ -120,15 +137,29 @@ struct ServerSession {
   }
 
   std::vector<int> runPipelined(const std::vector<ServerStatement*>& statements);
+  // The statements, after a begin that is still to be sent.
+  std::vector<int> runAfterBegin(std::vector<ServerStatement*> statements) {
+    if (!beginPending) return runPipelined(statements);
+    beginPending = false;
+    statements.insert(statements.begin(), {&beginStatement, &lockStatement});
+    std::vector<int> counts = runPipelined(statements);
+    counts.erase(counts.begin(), counts.begin() + std::min<size_t>(2, counts.size()));
+    return counts;
+  }
+  std::string withBegin(const std::string& sql) {
+    if (!beginPending) return sql;
+    beginPending = false;
+    return beginStatement.sql.text + ";" + lockStatement.sql.text + ";" + sql;
+  }
 
   // Runs commands without parameters; throws on failure.
   void exec(const std::string& sql) {
-    PGresult* r = PQexec(conn, sql.c_str());
+    PGresult* r = PQexec(conn, withBegin(sql).c_str());
     ExecStatusType st = PQresultStatus(r);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) fail(r);
     PQclear(r);
   }
-  void execQuietly(const std::string& sql) { PQclear(PQexec(conn, sql.c_str())); }
+  void execQuietly(const std::string& sql) { PQclear(PQexec(conn, withBegin(sql).c_str())); }
 };
 
 void ServerStatement::param(int index, std::string value, bool null, int format) {
@@ -151,6 +182,10 @@ PGresult* ServerStatement::withParameters(Call&& call) {
 }
 
 void ServerStatement::execute() {
+  if (session->beginPending) {
+    session->runAfterBegin({this});
+    return;
+  }
   PGresult* r = withParameters([&](int n, const char* const* pointers, const int* lengths) {
     return name.empty() ? PQexecParams(session->conn, sql.text.c_str(), n, sql.unused.data(), pointers, lengths,
                                        formats.data(), 0)
@@ -369,6 +404,7 @@ Statement& Statement::bindNull(int index) {
 }
 
 bool Statement::step() {
+  if (!readOnly()) ++db_->writes_;
   if (server_) {
     ExecuteIfNeeded(server_);
     return ++server_->row < server_->rows;
@@ -724,6 +760,7 @@ void Database::release(ServerStatement* stmt, bool cached) {
 }
 
 void Database::execScript(std::string_view sql) {
+  ++writes_;
   if (server_) {
     server_->exec(TranslateScriptForServer(sql));
     return;
@@ -741,6 +778,7 @@ void Database::execScript(std::string_view sql) {
 std::vector<int> Database::runAll(std::vector<Statement>& statements) {
   std::vector<int> counts;
   if (statements.empty()) return counts;
+  ++writes_;
   if (!server_) {
     counts.reserve(statements.size());
     for (Statement& s : statements) {
@@ -752,7 +790,7 @@ std::vector<int> Database::runAll(std::vector<Statement>& statements) {
   std::vector<ServerStatement*> list;
   list.reserve(statements.size());
   for (Statement& s : statements) list.push_back(s.server_);
-  return server_->runPipelined(list);
+  return server_->runAfterBegin(std::move(list));
 }
 
 int64_t Database::lastInsertId() const {
@@ -760,7 +798,7 @@ int64_t Database::lastInsertId() const {
 }
 int Database::changes() const { return server_ ? server_->changes : sqlite3_changes(db_); }
 bool Database::inTransaction() const {
-  if (server_) return PQtransactionStatus(server_->conn) != PQTRANS_IDLE;
+  if (server_) return server_->beginPending || PQtransactionStatus(server_->conn) != PQTRANS_IDLE;
   return sqlite3_get_autocommit(db_) == 0;
 }
 void Database::setBusyTimeout(int milliseconds) {
@@ -772,13 +810,15 @@ void Database::setBusyTimeout(int milliseconds) {
 
 void Database::beginWrite() {
   if (server_)
-    server_->exec("begin; select pg_advisory_xact_lock(" + std::to_string(kWriterLockKey) + ")");
+    server_->beginPending = true;
   else
     execScript("begin immediate");
 }
 
 void Database::rollbackQuietly(const std::string& sql) {
-  if (server_)
+  if (server_ && server_->beginPending && sql == "rollback")
+    server_->beginPending = false;  // nothing was sent
+  else if (server_)
     server_->execQuietly(sql);
   else
     sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
@@ -813,7 +853,9 @@ Transaction::~Transaction() {
 }
 
 void Transaction::commit() {
-  if (depth_ == 0)
+  if (depth_ == 0 && db_.server_ && db_.server_->beginPending)
+    db_.server_->beginPending = false;  // nothing was written
+  else if (depth_ == 0)
     db_.execScript("commit");
   else
     db_.execScript("release tl_nested_" + std::to_string(depth_));

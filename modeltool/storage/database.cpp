@@ -3,6 +3,7 @@
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -146,6 +147,18 @@ struct ServerSession {
     counts.erase(counts.begin(), counts.begin() + std::min<size_t>(2, counts.size()));
     return counts;
   }
+  // An end of a transaction whose begin was never sent needs neither the begin nor the lock.
+  bool endsPendingBegin(std::string_view sql) {
+    if (!beginPending) return false;
+    while (!sql.empty() && (sql.back() == ';' || sql.back() == ' ')) sql.remove_suffix(1);
+    while (!sql.empty() && sql.front() == ' ') sql.remove_prefix(1);
+    for (std::string_view end : {"commit", "rollback", "end", "abort"})
+      if (sql.size() == end.size() && strncasecmp(sql.data(), end.data(), end.size()) == 0) {
+        beginPending = false;
+        return true;
+      }
+    return false;
+  }
   std::string withBegin(const std::string& sql) {
     if (!beginPending) return sql;
     beginPending = false;
@@ -154,12 +167,15 @@ struct ServerSession {
 
   // Runs commands without parameters; throws on failure.
   void exec(const std::string& sql) {
+    if (endsPendingBegin(sql)) return;
     PGresult* r = PQexec(conn, withBegin(sql).c_str());
     ExecStatusType st = PQresultStatus(r);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) fail(r);
     PQclear(r);
   }
-  void execQuietly(const std::string& sql) { PQclear(PQexec(conn, withBegin(sql).c_str())); }
+  void execQuietly(const std::string& sql) {
+    if (!endsPendingBegin(sql)) PQclear(PQexec(conn, withBegin(sql).c_str()));
+  }
 };
 
 void ServerStatement::param(int index, std::string value, bool null, int format) {
@@ -182,6 +198,11 @@ PGresult* ServerStatement::withParameters(Call&& call) {
 }
 
 void ServerStatement::execute() {
+  if (session->endsPendingBegin(sql.text)) {
+    clear();
+    executed = true;
+    return;
+  }
   if (session->beginPending) {
     session->runAfterBegin({this});
     return;
@@ -816,9 +837,7 @@ void Database::beginWrite() {
 }
 
 void Database::rollbackQuietly(const std::string& sql) {
-  if (server_ && server_->beginPending && sql == "rollback")
-    server_->beginPending = false;  // nothing was sent
-  else if (server_)
+  if (server_)
     server_->execQuietly(sql);
   else
     sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
@@ -853,9 +872,7 @@ Transaction::~Transaction() {
 }
 
 void Transaction::commit() {
-  if (depth_ == 0 && db_.server_ && db_.server_->beginPending)
-    db_.server_->beginPending = false;  // nothing was written
-  else if (depth_ == 0)
+  if (depth_ == 0)
     db_.execScript("commit");
   else
     db_.execScript("release tl_nested_" + std::to_string(depth_));

@@ -259,5 +259,25 @@ TEST_P(WriterLockTest, IsHeldFromTheFirstStatementToTheEndAndNotLeftByAnEmptyTra
 
 VALDO_ON_BOTH_BACKENDS(WriterLockTest);
 
+// On a server a transaction that ends before its first statement never asks for the lock, so it
+// neither waits for nor fails on another writer.
+TEST(ServerWriterLock, AnEmptyTransactionDoesNotWaitForAnotherWriter) {
+  const std::string path = testing::NewBaseProjectOn(Backend::Server, "empty-writer");
+  Database a(path, Database::OpenMode::Existing), b(path, Database::OpenMode::Existing);
+  b.setBusyTimeout(200);
+  Transaction ta(a);
+  a.prepare("insert into t_genopt(AppliesTo) values('a')").run();
+  EXPECT_NO_THROW({
+    Transaction committed(b);
+    committed.commit();
+  });
+  EXPECT_NO_THROW({ Transaction abandoned(b); });
+  b.beginWrite();
+  EXPECT_NO_THROW(b.prepare("rollback").run()) << "as the direct connection ends one";
+  EXPECT_FALSE(b.inTransaction());
+  ta.commit();
+  EXPECT_EQ(Count(b, "select count(*) from t_genopt"), 1);
+}
+
 }  // namespace
 }  // namespace valdo::modeltool::storage

@@ -1,3 +1,5 @@
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "element_entries_rows.h"
@@ -19,6 +21,8 @@ struct KindSpec {
   ComPtr<IDispatch> (*create)(const ProjectRef&, int64_t owner, const std::string& name,
                               const std::string& type);
   void (*remove)(Database&, int64_t id);
+  // Every object of the owner in one query, keyed by id; null: GetAt loads one at a time.
+  std::vector<std::pair<int64_t, ComPtr<IDispatch>>> (*loadAll)(const ProjectRef&, int64_t owner) = nullptr;
 };
 
 int64_t PackageOfElement(const ProjectRef& p, int64_t element) {
@@ -119,6 +123,11 @@ const KindSpec& Spec(CollectionKind kind) {
            -> ComPtr<IDispatch> { return NewConstraint(p, o, n, t); },
        [](Database& db, int64_t id) {
          DeleteById(db, "delete from t_objectconstraint where ConstraintID = ?", id);
+       },
+       [](const ProjectRef& p, int64_t owner) {
+         std::vector<std::pair<int64_t, ComPtr<IDispatch>>> all;
+         for (auto& c : LoadConstraintsOf(p, owner)) all.emplace_back(c.first, std::move(c.second));
+         return all;
        }},
       // ElementConnectors
       {"select Connector_ID from t_connector where Start_Object_ID = ?1 or End_Object_ID = ?1 "
@@ -277,7 +286,8 @@ class Collection final : public ToolObject<Collection, ICollection> {
     return ToolCall(lastError_, "Collection::GetAt", [&] {
       Slot& slot = At(index);
       if (slot.deleted) return slot.deleted;
-      ComPtr<IDispatch> item = spec_->load(project_, slot.id);
+      ComPtr<IDispatch> item = Prefetched(index);
+      if (!item) item = spec_->load(project_, slot.id);
       if (!item)
         throw com::Error(kToolError, "The object at position " + std::to_string(index) +
                                          " no longer exists in the project.");
@@ -349,7 +359,30 @@ class Collection final : public ToolObject<Collection, ICollection> {
     return s;
   }
 
+  // On a server a query per position is a round trip each, so the first GetAt reads the rows
+  // of every position at once. Each is handed out once, and only while this connection wrote
+  // nothing since; a file reads a row per GetAt as ever.
+  ComPtr<IDispatch> Prefetched(int32_t index) {
+    Database& db = project_->database();
+    if (!spec_->loadAll || !db.onServer()) return {};
+    if (!prefetched_ || prefetchedAt_ != db.writeCount()) {
+      // After a write the rows are read again only where a loop starts anew.
+      if (prefetched_ && index != 0) return {};
+      rows_.clear();
+      for (auto& [id, item] : spec_->loadAll(project_, owner_)) rows_.emplace(id, std::move(item));
+      prefetchedAt_ = db.writeCount();
+      prefetched_ = true;
+    }
+    auto it = rows_.find(slots_[index].id);
+    if (it == rows_.end()) return {};
+    ComPtr<IDispatch> item = std::move(it->second);
+    rows_.erase(it);
+    return item;
+  }
+
   void Load() {
+    rows_.clear();
+    prefetched_ = false;
     std::vector<Slot> fresh;
     auto st = project_->database().prepare(spec_->idsSql);
     if (spec_->hasOwner) st.bind(1, owner_);
@@ -362,6 +395,9 @@ class Collection final : public ToolObject<Collection, ICollection> {
   const KindSpec* spec_;
   int64_t owner_;
   std::vector<Slot> slots_;
+  std::unordered_map<int64_t, ComPtr<IDispatch>> rows_;  // read ahead, not handed out yet
+  bool prefetched_ = false;
+  uint64_t prefetchedAt_ = 0;  // the connection's write count when they were read
   std::string lastError_;
 };
 

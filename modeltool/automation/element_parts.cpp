@@ -112,6 +112,15 @@ ComPtr<IConstraint> LoadConstraint(const ProjectRef& p, int64_t id) {
   return LoadRowObject<Constraint, IConstraint>(p, storage::ConstraintTable(), id);
 }
 
+std::vector<std::pair<int64_t, ComPtr<IConstraint>>> LoadConstraintsOf(const ProjectRef& p, int64_t owner) {
+  std::vector<std::pair<int64_t, ComPtr<IConstraint>>> all;
+  for (storage::Record& row : storage::Record::loadAll(p->database(), storage::ConstraintTable(), "Object_ID = ?", owner)) {
+    int64_t id = row.id;
+    all.emplace_back(id, ComPtr<IConstraint>(new Constraint(p, std::move(row))));
+  }
+  return all;
+}
+
 ComPtr<IConstraint> NewConstraint(const ProjectRef& p, int64_t owner, const std::string& name,
                                   const std::string& type) {
   p->database();

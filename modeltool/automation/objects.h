@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "modeltool/collection.h"
 #include "modeltool/connector.h"
@@ -31,6 +33,8 @@ ComPtr<ITaggedValue> NewElementTag(const ProjectRef& p, int64_t owner, const std
 ComPtr<ITaggedValue> LoadConnectorTag(const ProjectRef& p, int64_t id);
 ComPtr<ITaggedValue> NewConnectorTag(const ProjectRef& p, int64_t owner, const std::string& name);
 ComPtr<IConstraint> LoadConstraint(const ProjectRef& p, int64_t id);
+// The element's constraints in key order, with their IDs, in one query.
+std::vector<std::pair<int64_t, ComPtr<IConstraint>>> LoadConstraintsOf(const ProjectRef& p, int64_t owner);
 ComPtr<IConstraint> NewConstraint(const ProjectRef& p, int64_t owner, const std::string& name,
                                   const std::string& type);
 ComPtr<IResource> LoadResource(const ProjectRef& p, int64_t id);

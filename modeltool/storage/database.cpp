@@ -3,9 +3,12 @@
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include <filesystem>
@@ -95,7 +98,16 @@ struct ServerSession {
   int changes = 0;
   int nextName = 0;
   std::unordered_map<std::string, std::unique_ptr<ServerStatement>> cache;
+  // A write transaction's begin and writer lock wait for its first statement and go to the
+  // server in the same exchange: a round trip less for every write.
+  bool beginPending = false;
+  ServerStatement beginStatement, lockStatement;
 
+  ServerSession() {
+    beginStatement.session = lockStatement.session = this;
+    beginStatement.sql.text = "begin";
+    lockStatement.sql.text = "select pg_advisory_xact_lock(" + std::to_string(kWriterLockKey) + ")";
+  }
   ~ServerSession() {
     cache.clear();
     if (conn) PQfinish(conn);
@@ -112,6 +124,12 @@ struct ServerSession {
       message = primary ? primary : PQresultErrorMessage(r);
     }
     bool broken = PQstatus(conn) != CONNECTION_OK;
+    if (r && !broken) {
+      // In a pipeline the server's last word arrives as a result while the connection still
+      // counts as open.
+      const char* severity = PQresultErrorField(r, PG_DIAG_SEVERITY_NONLOCALIZED);
+      broken = severity && (std::strcmp(severity, "FATAL") == 0 || std::strcmp(severity, "PANIC") == 0);
+    }
     if (message.empty()) message = PQerrorMessage(conn);
     while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
     if (r) PQclear(r);
@@ -120,15 +138,44 @@ struct ServerSession {
   }
 
   std::vector<int> runPipelined(const std::vector<ServerStatement*>& statements);
+  // The statements, after a begin that is still to be sent.
+  std::vector<int> runAfterBegin(std::vector<ServerStatement*> statements) {
+    if (!beginPending) return runPipelined(statements);
+    beginPending = false;
+    statements.insert(statements.begin(), {&beginStatement, &lockStatement});
+    std::vector<int> counts = runPipelined(statements);
+    counts.erase(counts.begin(), counts.begin() + std::min<size_t>(2, counts.size()));
+    return counts;
+  }
+  // An end of a transaction whose begin was never sent needs neither the begin nor the lock.
+  bool endsPendingBegin(std::string_view sql) {
+    if (!beginPending) return false;
+    while (!sql.empty() && (sql.back() == ';' || sql.back() == ' ')) sql.remove_suffix(1);
+    while (!sql.empty() && sql.front() == ' ') sql.remove_prefix(1);
+    for (std::string_view end : {"commit", "rollback", "end", "abort"})
+      if (sql.size() == end.size() && strncasecmp(sql.data(), end.data(), end.size()) == 0) {
+        beginPending = false;
+        return true;
+      }
+    return false;
+  }
+  std::string withBegin(const std::string& sql) {
+    if (!beginPending) return sql;
+    beginPending = false;
+    return beginStatement.sql.text + ";" + lockStatement.sql.text + ";" + sql;
+  }
 
   // Runs commands without parameters; throws on failure.
   void exec(const std::string& sql) {
-    PGresult* r = PQexec(conn, sql.c_str());
+    if (endsPendingBegin(sql)) return;
+    PGresult* r = PQexec(conn, withBegin(sql).c_str());
     ExecStatusType st = PQresultStatus(r);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) fail(r);
     PQclear(r);
   }
-  void execQuietly(const std::string& sql) { PQclear(PQexec(conn, sql.c_str())); }
+  void execQuietly(const std::string& sql) {
+    if (!endsPendingBegin(sql)) PQclear(PQexec(conn, withBegin(sql).c_str()));
+  }
 };
 
 void ServerStatement::param(int index, std::string value, bool null, int format) {
@@ -151,6 +198,15 @@ PGresult* ServerStatement::withParameters(Call&& call) {
 }
 
 void ServerStatement::execute() {
+  if (session->endsPendingBegin(sql.text)) {
+    clear();
+    executed = true;
+    return;
+  }
+  if (session->beginPending) {
+    session->runAfterBegin({this});
+    return;
+  }
   PGresult* r = withParameters([&](int n, const char* const* pointers, const int* lengths) {
     return name.empty() ? PQexecParams(session->conn, sql.text.c_str(), n, sql.unused.data(), pointers, lengths,
                                        formats.data(), 0)
@@ -369,6 +425,7 @@ Statement& Statement::bindNull(int index) {
 }
 
 bool Statement::step() {
+  if (!readOnly()) ++db_->writes_;
   if (server_) {
     ExecuteIfNeeded(server_);
     return ++server_->row < server_->rows;
@@ -724,6 +781,7 @@ void Database::release(ServerStatement* stmt, bool cached) {
 }
 
 void Database::execScript(std::string_view sql) {
+  ++writes_;
   if (server_) {
     server_->exec(TranslateScriptForServer(sql));
     return;
@@ -741,6 +799,7 @@ void Database::execScript(std::string_view sql) {
 std::vector<int> Database::runAll(std::vector<Statement>& statements) {
   std::vector<int> counts;
   if (statements.empty()) return counts;
+  ++writes_;
   if (!server_) {
     counts.reserve(statements.size());
     for (Statement& s : statements) {
@@ -752,7 +811,7 @@ std::vector<int> Database::runAll(std::vector<Statement>& statements) {
   std::vector<ServerStatement*> list;
   list.reserve(statements.size());
   for (Statement& s : statements) list.push_back(s.server_);
-  return server_->runPipelined(list);
+  return server_->runAfterBegin(std::move(list));
 }
 
 int64_t Database::lastInsertId() const {
@@ -760,7 +819,7 @@ int64_t Database::lastInsertId() const {
 }
 int Database::changes() const { return server_ ? server_->changes : sqlite3_changes(db_); }
 bool Database::inTransaction() const {
-  if (server_) return PQtransactionStatus(server_->conn) != PQTRANS_IDLE;
+  if (server_) return server_->beginPending || PQtransactionStatus(server_->conn) != PQTRANS_IDLE;
   return sqlite3_get_autocommit(db_) == 0;
 }
 void Database::setBusyTimeout(int milliseconds) {
@@ -772,7 +831,7 @@ void Database::setBusyTimeout(int milliseconds) {
 
 void Database::beginWrite() {
   if (server_)
-    server_->exec("begin; select pg_advisory_xact_lock(" + std::to_string(kWriterLockKey) + ")");
+    server_->beginPending = true;
   else
     execScript("begin immediate");
 }

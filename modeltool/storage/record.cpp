@@ -54,6 +54,11 @@ bool Record::load(Database& db, int64_t key) {
   auto st = db.prepare(def_->selectSql() + " where \"" + def_->idColumn() + "\" = ?");
   st.bind(1, key);
   if (!st.step()) return false;
+  take(st);
+  return true;
+}
+
+void Record::take(Statement& st) {
   id = st.int64(0);
   for (size_t i = 0; i < values_.size(); ++i) {
     int c = static_cast<int>(i) + 1;
@@ -63,7 +68,18 @@ bool Record::load(Database& db, int64_t key) {
       values_[i] = st.text(c);
     dirty_[i] = false;
   }
-  return true;
+}
+
+std::vector<Record> Record::loadAll(Database& db, const TableDef& def, const std::string& whereSql,
+                                    int64_t param) {
+  auto st = db.prepare(def.selectSql() + " where " + whereSql + " order by \"" + def.idColumn() + "\"");
+  st.bind(1, param);
+  std::vector<Record> rows;
+  while (st.step()) {
+    rows.emplace_back(def);
+    rows.back().take(st);
+  }
+  return rows;
 }
 
 bool Record::loadWhere(Database& db, const std::string& whereSql, std::string_view param) {

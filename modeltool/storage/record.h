@@ -16,6 +16,7 @@
 namespace valdo::modeltool::storage {
 
 class Database;
+class Statement;
 
 enum class FieldKind : uint8_t { Text, Integer };
 
@@ -67,10 +68,15 @@ class Record {
   // write the changed fields back (false when the row is gone), insert a new row (sets id).
   bool load(Database& db, int64_t key);
   bool loadWhere(Database& db, const std::string& whereSql, std::string_view param);
+  // Every row of a one-parameter condition in one query, in key order.
+  static std::vector<Record> loadAll(Database& db, const TableDef& def, const std::string& whereSql,
+                                     int64_t param);
   bool update(Database& db);
   void insert(Database& db);
 
  private:
+  void take(Statement& st);
+
   const TableDef* def_;
   std::vector<std::optional<std::string>> values_;
   std::vector<bool> dirty_;

@@ -88,6 +88,38 @@ TEST_P(CollectionTest, RowDeletedBySqlIsReportedAtItsPosition) {
   EXPECT_NO_THROW(tags->GetAt(1));
 }
 
+// Each position reads the row as it is stored when it is read, also where the rows of a whole
+// walk are read at once: after a change through this project or another repository object.
+TEST_P(CollectionTest, ConstraintsWalkedByPositionAreReadAsStoredNow) {
+  for (const char* name : {"c0", "c1", "c2", "c3"}) {
+    auto c = element_->get_Constraints()->AddNew(name, "Constraint").As<IConstraint>();
+    c->put_Notes(std::string("notes of ") + name);
+    c->Update();
+  }
+  auto constraints = element_->get_Constraints();
+  ASSERT_EQ(constraints->get_Count(), 4);
+  repo_->Execute("delete from t_objectconstraint where \"Constraint\" = 'c3'");
+  EXPECT_EQ(Item<IConstraint>(constraints, 0)->get_Notes(), "notes of c0");
+
+  auto second = CreateRepository();
+  ASSERT_TRUE(second->OpenFile(path_)) << second->GetLastError();
+  auto elsewhere = Item<IConstraint>(second->GetElementByID(element_->get_ElementID())->get_Constraints(), 1);
+  elsewhere->put_Notes("changed elsewhere");
+  elsewhere->Update();
+  auto here = Item<IConstraint>(repo_->GetElementByID(element_->get_ElementID())->get_Constraints(), 2);
+  here->put_Notes("changed here");
+  here->Update();
+
+  EXPECT_EQ(Item<IConstraint>(constraints, 2)->get_Notes(), "changed here");
+  EXPECT_EQ(Item<IConstraint>(constraints, 1)->get_Name(), "c1");
+  EXPECT_THROW(constraints->GetAt(3), com::Error) << "deleted before the walk";
+  // A walk that starts anew reads every row again.
+  std::vector<std::string> notes;
+  for (int i = 0; i < 3; ++i) notes.push_back(Item<IConstraint>(constraints, i)->get_Notes());
+  EXPECT_EQ(notes, (std::vector<std::string>{"notes of c0", "changed elsewhere", "changed here"}));
+  second->CloseFile();
+}
+
 }  // namespace
 VALDO_ON_BOTH_BACKENDS(CollectionTest);
 

@@ -221,5 +221,63 @@ TEST_P(BatchTest, AFailureStopsTheRestRollsBackAndLeavesTheConnectionUsable) {
 
 VALDO_ON_BOTH_BACKENDS(BatchTest);
 
+class WriterLockTest : public ::testing::TestWithParam<Backend> {};
+
+// A transaction holds the project's one writer lock from its first statement to its end, and
+// one that ran nothing leaves nothing held.
+TEST_P(WriterLockTest, IsHeldFromTheFirstStatementToTheEndAndNotLeftByAnEmptyTransaction) {
+  const std::string path = testing::NewBaseProjectOn(GetParam(), "writer-lock");
+  Database a(path, Database::OpenMode::Existing), b(path, Database::OpenMode::Existing);
+  b.setBusyTimeout(200);
+  {
+    Transaction empty(a);
+    EXPECT_TRUE(a.inTransaction());
+    empty.commit();
+  }
+  EXPECT_FALSE(a.inTransaction());
+  { Transaction abandoned(a); }
+  EXPECT_FALSE(a.inTransaction());
+  {
+    Transaction tb(b);
+    b.prepare("insert into t_genopt(AppliesTo) values('b')").run();
+    tb.commit();
+  }
+  Transaction ta(a);
+  EXPECT_EQ(Count(a, "select count(*) from t_genopt"), 1);
+  EXPECT_THROW(
+      {
+        Transaction tb(b);
+        b.prepare("insert into t_genopt(AppliesTo) values('refused')").run();
+        tb.commit();
+      },
+      StorageError);
+  EXPECT_FALSE(b.inTransaction());
+  a.prepare("insert into t_genopt(AppliesTo) values('a')").run();
+  ta.commit();
+  EXPECT_EQ(Count(b, "select count(*) from t_genopt"), 2);
+}
+
+VALDO_ON_BOTH_BACKENDS(WriterLockTest);
+
+// On a server a transaction that ends before its first statement never asks for the lock, so it
+// neither waits for nor fails on another writer.
+TEST(ServerWriterLock, AnEmptyTransactionDoesNotWaitForAnotherWriter) {
+  const std::string path = testing::NewBaseProjectOn(Backend::Server, "empty-writer");
+  Database a(path, Database::OpenMode::Existing), b(path, Database::OpenMode::Existing);
+  b.setBusyTimeout(200);
+  Transaction ta(a);
+  a.prepare("insert into t_genopt(AppliesTo) values('a')").run();
+  EXPECT_NO_THROW({
+    Transaction committed(b);
+    committed.commit();
+  });
+  EXPECT_NO_THROW({ Transaction abandoned(b); });
+  b.beginWrite();
+  EXPECT_NO_THROW(b.prepare("rollback").run()) << "as the direct connection ends one";
+  EXPECT_FALSE(b.inTransaction());
+  ta.commit();
+  EXPECT_EQ(Count(b, "select count(*) from t_genopt"), 1);
+}
+
 }  // namespace
 }  // namespace valdo::modeltool::storage

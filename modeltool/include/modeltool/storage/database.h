@@ -134,6 +134,10 @@ class Database {
   // failure throws; the statements after the failing one do not run.
   std::vector<int> runAll(std::vector<Statement>& statements);
 
+  // Counts the statements that may have changed something on this connection: what was read
+  // before stays current while it is unchanged (as far as this connection goes).
+  uint64_t writeCount() const { return writes_; }
+
   int64_t lastInsertId() const;
   int changes() const;
   bool inTransaction() const;
@@ -171,6 +175,7 @@ class Database {
   bool readOnly_ = false;
   bool writeAhead_ = false;
   int transactionDepth_ = 0;
+  uint64_t writes_ = 0;
   std::unique_ptr<Cache> cache_;
   std::unique_ptr<ServerSession> server_;
 };

@@ -89,7 +89,7 @@ COutDocumentDialog::COutDocumentDialog(CDorvaneData& data, DorvaneSession& sessi
   top->addLayout(buttons);
   resize(480, 400);
 
-  m_strToolOptionsKey = ToolInstallation::Instance().GetTLRegistryPath("OPTIONS");
+  m_strToolOptionsKey = ToolInstallation::Instance().ToolOptionsKey();
   connect(m_btnRun, &QPushButton::clicked, this, &COutDocumentDialog::OnOK);
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
   connect(browsePackage, &QPushButton::clicked, this, &COutDocumentDialog::OnBrowsePackage);

@@ -4,8 +4,9 @@
 
 #include <utility>
 
+#include "modeltool/storage/database.h"
+#include "modeltool/storage/server.h"
 #include "platform/com/hresult.h"
-#include "platform/text/utf.h"
 #include "platform/win/file_attributes.h"
 
 namespace dorvane {
@@ -15,6 +16,8 @@ DocumentDatabaseError::DocumentDatabaseError(int32_t code, std::vector<std::stri
     : std::runtime_error(what), code_(code), descriptions_(std::move(descriptions)) {}
 
 namespace {
+
+namespace storage = valdo::modeltool::storage;
 
 // A failure that did not come from the database: no error collection.
 [[noreturn]] void Refuse(const std::string& text) { throw DocumentDatabaseError(valdo::com::E_FAIL, {}, text); }
@@ -84,6 +87,50 @@ class SqliteDocumentConnection final : public DocumentConnection {
   sqlite3* db_;
 };
 
+// A repository's database on a PostgreSQL server, through the stand-in's storage layer, which
+// runs the same statements there.
+class ServerDocumentConnection final : public DocumentConnection {
+ public:
+  explicit ServerDocumentConnection(std::unique_ptr<storage::Database> db) : db_(std::move(db)) {}
+
+  std::vector<DocumentRow> Run(std::string_view sql, const std::vector<DocumentParameter>& parameters,
+                               size_t maxRows) override {
+    if (!db_) Refuse("The connection is closed.");
+    try {
+      storage::Statement st = db_->prepare(sql, false);
+      for (size_t i = 0; i < parameters.size(); ++i) {
+        const DocumentParameter& p = parameters[i];
+        int index = static_cast<int>(i + 1);
+        if (p.kind == DocumentParameter::Kind::Binary)
+          st.bindBlob(index, p.data);
+        else
+          st.bind(index, p.data);
+      }
+      std::vector<DocumentRow> rows;
+      while ((maxRows == 0 || rows.size() < maxRows) && st.step()) {
+        if (maxRows == 0) continue;
+        DocumentRow row;
+        for (int c = 0, n = st.columnCount(); c < n; ++c) {
+          switch (st.columnType(c)) {
+            case storage::ColumnType::Null: row.emplace_back(); break;
+            case storage::ColumnType::Blob: row.emplace_back(st.blob(c)); break;
+            default: row.emplace_back(st.text(c)); break;
+          }
+        }
+        rows.push_back(std::move(row));
+      }
+      return rows;
+    } catch (const storage::StorageError& e) {
+      throw DocumentDatabaseError(valdo::com::E_FAIL, {e.what()}, e.what());
+    }
+  }
+
+  void Close() override { db_.reset(); }
+
+ private:
+  std::unique_ptr<storage::Database> db_;
+};
+
 }  // namespace
 
 std::unique_ptr<DocumentConnection> OpenProjectFileConnection(const std::string& path, int timeoutSeconds) {
@@ -111,11 +158,14 @@ std::unique_ptr<DocumentConnection> OpenProjectFileConnection(const std::string&
 }
 
 std::unique_ptr<DocumentConnection> OpenServerConnection(const std::string& connectionString, int timeoutSeconds) {
-  (void)timeoutSeconds;
-  std::string lower = valdo::text::ToLowerAscii(connectionString);
-  if (lower.find("postgres") != std::string::npos)
-    Refuse("Server repositories on PostgreSQL cannot be reached by this build of the program.");
-  Refuse("This kind of database server is not supported; server repositories must be on PostgreSQL.");
+  try {
+    auto db = std::make_unique<storage::Database>(storage::ParseConnectText(connectionString),
+                                                  storage::Database::OpenMode::Existing);
+    db->setBusyTimeout(timeoutSeconds * 1000);
+    return std::make_unique<ServerDocumentConnection>(std::move(db));
+  } catch (const storage::StorageError& e) {
+    Refuse(e.what());
+  }
 }
 
 }  // namespace dorvane

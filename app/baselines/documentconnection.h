@@ -4,8 +4,8 @@
 // It stands for the platform's database objects: one open connection, statements with bound
 // parameters (texts and one binary value), rows answered whole. A failure raises
 // DocumentDatabaseError with the database's error collection (its descriptions, first the
-// main one) and a result code. SQLite project files are opened here; a server repository opens
-// through the server storage when the build has it, and any other kind is refused with a
+// main one) and a result code. SQLite project files are opened here, and repositories on a
+// PostgreSQL server through the stand-in's storage layer; any other kind is refused with a
 // clear text. One thread uses a connection at a time.
 #pragma once
 
@@ -60,8 +60,9 @@ class DocumentConnection {
 std::unique_ptr<DocumentConnection> OpenProjectFileConnection(const std::string& path, int timeoutSeconds);
 
 // Opens a server repository from the database connection string that follows "Connect=" in the
-// tool's server project string. Raises with a clear text (never holding the password) for a
-// server kind this build cannot reach.
+// tool's server project string, waiting up to timeoutSeconds for another writer's lock. Raises
+// with a clear text naming the server and database (never the password) when it cannot be
+// reached or holds no project, and for a server of another kind than PostgreSQL.
 std::unique_ptr<DocumentConnection> OpenServerConnection(const std::string& connectionString, int timeoutSeconds);
 
 }  // namespace dorvane

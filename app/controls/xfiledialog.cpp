@@ -30,6 +30,7 @@ int CXFileDialog::DoModal() {
   dialog.setAcceptMode(open_ ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
   if (open_) dialog.setFileMode((flags_ & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !(flags_ & OFN_OVERWRITEPROMPT));
+  dialog.setOption(QFileDialog::DontResolveSymlinks, (flags_ & OFN_NODEREFERENCELINKS) != 0);
   if (!defaultExtension_.isEmpty()) dialog.setDefaultSuffix(defaultExtension_);
   if (!title_.isEmpty()) dialog.setWindowTitle(title_);
   if (!nameFilters_.isEmpty()) dialog.setNameFilters(nameFilters_);

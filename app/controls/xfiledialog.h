@@ -21,6 +21,8 @@ inline constexpr uint32_t OFN_HIDEREADONLY = 0x4;
 inline constexpr uint32_t OFN_PATHMUSTEXIST = 0x800;
 inline constexpr uint32_t OFN_FILEMUSTEXIST = 0x1000;
 inline constexpr uint32_t OFN_CREATEPROMPT = 0x2000;
+// A link (shortcut) is chosen as itself, not as its target.
+inline constexpr uint32_t OFN_NODEREFERENCELINKS = 0x100000;
 
 class CXFileDialog {
  public:
@@ -30,6 +32,8 @@ class CXFileDialog {
 
   // A non-zero string id of the program's table becomes the title; 0 keeps the default.
   void SetTitle(uint32_t stringId);
+  // A title of the caller's own.
+  void SetTitleText(const QString& title) { title_ = title; }
   int DoModal();
   QString GetPathName() const { return path_; }
   int GetFilterIndex() const { return filterIndex_; }

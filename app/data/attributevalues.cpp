@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -33,31 +34,73 @@ std::unordered_map<std::string, int>& LevelTable() {
   return table;
 }
 
-int Sign(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
-
-int CompareText(std::string_view a, std::string_view b) {
-  // By UTF-16 code units. Below U+E000 the UTF-8 bytes order alike, so only texts with
-  // such characters pay for the conversion.
-  auto plain = [](std::string_view t) {
-    return std::none_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xEE; });
-  };
-  if (plain(a) && plain(b)) return Sign(static_cast<double>(a.compare(b)));
-  const std::u16string ua = QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size())).toStdU16String();
-  const std::u16string ub = QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size())).toStdU16String();
-  return Sign(static_cast<double>(ua.compare(ub)));
+// Bytes that order as the text's UTF-16 code units. Below U+E000 UTF-8 orders alike; the
+// lead bytes of U+E000 to U+FFFF move above those of the characters beyond U+FFFF, which
+// UTF-16 (as surrogates) puts below them.
+std::string TextSortBytes(std::string_view t) {
+  const bool plain =
+      std::none_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xEE; });
+  if (plain) return std::string(t);
+  std::string bytes = QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())).toUtf8().toStdString();
+  for (char& c : bytes) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u == 0xEE || u == 0xEF) c = static_cast<char>(u + 7);
+  }
+  return bytes;
 }
 
-int CompareInteger(std::string_view a, std::string_view b) {
-  const int32_t x = ReadInteger32(a), y = ReadInteger32(b);
-  return x < y ? -1 : (x > y ? 1 : 0);
+// Digits only, at most nine of them (no overflow); the position after them.
+bool ReadDigits(std::string_view t, size_t& pos, int& value) {
+  const size_t start = pos;
+  value = 0;
+  while (pos < t.size() && pos - start < 10 && t[pos] >= '0' && t[pos] <= '9') value = value * 10 + (t[pos++] - '0');
+  return pos > start && pos - start <= 9;
 }
 
-int CompareDecimal(std::string_view a, std::string_view b) {
-  return Sign(std::atof(std::string(a).c_str()) - std::atof(std::string(b).c_str()));
+// The C library's reading of a decimal number; plain digits (a minus, digits, a point and
+// digits) are read without it, as the same correctly rounded value.
+double ReadDecimal(std::string_view t) {
+  size_t i = t.empty() || t[0] != '-' ? 0 : 1;
+  const size_t start = i;
+  bool point = false;
+  for (; i < t.size(); ++i) {
+    if (t[i] == '.' && !point) point = true;
+    else if (t[i] < '0' || t[i] > '9') break;
+  }
+  double value = 0;
+  if (i == t.size() && i > start && t[i - 1] != '.' && t[start] != '.' &&
+      std::from_chars(t.data(), t.data() + t.size(), value).ec == std::errc())
+    return value;
+  return std::atof(std::string(t).c_str());
+}
+
+bool IsLeapYear(int y) { return y % 4 == 0 && (y % 100 != 0 || y % 400 == 0); }
+
+// The plain "year/month/day[ hour:minute[:second]]" form (or with '-') without the C
+// library's scanning, which would cost more than the sort. Anything else, and any value out
+// of range, is left to the full reading, so both agree.
+bool ParsePlainDate(std::string_view t, double& value) {
+  size_t pos = 0;
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+  if (!ReadDigits(t, pos, y) || pos >= t.size()) return false;
+  const char sep = t[pos++];
+  if (sep != '-' && sep != '/') return false;
+  if (!ReadDigits(t, pos, mo) || pos >= t.size() || t[pos++] != sep || !ReadDigits(t, pos, d)) return false;
+  if (pos < t.size()) {
+    if (t[pos++] != ' ' || !ReadDigits(t, pos, h) || pos >= t.size() || t[pos++] != ':' || !ReadDigits(t, pos, mi))
+      return false;
+    if (pos < t.size() && (t[pos++] != ':' || !ReadDigits(t, pos, s) || pos != t.size())) return false;
+  }
+  static constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (mo < 1 || mo > 12 || d < 1 || h > 23 || mi > 59 || s > 59) return false;
+  if (d > kMonthDays[mo - 1] + (mo == 2 && IsLeapYear(y) ? 1 : 0)) return false;
+  value = valdo::com::OleDateFromParts(y, mo, d, h, mi, s);
+  return true;
 }
 
 bool ParseDateTime(std::string_view text, double& value) {
   if (text.empty()) return false;
+  if (ParsePlainDate(text, value)) return true;
   if (valdo::com::ParseOleDate(text, value)) return true;
   const QString q = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   for (const QLocale& locale : {QLocale::system(), QLocale::c()}) {
@@ -80,19 +123,6 @@ bool ParseDateTime(std::string_view text, double& value) {
 
 // An OLE date below zero counts its whole days backwards and its time of day forwards.
 double LinearDays(double x) { return x > -kHalfSecond ? x : 2 * std::ceil(x) - x; }
-
-int CompareDateTime(std::string_view a, std::string_view b) {
-  double x = 0, y = 0;
-  const bool va = ParseDateTime(a, x), vb = ParseDateTime(b, y);
-  if (!va && !vb) return 0;
-  if (!va) return 1;
-  if (!vb) return -1;
-  // Whole seconds: "closer than half a second" would not be transitive, and sorting needs
-  // an order that is.
-  const long long sx = std::llround(LinearDays(x) * kSecondsPerDay);
-  const long long sy = std::llround(LinearDays(y) * kSecondsPerDay);
-  return sx < sy ? -1 : (sx > sy ? 1 : 0);
-}
 
 int PositionIn(const std::vector<std::string>& names, std::string_view text) {
   auto it = std::find(names.begin(), names.end(), text);
@@ -206,36 +236,54 @@ int32_t ResolveSortKind(const AttributeValueSources& sources, int32_t id, int32_
   return kind == sortkind::kByAttribute ? KindOfAttribute(sources, id) : kind;
 }
 
+AttributeSortKey MakeAttributeSortKey(const AttributeValueSources& sources, int32_t id, std::string_view text,
+                                      int32_t kind) {
+  AttributeSortKey key;
+  key.kind = ResolveSortKind(sources, id, kind);
+  switch (key.kind) {
+    case sortkind::kText:
+      key.text = TextSortBytes(text);
+      break;
+    case sortkind::kInteger:
+      key.number = ReadInteger32(text);
+      break;
+    case sortkind::kLevel:
+      key.number = GetLevelValue(sources, text);
+      break;
+    case sortkind::kDateTime: {
+      double day = 0;
+      key.valid = ParseDateTime(text, day);
+      // Whole seconds: "closer than half a second" would not be transitive, and sorting
+      // needs an order that is.
+      if (key.valid) key.number = std::llround(LinearDays(day) * kSecondsPerDay);
+      break;
+    }
+    case sortkind::kDecimal:
+      key.decimal = ReadDecimal(text);
+      break;
+    case sortkind::kListOrder + 180:
+      if (sources.data) key.number = PositionIn(sources.data->m_aStatusNames, text);
+      break;
+    case sortkind::kListOrder + 218:
+      if (sources.data) key.number = PositionIn(sources.data->m_aTypeNames, text);
+      break;
+    case sortkind::kListOrder + 652:
+      if (sources.data) {
+        const auto& map = sources.data->m_mapCategoryIndex;
+        auto it = map.find(std::string(text));
+        key.number = it == map.end() ? 0 : it->second;
+      }
+      break;
+    default:
+      break;
+  }
+  return key;
+}
+
 int CompareAttributeValues(const AttributeValueSources& sources, int32_t id, std::string_view a,
                            std::string_view b, int32_t kind) {
   kind = ResolveSortKind(sources, id, kind);
-  switch (kind) {
-    case sortkind::kText:
-      return CompareText(a, b);
-    case sortkind::kInteger:
-      return CompareInteger(a, b);
-    case sortkind::kLevel:
-      return GetLevelValue(sources, b) - GetLevelValue(sources, a);
-    case sortkind::kDateTime:
-      return CompareDateTime(a, b);
-    case sortkind::kDecimal:
-      return CompareDecimal(a, b);
-    case sortkind::kListOrder + 180:
-      return sources.data ? PositionIn(sources.data->m_aStatusNames, a) - PositionIn(sources.data->m_aStatusNames, b) : 0;
-    case sortkind::kListOrder + 218:
-      return sources.data ? PositionIn(sources.data->m_aTypeNames, a) - PositionIn(sources.data->m_aTypeNames, b) : 0;
-    case sortkind::kListOrder + 652: {
-      if (!sources.data) return 0;
-      const auto& map = sources.data->m_mapCategoryIndex;
-      auto pos = [&](std::string_view t) {
-        auto it = map.find(std::string(t));
-        return it == map.end() ? 0 : it->second;
-      };
-      return pos(a) - pos(b);
-    }
-    default:
-      return 0;
-  }
+  return CompareAttributeSortKeys(MakeAttributeSortKey(sources, id, a, kind), MakeAttributeSortKey(sources, id, b, kind));
 }
 
 }  // namespace dorvane

@@ -59,6 +59,45 @@ int32_t ResolveSortKind(const AttributeValueSources& sources, int32_t id, int32_
 int CompareAttributeValues(const AttributeValueSources& sources, int32_t id, std::string_view a,
                            std::string_view b, int32_t kind);
 
+// One attribute text read once for sorting. Two keys made for the same attribute and kind
+// compare as CompareAttributeValues compares their texts (which is defined through them), so
+// a sort reads each text once instead of at every comparison.
+struct AttributeSortKey {
+  int32_t kind = sortkind::kByAttribute;  // resolved
+  bool valid = true;                      // dates: false for a text that is no date
+  int64_t number = 0;                     // integer, level, whole seconds or list position
+  double decimal = 0;
+  std::string text;                       // text: bytes that order as UTF-16 code units
+};
+AttributeSortKey MakeAttributeSortKey(const AttributeValueSources& sources, int32_t id, std::string_view text,
+                                      int32_t kind);
+// Inline: a sort calls it for every pair.
+inline int CompareAttributeSortKeys(const AttributeSortKey& a, const AttributeSortKey& b) {
+  auto order = [](auto x, auto y) { return x < y ? -1 : (x > y ? 1 : 0); };
+  switch (a.kind) {
+    case sortkind::kText:
+      return order(a.text.compare(b.text), 0);
+    case sortkind::kInteger:
+    case sortkind::kDateTime:
+      if (!a.valid || !b.valid) return a.valid == b.valid ? 0 : (a.valid ? -1 : 1);
+      return order(a.number, b.number);
+    case sortkind::kLevel:
+      // Higher levels first.
+      return static_cast<int>(b.number - a.number);
+    case sortkind::kDecimal: {
+      // The sign of the difference, as the C library's numbers compare (NaN: equal).
+      const double d = a.decimal - b.decimal;
+      return d > 0 ? 1 : (d < 0 ? -1 : 0);
+    }
+    case sortkind::kListOrder + 180:
+    case sortkind::kListOrder + 218:
+    case sortkind::kListOrder + 652:
+      return static_cast<int>(a.number - b.number);
+    default:
+      return 0;
+  }
+}
+
 // Resets the level table (tests build several projects in one process).
 void ResetLevelTableForTests();
 

@@ -11,6 +11,12 @@ QDateTime DateTimeFromOle(double oleDate) {
   return QDateTime(QDate(p.year, p.month, p.day), QTime(p.hour, p.minute, p.second));
 }
 
+double OleDateFromDateTime(const QDateTime& time) {
+  const QDate d = time.date();
+  const QTime t = time.time();
+  return valdo::com::OleDateFromParts(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
+}
+
 std::string DateText(double oleDate) {
   return QLocale::system().toString(DateTimeFromOle(oleDate), QLocale::ShortFormat).toStdString();
 }
@@ -20,9 +26,7 @@ bool ParseDateText(std::string_view text, double& oleDate) {
   QDateTime t = QLocale::system().toDateTime(q, QLocale::ShortFormat);
   if (!t.isValid()) t = QDateTime::fromString(q, Qt::ISODate);
   if (!t.isValid()) return false;
-  const QDate d = t.date();
-  const QTime tm = t.time();
-  oleDate = valdo::com::OleDateFromParts(d.year(), d.month(), d.day(), tm.hour(), tm.minute(), tm.second());
+  oleDate = OleDateFromDateTime(t);
   return true;
 }
 

@@ -10,6 +10,8 @@ namespace dorvane {
 
 // An OLE date (civil time) as a local date-time.
 QDateTime DateTimeFromOle(double oleDate);
+// A local date-time as an OLE date, to the second.
+double OleDateFromDateTime(const QDateTime& time);
 std::string DateText(double oleDate);
 // false when the text is neither the locale's short form nor ISO.
 bool ParseDateText(std::string_view text, double& oleDate);

@@ -10,6 +10,7 @@
 #include "shell/executecommand.h"
 #include "shell/frame/mainframe.h"
 #include "shell/frame/panes.h"
+#include "shell/programs/programcommands.h"
 #include "shell/messagebox.h"
 #include "shell/tracelog.h"
 #include "tessaly/package.h"
@@ -54,6 +55,8 @@ EditorContext ContextOf(CMainFrame& frame) {
     hint.SetValue(tlaid);
     frame.Router().UpdateAllViewsFrom(frame.GetMainView(), true, nullptr, hint::kSelectElement, &hint);
   };
+  c.memberNames = [&frame] { return frame.m_aAssignableMemberNames; };
+  c.openFileLink = [&frame](const std::string& path) { ProgramCommands::Of(frame).OpenFileLink(path); };
   return c;
 }
 

@@ -46,6 +46,10 @@ struct EditorContext {
   std::function<bool()> listPaneActive;
   std::function<int32_t(int direction)> adjacentListItem;
   std::function<void(int32_t)> selectInViews;
+  // The main window's member-name list (what the member tree offers) and its opening of a
+  // linked file or address; without them no names and nothing opens.
+  std::function<std::vector<std::string>()> memberNames;
+  std::function<void(const std::string& path)> openFileLink;
 };
 // The context of the program's main window.
 EditorContext ContextOf(CMainFrame& frame);

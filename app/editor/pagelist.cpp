@@ -1,6 +1,7 @@
 #include "editor/pagelist.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -8,6 +9,15 @@
 #include "resources/stringtable.h"
 
 namespace dorvane {
+
+bool SwallowDialogKeys(QKeyEvent& event) {
+  switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape: event.accept(); return true;
+    default: return false;
+  }
+}
 
 QPushButton* MakePageButton(QWidget* parent, const char* id, const QString& text) {
   auto* b = new QPushButton(text, parent);
@@ -18,13 +28,17 @@ QPushButton* MakePageButton(QWidget* parent, const char* id, const QString& text
 
 QTreeWidget* MakePageList(QWidget* parent, const char* id, std::initializer_list<uint32_t> captions) {
   auto* t = new QTreeWidget(parent);
-  t->setObjectName(id);
-  t->setRootIsDecorated(false);
-  t->setSelectionBehavior(QAbstractItemView::SelectRows);
+  SetupPageList(*t, id, captions);
+  return t;
+}
+
+void SetupPageList(QTreeWidget& list, const char* id, std::initializer_list<uint32_t> captions) {
+  list.setObjectName(id);
+  list.setRootIsDecorated(false);
+  list.setSelectionBehavior(QAbstractItemView::SelectRows);
   QStringList headers;
   for (uint32_t c : captions) headers << QString::fromStdString(ResourceString(c));
-  t->setHeaderLabels(headers);
-  return t;
+  list.setHeaderLabels(headers);
 }
 
 void KeepColumnWidths(CRequestSheet& page, QTreeWidget& list, const char* key, std::initializer_list<int> defaults) {

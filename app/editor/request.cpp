@@ -78,6 +78,10 @@ int CRequest::SendToAllPages(int kind, CDorvaneHint* hint) {
   return static_cast<int>(pages_.size());
 }
 
+void CRequest::ReloadLookups() {
+  for (CRequestSheet* page : pages_) page->OnReloadLookups();
+}
+
 CRequestSheet* CRequest::CreatePage(const PageRow& row) {
   EditorController& editor = *controller_;
   CRequestSheet* page = nullptr;

@@ -41,6 +41,8 @@ class CRequest : public QWidget, private EditorView {
   CRequestSheet* Page(int index) const;
   // UM_UPDATE_SHEET to every page; the number of pages.
   int SendToAllPages(int kind, CDorvaneHint* hint);
+  // UM_RELOAD_LOOKUPS to every page.
+  void ReloadLookups();
 
  signals:
   void editorModified(bool modified);

@@ -10,6 +10,7 @@
 #include "data/dorvanedata.h"
 #include "data/session.h"
 #include "editor/editorcontroller.h"
+#include "editor/listpageentrystate.h"
 #include "resources/stringtable.h"
 #include "shell/messagebox.h"
 #include "shell/profile.h"
@@ -96,19 +97,18 @@ void CRequestSheet::SetEntryButtons(int mode) {
   QAbstractButton* update = Button(*this, kEntryUpdateButton);
   QAbstractButton* remove = Button(*this, kEntryDeleteButton);
   if (!newButton || !update || !remove) return;
-  if (mode == 0) {
-    newButton->setText(QString::fromStdString(ResourceString(530)));
-    update->setText(QString::fromStdString(ResourceString(531)));
-    remove->setEnabled(false);
-  } else {
-    newButton->setText(QString::fromStdString(ResourceString(528)));
-    update->setText(QString::fromStdString(ResourceString(529)));
-    remove->setEnabled(!m_bEntriesReadOnly);
-  }
+  const EntryButtonState state = EntryButtonsFor(mode, m_bEntriesReadOnly);
+  newButton->setText(QString::fromStdString(ResourceString(state.newText)));
+  update->setText(QString::fromStdString(ResourceString(state.updateText)));
+  remove->setEnabled(state.deleteEnabled);
 }
 
 bool CRequestSheet::ConfirmDiscardEntry() {
   if (m_bEntriesReadOnly || !m_bEntryModified) return true;
+  return AskDiscardEntry();
+}
+
+bool CRequestSheet::AskDiscardEntry() {
   using namespace valdo::win;
   return ShowMessageBox(ResourceString(kDiscardQuestion), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }

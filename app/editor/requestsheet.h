@@ -79,6 +79,8 @@ class CRequestSheet : public QWidget {
   // UM_UPDATE_SHEET passed on by the editor to every page (nothing in the base); the hint
   // belongs to its sender and lives only during the call.
   virtual void OnUpdateSheet(int /*kind*/, CDorvaneHint* /*hint*/) {}
+  // UM_RELOAD_LOOKUPS: the member names or other choice lists changed (nothing in the base).
+  virtual void OnReloadLookups() {}
   // The page's current, unsaved values that computed attributes may use, by attribute
   // caption or user attribute name (an existing key is overwritten). Nothing in the base.
   virtual void CollectPriorityVariables(CalcValues& /*variables*/) {}
@@ -87,6 +89,8 @@ class CRequestSheet : public QWidget {
   void SetEntryButtons(int mode);
   // Asks string 668 when the entries are editable and hold a change; false unless Yes.
   bool ConfirmDiscardEntry();
+  // The question itself (string 668, Yes and No, No the default): true for Yes.
+  static bool AskDiscardEntry();
   int LoadColumnWidth(const std::string& listName, int column) const;
   void SaveColumnWidth(const std::string& listName, int column, int width) const;
   static int GetSettingInt(const std::string& key);

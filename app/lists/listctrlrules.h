@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/win/window_messages.h"
+#include "shell/dragcontroller.h"
 #include "platform/win/window_state.h"
 
 namespace dorvane {
@@ -22,10 +23,6 @@ inline constexpr valdo::win::UINT UM_DRAG_OVER = valdo::win::WM_USER + 4;
 inline constexpr valdo::win::UINT UM_DRAG_DROP_MENU = valdo::win::WM_USER + 5;
 inline constexpr valdo::win::UINT UM_DRAG_KEYSTATE = valdo::win::WM_USER + 8;
 
-inline constexpr int kDragKindMask = 0x7F;
-inline constexpr int kDragRightButton = 0x80;
-inline constexpr int kDragShift = 0x100;
-inline constexpr int kDragCtrl = 0x200;
 
 inline constexpr int kKeyShift = 0x10;
 inline constexpr int kKeyControl = 0x11;

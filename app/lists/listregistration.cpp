@@ -2,15 +2,26 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
+#include "controls/xrichedit.h"
 #include "data/dorvanedata.h"
+#include "editor/requestsheet.h"
+#include "editor/requestsheetrules.h"
+#include "shell/frame/panes.h"
+#include "shell/pages/sheetproperty.h"
+#include "shell/programs/programcommands.h"
+#include "tessaly/requirement.h"
+#include "trees/packagedialog.h"
 #include "lists/listrecorddatas.h"
 #include "lists/listrequirementdialog.h"
 #include "lists/requirementlistdatas.h"
 #include "search/searchreqdialog.h"
 #include "shell/commands/framecommands.h"
 #include "shell/commands/registry.h"
+#include "resources/stringtable.h"
 #include "shell/dorvanehint.h"
+#include "shell/messagebox.h"
 #include "platform/win/message_box.h"
 #include "shell/frame/mainframe.h"
 
@@ -25,6 +36,10 @@ namespace {
 struct FrameLists {
   ListServices services;
   std::shared_ptr<CSearchReqDialog> searchTree;
+  // The hidden pane that turns a requirement's detail into the RTF of attribute 289, made at
+  // its first use; it goes with the window rather than the process, before the application.
+  std::unique_ptr<CXRichEditCtrl> detailPane;
+  std::optional<QFont> detailFont;
 };
 
 FrameLists& ListsOf(CMainFrame& frame) {
@@ -51,6 +66,22 @@ const ListServices& ListServicesOf(CMainFrame& frame) {
     f->UpdateAllViews(kind, &hint);
   };
   s->selectedMemberNames = [f] { return f->m_aSelectedMemberNames; };
+  FrameLists* lists = &ListsOf(frame);
+  s->detailRtf = [f, lists](tessaly::_Requirement& requirement) {
+    if (!lists->detailPane) {
+      lists->detailPane = std::make_unique<CXRichEditCtrl>(f->Session());
+      lists->detailPane->SetUseToolBar(false);
+      lists->detailPane->Create();
+      QFont font;
+      if (CreateDetailFont(f->Session(), font, 0)) lists->detailFont = font;
+    }
+    CXRichEditCtrl& pane = *lists->detailPane;
+    pane.SetRTFText(CXRichEditCtrl::TextFormat::Rtf, "");
+    CRequestSheet::SetDetail(pane, requirement, lists->detailFont ? &*lists->detailFont : nullptr, f->Session());
+    std::string rtf;
+    pane.GetRTFText(CXRichEditCtrl::TextFormat::Rtf, rtf);
+    return rtf;
+  };
   // The requirement window shows the requirement; it has no way yet to open at an element's page.
   s->openRequirementWindow = [f](int32_t requirement, int32_t) {
     const auto& make = f->Registry().factories.requirementDialog;
@@ -120,8 +151,32 @@ void RegisterLists(ProgramRegistry& registry) {
     hooks.editAttributes = [f](const std::vector<int32_t>& requirements) {
       if (const auto& edit = f->Registry().factories.requirementAttributesDialog) edit(*f, requirements);
     };
+    hooks.drag = &frame.Drag();
+    hooks.currentTreeItem = [f] { return f->GetCurrentTreeItem(); };
+    hooks.draggedMemberName = [f] { return f->m_strSelectedMember; };
+    hooks.frameCommand = [f](uint32_t id) { f->RunCommand(id); };
+    hooks.newRequirement = [f](int32_t parent, int category) { f->NewRequirement(parent, category); };
+    hooks.newPackage = [f](int32_t parent) {
+      CPackagePropertyDialog dialog(*f, f);
+      dialog.SetParentTLAID(parent);
+      if (const int refusal = dialog.GetParentLockMessage()) {
+        ShowMessageBox(ResourceString(static_cast<uint32_t>(refusal)));
+        return;
+      }
+      dialog.DoModal();
+    };
+    hooks.newChange = [f](int32_t parent) { NewChangeUnder(*f, parent); };
+    hooks.filterSheet = [f] { f->GetMainView()->FilterSheet(); };
+    hooks.showDestinationRequirements = [f](int32_t requirement) { ShowDestinationRequirements(*f, requirement); };
+    hooks.showSourceRequirements = [f](int32_t requirement) { ShowSourceRequirements(*f, requirement); };
+    hooks.showRelationshipMap = [f](int32_t requirement) { ShowRelationshipMap(*f, requirement); };
+    hooks.openFileLink = [f](const std::string& address) { ProgramCommands::Of(*f).OpenFileLink(address); };
     window->SetCommandHooks(std::move(hooks));
     return window;
+  };
+  // The list of the whole project that opens with it.
+  registry.pages.requirementList = [](CMainFrame& frame) -> std::unique_ptr<SheetProperty> {
+    return MakeListPage(frame, MakeListProvider(frame, ListKind::ChildRequirement));
   };
   for (auto [menuKind, dataKind] : kinds) {
     registry.factories.listProviders[menuKind] = [dataKind](CMainFrame& frame) -> std::unique_ptr<ListProvider> {

@@ -26,6 +26,7 @@
 #include "tessaly/package.h"
 #include "tessaly/requirement.h"
 #include "ui/images/imagelist.h"
+#include "ui/menu/commandmenu.h"
 #include "ui/images/imagestrip.h"
 #include "ui/report/reportcolumn.h"
 #include "ui/report/reportcontrol.h"
@@ -108,6 +109,33 @@ CListRequirementDialog::CListRequirementDialog(std::unique_ptr<CListRecordDatas>
   QObject::connect(control_, &valdo::ui::ReportControl::headerClicked, this, [this](valdo::ui::ReportColumn* column) {
     if (auto* check = dynamic_cast<CListColumnCheckBox*>(column)) check->OnHeaderClick();
   });
+  control_->setEnterAsDoubleClick(true);
+  control_->viewport()->setAcceptDrops(true);
+  control_->viewport()->installEventFilter(this);
+  QObject::connect(control_, &valdo::ui::ReportControl::rowClicked, this,
+                   [this](valdo::ui::ReportRecord* record, valdo::ui::ReportColumn* column, const QPoint&) {
+                     OnClickList(record, column);
+                   });
+  QObject::connect(control_, &valdo::ui::ReportControl::rowDoubleClicked, this,
+                   [this](valdo::ui::ReportRecord* record, valdo::ui::ReportColumn*, const QPoint& point) {
+                     OnDblclkList(record, point);
+                   });
+  QObject::connect(control_, &valdo::ui::ReportControl::rowRightClicked, this,
+                   [this](valdo::ui::ReportRecord* record, valdo::ui::ReportColumn*, const QPoint& point) {
+                     if (control_->isEditing()) control_->endEdit();
+                     ShowMenu(MakeContextMenu(dynamic_cast<CListDorvaneRecord*>(record)),
+                              control_->viewport()->mapToGlobal(point));
+                   });
+  QObject::connect(control_, &valdo::ui::ReportControl::headerRightClicked, this,
+                   [this](valdo::ui::ReportColumn* column, const QPoint& globalPoint) {
+                     ShowMenu(MakeHeaderMenu(column), globalPoint);
+                   });
+  QObject::connect(control_, &valdo::ui::ReportControl::keyReleased, this,
+                   [this](int key, Qt::KeyboardModifiers modifiers) { OnKeyReleased(key, modifiers); });
+  QObject::connect(control_, &valdo::ui::ReportControl::keyPressed, this, [this](int key, Qt::KeyboardModifiers modifiers) {
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (modifiers & Qt::ControlModifier) && !control_->isEditing())
+      if (auto* row = dynamic_cast<CListDorvaneRecord*>(control_->focusedRecord())) row->OpenProperties(this);
+  });
   if (source)
     CopyRowsFromSource(*source);
   else
@@ -116,8 +144,10 @@ CListRequirementDialog::CListRequirementDialog(std::unique_ptr<CListRecordDatas>
 
 CListRequirementDialog::~CListRequirementDialog() {
   if (control_->isEditing()) control_->endEdit();
-  // The rows borrow the provider's columns and the cache: they go first.
+  // The rows borrow the provider's columns and the cache: they go first. The control paints
+  // with the icons, which go before the child widgets would.
   control_->removeAllRecords();
+  delete control_;
 }
 
 // --- settings and columns
@@ -657,7 +687,7 @@ std::unique_ptr<CListRequirementDialog> CListRequirementDialog::CloneWindow() {
   auto copy = std::make_unique<CListRequirementDialog>(provider_->Clone(), parentWidget(), this);
   copy->statusText_ = statusText_;
   copy->shiftDown_ = shiftDown_;
-  copy->hooks_ = hooks_;
+  copy->SetCommandHooks(hooks_);
   return copy;
 }
 
@@ -813,7 +843,7 @@ bool CListRequirementDialog::OnCommand(uint32_t commandId) {
       SortIdColumn(kSortAsString);
       return true;
     default:
-      return false;
+      return OnFrameCommand(commandId);
   }
 }
 

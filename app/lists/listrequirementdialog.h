@@ -19,9 +19,11 @@
 #include <vector>
 
 #include "lists/listrecorddatas.h"
+#include "shell/dragcontroller.h"
 #include "shell/pages/sheetpage.h"
 
 namespace valdo::ui {
+class CommandMenu;
 class ImageList;
 class ReportColumn;
 class ReportControl;
@@ -42,9 +44,27 @@ struct ListCommandHooks {
   std::function<std::optional<std::string>(const std::string& current, const std::string& label)> chooseCategory;
   // The attributes dialog over several requirements (locks them first, modal).
   std::function<void(const std::vector<int32_t>& requirements)> editAttributes;
+
+  // The main window's drag; none: the list neither starts drags nor takes them.
+  DragController* drag = nullptr;
+  // The selected element of the active tree tab (the source of a kind-1 drag).
+  std::function<int32_t()> currentTreeItem;
+  // The name of the member or group the member tree drags.
+  std::function<std::string()> draggedMemberName;
+  // A main-window command on its active element (Approval, Change Requirement Category, Find).
+  std::function<void(uint32_t command)> frameCommand;
+  // A new requirement below the parent, of the category index (-1: the left pane's choice).
+  std::function<void(int32_t parent, int category)> newRequirement;
+  std::function<void(int32_t parent)> newPackage;
+  std::function<void(int32_t parent)> newChange;
+  std::function<void()> filterSheet;
+  std::function<void(int32_t requirement)> showDestinationRequirements;
+  std::function<void(int32_t requirement)> showSourceRequirements;
+  std::function<void(int32_t requirement)> showRelationshipMap;
+  std::function<void(const std::string& address)> openFileLink;
 };
 
-class CListRequirementDialog : public QWidget, public ListWindow {
+class CListRequirementDialog : public QWidget, public ListWindow, public DragTarget {
  public:
   // source: the window whose rows a copy in a new tab starts with (CloneWindow), else none.
   CListRequirementDialog(std::unique_ptr<CListRecordDatas> provider, QWidget* parent = nullptr,
@@ -55,7 +75,8 @@ class CListRequirementDialog : public QWidget, public ListWindow {
   void SetStatusTextHandler(std::function<void(const std::string&)> handler) { statusText_ = std::move(handler); }
   // Asked for the Shift key at a column width change (the keyboard by default).
   void SetShiftHandler(std::function<bool()> handler) { shiftDown_ = std::move(handler); }
-  void SetCommandHooks(ListCommandHooks hooks) { hooks_ = std::move(hooks); }
+  // Also registers the list with the hooks' drag controller.
+  void SetCommandHooks(ListCommandHooks hooks);
 
   // --- SheetPageWindow / ListWindow
   QWidget* Window() override { return this; }
@@ -107,6 +128,25 @@ class CListRequirementDialog : public QWidget, public ListWindow {
   int IsCheckedById(int32_t handle) const;
   void SelectRequirementRow(int32_t handle);
 
+  // --- drag and drop (points in the report control's viewport)
+  // Starts a drag of the selected requirement; false when none may start.
+  bool BeginDrag(bool rightButton);
+  void dragOver(uint32_t word, const QPoint& point) override;
+  void drop(uint32_t value, const QPoint& point) override;
+  // A right-button drag ends on a list without effect.
+  void dropMenu(uint32_t, const QPoint&) override {}
+  // The cursor resource a drag of the kind shows over the point; 0 for the "no" cursor.
+  int DropCursorAt(uint32_t word, const QPoint& point);
+
+  // --- mouse, keys and menus
+  void OnClickList(valdo::ui::ReportRecord* record, valdo::ui::ReportColumn* column);
+  void OnDblclkList(valdo::ui::ReportRecord* record, const QPoint& point);
+  void OnKeyReleased(int key, Qt::KeyboardModifiers modifiers);
+  // The context menu of a row, of the empty area (row null) and of a column header; none
+  // where the list shows no menu.
+  std::unique_ptr<valdo::ui::CommandMenu> MakeContextMenu(CListDorvaneRecord* row);
+  std::unique_ptr<valdo::ui::CommandMenu> MakeHeaderMenu(valdo::ui::ReportColumn* column);
+
  private:
   CSearchDialog* SearchDialog();
   void CopyRowsFromSource(CListRequirementDialog& source);
@@ -143,6 +183,17 @@ class CListRequirementDialog : public QWidget, public ListWindow {
   void ChangeCheckedCategory();
   void DeleteChecked();
   void SortIdColumn(int32_t mode);
+  void ShowMenu(std::unique_ptr<valdo::ui::CommandMenu> menu, const QPoint& globalPoint);
+  // The commands that hand the selected element to another window; false for other ids.
+  bool OnFrameCommand(uint32_t id);
+  bool ReadOnly() const;
+  bool TargetInTrash() const;
+  int ProviderCategoryIndex() const;
+  int32_t DragSource(uint32_t kind) const;
+  void DropRelation(uint32_t kind, CListDorvaneRecord& row);
+  void DropMember(CListDorvaneRecord& row);
+  void FocusWithoutSelecting(valdo::ui::ReportRecord* record);
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   std::unique_ptr<CListRecordDatas> provider_;
   const ListServices& services_;
@@ -160,6 +211,8 @@ class CListRequirementDialog : public QWidget, public ListWindow {
   std::function<void(const std::string&)> statusText_;
   std::function<bool()> shiftDown_;
   ListCommandHooks hooks_;
+  QPoint pressAt_;
+  Qt::MouseButton pressButton_ = Qt::NoButton;
 };
 
 }  // namespace dorvane

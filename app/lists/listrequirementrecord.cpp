@@ -1,5 +1,7 @@
 #include "lists/listrequirementrecord.h"
 
+#include <typeinfo>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -41,8 +43,12 @@ constexpr int32_t kFlagsNotEditableInLists = 256 | 512;
 // attribute's own.
 int32_t SortModeOf(const valdo::ui::ReportRecord& row, const CAttributeItem& attribute) {
   if (row.control())
-    if (auto* column = dynamic_cast<const CListRequirementReportColumn*>(row.control()->sortColumn()))
-      if (column->GetAttributeId() == attribute.GetId()) return column->GetSortMode();
+    if (const valdo::ui::ReportColumn* sorted = row.control()->sortColumn()) {
+      const auto* column = typeid(*sorted) == typeid(CListRequirementReportColumn)
+                               ? static_cast<const CListRequirementReportColumn*>(sorted)
+                               : dynamic_cast<const CListRequirementReportColumn*>(sorted);
+      if (column && column->GetAttributeId() == attribute.GetId()) return column->GetSortMode();
+    }
   return attribute.GetSortMode();
 }
 
@@ -223,7 +229,11 @@ const std::string& CListRequirementRecordItemText::Text() const {
 QString CListRequirementRecordItemText::caption() const { return QString::fromStdString(Text()); }
 
 int CListRequirementRecordItemText::compare(const valdo::ui::ReportRecordItem& other) const {
-  auto* o = dynamic_cast<const CListRequirementRecordItemText*>(&other);
+  // A sort compares cells of one column: the exact type is the usual case and costs less to
+  // tell than a cast.
+  const CListRequirementRecordItemText* o = typeid(other) == typeid(*this)
+                                                ? static_cast<const CListRequirementRecordItemText*>(&other)
+                                                : dynamic_cast<const CListRequirementRecordItemText*>(&other);
   if (!o) return ReportRecordItem::compare(other);
   const AttributeValueSources sources = row_.Services().ValueSources();
   const int32_t id = attribute_.GetId();
@@ -232,7 +242,13 @@ int CListRequirementRecordItemText::compare(const valdo::ui::ReportRecordItem& o
     if (kind == sortkind::kListOrder + 180) return cache->StatusPosition(Text()) - cache->StatusPosition(o->Text());
     if (kind == sortkind::kListOrder + 218) return cache->TypePosition(Text()) - cache->TypePosition(o->Text());
   }
-  return CompareAttributeValues(sources, id, Text(), o->Text(), kind);
+  return CompareAttributeSortKeys(SortKey(kind), o->SortKey(kind));
+}
+
+const AttributeSortKey& CListRequirementRecordItemText::SortKey(int32_t kind) const {
+  if (!sortKey_ || sortKey_->kind != kind)
+    sortKey_ = MakeAttributeSortKey(row_.Services().ValueSources(), attribute_.GetId(), Text(), kind);
+  return *sortKey_;
 }
 
 bool CListRequirementRecordItemText::onRequestEdit(const valdo::ui::ReportItemArgs& args) {
@@ -266,6 +282,7 @@ void CListRequirementRecordItemText::onEditChanged(const valdo::ui::ReportItemAr
   if (!ok) return;
   text_ = typed.toStdString();
   loaded_ = true;
+  sortKey_.reset();
   row_.NotifyWritten(args.control ? args.control->parent() : nullptr);
 }
 
@@ -361,7 +378,10 @@ QString CListRequirementRecordItemCalcValue::caption() const { return QString::f
 int CListRequirementRecordItemCalcValue::compare(const valdo::ui::ReportRecordItem& other) const {
   auto* o = dynamic_cast<const CListRequirementRecordItemCalcValue*>(&other);
   if (!o) return 0;
-  return CompareAttributeValues(row_.Services().ValueSources(), attribute_.GetId(), Text(), o->Text(), sortkind::kDecimal);
+  const AttributeValueSources sources = row_.Services().ValueSources();
+  for (const CListRequirementRecordItemCalcValue* cell : {this, o})
+    if (!cell->sortKey_) cell->sortKey_ = MakeAttributeSortKey(sources, cell->attribute_.GetId(), cell->Text(), sortkind::kDecimal);
+  return CompareAttributeSortKeys(*sortKey_, *o->sortKey_);
 }
 
 // ---- Column ------------------------------------------------------------------------------

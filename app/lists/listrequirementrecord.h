@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "data/attributevalues.h"
 #include "lists/listcheckcells.h"
 #include "lists/listdorvanerecord.h"
 #include "platform/com/unknown.h"
@@ -51,6 +52,8 @@ class CListRequirementRecord : public CListDorvaneRecord {
   int32_t GetRequirementId() const override { return handle_; }
   bool HasRelationDialog() const override { return true; }
 
+  // Popup 2 of the list menu, "&Properties..." its default.
+  RowContextMenu GetContextMenu(bool) const override { return {2, 32806}; }
   valdo::com::ComPtr<tessaly::_Requirement> GetRequirement() const override { return requirement_; }
   tessaly::_Requirement& Requirement() const { return *requirement_; }
   CCacheStatuses* StatusCache() const { return statusCache_; }
@@ -84,17 +87,25 @@ class CListRequirementRecordItemText : public valdo::ui::ReportRecordItem {
   void onEditCanceled(const valdo::ui::ReportItemArgs& args) override;
 
   const std::string& Text() const;
-  void Reload() { loaded_ = false; }
+  void Reload() {
+    loaded_ = false;
+    sortKey_.reset();
+  }
+  // The text was read since the last Reload (the view asked for it, or a sort did).
+  bool IsLoaded() const { return loaded_; }
   bool HoldsLock() const { return lockHeld_; }
   const CAttributeItem& Attribute() const { return attribute_; }
 
  private:
   void ReleaseLock(bool quiet);
+  // The text read once for sorting by kind (read again when the kind changes).
+  const AttributeSortKey& SortKey(int32_t kind) const;
 
   CListRequirementRecord& row_;
   const CAttributeItem& attribute_;
   mutable std::string text_;
   mutable bool loaded_ = false;
+  mutable std::optional<AttributeSortKey> sortKey_;
   bool lockHeld_ = false;
 };
 
@@ -138,13 +149,17 @@ class CListRequirementRecordItemCalcValue : public valdo::ui::ReportRecordItem {
   int compare(const valdo::ui::ReportRecordItem& other) const override;
   bool onRequestEdit(const valdo::ui::ReportItemArgs&) override { return false; }
   const std::string& Text() const;
-  void Reload() { loaded_ = false; }
+  void Reload() {
+    loaded_ = false;
+    sortKey_.reset();
+  }
 
  private:
   CListRequirementRecord& row_;
   const CAttributeItem& attribute_;
   mutable std::string text_;
   mutable bool loaded_ = false;
+  mutable std::optional<AttributeSortKey> sortKey_;
 };
 
 // A column of a requirement list; its internal name is the attribute number in decimal.

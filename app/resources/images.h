@@ -40,6 +40,7 @@ inline constexpr int kCursorMoveRequirement = 105;
 inline constexpr int kCursorRelate = 109;
 inline constexpr int kCursorAssignMember = 110;
 inline constexpr int kCursorMovePackage = 111;
+inline constexpr int kCursorAssignGroup = 168;
 QCursor LoadResourceCursor(int id);
 
 }  // namespace dorvane

@@ -24,7 +24,16 @@ std::string ResourceString(uint32_t id) {
 std::string ResolveMessageKey(std::string_view text) {
   if (!text.starts_with("MSG:")) return std::string(text);
   std::string number(text.substr(4));
-  return ResourceString(static_cast<uint32_t>(std::strtoul(number.c_str(), nullptr, 10)));
+  char* end = nullptr;
+  std::string shown = ResourceString(static_cast<uint32_t>(std::strtoul(number.c_str(), &end, 10)));
+  // "MSG:<number>:<argument>": the argument takes the place of the string's "%s"; it is never
+  // used as a format.
+  const size_t colon = static_cast<size_t>(end - number.c_str());
+  if (colon < number.size() && number[colon] == ':') {
+    const size_t at = shown.find("%s");
+    if (at != std::string::npos) shown.replace(at, 2, number.substr(colon + 1));
+  }
+  return shown;
 }
 
 std::string FormatText(const char* format, ...) {

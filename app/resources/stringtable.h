@@ -19,7 +19,8 @@ const char* FindResourceString(uint32_t id);
 std::string ResourceString(uint32_t id);
 
 // A library answer made readable: "MSG:<number>" becomes that string ("" when the table has
-// none); any other text is kept.
+// none), "MSG:<number>:<argument>" that string with the argument for its "%s"; any other
+// text is kept.
 std::string ResolveMessageKey(std::string_view text);
 
 // printf-style formatting of a format text (typically a string of the table, "New %s").

@@ -11,6 +11,8 @@
 
 #include "controls/entername.h"
 #include "data/dorvanedata.h"
+#include "data/memberassign.h"
+#include "resources/images.h"
 #include "data/session.h"
 #include "platform/text/utf.h"
 #include "platform/win/debug_output.h"
@@ -77,6 +79,7 @@ CMemberView::CMemberView(CMainFrame& frame, CDorvaneData& data, QWidget* parent)
   Tree()->setAcceptDrops(true);
   Tree()->viewport()->setAcceptDrops(true);
   Tree()->viewport()->installEventFilter(this);
+  frame_.Drag().addTarget(Tree()->viewport(), this);
   Tree()->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(Tree(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     const QModelIndex item = Tree()->indexAt(at);
@@ -316,26 +319,25 @@ void CMemberView::AssignRequirement(int32_t handle, const QModelIndex& target) {
   auto requirement = data_.GetElementByTLAID(handle).As<tessaly::_Requirement>();
   const std::string name = model_->TextOf(target).toStdString();
   if (!requirement || name.empty()) return;
-  const std::string role = ResourceString(198);
-  auto list = requirement->GetMemberItemList();
-  if (!list) return;
-  for (int32_t i = 0; i < list->Count(); ++i) {
-    auto entry = list->GetAt(i);
-    if (entry && entry->get_Name() == name && entry->get_Role() == role) {
-      frame_.SetStatusText(ResourceString(202));
-      Broadcast(hint::kRefreshElement, entry->get_TLAID(), handle);
-      return;
-    }
+  const MemberAssignment assigned = AssignMember(*requirement, name, ResourceString(198));
+  switch (assigned.outcome) {
+    case MemberAssignment::Outcome::NoList: return;
+    case MemberAssignment::Outcome::Failed: ShowMessageBox(ResourceString(502)); return;
+    case MemberAssignment::Outcome::Already: frame_.SetStatusText(ResourceString(202)); break;
+    case MemberAssignment::Outcome::Assigned: frame_.SetStatusText(ResourceString(203)); break;
   }
-  auto entry = list->AddNew(name);
-  if (!entry) return;
-  entry->put_Role(role);
-  if (!entry->Update()) {
-    ShowMessageBox(ResourceString(502));
-    return;
-  }
-  frame_.SetStatusText(ResourceString(203));
-  Broadcast(hint::kRefreshElement, entry->get_TLAID(), handle);
+  Broadcast(hint::kRefreshElement, assigned.entry, handle);
+}
+
+void CMemberView::dragOver(uint32_t word, const QPoint& point) {
+  if (word == 0) return;
+  const bool allowed = DragFeedback(word & kDragKindMask, Tree()->indexAt(point)) != DropCursor::No;
+  frame_.Drag().setCursor(allowed ? LoadResourceCursor(kCursorAssignMember) : DragController::noDropCursor());
+}
+
+void CMemberView::drop(uint32_t value, const QPoint& point) {
+  const QModelIndex target = Tree()->indexAt(point);
+  if (DragFeedback(value & kDragKindMask, target) != DropCursor::No) DropOn(value & kDragKindMask, target);
 }
 
 uint32_t CMemberView::DragKindOf(const QMimeData* mime) const {

@@ -38,7 +38,7 @@ inline constexpr const char* kDragKindMime = "application/x-dorvane-drag-kind";
 // The three node icons: the project node, a division, a member.
 valdo::ui::ImageList MakeMemberImageList();
 
-class CMemberView : public CTreeDialog {
+class CMemberView : public CTreeDialog, public DragTarget {
   Q_OBJECT
  public:
   CMemberView(CMainFrame& frame, CDorvaneData& data, QWidget* parent = nullptr);
@@ -67,6 +67,11 @@ class CMemberView : public CTreeDialog {
   // The drop of requirement rows: assigns the requirement to the member (or, with UseGroup,
   // the division's name) unless that assignment exists.
   void AssignRequirement(int32_t requirement, const QModelIndex& target);
+
+  // DragTarget: the rows a list page drags through the frame's controller (tree viewport points).
+  void dragOver(uint32_t word, const QPoint& point) override;
+  void drop(uint32_t value, const QPoint& point) override;
+  void dropMenu(uint32_t, const QPoint&) override {}
 
  protected:
   bool OnCommand(uint32_t commandId) override;

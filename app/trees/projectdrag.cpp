@@ -4,6 +4,7 @@
 #include <QMenu>
 
 #include "data/dorvanedata.h"
+#include "data/relationreverse.h"
 #include "data/session.h"
 #include "platform/text/utf.h"
 #include "platform/win/message_box.h"
@@ -229,22 +230,18 @@ bool CProjectView::CreateRelationship(int32_t source, int32_t target, bool askRe
     frame_.SetStatusText(ResourceString(147));
     return false;
   }
-  bool done = requirement->AddRelation(target, 0);
-  std::string error = done ? std::string() : requirement->GetLastError();
-  if (!done && !askReverse && error.rfind("Defined ", 0) == 0) return true;
-  if (!done && askReverse && error == "Defined Reverse" &&
-      ShowMessageBox(ResourceString(708), win::MB_YESNO | win::MB_DEFBUTTON2) == win::IDYES) {
-    requirement->DeleteRelation(target);
-    done = requirement->AddRelation(target, 0);
-    if (!done) {
-      // The opposite relationship goes back as it was; the user hears of both.
-      error = requirement->GetLastError();
-      std::string message = ResourceString(147) + "\n" + ResolveMessageKey(error);
-      auto opposite = model_->Element(target).As<tessaly::_Requirement>();
-      if (!opposite || !opposite->AddRelation(source, 0))
-        message += "\n" + ResourceString(258) + (opposite ? "\n" + ResolveMessageKey(opposite->GetLastError()) : "");
-      ShowMessageBox(message);
-    }
+  auto opposite = model_->Element(target).As<tessaly::_Requirement>();
+  const RelationAttempt attempt = AddRelationOrReverse(*requirement, opposite.Get(), target, [askReverse] {
+    return askReverse && ShowMessageBox(ResourceString(708), win::MB_YESNO | win::MB_DEFBUTTON2) == win::IDYES;
+  });
+  const bool done = attempt.done;
+  if (!done && !askReverse && attempt.error.rfind("Defined ", 0) == 0) return true;
+  if (!done && attempt.reversed) {
+    // The opposite relationship went back as it was, unless told otherwise; the user hears of both.
+    std::string message = ResourceString(147) + "\n" + ResolveMessageKey(attempt.error);
+    if (attempt.restoreFailed)
+      message += "\n" + ResourceString(258) + (opposite ? "\n" + ResolveMessageKey(attempt.restoreError) : "");
+    ShowMessageBox(message);
   }
   if (done) {
     frame_.SetStatusText(ResourceString(146));

@@ -35,6 +35,42 @@ int16_t NumberField(const std::string& field) {
 
 bool IsTemplateTag(const std::string& name) { return name.compare(0, kTemplatePrefix.size(), kTemplatePrefix) == 0; }
 
+// A text with a comma in one of its fields is stored escaped, marked by an eighth field: older
+// texts (seven fields at most) read exactly as they always did, and a text that needs no escape
+// is stored as it always was.
+constexpr std::string_view kEscapedMark = "%";
+
+std::string Escape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '%')
+      out += "%25";
+    else if (c == ',')
+      out += "%2C";
+    else
+      out += c;
+  }
+  return out;
+}
+
+std::string Unescape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 3, "%25") == 0) {
+      out += '%';
+      i += 2;
+    } else if (text.compare(i, 3, "%2C") == 0) {
+      out += ',';
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 void TemplateItem::SetAttributes(com::ComPtr<tool::IElement> element, com::ComPtr<tool::ITaggedValue> taggedValue) {
@@ -47,6 +83,8 @@ void TemplateItem::SetAttributes(com::ComPtr<tool::IElement> element, com::ComPt
 
   std::vector<std::string> f = ItemKeys::Pieces(text, ",");
   if (f.size() < 5) Raise(kErrSubscript);
+  if (f.size() == 8 && f[7] == kEscapedMark)
+    for (size_t i : {0, 1, 2, 4}) f[i] = Unescape(f[i]);
   name_ = f[0];
   note_ = f[1];
   style_ = f[2];
@@ -61,8 +99,12 @@ void TemplateItem::SetAttributes(com::ComPtr<tool::IElement> element, com::ComPt
 }
 
 std::string TemplateItem::StoredText() const {
-  return name_ + "," + note_ + "," + style_ + "," + std::to_string(direction_) + "," + template_ + "," +
-         std::to_string(updateItem_) + "," + std::to_string(delimiter_);
+  const bool escaped = (name_ + note_ + style_ + template_).find(',') != std::string::npos;
+  auto field = [escaped](const std::string& text) { return escaped ? Escape(text) : text; };
+  std::string text = field(name_) + "," + field(note_) + "," + field(style_) + "," + std::to_string(direction_) + "," +
+                     field(template_) + "," + std::to_string(updateItem_) + "," + std::to_string(delimiter_);
+  if (escaped) text += "," + std::string(kEscapedMark);
+  return text;
 }
 
 bool TemplateItem::Update() {

@@ -35,7 +35,8 @@ class TemplateItem final : public com::DispatchObject<TemplateItem, _TemplateIte
   // stored text that does not read as a template.
   void SetAttributes(com::ComPtr<valdo::modeltool::IElement> element,
                      com::ComPtr<valdo::modeltool::ITaggedValue> taggedValue);
-  // The stored text: the seven fields joined by ",".
+  // The stored text: the seven fields joined by ","; when a field holds a comma, the fields with
+  // "%" and "," escaped and an eighth field "%" marking it.
   std::string StoredText() const;
 
   static const com::DispatchTable<TemplateItem>& Table();

@@ -53,8 +53,11 @@ std::unique_ptr<DbConnection> DbConnection::OnServer(std::string_view connectTex
 
 storage::Statement DbConnection::PrepareOnServer(std::string_view sql, const SqlParams& params) {
   return OnStorage([&] {
-    // Texts the library builds with values inside are run once each: not kept prepared.
-    storage::Statement st = server_->prepare(sql, false);
+    // Many texts the library builds hold values and run once: a text is kept prepared (parsed
+    // and planned once on the server) from its second run on.
+    if (seenOnServer_.size() > kMaxSeenTexts) seenOnServer_.clear();
+    const bool repeated = !seenOnServer_.emplace(sql).second;
+    storage::Statement st = server_->prepare(sql, repeated);
     for (size_t i = 0; i < params.size(); ++i) {
       int index = static_cast<int>(i) + 1;
       const SqlValue& v = params[i];
@@ -148,6 +151,19 @@ int DbConnection::Execute(std::string_view sql, const SqlParams& params) {
   sqlite3_finalize(stmt);
   if (rc != SQLITE_DONE) Fail(rc);
   return sqlite3_changes(db_);
+}
+
+std::vector<int> DbConnection::ExecuteAll(const std::vector<SqlCommand>& commands) {
+  if (!server_) {
+    std::vector<int> counts;
+    counts.reserve(commands.size());
+    for (const SqlCommand& c : commands) counts.push_back(Execute(c.sql, c.params));
+    return counts;
+  }
+  std::vector<storage::Statement> statements;
+  statements.reserve(commands.size());
+  for (const SqlCommand& c : commands) statements.push_back(PrepareOnServer(c.sql, c.params));
+  return OnStorage([&] { return server_->runAll(statements); });
 }
 
 void DbConnection::BeginTrans() {

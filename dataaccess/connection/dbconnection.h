@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -40,6 +41,10 @@ struct SqlBlob {
 // A parameter or field value: NULL, an integer, a text or bytes.
 using SqlValue = std::variant<std::monostate, int64_t, std::string, SqlBlob>;
 using SqlParams = std::vector<SqlValue>;
+struct SqlCommand {
+  std::string sql;
+  SqlParams params;
+};
 
 class DbConnection {
  public:
@@ -85,6 +90,9 @@ class DbConnection {
   Recordset Open(std::string_view sql, const SqlParams& params = {});
   // Runs one statement; the number of records it changed.
   int Execute(std::string_view sql, const SqlParams& params = {});
+  // Runs the commands in order, as Execute runs each; the number of records each changed. On
+  // a server they go in one exchange. A failure raises; the commands after it do not run.
+  std::vector<int> ExecuteAll(const std::vector<SqlCommand>& commands);
 
   void BeginTrans();
   void CommitTrans();
@@ -100,6 +108,8 @@ class DbConnection {
   std::string path_;
   sqlite3* db_ = nullptr;
   std::unique_ptr<valdo::modeltool::storage::Database> server_;
+  static constexpr size_t kMaxSeenTexts = 4096;
+  std::unordered_set<std::string> seenOnServer_;
 };
 
 // BeginTrans now; RollbackTrans when it goes away without Commit.

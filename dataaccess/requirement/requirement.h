@@ -22,6 +22,7 @@
 namespace tessaly {
 
 class DbConnection;
+struct SqlCommand;
 class ElementList;
 class RequirementTXData;
 class RequirementLog;
@@ -204,6 +205,12 @@ class Requirement final : public com::DispatchObject<Requirement, _Requirement> 
   // number of rows touched, more than 1 when the element holds duplicates of the name.
   int32_t SaveOneTagValue(DbConnection& connection, const std::string& objectId, std::string name,
                           const std::string& type, const std::string& value);
+  // The two statements of that write: the update of the stored row (none for an element not
+  // stored yet) and the insert for when the update finds no row.
+  std::optional<SqlCommand> TagUpdateCommand(const std::string& objectId, std::string name, const std::string& type,
+                                             const std::string& value) const;
+  SqlCommand TagInsertCommand(const std::string& objectId, std::string name, const std::string& type,
+                              const std::string& value) const;
   void AddTagDirectly(const std::string& name, const std::string& type, const std::string& value);
   void DeleteTagValue(const std::string& name);
   void SetAttributesFromTags(const std::string& elementName, const std::string& notes, const std::string& author,

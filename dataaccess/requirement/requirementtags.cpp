@@ -139,8 +139,30 @@ void Requirement::SaveTagValuesOver(DbConnection& connection) {
   bool duplicates = false;
   try {
     DbTransaction transaction(connection);
-    for (const auto& [name, text] : TagCache_->Entries())
-      if (SaveOneTagValue(connection, id, name, TagAttribute::GetTagType(name), text) > 1) duplicates = true;
+    // Every update first, then the inserts of the names no row held: two exchanges on a server
+    // however many tags there are.
+    const auto& entries = TagCache_->Entries();
+    std::vector<SqlCommand> updates;
+    std::vector<size_t> updated;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const auto& [name, text] = entries[i];
+      if (auto update = TagUpdateCommand(id, name, TagAttribute::GetTagType(name), text)) {
+        updates.push_back(std::move(*update));
+        updated.push_back(i);
+      }
+    }
+    std::vector<bool> stored(entries.size(), false);
+    std::vector<int> counts = connection.ExecuteAll(updates);
+    for (size_t i = 0; i < counts.size(); ++i) {
+      if (counts[i] > 0) stored[updated[i]] = true;
+      if (counts[i] > 1) duplicates = true;
+    }
+    std::vector<SqlCommand> inserts;
+    for (size_t i = 0; i < entries.size(); ++i)
+      if (!stored[i])
+        inserts.push_back(TagInsertCommand(id, entries[i].first, TagAttribute::GetTagType(entries[i].first),
+                                           entries[i].second));
+    connection.ExecuteAll(inserts);
     transaction.Commit();
   } catch (...) {
     WriteErrorLine("Requirement::SaveTagValues", CurrentFailure(), "ConnErrHandler");

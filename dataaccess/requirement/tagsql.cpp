@@ -1,4 +1,6 @@
 // Requirement: one tag written over the direct connection, every text bound as a parameter.
+#include <optional>
+
 #include "connection/dbconnection.h"
 #include "idmap/guidfactory.h"
 #include "manager/globalvariables.h"
@@ -9,43 +11,62 @@
 
 namespace tessaly {
 
-int32_t Requirement::SaveOneTagValue(DbConnection& connection, const std::string& objectId, std::string name,
-                                     const std::string& type, const std::string& value) {
+namespace {
+
+bool IsIdName(const std::string& name) { return valdo::text::ToLowerAscii(name) == "id"; }
+
+bool IsMemo(const std::string& name, const std::string& type, const std::string& value) {
+  return type == "Memo" || name == "RTFDetail" || valdo::text::Utf8ToUtf16(value).size() > kMaxTagValueLength;
+}
+
+}  // namespace
+
+std::optional<SqlCommand> Requirement::TagUpdateCommand(const std::string& objectId, std::string name,
+                                                        const std::string& type, const std::string& value) const {
   GlobalVariables& g = Globals();
-  const bool isId = valdo::text::ToLowerAscii(name) == "id";
+  const bool isId = IsIdName(name);
   if (isId) name = "id";
-  const bool memo = type == "Memo" || name == "RTFDetail" || valdo::text::Utf8ToUtf16(value).size() > kMaxTagValueLength;
+  if (!(ObjStatus & StatusNoNew) && !(g.SysMLMode && (name == "id" || name == "text"))) return std::nullopt;
+  const bool memo = IsMemo(name, type, value);
   const std::string q = GlobalFunctions::QuoteColumnName("Value");
   const std::string renameId = isId ? "Property='id', " : "";
+  std::string set = memo ? q + "='<memo>', Notes=" + (value.empty() ? "NULL" : "?") : q + "=" + (value.empty() ? "NULL" : "?");
+  SqlParams params;
+  if (!value.empty()) params.emplace_back(value);
+  params.emplace_back(name);
+  // SQLite and PostgreSQL compare texts with their case, where the other databases do not: a
+  // stored "ID" must still be found to be renamed.
+  const bool caseSensitive = g.DatabaseType == DbSqlite || g.DatabaseType == DbPostgres;
+  const std::string property = isId && caseSensitive ? "lower(Property)=?" : "Property=?";
+  return SqlCommand{"update t_objectproperties set " + renameId + set + " where Object_ID=" + objectId + " and " + property,
+                    std::move(params)};
+}
 
-  if ((ObjStatus & StatusNoNew) || (g.SysMLMode && (name == "id" || name == "text"))) {
-    std::string set = memo ? q + "='<memo>', Notes=" + (value.empty() ? "NULL" : "?") : q + "=" + (value.empty() ? "NULL" : "?");
-    SqlParams params;
-    if (!value.empty()) params.emplace_back(value);
-    params.emplace_back(name);
-    // SQLite compares texts with their case, where the other databases do not: a stored "ID"
-    // must still be found to be renamed.
-    const std::string property = isId && g.DatabaseType == DbSqlite ? "lower(Property)=?" : "Property=?";
-    int changed = connection.Execute(
-        "update t_objectproperties set " + renameId + set + " where Object_ID=" + objectId + " and " + property, params);
-    if (changed > 0) return changed;
-  }
-
-  const bool oracle = g.DatabaseType == DbOracle;
+SqlCommand Requirement::TagInsertCommand(const std::string& objectId, std::string name, const std::string& type,
+                                         const std::string& value) const {
+  if (IsIdName(name)) name = "id";
+  const bool memo = IsMemo(name, type, value);
+  const std::string q = GlobalFunctions::QuoteColumnName("Value");
+  const bool oracle = Globals().DatabaseType == DbOracle;
   const std::string k = oracle ? "PropertyID," : "";
   const std::string s = oracle ? "PROPERTYID_SEQ.NEXTVAL," : "";
   const std::string guid = "'" + GUIDFactory::GetGUID() + "')";
   std::string columns = "insert into t_objectproperties(" + k + "Object_ID, Property, ";
-  SqlParams params{name};
-  if (!memo && !value.empty()) {
-    connection.Execute(columns + q + ", tl_guid) values(" + s + objectId + ",?,?," + guid, {name, value});
-  } else if (!memo) {
-    connection.Execute(columns + "tl_guid) values(" + s + objectId + ",?," + guid, params);
-  } else if (!value.empty()) {
-    connection.Execute(columns + q + ", Notes, tl_guid) values(" + s + objectId + ",?,'<memo>',?," + guid, {name, value});
-  } else {
-    connection.Execute(columns + q + ", tl_guid) values(" + s + objectId + ",?,'<memo>'," + guid, params);
+  if (!memo && !value.empty()) return {columns + q + ", tl_guid) values(" + s + objectId + ",?,?," + guid, {name, value}};
+  if (!memo) return {columns + "tl_guid) values(" + s + objectId + ",?," + guid, {name}};
+  if (!value.empty())
+    return {columns + q + ", Notes, tl_guid) values(" + s + objectId + ",?,'<memo>',?," + guid, {name, value}};
+  return {columns + q + ", tl_guid) values(" + s + objectId + ",?,'<memo>'," + guid, {name}};
+}
+
+int32_t Requirement::SaveOneTagValue(DbConnection& connection, const std::string& objectId, std::string name,
+                                     const std::string& type, const std::string& value) {
+  if (std::optional<SqlCommand> update = TagUpdateCommand(objectId, name, type, value)) {
+    int changed = connection.Execute(update->sql, update->params);
+    if (changed > 0) return changed;
   }
+  SqlCommand insert = TagInsertCommand(objectId, name, type, value);
+  connection.Execute(insert.sql, insert.params);
   return 1;
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 
 #include <filesystem>
 #include <string>
@@ -76,7 +77,13 @@ struct ServerStatement {
     rows = 0;
   }
   void param(int index, std::string value, bool null, int format);
+  // Sends and waits for the answer.
   void execute();
+  // Only sends (in a pipeline); take() then keeps the answer that came back for it.
+  bool send();
+  void take(PGresult* r);
+  template <class Call>
+  PGresult* withParameters(Call&& call);
   const char* value(int column) const { return PQgetvalue(result, row, column); }
 };
 
@@ -96,7 +103,9 @@ struct ServerSession {
 
   // The error of a result (or of the connection), with the server and database named when the
   // connection itself failed.
-  [[noreturn]] void fail(PGresult* r) const {
+  [[noreturn]] void fail(PGresult* r) const { throw errorOf(r); }
+  // Takes the result.
+  StorageError errorOf(PGresult* r) const {
     std::string message;
     if (r) {
       const char* primary = PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY);
@@ -106,10 +115,11 @@ struct ServerSession {
     if (message.empty()) message = PQerrorMessage(conn);
     while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
     if (r) PQclear(r);
-    if (broken)
-      throw StorageError(kServerUnreachable, "The connection to the " + described + " failed: " + message);
-    throw StorageError(kServerFailed, message);
+    if (broken) return StorageError(kServerUnreachable, "The connection to the " + described + " failed: " + message);
+    return StorageError(kServerFailed, message);
   }
+
+  std::vector<int> runPipelined(const std::vector<ServerStatement*>& statements);
 
   // Runs commands without parameters; throws on failure.
   void exec(const std::string& sql) {
@@ -129,21 +139,41 @@ void ServerStatement::param(int index, std::string value, bool null, int format)
   formats[index - 1] = format;
 }
 
-void ServerStatement::execute() {
+template <class Call>
+PGresult* ServerStatement::withParameters(Call&& call) {
   std::vector<const char*> pointers(values.size());
   std::vector<int> lengths(values.size());
   for (size_t i = 0; i < values.size(); ++i) {
     pointers[i] = isNull[i] ? nullptr : values[i].c_str();
     lengths[i] = static_cast<int>(values[i].size());
   }
-  const int n = static_cast<int>(values.size());
-  PGresult* r = name.empty()
-                    ? PQexecParams(session->conn, sql.text.c_str(), n, sql.unused.data(), pointers.data(), lengths.data(),
-                                   formats.data(), 0)
-                    : PQexecPrepared(session->conn, name.c_str(), n, pointers.data(), lengths.data(),
-                                     formats.data(), 0);
+  return call(static_cast<int>(values.size()), pointers.data(), lengths.data());
+}
+
+void ServerStatement::execute() {
+  PGresult* r = withParameters([&](int n, const char* const* pointers, const int* lengths) {
+    return name.empty() ? PQexecParams(session->conn, sql.text.c_str(), n, sql.unused.data(), pointers, lengths,
+                                       formats.data(), 0)
+                        : PQexecPrepared(session->conn, name.c_str(), n, pointers, lengths, formats.data(), 0);
+  });
   ExecStatusType st = PQresultStatus(r);
   if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) session->fail(r);
+  take(r);
+}
+
+bool ServerStatement::send() {
+  int sent = 0;
+  withParameters([&](int n, const char* const* pointers, const int* lengths) {
+    sent = name.empty() ? PQsendQueryParams(session->conn, sql.text.c_str(), n, sql.unused.data(), pointers, lengths,
+                                            formats.data(), 0)
+                        : PQsendQueryPrepared(session->conn, name.c_str(), n, pointers, lengths, formats.data(), 0);
+    return nullptr;
+  });
+  return sent == 1;
+}
+
+void ServerStatement::take(PGresult* r) {
+  clear();
   result = r;
   executed = true;
   row = -1;
@@ -168,6 +198,60 @@ namespace {
 void ExecuteIfNeeded(ServerStatement* s) {
   if (!s->executed) s->execute();
 }
+
+}  // namespace
+
+// Every statement is sent before the first answer is read: one exchange with the server for
+// all of them. After a failure the server skips the rest, so nothing after it is applied.
+std::vector<int> ServerSession::runPipelined(const std::vector<ServerStatement*>& statements) {
+  if (PQenterPipelineMode(conn) != 1) fail(nullptr);
+  bool sent = true;
+  for (ServerStatement* s : statements) {
+    if (!s->send()) {
+      sent = false;
+      break;
+    }
+  }
+  if (!sent || PQpipelineSync(conn) != 1) {
+    StorageError error = errorOf(nullptr);
+    PQexitPipelineMode(conn);
+    throw error;
+  }
+  std::vector<int> counts;
+  counts.reserve(statements.size());
+  std::optional<StorageError> first;
+  for (ServerStatement* s : statements) {
+    PGresult* r = PQgetResult(conn);
+    if (!r) {  // the connection broke
+      if (!first) first = errorOf(nullptr);
+      break;
+    }
+    ExecStatusType st = PQresultStatus(r);
+    if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
+      changes = 0;
+      s->take(r);
+      counts.push_back(changes);
+    } else if (st == PGRES_PIPELINE_ABORTED) {
+      PQclear(r);
+    } else {
+      StorageError e = errorOf(r);
+      if (!first) first = e;
+    }
+    // Each statement's answers end with a null result.
+    while (PGresult* more = PQgetResult(conn)) PQclear(more);
+  }
+  // Up to the synchronisation point, then the connection leaves the pipeline.
+  for (PGresult* r; (r = PQgetResult(conn)) != nullptr;) {
+    bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+    PQclear(r);
+    if (sync) break;
+  }
+  PQexitPipelineMode(conn);
+  if (first) throw *first;
+  return counts;
+}
+
+namespace {
 
 bool IsLoginRefusal(PGconn* conn) {
   if (PQconnectionNeedsPassword(conn)) return true;
@@ -652,6 +736,23 @@ void Database::execScript(std::string_view sql) {
     sqlite3_free(err);
     throw StorageError(sqlite3_extended_errcode(db_), message);
   }
+}
+
+std::vector<int> Database::runAll(std::vector<Statement>& statements) {
+  std::vector<int> counts;
+  if (statements.empty()) return counts;
+  if (!server_) {
+    counts.reserve(statements.size());
+    for (Statement& s : statements) {
+      s.run();
+      counts.push_back(changes());
+    }
+    return counts;
+  }
+  std::vector<ServerStatement*> list;
+  list.reserve(statements.size());
+  for (Statement& s : statements) list.push_back(s.server_);
+  return server_->runPipelined(list);
 }
 
 int64_t Database::lastInsertId() const {

@@ -40,6 +40,14 @@ inline std::string NewFixtureOn(Backend backend, const std::string& hint, const 
   return location;
 }
 
+// The project string with the tool's own items (";User=...;Password=..." and the like): before
+// "Connect=" on a server, where the database's own items run to the end.
+inline std::string WithProjectItems(const std::string& location, const std::string& items) {
+  size_t connect = location.find(";Connect=");
+  if (connect == std::string::npos) return location + items;
+  return location.substr(0, connect) + items + location.substr(connect);
+}
+
 // How each backend reports a table that does not exist.
 inline std::string MissingTableText(Backend backend, const std::string& table) {
   return backend == Backend::File ? "no such table: " + table : "relation \"" + table + "\" does not exist";

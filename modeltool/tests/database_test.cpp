@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "modeltool/storage/schema.h"
+#include "backends.h"
 #include "test_files.h"
 
 namespace valdo::modeltool::storage {
@@ -160,6 +161,65 @@ TEST(DatabaseTest, BusyTimeoutGivesUpWithSqlitesError) {
     EXPECT_EQ(e.code() & 0xff, SQLITE_BUSY);
   }
 }
+
+}  // namespace
+}  // namespace valdo::modeltool::storage
+
+namespace valdo::modeltool::storage {
+namespace {
+
+using testing::Backend;
+using testing::Count;
+
+class BatchTest : public ::testing::TestWithParam<Backend> {
+ protected:
+  std::vector<Statement> Updates(Database& db, std::initializer_list<const char*> names) {
+    std::vector<Statement> list;
+    for (const char* name : names) {
+      list.push_back(db.prepare("update t_genopt set \"Option\" = 'seen' where AppliesTo = ?", false));
+      list.back().bind(1, name);
+    }
+    return list;
+  }
+};
+
+TEST_P(BatchTest, AnswersTheRowsEachStatementChangedInOrder) {
+  Database db(testing::NewBaseProjectOn(GetParam(), "batch-counts"), Database::OpenMode::Existing);
+  db.execScript("insert into t_genopt(AppliesTo) values('one'); insert into t_genopt(AppliesTo) values('two'); "
+                "insert into t_genopt(AppliesTo) values('two')");
+  Transaction tx(db);
+  std::vector<Statement> list = Updates(db, {"two", "none", "one"});
+  list.push_back(db.prepare("insert into t_package(Name, Parent_ID) values(?, 0)", false));
+  list.back().bind(1, "batched");
+  EXPECT_EQ(db.runAll(list), (std::vector<int>{2, 0, 1, 1}));
+  tx.commit();
+  EXPECT_EQ(Count(db, "select count(*) from t_genopt where \"Option\" = 'seen'"), 3);
+  EXPECT_EQ(Count(db, "select Package_ID from t_package where Name = 'batched'"), db.lastInsertId());
+  std::vector<Statement> none;
+  EXPECT_TRUE(db.runAll(none).empty());
+}
+
+TEST_P(BatchTest, AFailureStopsTheRestRollsBackAndLeavesTheConnectionUsable) {
+  Database db(testing::NewBaseProjectOn(GetParam(), "batch-failure"), Database::OpenMode::Existing);
+  db.execScript("insert into t_genopt(AppliesTo) values('before'); insert into t_genopt(AppliesTo) values('after')");
+  const int64_t model = Count(db, "select min(Package_ID) from t_package");
+  {
+    Transaction tx(db);
+    std::vector<Statement> list = Updates(db, {"before"});
+    list.push_back(db.prepare("insert into t_package(Package_ID, Name) values(?, 'twice')", false));
+    list.back().bind(1, model);
+    std::vector<Statement> rest = Updates(db, {"after"});
+    list.push_back(std::move(rest.front()));
+    EXPECT_THROW(db.runAll(list), StorageError);
+  }
+  EXPECT_FALSE(db.inTransaction());
+  EXPECT_EQ(Count(db, "select count(*) from t_genopt where \"Option\" is not null"), 0);
+  std::vector<Statement> again = Updates(db, {"after"});
+  EXPECT_EQ(db.runAll(again), (std::vector<int>{1}));
+  EXPECT_EQ(Count(db, "select count(*) from t_genopt where \"Option\" = 'seen'"), 1);
+}
+
+VALDO_ON_BOTH_BACKENDS(BatchTest);
 
 }  // namespace
 }  // namespace valdo::modeltool::storage

@@ -61,11 +61,7 @@ class RepositoryFileTest : public ::testing::Test {
   std::string WithLogin(const std::string& login, const std::string& password) const {
     return WithItems(";User=" + login + ";Password=" + password);
   }
-  std::string WithItems(const std::string& items) const {
-    size_t connect = path_.find(";Connect=");
-    if (connect == std::string::npos) return path_ + items;
-    return path_.substr(0, connect) + items + path_.substr(connect);
-  }
+  std::string WithItems(const std::string& items) const { return WithProjectItems(path_, items); }
 
   std::string path_;
   ComPtr<IRepository> repo_;

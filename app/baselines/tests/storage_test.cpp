@@ -91,10 +91,10 @@ TEST(ProjectString, RepositoriesThatCannotBeOpenedGiveAClearReason) {
   } cases[] = {
       {"jet_file", (folder / "old.tlp").string(), "Jet project files"},
       {"missing_file", (folder / "none.qtl").string(), "does not exist"},
-      {"postgresql_server", "Team --- DBType=4;Connect=Provider=MSDASQL.1;Driver={PostgreSQL Unicode};Pwd=secret",
-       "PostgreSQL"},
+      {"postgresql_without_server", "Team --- DBType=4;Connect=Provider=MSDASQL.1;Driver={PostgreSQL Unicode};Pwd=secret",
+       "names no server"},
       {"other_server", "Team --- DBType=1;Connect=Provider=SQLOLEDB.1;Password=secret;Data Source=db1",
-       "not supported"},
+       "not PostgreSQL"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

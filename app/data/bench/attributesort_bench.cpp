@@ -1,6 +1,6 @@
-// Sorting 100,000 requirement IDs (as text and as numbers) and dates with the attribute
-// order, beside std::sort of the same values as plain strings and doubles. Best of five,
-// alternating; the aim is 3x.
+// Sorting 100,000 requirement IDs (as text and as numbers) and dates in the attribute order,
+// each text read once into its sort key (the time includes reading them), beside std::sort of
+// the same values as plain strings and doubles. Best of five, alternating; the aim is 3x.
 #include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
@@ -24,7 +24,6 @@ constexpr int kCount = 100000;
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   using dorvane::AttributeValueSources;
-  using dorvane::CompareAttributeValues;
   namespace kind = dorvane::sortkind;
   const AttributeValueSources none;
   std::mt19937 random(11);
@@ -47,10 +46,15 @@ int main(int argc, char** argv) {
     std::sort(values.begin(), values.end(), less);
     return Seconds(start);
   };
-  auto by = [&](int32_t id, int32_t k) {
-    return [&none, id, k](const std::string& a, const std::string& b) {
-      return CompareAttributeValues(none, id, a, b, k) < 0;
-    };
+  auto byKeys = [&none](const std::vector<std::string>& texts, int32_t id, int32_t k) {
+    const auto start = Clock::now();
+    std::vector<dorvane::AttributeSortKey> keys;
+    keys.reserve(texts.size());
+    for (const std::string& t : texts) keys.push_back(dorvane::MakeAttributeSortKey(none, id, t, k));
+    std::sort(keys.begin(), keys.end(), [](const dorvane::AttributeSortKey& a, const dorvane::AttributeSortKey& b) {
+      return dorvane::CompareAttributeSortKeys(a, b) < 0;
+    });
+    return Seconds(start);
   };
   const struct {
     const char* name;
@@ -67,8 +71,9 @@ int main(int argc, char** argv) {
         [&] {
           return row.numbers ? time(*row.numbers, std::less<double>()) : time(row.texts, std::less<std::string>());
         },
-        [&] { return time(row.texts, by(row.id, row.kind)); });
+        [&] { return byKeys(row.texts, row.id, row.kind); });
     valdo::testsupport::PrintFigure(figure);
+    std::printf("RATIO\t%s\t%.2fx (aim <= 3x)\n", row.name, figure.ours / figure.reference);
   }
   return 0;
 }

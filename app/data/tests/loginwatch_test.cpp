@@ -130,9 +130,10 @@ class ScriptedOpen : public ::testing::Test {
 
   DorvaneSession session_;
   com::ComPtr<FakeManager> fake_ = com::MakeCom<FakeManager>();
-  std::unique_ptr<CDorvaneData> data_;
+  // Before the data object: its login watcher writes to them until the data object ends it.
   dorvane::testing::MessageBoxes boxes_;
   dorvane::testing::DebugLines log_;
+  std::unique_ptr<CDorvaneData> data_;
   int asked_ = 0;
 };
 

@@ -9,7 +9,8 @@
 
 #include "data/session.h"
 #include "editor/request.h"
-#include "editor/requirementpane.h"
+#include "editor/requirementview.h"
+#include "editor/requirementdialog.h"
 #include "shell/dorvanehint.h"
 #include "editor/requestsheet.h"
 #include "modeltool/element.h"
@@ -40,6 +41,7 @@ class RecordingPage : public CRequestSheet {
   void InitData() override { log_.push_back("InitData " + windowTitle().toStdString()); }
   void InitDataAtSelect() override { log_.push_back("AtSelect " + windowTitle().toStdString()); }
   void SelectItem(int32_t tlaid) override { selected = tlaid; }
+  void OnReloadLookups() override { log_.push_back("Reload " + windowTitle().toStdString()); }
   bool OnApply(bool) override {
     if (rename.empty()) return true;
     GetRequirement()->put_Name(rename);
@@ -365,10 +367,15 @@ TEST_F(EditorTest, DeleteRemovesTheRequirementForGoodAndAnnouncesKindTwo) {
 TEST_F(EditorTest, ThePaneShowsWhatTheUpdatesAskAndTakesTheOwedLockWhenEntered) {
   auto r = Requirements()[2];
   threePane_ = true;
-  RequirementPane pane(Context(), nullptr);
+  CRequirementView pane(Context(), nullptr);
   pane.resize(600, 400);
   pane.show();
   QApplication::setActiveWindow(&pane);
+  CDorvaneHint opened;
+  opened.SetValue(hint::kProjectOpened);
+  pane.OnUpdateSheet(hint::kFrameCommand, &opened);
+  // The new requirement of the open took the focus; the user leaves the pane.
+  if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
   CDorvaneHint show;
   show.SetValue(r->get_TLAID());
   show.SetParam(1);
@@ -382,6 +389,13 @@ TEST_F(EditorTest, ThePaneShowsWhatTheUpdatesAskAndTakesTheOwedLockWhenEntered) 
   QApplication::processEvents();
   EXPECT_FALSE(c.IsLockDeferred());
   EXPECT_NE(Style(*r).find("Locked=true;"), std::string::npos);
+
+  log_.clear();
+  CDorvaneHint members;
+  pane.OnUpdateSheet(hint::kMembersChanged, &members);
+  EXPECT_EQ(std::count_if(log_.begin(), log_.end(), [](const std::string& l) { return l.rfind("Reload ", 0) == 0; }),
+            static_cast<long>(c.PageCount()))
+      << "every page reloads its choice lists";
 
   CDorvaneHint newOne;
   newOne.SetValue(hint::kNewRequirement);

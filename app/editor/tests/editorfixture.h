@@ -31,6 +31,19 @@ inline std::vector<valdo::com::ComPtr<tessaly::_Requirement>> AllRequirements(CD
   return out;
 }
 
+// The editor's window for a controller driven without pages.
+class NoView : public EditorView {
+ public:
+  CRequestSheet* CreatePage(const PageRow&) override { return nullptr; }
+  void DestroyPages() override {}
+  void SetTabs(const std::vector<std::pair<std::string, int>>&) override {}
+  void ShowPage(int) override {}
+  void SetRedraw(bool) override {}
+  void EditorModified(bool) override {}
+  void EditorReadOnly(bool) override {}
+  void UpdateSheet(int, int32_t) override {}
+};
+
 // A shown editor in normal mode over the project, its modified notices recorded.
 inline std::unique_ptr<CRequest> MakeShownEditor(CDorvaneData& data, DorvaneSession& session,
                                                  std::vector<bool>& modified) {

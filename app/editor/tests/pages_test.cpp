@@ -32,18 +32,6 @@ using tessaly::_Requirement;
 
 // --- The page base without a project.
 
-class NoView : public EditorView {
- public:
-  CRequestSheet* CreatePage(const PageRow&) override { return nullptr; }
-  void DestroyPages() override {}
-  void SetTabs(const std::vector<std::pair<std::string, int>>&) override {}
-  void ShowPage(int) override {}
-  void SetRedraw(bool) override {}
-  void EditorModified(bool) override {}
-  void EditorReadOnly(bool) override {}
-  void UpdateSheet(int, int32_t) override {}
-};
-
 // A page with a splitter placeholder 100 px above the bottom of its 400 px template (or 200 px
 // from the top), margins 120 above and 80 below.
 class SplitterPage : public CRequestSheet {

@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "data/attributevalues.h"
+#include "platform/com/variant.h"
 #include "listfixture.h"
 
 namespace dorvane {
@@ -18,7 +21,7 @@ TEST(ParseLeadingInteger, TakesTheFirstRunOfDigitsAndAMinusDirectlyBeforeIt) {
     const char* text;
     int32_t value;
   } rows[] = {{"", 0}, {"none", 0}, {"x -2", -2}, {"3-a", 3}, {"- 5", 5}, {"ab-7cd", -7}, {"1 2", 1},
-              {"99999999999", 2147483647}};
+              {"99999999999", 2147483647}, {"-99999999999999999999", -2147483647 - 1}};
   for (const auto& r : rows) EXPECT_EQ(ParseLeadingInteger(r.text), r.value) << r.text;
 }
 
@@ -49,6 +52,11 @@ TEST(CompareAttributeValues, EachSortKindOrdersItsWay) {
       {"before_1899_earlier_day_first", 182, 16, "1899/12/27 23:00:00", "1899/12/28 01:00:00", -1},
       {"unknown_kind_equal", 178, 8, "a", "b", 0},
       {"version_as_decimal_number", 217, 0, "1.10", "1.9", -1},
+      {"text_by_utf16_units_above_the_surrogates", 178, 1, "\uFF01", "\U0001F600", 1},
+      {"text_by_utf16_units_below_the_surrogates", 178, 1, "\uD7FF", "\U0001F600", -1},
+      {"date_leap_day", 182, 16, "2024/02/29 23:59", "2024/03/01", -1},
+      {"date_no_such_day_is_no_date", 182, 16, "2023/02/29", "2023/03/01", 1},
+      {"date_with_blank_after_it_is_no_date", 182, 16, "2023/03/01 ", "2023/03/01", 1},
   };
   for (const auto& r : rows) {
     const int c = CompareAttributeValues(none, r.id, r.a, r.b, r.kind);
@@ -56,6 +64,7 @@ TEST(CompareAttributeValues, EachSortKindOrdersItsWay) {
   }
   EXPECT_EQ(GetLevelValue(none, "Medium"), 2);
   EXPECT_EQ(GetLevelValue(none, "medium"), 0);
+  EXPECT_EQ(GetLevelValue(none, ""), 0);
 }
 
 TEST(CompareAttributeValues, RandomDateTextsSortInAStrictWeakOrder) {
@@ -81,9 +90,45 @@ TEST(CompareAttributeValues, RandomDateTextsSortInAStrictWeakOrder) {
     const std::string &a = texts[i], &b = texts[i + 1], &c = texts[i + 2];
     EXPECT_FALSE(less(a, a));
     EXPECT_EQ(CompareAttributeValues(none, 182, a, b, 0), -CompareAttributeValues(none, 182, b, a, 0)) << a << " " << b;
-    if (!less(b, a) && !less(c, b)) EXPECT_FALSE(less(c, a)) << a << " " << b << " " << c;
+    if (!less(b, a) && !less(c, b)) {
+      EXPECT_FALSE(less(c, a)) << a << " " << b << " " << c;
+    }
   }
   EXPECT_EQ(texts.back(), "") << "empty texts last";
+}
+
+TEST(AttributeSortKey, DatesReadOnceAgreeWithTheFullReading) {
+  // The sort key reads the plain form itself; every text the full reading takes must give
+  // the same second, and every text it refuses in that form must not become a date.
+  const AttributeValueSources none;
+  std::mt19937 random(3);
+  const char* shapes[] = {"%d/%d/%d", "%d-%d-%d", "%d/%d/%d %d:%d", "%d-%d-%d %d:%d:%d", "%d/%d-%d", "%d/%d/%d %d:%d:"};
+  char buffer[64];
+  for (int i = 0; i < 20000; ++i) {
+    const char* shape = shapes[random() % std::size(shapes)];
+    std::snprintf(buffer, sizeof buffer, shape, 1890 + random() % 200, random() % 14, random() % 33, random() % 26,
+                  random() % 62, random() % 62);
+    double day = 0;
+    const bool full = valdo::com::ParseOleDate(buffer, day);
+    const AttributeSortKey key = MakeAttributeSortKey(none, 182, buffer, 0);
+    if (full) {
+      ASSERT_TRUE(key.valid) << buffer;
+      const double linear = day > -5.787037037037037e-6 ? day : 2 * std::ceil(day) - day;
+      EXPECT_EQ(key.number, std::llround(linear * 86400.0)) << buffer;
+    }
+  }
+}
+
+TEST(AttributeSortKey, DecimalsReadOnceAgreeWithTheCLibrary) {
+  const AttributeValueSources none;
+  const char* texts[] = {"", "-", ".", "1.", ".5", "-0", "0.1", "-12.75", "007", "1.2.3", " 4", "+4", "4x", "1e3",
+                         "123456789012345678901234567890", "0x10", "nan", "-.5", "3.14159265358979323846"};
+  for (const char* t : texts) {
+    const AttributeSortKey key = MakeAttributeSortKey(none, 217, t, 0);
+    const double c = std::atof(t);
+    if (std::isnan(c)) EXPECT_TRUE(std::isnan(key.decimal)) << t;
+    else EXPECT_EQ(key.decimal, c) << t;
+  }
 }
 
 class ListOrders : public testing::ListFixture {};
@@ -96,9 +141,16 @@ TEST_F(ListOrders, StatusesSortByTheirPositionInTheProjectAndUnknownOnesLast) {
   cache_->Load();
   EXPECT_EQ(cache_->StatusPosition("Done"), 2);
   EXPECT_EQ(cache_->StatusPosition("Other"), 3) << "the list's length, as a search would give";
-  session_.OptionMap["ReqIDSortAsNumber"] = "true";
-  data_->m_pRequirementAttributeFactory->ApplyProjectDefaults({});
-  EXPECT_LT(CompareAttributeValues(s, 177, "9", "10", 0), 0) << "ReqIDSortAsNumber";
+  const struct {
+    const char* option;
+    bool numbers;
+  } idSorts[] = {{nullptr, false}, {"FALSE", false}, {"true", true}};
+  for (const auto& c : idSorts) {
+    if (c.option) session_.OptionMap["ReqIDSortAsNumber"] = c.option;
+    else session_.OptionMap.erase("ReqIDSortAsNumber");
+    data_->m_pRequirementAttributeFactory->ApplyProjectDefaults({});
+    EXPECT_EQ(CompareAttributeValues(s, 177, "10", "9", 0) > 0, c.numbers) << (c.option ? c.option : "absent");
+  }
 }
 
 }  // namespace

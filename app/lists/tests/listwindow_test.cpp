@@ -8,6 +8,7 @@
 #include "search/searchreqdialog.h"
 #include "shell/dorvanehint.h"
 #include "ui/report/reportcolumn.h"
+#include "ui/report/reportpaintmanager.h"
 
 namespace dorvane {
 namespace {
@@ -285,6 +286,59 @@ TEST_F(ListWindow, ColumnSettings) {
   }
 }
 
+TEST_F(ListWindow, MembersRelationsAndOptionGroupsReachTheRows) {
+  session_.OptionMap["RequirementListItemList_Custom"] = "177,178,198,";
+  auto w = Window(ListDataKind::Requirement, "P1");
+  auto& control = *w->GetReportControl();
+  auto text = [&](const char* row, const char* column) {
+    valdo::ui::ReportColumn* c = control.findColumn(column);
+    return c && RowOf(*w, row) ? RowOf(*w, row)->item(c->itemIndex())->caption().toStdString() : std::string("-");
+  };
+  // 10 with an assigned-member column: the rows read their members again.
+  EXPECT_EQ(text("Deep", "198").find("dave"), std::string::npos);
+  auto dave = Requirement("Deep")->GetMemberItemList()->AddNew("dave");
+  ASSERT_TRUE(dave);
+  dave->put_Role("Assigned member");
+  ASSERT_TRUE(dave->Update()) << dave->GetLastError();
+  EXPECT_EQ(text("Deep", "198").find("dave"), std::string::npos) << "read once, kept";
+  Update(*w, hint::kMembersChanged, 0);
+  EXPECT_NE(text("Deep", "198").find("dave"), std::string::npos) << text("Deep", "198");
+  // 6 refreshes both requirements' rows.
+  Requirement("Done")->put_Name("Done again");
+  Update(*w, hint::kRelationAdded, Handle("Plain"), Handle("Done"));
+  EXPECT_EQ(text("Done", "178"), "Done again");
+
+  // 4096 by group: 2 rebuilds the columns, 18 takes another set by name, 9 refreshes the texts,
+  // 14 the font, 1 the status colours.
+  session_.OptionMap["RequirementListItemList_Custom"] = "177,178,180,";
+  Update(*w, hint::kOptionsChanged, 2);
+  EXPECT_NE(control.findColumn("180"), nullptr);
+  EXPECT_EQ(control.findColumn("198"), nullptr);
+  session_.OptionMap["RequirementListItemList_Short"] = "178,";
+  std::string layout = "Short";
+  Update(*w, hint::kOptionsChanged, 18, 0, &layout);
+  EXPECT_EQ(control.findColumn("177"), nullptr);
+  EXPECT_NE(control.findColumn("178"), nullptr);
+  session_.OptionMap["RequirementListItemList_Short"] = "177,178,";
+  Update(*w, hint::kOptionsChanged, 18, 0, &layout);
+  EXPECT_EQ(text("Plain", "178"), "Plain");
+  Requirement("Plain")->put_Name("Plain, read again");
+  Update(*w, hint::kOptionsChanged, 9);
+  EXPECT_EQ(text("Plain", "178"), "Plain, read again");
+  session_.OptionMap["FontListSize"] = "17";
+  Update(*w, hint::kOptionsChanged, 14);
+  EXPECT_EQ(control.paintManager()->textFont().pointSize(), 17);
+  auto* finished = dynamic_cast<CListRequirementRecord*>(RowOf(*w, "Finished"));
+  ASSERT_TRUE(finished);
+  session_.OptionMap["UseTLColor"] = "false";
+  session_.OptionMap["ConsideredColor"] = "255";
+  Update(*w, hint::kOptionsChanged, 1);
+  EXPECT_EQ(finished->GetTextColor(), 255u);
+  session_.OptionMap["ConsideredColor"] = "65280";
+  Update(*w, hint::kOptionsChanged, 10);
+  EXPECT_EQ(finished->GetTextColor(), 65280u);
+}
+
 TEST_F(ListWindow, ThreePaneAlwaysEditsOnDoubleClick) {
   for (bool threePane : {false, true}) {
     session_.OptionMap["ListDoubleClickForEdit"] = "false";
@@ -421,6 +475,80 @@ TEST_F(ListCommands, DeleteRelationshipOfARelationRowBroadcastsTheRelationChange
     return &hint;
   }());
   EXPECT_EQ(control.rowCount(), 1);
+}
+
+}  // namespace
+}  // namespace dorvane
+
+namespace dorvane {
+namespace {
+
+TEST_F(ListCommands, DeleteCheckedRefusesWhenTheFirstIsInTheTrash) {
+  auto trash = data_->GetTrashPackage();
+  ASSERT_TRUE(trash);
+  auto w = Checked({"Plain", "Traced"});
+  ASSERT_TRUE(Requirement("Plain")->Move(trash->get_TLAID())) << Requirement("Plain")->GetLastError();
+  w->OnCommand(32952);
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"The item is already in trash."});
+  EXPECT_TRUE(deletes_.empty()) << "Traced is not in the trash, but it comes second";
+}
+
+// Change Category of checked rows in a project that numbers requirements by category.
+TEST(ListCheckedCategory, UnderIdsByCategoryTheChangedRequirementsGetNewIds) {
+  QtApartment apartment;
+  testing::MessageBoxes boxes;
+  const std::string path = (valdo::testsupport::NewFolder("category") / "ByCategory.qtlx").string();
+  auto fixture = valdo::modeltool::storage::BuildFixture(
+      path, {.packages = 1, .requirements = 3, .tagsPerRequirement = 2, .relations = 0, .historyPerRequirement = 0});
+  {
+    DorvaneSession session;
+    CDorvaneData data(session);
+    data.LoadAppSettings();
+    ASSERT_TRUE(data.m_pManager->OpenProjectWithDialog(path));
+    ASSERT_TRUE(data.m_pManager->SetOption("AutoIDType", "2"));
+    data.m_pManager->SaveSetting();
+    data.m_pManager->CloseProject(false);
+  }
+  testing::RunSqlite(path,
+                     "insert into t_xref (XrefID, Name, Type, Visibility, Behavior, [Partition], Namespace) values "
+                     "('{00000000-0000-0000-0000-0000000000AB}', 'Other', 'DorvaneCategory', 'Requirement', '3', "
+                     "'001', 'O-')");
+  testing::RunSqlite(path, "update t_propertytypes set Notes = 'Type=Enum;' || char(13) || char(10) || "
+                           "'Values=Requirement,Other;' where Property = 'RequirementCategory'");
+  DorvaneSession session;
+  CDorvaneData data(session);
+  data.LoadAppSettings();
+  ASSERT_TRUE(data.Open(path, false));
+  session.OptionMap["ListCheckBox"] = "true";
+  ListServices services;
+  services.session = &session;
+  services.data = &data;
+  std::vector<int> kinds;
+  services.broadcast = [&kinds](QObject*, int kind, CDorvaneHint&) { kinds.push_back(kind); };
+  CListRequirementDialog w(CreateListRecordDatas(ListDataKind::Requirement, services));
+  ListCommandHooks hooks;
+  hooks.chooseCategory = [](const std::string&, const std::string&) { return std::optional<std::string>("Other"); };
+  w.SetCommandHooks(hooks);
+  auto id = [&](int i) {
+    return testing::RunSqlite(path, "select Value from t_objectproperties where Property = 'RequirementID' and "
+                                    "Object_ID = " + std::to_string(fixture.requirementIds.at(static_cast<size_t>(i))));
+  };
+  auto handle = [&](int i) {
+    return data.m_pManager->GetElementTLAIDByTLID(tessaly::TypeRequirement,
+                                                  static_cast<int32_t>(fixture.requirementIds.at(static_cast<size_t>(i))));
+  };
+  const std::string before0 = id(0), before2 = id(2);
+  w.SetCheckById(handle(0), true);
+  w.SetCheckById(handle(1), true);
+  w.OnCommand(32975);
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{});
+  EXPECT_NE(id(0), before0);
+  // The new category's counter numbers them in the order checked.
+  EXPECT_EQ(id(0), "001");
+  EXPECT_EQ(id(1), "002");
+  EXPECT_EQ(id(2), before2) << "not checked";
+  EXPECT_EQ(kinds, (std::vector<int>{hint::kRefreshElement, hint::kRefreshElement}));
+  data.CloseProject();
 }
 
 }  // namespace

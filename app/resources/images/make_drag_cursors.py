@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the drag cursors, 32 x 32 on magenta with the hot spot at the arrow's tip (0, 0):
 105 move a requirement (arrow and sheet), 109 create a relationship (arrow, plus and sheet),
-110 assign a member (arrow, plus and person), 111 move a package (arrow and folder). Run it to
+110 assign a member (arrow, plus and person), 111 move a package (arrow and folder), 168 assign
+a member group (arrow, plus and two persons). Run it to
 write the PNGs beside it."""
 import os
 
@@ -47,6 +48,13 @@ def person(px):
     rect(px, 15, 20, 24, 28, (60, 120, 200))
 
 
+def group(px):
+    rect(px, 14, 15, 18, 19, (250, 210, 170))
+    rect(px, 13, 20, 19, 28, (60, 160, 90))
+    rect(px, 22, 15, 26, 19, (250, 210, 170))
+    rect(px, 21, 20, 27, 28, (60, 120, 200))
+
+
 def folder(px):
     rect(px, 14, 15, 19, 17, (240, 200, 80))
     rect(px, 14, 17, 28, 27, (240, 200, 80))
@@ -60,6 +68,6 @@ def cursor(*parts):
 
 
 here = os.path.dirname(os.path.abspath(__file__))
-for number, parts in ((105, (sheet,)), (109, (plus, sheet)), (110, (plus, person)), (111, (folder,))):
+for number, parts in ((105, (sheet,)), (109, (plus, sheet)), (110, (plus, person)), (111, (folder,)), (168, (plus, group))):
     with open(os.path.join(here, "cursor%d.png" % number), "wb") as f:
         f.write(png(cursor(*parts)))

@@ -23,6 +23,8 @@ TEST(StringTable, LookupsAndMessageKeys) {
       {"key_with_two_lines", "MSG:264",
        "Failed to run application.\nPlease confirm necessary application is installed correctly."},
       {"key_without_string", "MSG:99999", ""},
+      {"key_with_argument", "MSG:559:Design", "Relationship to the specified package (Design) cannot be added."},
+      {"argument_is_no_format", "MSG:559:%d%n", "Relationship to the specified package (%d%n) cannot be added."},
       {"plain_text", "Database is locked", "Database is locked"},
       {"other_prefix", "ERR:403", "ERR:403"},
       {"empty", "", ""},

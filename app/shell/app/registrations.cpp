@@ -3,8 +3,11 @@
 #include "baselines/baselineregistration.h"
 #include "docoutput/docoutputregistration.h"
 #include "editor/editorregistration.h"
+#include "exchange/exchangeregistration.h"
+#include "glossary/glossaryregistration.h"
 #include "lists/listregistration.h"
 #include "matrix/matrixregistration.h"
+#include "multiedit/multieditregistration.h"
 #include "options/optionregistration.h"
 #include "search/searchregistration.h"
 #include "shell/commands/framecommands.h"
@@ -24,6 +27,7 @@ void RegisterProgramCommands(ProgramRegistry& registry) {
   RegisterBaselines(registry);
   RegisterDocumentOutput(registry);
   RegisterEditor(registry);
+  RegisterGlossary(registry);
   RegisterLists(registry);
   RegisterOptions(registry);
   RegisterProjectTree(registry);
@@ -33,7 +37,9 @@ void RegisterProgramCommands(ProgramRegistry& registry) {
   RegisterReports(registry);
   RegisterSearch(registry);
   RegisterMatrix(registry);
+  RegisterMultiEdit(registry);
   RegisterSideTrees(registry);
+  RegisterListExchange(registry);
 }
 
 }  // namespace dorvane

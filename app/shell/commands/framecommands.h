@@ -20,6 +20,7 @@ struct _ElementList;
 namespace dorvane {
 
 class CMainFrame;
+class SheetProperty;
 struct ProgramRegistry;
 
 void RegisterMainCommands(ProgramRegistry& registry);
@@ -34,6 +35,13 @@ int DeleteItems(CMainFrame& frame, int32_t element, int mode);
 // window can be made (nothing is opened).
 bool ShowList(CMainFrame& frame, std::unique_ptr<ListProvider> provider, const std::string* tabName = nullptr,
               const std::string* title = nullptr);
+// The page ShowList opens, not yet shown; none when no list window can be made.
+std::unique_ptr<SheetProperty> MakeListPage(CMainFrame& frame, std::unique_ptr<ListProvider> provider,
+                                                  const std::string* tabName = nullptr,
+                                                  const std::string* title = nullptr);
+// The requirement window in change mode: a new change of the requirement, unless it is a change
+// itself, is not approved or its parent lock refuses.
+void NewChangeUnder(CMainFrame& frame, int32_t requirement);
 // The requirement list of a package (limited to its category) or of a requirement.
 void ViewRequireList(CMainFrame& frame, int32_t element);
 // The requirements assigned to the member selected in the member tree.

@@ -235,8 +235,11 @@ void Properties(CMainFrame& f) {
   if (window && window->SetRequirement(element)) window->Exec();
 }
 
-void NewChange(CMainFrame& f) {
-  int32_t element = f.GetActiveElement(false);
+void NewChange(CMainFrame& f) { NewChangeUnder(f, f.GetActiveElement(false)); }
+
+}  // namespace
+
+void NewChangeUnder(CMainFrame& f, int32_t element) {
   auto requirement = RequirementOf(f, element);
   // The menu state may be older than the requirement's.
   if (!requirement || requirement->get_IsChange() || !requirement->get_IsApproved()) return;
@@ -249,6 +252,8 @@ void NewChange(CMainFrame& f) {
   }
   window->Exec();
 }
+
+namespace {
 
 void NewComment(CMainFrame& f) {
   auto requirement = RequirementOf(f, f.GetActiveElement(false));
@@ -310,10 +315,10 @@ std::unique_ptr<ListProvider> MakeListProvider(CMainFrame& frame, ListKind kind)
   return it->second(frame);
 }
 
-bool ShowList(CMainFrame& frame, std::unique_ptr<ListProvider> provider, const std::string* tabName,
-              const std::string* title) {
+std::unique_ptr<SheetProperty> MakeListPage(CMainFrame& frame, std::unique_ptr<ListProvider> provider,
+                                            const std::string* tabName, const std::string* title) {
   const CommandFactories& f = Factories(frame);
-  if (!provider || !f.listWindow) return false;
+  if (!provider || !f.listWindow) return nullptr;
   std::string tab, pageTitle;
   if (tabName && title) {
     tab = *tabName;
@@ -326,8 +331,15 @@ bool ShowList(CMainFrame& frame, std::unique_ptr<ListProvider> provider, const s
   }
   if (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) provider->SetIgnorePackageSettings(true);
   std::unique_ptr<ListWindow> window = f.listWindow(frame, std::move(provider), frame.GetMainView());
-  if (!window) return false;
-  frame.ShowListPage(std::make_unique<SheetProperty>(tab, pageTitle, std::move(window), kListPage));
+  if (!window) return nullptr;
+  return std::make_unique<SheetProperty>(tab, pageTitle, std::move(window), kListPage);
+}
+
+bool ShowList(CMainFrame& frame, std::unique_ptr<ListProvider> provider, const std::string* tabName,
+              const std::string* title) {
+  std::unique_ptr<SheetProperty> page = MakeListPage(frame, std::move(provider), tabName, title);
+  if (!page) return false;
+  frame.ShowListPage(std::move(page));
   return true;
 }
 

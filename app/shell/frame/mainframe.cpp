@@ -6,6 +6,7 @@
 #include <QShowEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPalette>
 #include <QPrintDialog>
@@ -341,6 +342,32 @@ void CMainFrame::BuildMainMenu() {
   });
   mainMenu_->SetPopupHandler([this](valdo::ui::CommandMenu& popup) { OnMenuPopup(popup); });
   mainMenu_->AttachTo(menuBar());
+  if (valdo::ui::CommandMenu* file = mainMenu_->SubMenu(QStringLiteral("&File"))) {
+    connect(file->Menu(), &QMenu::hovered, this, &CMainFrame::OnMenuItemHovered);
+    connect(file->Menu(), &QMenu::aboutToHide, this, &CMainFrame::OnMenuHidden);
+  }
+}
+
+std::string CMainFrame::GetMessageString(uint32_t id) const {
+  if (id >= kFirstRecentFileCommand && id <= kFirstRecentFileCommand + 15 && recentFiles_)
+    return recentFiles_->DisplayName(static_cast<int>(id - kFirstRecentFileCommand));
+  return {};
+}
+
+void CMainFrame::OnMenuItemHovered(QAction* action) {
+  const std::string prompt = GetMessageString(action ? action->data().toUInt() : 0u);
+  if (prompt.empty()) {
+    OnMenuHidden();
+    return;
+  }
+  if (!textBeforePrompt_) textBeforePrompt_ = messagePane_->text();
+  SetStatusText(prompt);
+}
+
+void CMainFrame::OnMenuHidden() {
+  if (!textBeforePrompt_) return;
+  messagePane_->setText(*textBeforePrompt_);
+  textBeforePrompt_.reset();
 }
 
 void CMainFrame::OnMenuPopup(valdo::ui::CommandMenu& popup) {

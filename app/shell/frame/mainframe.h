@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,9 @@ class CMainFrame : public QMainWindow, public ProjectShell {
   // --- Status bar, looks, settings.
   void SetStatusText(const std::string& text);
   QString StatusText() const;
+  // The status-bar prompt of a menu item; the recent-file entries (57616 to 57631) name the
+  // project they open, password masked. Empty for every other command.
+  std::string GetMessageString(uint32_t id) const;
   QString BaselinePaneText() const;
   void StoreInstallInfo();
   void OnApplicationLook();
@@ -231,6 +235,8 @@ class CMainFrame : public QMainWindow, public ProjectShell {
   void RestorePlacement();
   void BuildMainMenu();
   void OnMenuPopup(valdo::ui::CommandMenu& popup);
+  void OnMenuItemHovered(QAction* action);
+  void OnMenuHidden();
   void PublishWindow();
   valdo::win::LRESULT OnWindowMessage(const valdo::win::WindowMessage& message);
   void OnFocusChanged(QWidget* now);
@@ -265,6 +271,8 @@ class CMainFrame : public QMainWindow, public ProjectShell {
 
   QToolBar* toolBar_ = nullptr;
   QLabel* messagePane_ = nullptr;
+  // What the message pane showed before a menu prompt covered it.
+  std::optional<QString> textBeforePrompt_;
   QLabel* baselinePane_ = nullptr;
   std::unique_ptr<valdo::ui::CommandMenu> mainMenu_;
   std::map<uint32_t, QAction*> actions_;

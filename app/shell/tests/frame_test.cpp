@@ -1,6 +1,8 @@
 // The real main window offscreen, without data access: layouts, placement, looks, the tab
 // keys across panes, the page bars, filtering and printing a list to a PDF.
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QComboBox>
 #include <QPrinter>
 #include <QProcess>
@@ -16,9 +18,11 @@
 #include "shell/commands/registry.h"
 #include "shell/frame/mainframe.h"
 #include "shell/frame/panes.h"
+#include "shell/frame/recentfilelist.h"
 #include "shell/frame/sheetbase.h"
 #include "shell/profile.h"
 #include "testsupport/sandbox.h"
+#include "ui/menu/commandmenu.h"
 
 namespace dorvane {
 namespace {
@@ -29,7 +33,7 @@ using testing::FakeTree;
 
 class FrameTest : public ::testing::Test {
  protected:
-  std::unique_ptr<CMainFrame> MakeFrame() {
+  std::unique_ptr<CMainFrame> MakeFrame(CDorvaneRecentFileList* recentFiles = nullptr) {
     registry_ = std::make_unique<ProgramRegistry>();
     AddShellCommandRows(registry_->commands);
     registry_->pages.editorPane = [this](CMainFrame&, QWidget* parent) {
@@ -43,6 +47,7 @@ class FrameTest : public ::testing::Test {
     s.registry = registry_.get();
     s.programFolder = "/nowhere/";
     s.publishWindow = false;
+    s.recentFiles = recentFiles;
     return std::make_unique<CMainFrame>(std::move(s));
   }
   static std::unique_ptr<SheetProperty> Tree(const std::string& title, FakeTree** out = nullptr) {
@@ -66,6 +71,39 @@ class FrameTest : public ::testing::Test {
   std::unique_ptr<ProgramRegistry> registry_;
   FakeEditor* editor_ = nullptr;
 };
+
+TEST_F(FrameTest, HoveringARecentEntryPromptsItsProjectWithThePasswordMaskedUntilTheMenuCloses) {
+  // A profile written before entries lost their passwords still holds one.
+  WriteProfileString("Recent File List", "File1", "Office --- DBType=11;Connect=Cloud=srv;PWD=secret;User=me");
+  WriteProfileString("Recent File List", "File2", "/p/projects/first.qtlx");
+  CDorvaneRecentFileList recent;
+  recent.ReadList();
+  auto frame = MakeFrame(&recent);
+  Show(*frame);
+  frame->SetStatusText("Ready");
+  QMenu* file = frame->MainMenu()->SubMenu(QStringLiteral("&File"))->Menu();
+  file->popup(frame->mapToGlobal(QPoint(10, 10)));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+  auto hover = [&](const char* name) {
+    QAction* action = file->findChild<QAction*>(name);
+    EXPECT_NE(action, nullptr) << name;
+    if (!action) return;
+    QTest::mouseMove(file, file->actionGeometry(action).center());
+    QApplication::processEvents();
+  };
+
+  hover("cmd57617");
+  EXPECT_EQ(frame->StatusText(), QStringLiteral("Open first.qtlx"));
+  hover("cmd57616");
+  EXPECT_EQ(frame->StatusText(), QStringLiteral("Open Office --- DBType=11;Connect=Cloud=srv;PWD=xxx;User=me"));
+  EXPECT_FALSE(frame->StatusText().contains("secret"));
+  hover("cmd57665");
+  EXPECT_EQ(frame->StatusText(), QStringLiteral("Ready")) << "other items keep the pane's text";
+  hover("cmd57617");
+  file->hide();
+  QApplication::processEvents();
+  EXPECT_EQ(frame->StatusText(), QStringLiteral("Ready")) << "no prompt left behind";
+}
 
 TEST_F(FrameTest, TwoPaneLayoutHasNoEditorPaneAndKeepsTheLeftWidth) {
   WriteProfileInt(kSettingsSection, "SHOWLEFTSIZE", 260);

@@ -2,6 +2,9 @@
 // project: the project text cleaned, the tree and list pages the parts register opened, the
 // broadcasts, the status check's outcome, and what a close leaves.
 #include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,10 +14,13 @@
 #include "data/dorvanedata.h"
 #include "data/session.h"
 #include "fakepages.h"
+#include "modeltool/storage/fixture.h"
 #include "shell/commands/registry.h"
+#include "shell/frame/dialogs.h"
 #include "shell/frame/mainframe.h"
 #include "shell/frame/panes.h"
 #include "shell/qtapartment.h"
+#include "testsupport/pgserver.h"
 #include "testsupport/sandbox.h"
 #include "frametesting.h"
 
@@ -150,6 +156,51 @@ TEST_F(ProjectLifeTest, AFailedOpenClosesWhatWasOpenedAndKeepsNoProject) {
   EXPECT_EQ(closes_, 1);
   EXPECT_EQ(frame_->GetLeftView()->PageCount(), 0);
   EXPECT_FALSE(frame_->IsBusy());
+}
+
+TEST_F(ProjectLifeTest, TheConnectDialogOpensAProjectOnADatabaseServer) {
+  const std::string server = valdo::testsupport::PgServer::Get().NewProject("connect");
+  valdo::modeltool::storage::BuildFixture(server, {.packages = 2, .requirements = 3, .relations = 0});
+  // The user types the connection string into the dialog and presses OK.
+  int answered = 0;
+  bool okWhileEmpty = true;
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<CConnectRepository*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    ++answered;
+    okWhileEmpty = dialog->OkButton()->isEnabled();
+    dialog->Combo()->setEditText(QString::fromStdString(server));
+    dialog->OkButton()->click();
+  });
+  user.start(50);
+  frame_->RunCommand(32825);
+  user.stop();
+  EXPECT_EQ(answered, 1);
+  EXPECT_FALSE(okWhileEmpty) << "OK waits for a connection string";
+  ASSERT_EQ(opened_, std::vector<std::string>{server});
+  EXPECT_EQ(frame_->CurrentProject(), server);
+  // The fixture stores no status defaults: the one question a project without them asks.
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"Configure default value of status and status type."});
+  EXPECT_EQ(frame_->GetLeftView()->PageCount(), 2);
+  EXPECT_EQ(frame_->GetMainView()->PageCount(), 1);
+  EXPECT_TRUE(debug_.Has("Do UpdateAllViews ID_FILE_OPEN\n"));
+  ASSERT_TRUE(data_->m_pRootPackage) << "the library read the project's tree from the server";
+  frame_->CloseProject(true);
+  EXPECT_EQ(frame_->CurrentProject(), "");
+}
+
+TEST_F(ProjectLifeTest, ACancelledConnectDialogKeepsTheOpenProject) {
+  ASSERT_TRUE(frame_->OpenProject(project_, false));
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    if (auto* dialog = qobject_cast<CConnectRepository*>(QApplication::activeModalWidget())) dialog->reject();
+  });
+  user.start(50);
+  frame_->RunCommand(32825);
+  user.stop();
+  EXPECT_EQ(frame_->CurrentProject(), project_);
+  EXPECT_EQ(closes_, 0);
 }
 
 }  // namespace

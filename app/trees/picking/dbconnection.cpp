@@ -5,9 +5,14 @@
 #include <algorithm>
 #include <cctype>
 
+#include "modeltool/storage/database.h"
+#include "modeltool/storage/server.h"
+
 namespace dorvane {
 
 namespace {
+
+namespace storage = valdo::modeltool::storage;
 
 class SqliteStatement : public DbStatement {
  public:
@@ -54,6 +59,48 @@ class SqliteConnection : public DbConnection {
   sqlite3* db_ = nullptr;
 };
 
+// A repository's database on a PostgreSQL server, through the stand-in's storage layer.
+class ServerStatement : public DbStatement {
+ public:
+  explicit ServerStatement(storage::Statement statement) : st_(std::move(statement)) {}
+  void BindParam1(int32_t value) override {
+    OnStorage([&] { st_.bind(1, value); });
+  }
+  bool Step() override {
+    return OnStorage([&] { return st_.step(); });
+  }
+  bool IsNull(int column) const override { return st_.isNull(column); }
+  std::string Text(int column) const override { return st_.text(column); }
+  int32_t Int(int column) const override { return st_.int32(column); }
+
+ private:
+  template <class F>
+  static auto OnStorage(F&& body) -> decltype(body()) {
+    try {
+      return body();
+    } catch (const storage::StorageError& e) {
+      throw DbError(e.what());
+    }
+  }
+  storage::Statement st_;
+};
+
+class ServerConnection : public DbConnection {
+ public:
+  explicit ServerConnection(const storage::ServerAddress& address)
+      : db_(address, storage::Database::OpenMode::Existing) {}
+  std::unique_ptr<DbStatement> Prepare(std::string_view sql) override {
+    try {
+      return std::make_unique<ServerStatement>(db_.prepare(sql));
+    } catch (const storage::StorageError& e) {
+      throw DbError(e.what());
+    }
+  }
+
+ private:
+  storage::Database db_;
+};
+
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
   return text;
@@ -71,7 +118,11 @@ std::unique_ptr<DbConnection> OpenRepositoryConnection(const std::string& connec
   const std::string lower = Lower(connectionString);
   if (lower.find("microsoft.jet") != std::string::npos)
     throw DbError("Jet project files cannot be opened on this system.");
-  throw DbError("This reader does not reach server repositories.");
+  try {
+    return std::make_unique<ServerConnection>(storage::ParseConnectText(connectionString));
+  } catch (const storage::StorageError& e) {
+    throw DbError(e.what());
+  }
 }
 
 }  // namespace dorvane

@@ -38,9 +38,9 @@ class DbConnection {
 // An SQLite database: a file, or ":memory:". Raises DbError.
 std::unique_ptr<DbConnection> OpenSqliteConnection(const std::string& path);
 
-// The connection a connection string names. A Jet project file cannot be opened on this
-// system, and server repositories are not reached by this reader: both raise DbError with a
-// clear text.
+// The connection a connection string names: a repository on a PostgreSQL server. A Jet
+// project file cannot be opened on this system, nor a server of another kind: both raise
+// DbError with a clear text, as does a server that cannot be reached (never with the password).
 std::unique_ptr<DbConnection> OpenRepositoryConnection(const std::string& connectionString);
 
 }  // namespace dorvane

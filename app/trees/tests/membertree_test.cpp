@@ -5,6 +5,8 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -103,6 +105,11 @@ class MemberTreeTest : public ::testing::Test {
     throw std::runtime_error("no member tree page");
   }
   MemberTreeModel& Model() { return view_->Model(); }
+  // The first requirement of the first package.
+  valdo::com::ComPtr<tessaly::_Requirement> FirstRequirement() {
+    auto package = data_->GetRootPackage()->GetChildList()->GetAt(0).As<tessaly::_Package>();
+    return package ? package->GetChildList()->GetAt(0).As<tessaly::_Requirement>() : nullptr;
+  }
   QModelIndex Find(const QString& text, const QModelIndex& parent = {}) {
     for (int r = 0; r < Model().rowCount(parent); ++r) {
       QModelIndex child = Model().index(r, 0, parent);
@@ -330,9 +337,7 @@ TEST_F(MemberTreeTest, DragsOfMembersAndDivisions) {
 TEST_F(MemberTreeTest, RequirementRowsDroppedAssignOnce) {
   AddMember("Ann", "Sales");
   CMemberView& view = Open();
-  auto package = data_->GetRootPackage()->GetChildList()->GetAt(0).As<tessaly::_Package>();
-  ASSERT_TRUE(package);
-  auto requirement = package->GetChildList()->GetAt(0).As<tessaly::_Requirement>();
+  auto requirement = FirstRequirement();
   ASSERT_TRUE(requirement);
   const int32_t handle = requirement->get_TLAID();
   auto assigned = [&] {
@@ -353,6 +358,34 @@ TEST_F(MemberTreeTest, RequirementRowsDroppedAssignOnce) {
   session_.OptionMap["UseGroup"] = "true";
   view.AssignRequirement(handle, Find("Sales"));
   EXPECT_EQ(frame_->StatusText().toStdString(), "Assigned successfully.") << "the division's name";
+}
+
+TEST_F(MemberTreeTest, AListRowDraggedThroughTheFramesControllerIsAssigned) {
+  AddMember("Ann", "Sales");
+  CMemberView& view = Open();
+  auto requirement = FirstRequirement();
+  ASSERT_TRUE(requirement);
+  frame_->ShowListPage(std::make_unique<SheetProperty>(
+      "List", "", std::make_unique<testing::CheckedList>(requirement->get_TLAID(), std::vector<int32_t>{}), kListPage));
+  frame_->resize(900, 700);
+  frame_->show();
+  CLeftView* left = frame_->GetLeftView();
+  for (int i = 0; i < left->Sheets().Count(); ++i)
+    if (left->Sheets().At(i)->GetDialog() == &view) left->SelectTab(i);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
+  view.Tree()->expandAll();
+  QApplication::processEvents();
+  QWidget* viewport = view.Tree()->viewport();
+  const QPoint at = view.Tree()->visualRect(Find("Ann")).center();
+  ASSERT_EQ(frame_->Drag().targetAt(viewport->mapToGlobal(at)), &view);
+  frame_->Drag().begin(kDragListRow, false);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, {});
+  QApplication::sendEvent(viewport, &release);
+  EXPECT_EQ(frame_->StatusText().toStdString(), "Assigned successfully.");
+  auto items = requirement->GetMemberItemList();
+  ASSERT_EQ(items->Count(), 1);
+  EXPECT_EQ(items->GetAt(0)->get_Name(), "Ann");
+  EXPECT_EQ(items->GetAt(0)->get_Role(), "Assigned member");
 }
 
 }  // namespace

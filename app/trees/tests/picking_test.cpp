@@ -8,7 +8,10 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+#include "modeltool/storage/fixture.h"
 #include "pickingfixture.h"
+#include "testsupport/pgserver.h"
+#include "testsupport/sandbox.h"
 #include "controls/viewimage.h"
 #include "trees/picking/accesser.h"
 #include "trees/picking/dbconnection.h"
@@ -184,6 +187,62 @@ TEST(CAccesser, ListsEachKindInOrderWithTheCountsAndTheDiagramRule) {
   EXPECT_NE(again, element1) << "read anew after ClearCache";
   EXPECT_EQ(kept->GetName(), "Flow") << "a handle held across the clear stays valid";
   EXPECT_EQ(t.opened.size(), 1u);
+}
+
+// Every level below the top, as names with their child counts.
+std::vector<std::string> Tree(CAccesser& accesser, int32_t type, int32_t id, int depth = 0) {
+  std::vector<std::string> out;
+  auto items = accesser.GetChildItems(type, id);
+  if (!items) return {"<failed>"};
+  for (const auto& item : *items) {
+    out.push_back(std::string(depth * 2, ' ') + item->GetName() + " " + item->GetElementType() + " " +
+                  std::to_string(item->GetChildCount()));
+    if (item->GetObjectType() != kObjectPackage && item->GetObjectType() != kObjectElement) continue;
+    for (std::string& line : Tree(accesser, item->GetObjectType(), item->GetItemID(), depth + 1))
+      out.push_back(std::move(line));
+  }
+  return out;
+}
+
+TEST(CAccesser, AServerRepositoryIsReadAsTheSameProjectInAFile) {
+  const valdo::modeltool::storage::FixtureSpec shape{.packages = 2, .requirements = 3, .relations = 1};
+  const std::string server = valdo::testsupport::PgServer::Get().NewProject("picking");
+  valdo::modeltool::storage::BuildFixture(server, shape);
+  const std::string file = (valdo::testsupport::NewFolder("picking-file") / "same.qtl").string();
+  valdo::modeltool::storage::BuildFixture(file, shape);
+
+  CAccesser onServer;  // the platform's opener
+  ASSERT_TRUE(onServer.SetRepositoryString(server));
+  CAccesser onFile([&](const std::string&) { return OpenSqliteConnection(file); });
+  ASSERT_TRUE(onFile.SetRepositoryString("/data/same.tlp"));
+  std::vector<std::string> tree = Tree(onServer, kObjectPackage, 0);
+  EXPECT_GT(tree.size(), 6u);
+  EXPECT_EQ(tree, Tree(onFile, kObjectPackage, 0));
+}
+
+TEST(CAccesser, ServersThatCannotBeReadAreLoggedWithoutThePassword) {
+  struct Row {
+    const char* name;
+    std::string project;
+    const char* reason;
+  };
+  const Row rows[] = {
+      {"other_kind", "Team --- DBType=1;Connect=Provider=SQLOLEDB.1;Password=Zq-secret;Data Source=db1", "not PostgreSQL"},
+      {"no_project",
+       valdo::testsupport::PgServer::Get().ProjectString(valdo::testsupport::PgServer::Get().NewDatabase("picking-empty")) +
+           "Password=Zq-secret;",
+       "holds no project"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    testing::DebugLines debug;
+    CAccesser accesser;
+    EXPECT_FALSE(accesser.SetRepositoryString(r.project));
+    auto lines = debug.Containing("CAccesser::SetRepositoryString ERROR [");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(r.reason), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].find("Zq-secret"), std::string::npos) << lines[0];
+  }
 }
 
 TEST(ItemListFactories, ASqliteProjectHasNoBrowserFactory) {

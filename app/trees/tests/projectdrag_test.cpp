@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QWindow>
 
+#include "frametesting.h"
 #include "projecttreefixture.h"
 #include "resources/stringtable.h"
 #include "shell/commands/factories.h"
@@ -105,31 +106,6 @@ class Recorder : public QWidget, public TreePage {
   std::vector<std::pair<int, int32_t>> seen;
 };
 
-// The current list page, as far as the drop menu asks it: its current row and checked rows.
-class CheckedList : public QWidget, public ListWindow {
- public:
-  CheckedList(int32_t row, std::vector<int32_t> checked) : row_(row), checked_(std::move(checked)) {}
-  QWidget* Window() override { return this; }
-  void OnUpdateSheet(int, CDorvaneHint*) override {}
-  bool IsRequirementColumnSet() const override { return true; }
-  bool IsRequirementList() const override { return true; }
-  ListFilterDialog* GetFilterDialog() override { return nullptr; }
-  void SetFilterDialog(std::unique_ptr<ListFilterDialog>) override {}
-  std::unique_ptr<ListFilterDialog> ReleaseFilterDialog() override { return nullptr; }
-  void ApplyFilter() override {}
-  void CheckMatchingRows() override {}
-  std::unique_ptr<ListWindow> Duplicate() override { return nullptr; }
-  valdo::ui::ReportControl* GetReportControl() override { return nullptr; }
-  int32_t GetSelectedElement() const override { return row_; }
-  int32_t GetSelectedRequirement() const override { return row_; }
-  std::vector<int32_t> GetSelectedIds() const override { return checked_; }
-  int32_t GetAdjacentElement(int, bool) const override { return 0; }
-  std::string GetColumnSetKey() const override { return "#LocalSetting"; }
-
- private:
-  int32_t row_;
-  std::vector<int32_t> checked_;
-};
 
 class ProjectDragTest : public ProjectTreeTest {
  protected:
@@ -157,7 +133,7 @@ class ProjectDragTest : public ProjectTreeTest {
   }
   void ShowList(int32_t row, std::vector<int32_t> checked) {
     frame_->ShowListPage(std::make_unique<SheetProperty>(
-        "List", "", std::make_unique<CheckedList>(row, std::move(checked)), kListPage));
+        "List", "", std::make_unique<testing::CheckedList>(row, std::move(checked)), kListPage));
   }
   int32_t Trash() { return data_->GetTrashPackage()->get_TLAID(); }
   int32_t ParentOf(int32_t handle) {

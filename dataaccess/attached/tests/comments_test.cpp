@@ -5,6 +5,7 @@
 
 #include "attached/commentitem.h"
 #include "attached/tests/attachedfixture.h"
+#include "package/tests/treebackends.h"
 #include "modeltool/connector.h"
 
 namespace tessaly::testing {
@@ -93,9 +94,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {"ann|first|0"}, 1}),
     [](const ::testing::TestParamInfo<CommentCase>& info) { return std::string(info.param.name); });
 
-using CommentBehaviour = AttachedProject;
+class CommentBehaviour : public OnBackends<AttachedProject> {};
 
-TEST_F(CommentBehaviour, IsANoteInTheRequirementsPackageLinkedFromTheRequirement) {
+TEST_P(CommentBehaviour, IsANoteInTheRequirementsPackageLinkedFromTheRequirement) {
   auto list = CommentsOf(Req(0));
   com::ComPtr<_CommentItem> c = list->AddNew();
   ASSERT_TRUE(c);
@@ -117,7 +118,7 @@ TEST_F(CommentBehaviour, IsANoteInTheRequirementsPackageLinkedFromTheRequirement
   EXPECT_EQ(CommentsOf(Req(0))->GetAt(0)->get_StatusFlag(), 1);
 }
 
-TEST_F(CommentBehaviour, APublicCommentHasOneIssueNamedWithItsNoteUntilItIsDeleted) {
+TEST_P(CommentBehaviour, APublicCommentHasOneIssueNamedWithItsNoteUntilItIsDeleted) {
   auto list = CommentsOf(Req(0));
   com::ComPtr<_CommentItem> c = list->AddNew();
   c->put_User("ann");
@@ -136,7 +137,7 @@ TEST_F(CommentBehaviour, APublicCommentHasOneIssueNamedWithItsNoteUntilItIsDelet
   EXPECT_EQ(CountOf("select ProblemID from t_objectproblems"), 0);
 }
 
-TEST_F(CommentBehaviour, TwoListsShareTheirItemsAndAnUnsavedEdit) {
+TEST_P(CommentBehaviour, TwoListsShareTheirItemsAndAnUnsavedEdit) {
   Write(*CommentsOf(Req(1)), "ann", "saved");
   auto first = CommentsOf(Req(1));
   first->GetAt(0)->put_Detail("not saved yet");
@@ -145,7 +146,7 @@ TEST_F(CommentBehaviour, TwoListsShareTheirItemsAndAnUnsavedEdit) {
   EXPECT_EQ(second->GetAt(0)->get_Detail(), "not saved yet");
 }
 
-TEST_F(CommentBehaviour, GetAtOutsideTheSlotsLogsAndKeepsTheSubscriptError) {
+TEST_P(CommentBehaviour, GetAtOutsideTheSlotsLogsAndKeepsTheSubscriptError) {
   CapturedDebugOutput log;
   Write(*CommentsOf(Req(0)), "ann", "one");
   auto list = CommentsOf(Req(0));
@@ -160,7 +161,7 @@ TEST_F(CommentBehaviour, GetAtOutsideTheSlotsLogsAndKeepsTheSubscriptError) {
   EXPECT_TRUE(AnyLineContains(log.lines, "CommentItemList::Delete ErrHandler [9]"));
 }
 
-TEST_F(CommentBehaviour, ALinkDrawnFromTheNoteListsTheCommentButDoesNotDeleteIt) {
+TEST_P(CommentBehaviour, ALinkDrawnFromTheNoteListsTheCommentButDoesNotDeleteIt) {
   auto note = AddToolElement(Package(0), "", "Note", Req(0));
   auto link = Repository().GetElementByID(note->get_ElementID())->get_Connectors()->AddNew("", "NoteLink")
                   .As<tool::IConnector>();
@@ -175,7 +176,7 @@ TEST_F(CommentBehaviour, ALinkDrawnFromTheNoteListsTheCommentButDoesNotDeleteIt)
   EXPECT_EQ(list->GetLastError(), "not match link");
 }
 
-TEST_F(CommentBehaviour, ANoteMovedIntoThePackageIsStillDeleted) {
+TEST_P(CommentBehaviour, ANoteMovedIntoThePackageIsStillDeleted) {
   auto list = CommentsOf(Req(0));
   com::ComPtr<_CommentItem> c = list->AddNew();
   const int32_t noteId = IDFuctory::GetTLID(c->get_TLAID()).ToInt32();
@@ -184,7 +185,7 @@ TEST_F(CommentBehaviour, ANoteMovedIntoThePackageIsStillDeleted) {
   EXPECT_EQ(CountOf("select Object_ID from t_object where Object_ID = " + std::to_string(noteId)), 0);
 }
 
-TEST_F(CommentBehaviour, ANoteThatIsGoneAnswersNotMatchItem) {
+TEST_P(CommentBehaviour, ANoteThatIsGoneAnswersNotMatchItem) {
   auto list = CommentsOf(Req(0));
   com::ComPtr<_CommentItem> c = list->AddNew();
   const int32_t noteId = IDFuctory::GetTLID(c->get_TLAID()).ToInt32();
@@ -196,7 +197,7 @@ TEST_F(CommentBehaviour, ANoteThatIsGoneAnswersNotMatchItem) {
 
 // The GUID source may answer nothing; the lookup by that GUID must then not pick up some other
 // element (here one whose GUID is empty) and link it as a comment.
-TEST_F(CommentBehaviour, AnEmptyGeneratedGuidAddsNothing) {
+TEST_P(CommentBehaviour, AnEmptyGeneratedGuidAddsNothing) {
   auto stray = AddToolElement(Package(0), "stray", "Class");
   Repository().Execute("update t_object set tl_guid = '' where Object_ID = " + std::to_string(stray->get_ElementID()));
   CommentItemList::GuidSource previous = CommentItemList::ReplaceGuidSource([] { return std::string(); });
@@ -210,6 +211,9 @@ TEST_F(CommentBehaviour, AnEmptyGeneratedGuidAddsNothing) {
   EXPECT_EQ(CountOf("select Object_ID from t_object where Object_Type = 'Note'"), 0);
   EXPECT_EQ(CountOf("select Connector_ID from t_connector where Connector_Type = 'NoteLink'"), 0);
 }
+
+
+VALDO_ON_BOTH_BACKENDS(CommentBehaviour);
 
 }  // namespace
 }  // namespace tessaly::testing

@@ -10,6 +10,7 @@
 #include "attached/memberitem.h"
 #include "attached/testitem.h"
 #include "attached/tests/attachedfixture.h"
+#include "package/tests/treebackends.h"
 #include "attached/toolobjects.h"
 #include "requirement/datetext.h"
 #include "tessaly/attached.h"
@@ -183,9 +184,9 @@ TEST(HeadLine, FormatsAsItReads) {
   EXPECT_EQ(FileHeadLine::Format(parts), "[Spec][D-12][2024/Mar/05 14:07:09]\r\nnote");
 }
 
-using FileItems = ItemProject;
+class FileItems : public OnBackends<ItemProject> {};
 
-TEST_F(FileItems, AreAddedReadBackCheckedForChangesAndDeleted) {
+TEST_P(FileItems, AreAddedReadBackCheckedForChangesAndDeleted) {
   const std::string path = (valdo::testsupport::SandboxDir() / "spec.txt").string();
   std::ofstream(path) << "twelve bytes";
   {
@@ -270,9 +271,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "MSG:562"}),
     [](const ::testing::TestParamInfo<DuplicateCase>& info) { return std::string(info.param.name); });
 
-using ListGetters = ItemProject;
+class ListGetters : public OnBackends<ItemProject> {};
 
-TEST_F(ListGetters, HandOutNewFilledListsOrNoneWithTheListsReason) {
+TEST_P(ListGetters, HandOutNewFilledListsOrNoneWithTheListsReason) {
   auto requirement = RequirementOf(Req(0));
   com::ComPtr<_CommentItemList> comments = requirement->GetCommentItemList();
   ASSERT_TRUE(comments);
@@ -296,11 +297,11 @@ TEST_F(ListGetters, HandOutNewFilledListsOrNoneWithTheListsReason) {
 namespace tessaly::testing {
 namespace {
 
-using AssignmentsOfTheTool = ItemProject;
+class AssignmentsOfTheTool : public OnBackends<ItemProject> {};
 
 // Assignments made in the tool list with their member and role; deleting by index after
 // another deletion removes the assignment of that slot.
-TEST_F(AssignmentsOfTheTool, ListAndDeleteByIndexAfterAnotherDeletion) {
+TEST_P(AssignmentsOfTheTool, ListAndDeleteByIndexAfterAnotherDeletion) {
   auto resources = Repository().GetElementByID(Req(0))->get_Resources();
   for (const char* name : {"Ann", "Bob", "Cid"}) {
     auto r = resources->AddNew(name, "").As<tool::IResource>();
@@ -317,6 +318,15 @@ TEST_F(AssignmentsOfTheTool, ListAndDeleteByIndexAfterAnotherDeletion) {
   ASSERT_EQ(again->Count(), 1);
   EXPECT_EQ(again->GetAt(0)->get_Name() + "|" + again->GetAt(0)->get_Role(), "Bob|Reviewer");
 }
+
+
+VALDO_ON_BOTH_BACKENDS(FileItems);
+
+
+VALDO_ON_BOTH_BACKENDS(ListGetters);
+
+
+VALDO_ON_BOTH_BACKENDS(AssignmentsOfTheTool);
 
 }  // namespace
 }  // namespace tessaly::testing

@@ -7,6 +7,7 @@
 #include "attached/templateitem.h"
 #include "attached/term.h"
 #include "attached/tests/attachedfixture.h"
+#include "package/tests/treebackends.h"
 
 namespace tessaly::testing {
 namespace {
@@ -79,9 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {"Ann||", "Bob||", "Cid||"}}),
     [](const ::testing::TestParamInfo<MemberCase>& info) { return std::string(info.param.name); });
 
-using MemberBehaviour = AttachedProject;
+class MemberBehaviour : public OnBackends<AttachedProject> {};
 
-TEST_F(MemberBehaviour, DeletingByIndexAfterAnotherDeletionRemovesThePersonOfThatSlot) {
+TEST_P(MemberBehaviour, DeletingByIndexAfterAnotherDeletionRemovesThePersonOfThatSlot) {
   {
     auto list = Filled<MemberList>();
     for (const char* name : {"Ann", "Bob", "Cid"}) AddMember(*list, name);
@@ -95,7 +96,7 @@ TEST_F(MemberBehaviour, DeletingByIndexAfterAnotherDeletionRemovesThePersonOfTha
   EXPECT_EQ(Names(*Filled<MemberList>()), std::vector<std::string>{"Bob||"});
 }
 
-TEST_F(MemberBehaviour, DeletingByNameAfterADeletionRemovesTheRightPerson) {
+TEST_P(MemberBehaviour, DeletingByNameAfterADeletionRemovesTheRightPerson) {
   {
     auto list = Filled<MemberList>();
     for (const char* name : {"Ann", "Bob", "Cid"}) AddMember(*list, name);
@@ -108,7 +109,7 @@ TEST_F(MemberBehaviour, DeletingByNameAfterADeletionRemovesTheRightPerson) {
   EXPECT_EQ(Names(*Filled<MemberList>()), std::vector<std::string>{"Bob||"});
 }
 
-TEST_F(MemberBehaviour, GetByNameIgnoresLetterCaseDeleteByNameDoesNot) {
+TEST_P(MemberBehaviour, GetByNameIgnoresLetterCaseDeleteByNameDoesNot) {
   AddMember(*Filled<MemberList>(), "Ann O'Neil");
   auto list = Filled<MemberList>();
   com::ComPtr<_Member> found = list->GetByName("ANN o'neil");
@@ -182,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Lot|Business|A batch"}}),
     [](const ::testing::TestParamInfo<TermCase>& info) { return std::string(info.param.name); });
 
-TEST_F(MemberBehaviour, GetByTermIsExactAndPassesOverEmptiedSlots) {
+TEST_P(MemberBehaviour, GetByTermIsExactAndPassesOverEmptiedSlots) {
   auto list = Filled<TermList>();
   com::ComPtr<_Term> first = AddTerm(*list, "Lot", "first");
   AddTerm(*list, "Lot", "second");
@@ -300,8 +301,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StoredCase{"five_fields", "A,n,s,0,1;2;", "A|n|s|0|1;2;|0|0"},
                       StoredCase{"six_fields", "A,n,s,1,1;,3", "A|n|s|1|1;|3|0"},
                       StoredCase{"a_comma_in_the_note_shifts_the_fields", "A,n,m,1,x;,2,3", "A|n|m|1|x;|2|3"},
-                      StoredCase{"a_text_where_a_number_belongs_fails_the_read", "A,n,m,s,1;,2,3", ""}),
+                      StoredCase{"a_text_where_a_number_belongs_fails_the_read", "A,n,m,s,1;,2,3", ""},
+                      StoredCase{"seven_fields_keep_their_percent_signs", "50%25,n%2C,s,0,1;,0,0", "50%25|n%2C|s|0|1;|0|0"},
+                      StoredCase{"the_eighth_field_marks_escapes", "a%2Cb,50%25,s,1,1;,2,1,%", "a,b|50%|s|1|1;|2|1"}),
     [](const ::testing::TestParamInfo<StoredCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Templates, CommasInTheTextsComeBackAsTyped) {
+  auto list = Read();
+  com::ComPtr<_TemplateItem> t = Fill(*list, "Review, first pass", "177;178;");
+  t->put_Note("owners, dates,\r\nand 100% of it");
+  t->put_Style("/data/a,b.csv");
+  ASSERT_TRUE(t->Update());
+  EXPECT_EQ(Stored("Review, first pass"),
+            "Review%2C first pass,owners%2C dates%2C\r\nand 100%25 of it,/data/a%2Cb.csv,1,177;178;,2,3,%||;");
+  ASSERT_TRUE(Fill(*Read(), "Plain 100%", "1;")->Update());
+  EXPECT_EQ(Stored("Plain 100%"), "Plain 100%,for the review,s1,1,1;,2,3||;") << "no comma: stored as always";
+  Reopen();
+  auto again = Read();
+  ASSERT_TRUE(again->GetByName("Review, first pass"));
+  EXPECT_EQ(Fields(*again->GetByName("Review, first pass")),
+            "Review, first pass|owners, dates,\r\nand 100% of it|/data/a,b.csv|1|177;178;|2|3");
+  EXPECT_EQ(Fields(*again->GetByName("Plain 100%")), "Plain 100%|for the review|s1|1|1;|2|3");
+}
 
 TEST_F(Templates, OptionsAreNeverListedAndASecondInitializeReadsNothing) {
   ASSERT_TRUE(Fill(*Read(), "First", "1;")->Update());
@@ -314,6 +335,9 @@ TEST_F(Templates, OptionsAreNeverListedAndASecondInitializeReadsNothing) {
   EXPECT_FALSE(list->GetByName("Later"));
   EXPECT_EQ(list->GetLastError(), "Nothing to match");
 }
+
+
+VALDO_ON_BOTH_BACKENDS(MemberBehaviour);
 
 }  // namespace
 }  // namespace tessaly::testing

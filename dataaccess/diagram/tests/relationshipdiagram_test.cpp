@@ -12,7 +12,7 @@
 #include "manager/tlmanager.h"
 #include "modeltool/connector.h"
 #include "modeltool/diagram.h"
-#include "package/tests/treefixture.h"
+#include "package/tests/treebackends.h"
 #include "platform/win/clipboard.h"
 
 using namespace tessaly;
@@ -64,10 +64,10 @@ std::vector<BoxLine> ReadBoxes(const std::string& path, std::string* raw = nullp
   return boxes;
 }
 
-class RelationshipMap : public TreeProject {
+class RelationshipMap : public OnBackends<> {
  protected:
   void SetUp() override {
-    TreeProject::SetUp();
+    OnBackends::SetUp();
     Globals().LocalizedTextTable[14] = "Relationship map";
     manager_ = valdo::com::MakeCom<TLManager>();
     manager_->FindInfoPackage();
@@ -86,7 +86,7 @@ class RelationshipMap : public TreeProject {
     Globals().WorkPackage.Reset();
     Globals().DiagramFrameFlag = false;
     manager_.Reset();
-    TreeProject::TearDown();
+    OnBackends::TearDown();
   }
 
   // A dependency from requirement a to requirement b.
@@ -111,7 +111,7 @@ class RelationshipMap : public TreeProject {
   std::string base_;
 };
 
-TEST_F(RelationshipMap, TheBoxFileMatchesThePngAndARegenerationKeepsOneDiagram) {
+TEST_P(RelationshipMap, TheBoxFileMatchesThePngAndARegenerationKeepsOneDiagram) {
   Relate(0, 1);
   Relate(1, 2);
   Relate(2, 0);
@@ -155,7 +155,7 @@ TEST_F(RelationshipMap, TheBoxFileMatchesThePngAndARegenerationKeepsOneDiagram) 
   EXPECT_EQ(diagram->get_PackageID(), Globals().WorkPackage->get_PackageID());
 }
 
-TEST_F(RelationshipMap, DirectionsFollowTheConnectorsOneWayOrBoth) {
+TEST_P(RelationshipMap, DirectionsFollowTheConnectorsOneWayOrBoth) {
   // 0 -> 1 -> 2, and 3 -> 0.
   Relate(0, 1);
   Relate(1, 2);
@@ -174,7 +174,7 @@ TEST_F(RelationshipMap, DirectionsFollowTheConnectorsOneWayOrBoth) {
   }
 }
 
-TEST_F(RelationshipMap, ALoneRequirementHasOneBoxAtTheMarginOrInsideTheFrame) {
+TEST_P(RelationshipMap, ALoneRequirementHasOneBoxAtTheMarginOrInsideTheFrame) {
   struct Case {
     bool frame;
     int32_t top, left;
@@ -191,7 +191,7 @@ TEST_F(RelationshipMap, ALoneRequirementHasOneBoxAtTheMarginOrInsideTheFrame) {
   }
 }
 
-TEST_F(RelationshipMap, AnEmptyPathWritesNothingAndChildModeKeepsTheMapUnderTheRequirement) {
+TEST_P(RelationshipMap, AnEmptyPathWritesNothingAndChildModeKeepsTheMapUnderTheRequirement) {
   EXPECT_EQ(requirements_[0]->GenerateDiagram(0, ""), 0);
   EXPECT_EQ(Rows("select count(*) from t_diagram"), "0|;");
 
@@ -209,7 +209,7 @@ TEST_F(RelationshipMap, AnEmptyPathWritesNothingAndChildModeKeepsTheMapUnderTheR
             "1|;");
 }
 
-TEST_F(RelationshipMap, RelatedModelItemsArePlacedWithoutBoxLines) {
+TEST_P(RelationshipMap, RelatedModelItemsArePlacedWithoutBoxLines) {
   auto pump = AddToolElement(fixture_.packageIds[0], "Pump", "Class", 0, 9);
   auto c = pump->get_Connectors()->AddNew("", "Realisation").As<tool::IConnector>();
   c->put_SupplierID(static_cast<int32_t>(fixture_.requirementIds[0]));
@@ -225,7 +225,7 @@ uint32_t Le32(const std::string& b, size_t at) {
                                static_cast<unsigned char>(b[at + 2]) << 16 | static_cast<unsigned char>(b[at + 3]) << 24);
 }
 
-TEST_F(RelationshipMap, ClipDiagramPutsTheMapOnTheClipboardAsABitmap) {
+TEST_P(RelationshipMap, ClipDiagramPutsTheMapOnTheClipboardAsABitmap) {
   Relate(0, 1);
   int32_t id = requirements_[0]->GenerateDiagram(0, base_);
   ASSERT_NE(id, 0) << requirements_[0]->GetLastError();
@@ -244,12 +244,15 @@ TEST_F(RelationshipMap, ClipDiagramPutsTheMapOnTheClipboardAsABitmap) {
   EXPECT_TRUE(kept);
 }
 
-TEST_F(RelationshipMap, ClipDiagramOfAnUnknownDiagramFailsAndKeepsTheClipboard) {
+TEST_P(RelationshipMap, ClipDiagramOfAnUnknownDiagramFailsAndKeepsTheClipboard) {
   valdo::win::ReplaceClipboard({{valdo::win::CF_BITMAP, "earlier"}});
   const std::string lastError = requirements_[0]->GetLastError();
   EXPECT_FALSE(requirements_[0]->ClipDiagram(987654));
   EXPECT_EQ(valdo::win::GetClipboardData(valdo::win::CF_BITMAP), "earlier");
   EXPECT_EQ(requirements_[0]->GetLastError(), lastError);
 }
+
+
+VALDO_ON_BOTH_BACKENDS(RelationshipMap);
 
 }  // namespace

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "elementlist/elementlist.h"
-#include "package/tests/treefixture.h"
+#include "package/tests/treebackends.h"
 
 using namespace tessaly;
 using namespace tessaly::testing;
@@ -16,10 +16,10 @@ namespace {
 int32_t TposOf(const ComPtr<valdo::com::IDispatch>& entry) { return GetProperty(entry.Get(), "Tpos").ToInt32(); }
 int32_t TlaidOf(const ComPtr<valdo::com::IDispatch>& entry) { return GetProperty(entry.Get(), "TLAID").ToInt32(); }
 
-class ElementListRules : public TreeProject {
+class ElementListRules : public OnBackends<> {
  protected:
   void SetUp() override {
-    TreeProject::SetUp();
+    OnBackends::SetUp();
     parent_ = IDFuctory::NewTLAID(TypePackage, static_cast<int32_t>(fixture_.packageIds[0]));
     list_ = valdo::com::MakeCom<ElementList>();
     list_->Initialize(parent_);
@@ -41,7 +41,7 @@ class ElementListRules : public TreeProject {
 
 }  // namespace
 
-TEST_F(ElementListRules, AddNewGivesTheParentAndTheNextPositions) {
+TEST_P(ElementListRules, AddNewGivesTheParentAndTheNextPositions) {
   ComPtr<valdo::com::IDispatch> first = list_->AddNew(TypeRequirement);
   ComPtr<valdo::com::IDispatch> second = list_->AddNew(TypePackage);
   ASSERT_TRUE(first && second);
@@ -53,7 +53,7 @@ TEST_F(ElementListRules, AddNewGivesTheParentAndTheNextPositions) {
   EXPECT_EQ(list_->Count(), 2);
 }
 
-TEST_F(ElementListRules, AddNewOfAnotherTypeLeavesAnEmptyEntryUntilTheNextReduce) {
+TEST_P(ElementListRules, AddNewOfAnotherTypeLeavesAnEmptyEntryUntilTheNextReduce) {
   tessaly::testing::CapturedDebugOutput debug;
   EXPECT_FALSE(list_->AddNew(TypeComment));
   EXPECT_EQ(debug.lines, std::vector<std::string>{
@@ -65,7 +65,7 @@ TEST_F(ElementListRules, AddNewOfAnotherTypeLeavesAnEmptyEntryUntilTheNextReduce
   EXPECT_EQ(list_->Count(), 0);
 }
 
-TEST_F(ElementListRules, MaxTposFollowsAddPlainlyAndThePutOnlyRaisesIt) {
+TEST_P(ElementListRules, MaxTposFollowsAddPlainlyAndThePutOnlyRaisesIt) {
   auto entries = Entries();
   const int32_t positions[] = {5, 2, 3};
   for (int i = 0; i < 3; ++i) {
@@ -83,7 +83,7 @@ TEST_F(ElementListRules, MaxTposFollowsAddPlainlyAndThePutOnlyRaisesIt) {
   EXPECT_EQ(list_->get_MaxTpos(), 8);
 }
 
-TEST_F(ElementListRules, ReduceDropsDeletedEntriesAndPlacesUnplacedOnes) {
+TEST_P(ElementListRules, ReduceDropsDeletedEntriesAndPlacesUnplacedOnes) {
   auto entries = Entries();
   PutProperty(entries[0].Get(), "Tpos", Variant(4));
   PutProperty(entries[1].Get(), "Tpos", Variant(0));
@@ -101,7 +101,7 @@ TEST_F(ElementListRules, ReduceDropsDeletedEntriesAndPlacesUnplacedOnes) {
             "10|;");
 }
 
-TEST_F(ElementListRules, HasElementStaysAfterTheOnlyRequirementIsRemoved) {
+TEST_P(ElementListRules, HasElementStaysAfterTheOnlyRequirementIsRemoved) {
   auto entries = Entries();
   list_->Add(entries[2]);
   bool ok = false;
@@ -114,7 +114,7 @@ TEST_F(ElementListRules, HasElementStaysAfterTheOnlyRequirementIsRemoved) {
   EXPECT_EQ(list_->GetLastError(), "invalid TLID");
 }
 
-TEST_F(ElementListRules, MoveToSwapsEntriesOfOneKindAndTheirPositions) {
+TEST_P(ElementListRules, MoveToSwapsEntriesOfOneKindAndTheirPositions) {
   auto entries = Entries();
   const int32_t positions[] = {1, 2, 1, 2};
   for (int i = 0; i < 4; ++i) {
@@ -129,7 +129,7 @@ TEST_F(ElementListRules, MoveToSwapsEntriesOfOneKindAndTheirPositions) {
   EXPECT_EQ(Rows("select TPos from t_object where Object_ID = " + std::to_string(fixture_.requirementIds[0])), "2|;");
 }
 
-TEST_F(ElementListRules, MoveToRefusesMixedKindsAndUnknownHandles) {
+TEST_P(ElementListRules, MoveToRefusesMixedKindsAndUnknownHandles) {
   auto entries = Entries();
   for (auto& e : entries) list_->Add(e);
   list_->Count();  // clears the last error
@@ -139,7 +139,7 @@ TEST_F(ElementListRules, MoveToRefusesMixedKindsAndUnknownHandles) {
   EXPECT_EQ(list_->GetLastError(), "invalid TLID");
 }
 
-TEST_F(ElementListRules, MoveToOfEqualPositionsRenumbersTheWholeListFirst) {
+TEST_P(ElementListRules, MoveToOfEqualPositionsRenumbersTheWholeListFirst) {
   auto entries = Entries();
   for (auto& e : entries) {
     PutProperty(e.Get(), "Tpos", Variant(5));
@@ -150,7 +150,7 @@ TEST_F(ElementListRules, MoveToOfEqualPositionsRenumbersTheWholeListFirst) {
   EXPECT_EQ(list_->GetAt(1).Get(), entries[1].Get());
 }
 
-TEST_F(ElementListRules, IndexesOutsideTheListAreLoggedAndANeverInitialisedListCountsZero) {
+TEST_P(ElementListRules, IndexesOutsideTheListAreLoggedAndANeverInitialisedListCountsZero) {
   tessaly::testing::CapturedDebugOutput debug;
   for (int32_t bad : {-1, 0}) EXPECT_FALSE(list_->GetAt(bad));
   EXPECT_EQ(debug.lines.size(), 2u);
@@ -159,3 +159,5 @@ TEST_F(ElementListRules, IndexesOutsideTheListAreLoggedAndANeverInitialisedListC
   EXPECT_EQ(never->Count(), 0);
   EXPECT_EQ(never->GetLastError(), "Subscript out of range");
 }
+
+VALDO_ON_BOTH_BACKENDS(ElementListRules);

@@ -5,7 +5,7 @@
 
 #include "debugcapture.h"
 #include "history/requirementloglist.h"
-#include "package/tests/treefixture.h"
+#include "package/tests/treebackends.h"
 #include "requirement/projectsettings.h"
 
 using namespace tessaly;
@@ -78,17 +78,17 @@ TEST(StoredFormNotes, AnEntryNeverParsedCountsNoDifferenceAndLogs) {
 
 namespace {
 
-class History : public TreeProject {
+class History : public OnBackends<> {
  protected:
   void SetUp() override {
-    TreeProject::SetUp();
+    OnBackends::SetUp();
     Globals().LocalizedTextTable[2] = "Medium";
     element_ = Repository().GetElementByID(static_cast<int32_t>(fixture_.requirementIds[0]));
     requirement_ = RequirementOf(fixture_.requirementIds[0]);
   }
   void TearDown() override {
     ProjectSettings::SetReaders({});
-    TreeProject::TearDown();
+    OnBackends::TearDown();
   }
   ComPtr<RequirementLogList> ListOf(Requirement& r) {
     auto list = r.GetRequirementLogList();
@@ -118,7 +118,7 @@ class History : public TreeProject {
 
 }  // namespace
 
-TEST_F(History, ANeverChangedRequirementHasOnlyItsCreation) {
+TEST_P(History, ANeverChangedRequirementHasOnlyItsCreation) {
   auto list = ListOf(*requirement_);
   ASSERT_TRUE(list);
   ASSERT_EQ(list->Count(), 1);
@@ -135,7 +135,7 @@ TEST_F(History, ANeverChangedRequirementHasOnlyItsCreation) {
   EXPECT_EQ(list->GetLastError(), "Subscript out of range");
 }
 
-TEST_F(History, AStoredEntryReadsBackWithItsFields) {
+TEST_P(History, AStoredEntryReadsBackWithItsFields) {
   AddEntry(2, {{178, "Old #1", "New ##1"}, {180, "Draft", "Open"}});
   auto list = ListOf(*requirement_);
   ASSERT_EQ(list->Count(), 2);
@@ -153,7 +153,7 @@ TEST_F(History, AStoredEntryReadsBackWithItsFields) {
   EXPECT_EQ(requirement_->GetRequirementCurrentRevision(), 2);
 }
 
-TEST_F(History, DateTextsOfEitherDecimalSeparatorRead) {
+TEST_P(History, DateTextsOfEitherDecimalSeparatorRead) {
   AddEntry(2, {{178, "a", "b"}});
   const double when = valdo::com::OleDateFromParts(2024, 5, 6, 12, 0, 0);
   struct Case {
@@ -175,7 +175,7 @@ TEST_F(History, DateTextsOfEitherDecimalSeparatorRead) {
   }
 }
 
-TEST_F(History, AConstraintOfTheUserIsAnEntryWithoutDifferencesOrDate) {
+TEST_P(History, AConstraintOfTheUserIsAnEntryWithoutDifferencesOrDate) {
   auto constraint = element_->get_Constraints()->AddNew("Reviewed by QA", "Constraint").As<tool::IConstraint>();
   constraint->put_Notes("free text");
   constraint->put_DateText("not a date");
@@ -189,7 +189,7 @@ TEST_F(History, AConstraintOfTheUserIsAnEntryWithoutDifferencesOrDate) {
   EXPECT_TRUE(AnyLineContains(debug.lines, "RequirementLog::SetAttributes ErrHandler [13]"));
 }
 
-TEST_F(History, ARollBackUndoesTheNewerEntriesNewestFirst) {
+TEST_P(History, ARollBackUndoesTheNewerEntriesNewestFirst) {
   ProjectSettings::SetReaders(
       {.option = [](const std::string& n) { return std::string(n == "ApproveStatus" ? "Approved" : ""); },
        .addCategoryPrefix = {}});
@@ -220,3 +220,5 @@ TEST_F(History, ARollBackUndoesTheNewerEntriesNewestFirst) {
   EXPECT_EQ(requirement_->get_Name(), "Middle");
   EXPECT_FALSE(requirement_->get_IsLocked());
 }
+
+VALDO_ON_BOTH_BACKENDS(History);

@@ -10,7 +10,7 @@
 #include "history/requirementloglist.h"
 #include "manager/referencedata.h"
 #include "manager/tlmanager.h"
-#include "package/tests/treefixture.h"
+#include "package/tests/treebackends.h"
 #include "refdata/projectreference.h"
 #include "requirement/projectsettings.h"
 
@@ -49,10 +49,10 @@ class SavingCounters final : public valdo::com::DispatchObject<SavingCounters, _
   size_t next = 0;
 };
 
-class Save : public TreeProject {
+class Save : public OnBackends<> {
  protected:
   void SetUp() override {
-    TreeProject::SetUp();
+    OnBackends::SetUp();
     Globals().LocalizedTextTable[2] = "Medium";
     Globals().LocalizedTextTable[64] = "Please see the \"text\" Tagged Value.";
     manager_ = valdo::com::MakeCom<TLManager>();
@@ -68,7 +68,7 @@ class Save : public TreeProject {
     Globals().AddIDInDescriptionFlag = false;
     Globals().AddPackageIDInDescriptionFlag = false;
     Globals().SysMLMode = false;
-    TreeProject::TearDown();
+    OnBackends::TearDown();
   }
   // The library's state of an open project: reference data, the first category with the
   // prefix "RQ-", the packages registered.
@@ -122,7 +122,7 @@ class Save : public TreeProject {
 
 }  // namespace
 
-TEST_F(Save, ANewRequirementReadsBackAfterReopening) {
+TEST_P(Save, ANewRequirementReadsBackAfterReopening) {
   options_ = {{"InitialVersion", "1.0"},
               {"InitialPhase", "Phase 1"},
               {"InitialStatus", "Proposed"},
@@ -164,7 +164,7 @@ TEST_F(Save, ANewRequirementReadsBackAfterReopening) {
   EXPECT_DOUBLE_EQ(back->get_RegisteredDate(), r->get_RegisteredDate());
 }
 
-TEST_F(Save, TheElementNameFollowsTheIdSettings) {
+TEST_P(Save, TheElementNameFollowsTheIdSettings) {
   struct Case {
     const char* what;
     bool addId, counterOn, packagePrefix;
@@ -192,7 +192,7 @@ TEST_F(Save, TheElementNameFollowsTheIdSettings) {
   }
 }
 
-TEST_F(Save, ANewRequirementBelowARequirementTakesItsElementAndPackage) {
+TEST_P(Save, ANewRequirementBelowARequirementTakesItsElementAndPackage) {
   auto parent = RequirementOf(fixture_.requirementIds[3]);
   auto element = Repository().GetElementByID(static_cast<int32_t>(fixture_.requirementIds[3]));
   auto child = NewRequirement(parent->get_TLAID(), "Child");
@@ -202,7 +202,7 @@ TEST_F(Save, ANewRequirementBelowARequirementTakesItsElementAndPackage) {
   EXPECT_EQ(child->get_ParentTLAID(), parent->get_TLAID());
 }
 
-TEST_F(Save, AGuidAlreadyInUseInsertsNothing) {
+TEST_P(Save, AGuidAlreadyInUseInsertsNothing) {
   const std::string taken = Repository().GetElementByID(static_cast<int32_t>(fixture_.requirementIds[0]))->get_ElementGUID();
   const std::string before = Rows("select count(*) from t_object");
   auto r = NewRequirement(PackageHandle(0), "Twin");
@@ -218,7 +218,7 @@ TEST_F(Save, AGuidAlreadyInUseInsertsNothing) {
   EXPECT_EQ(ElementRow(own, "Name"), "Own GUID|;");
 }
 
-TEST_F(Save, SysMLNotesPointToTheTextTagThatHoldsThePlainDetail) {
+TEST_P(Save, SysMLNotesPointToTheTextTagThatHoldsThePlainDetail) {
   Globals().SysMLMode = true;
   UseCounters(valdo::com::MakeCom<SavingCounters>());
   auto r = NewRequirement(PackageHandle(0), "Sys");
@@ -232,7 +232,7 @@ TEST_F(Save, SysMLNotesPointToTheTextTagThatHoldsThePlainDetail) {
   EXPECT_EQ(Tag(id, "id"), "001|;");
 }
 
-TEST_F(Save, AChangedRequirementWritesExactlyOneHistoryEntry) {
+TEST_P(Save, AChangedRequirementWritesExactlyOneHistoryEntry) {
   auto r = RequirementOf(fixture_.requirementIds[0]);
   const std::string connectors = Rows("select count(*) from t_connector");
   r->put_Name("Summary #1 ##");
@@ -275,7 +275,7 @@ TEST_F(Save, AChangedRequirementWritesExactlyOneHistoryEntry) {
   EXPECT_EQ(r->get_Revision(), "3");
 }
 
-TEST_F(Save, ASaveThatFailsAfterTheInsertIsRepeatedAsAnUpdate) {
+TEST_P(Save, ASaveThatFailsAfterTheInsertIsRepeatedAsAnUpdate) {
   auto r = NewRequirement(PackageHandle(0), "Half made");
   const std::string missing = (std::filesystem::path(path_).parent_path() / "missing.rtf").string();
   ASSERT_TRUE(r->SetLoadLinkedDocumentFilename(missing));
@@ -290,7 +290,7 @@ TEST_F(Save, ASaveThatFailsAfterTheInsertIsRepeatedAsAnUpdate) {
   EXPECT_EQ(r->get_GUID(), guid);
 }
 
-TEST_F(Save, TheFirstChangeOfANewRequirementRecordsOnlyWhatChanged) {
+TEST_P(Save, TheFirstChangeOfANewRequirementRecordsOnlyWhatChanged) {
   auto r = NewRequirement(PackageHandle(0), "Fresh");  // levels never set: stored as "Medium"
   ASSERT_TRUE(r->UpdateWithRelation(false)) << r->GetLastError();
   EXPECT_EQ(r->get_Priority(), "Medium");
@@ -302,7 +302,7 @@ TEST_F(Save, TheFirstChangeOfANewRequirementRecordsOnlyWhatChanged) {
   EXPECT_EQ(entry->get_Notes(), "178##Fresh##Fresh '#'2##");
 }
 
-TEST_F(Save, TheStereotypeIsRewrittenOnlyWhenItChanges) {
+TEST_P(Save, TheStereotypeIsRewrittenOnlyWhenItChanges) {
   struct Case {
     const char* what;
     std::string profile, type, stereotype, list;
@@ -339,7 +339,7 @@ TEST_F(Save, TheStereotypeIsRewrittenOnlyWhenItChanges) {
   Globals().SysMLRequirementStereotypes.clear();
 }
 
-TEST_F(Save, APackageLockedByVersionControlOrNotKnownRefusesTheSave) {
+TEST_P(Save, APackageLockedByVersionControlOrNotKnownRefusesTheSave) {
   struct Case {
     const char* what;
     bool controlled;
@@ -368,3 +368,5 @@ TEST_F(Save, APackageLockedByVersionControlOrNotKnownRefusesTheSave) {
         << c.what;
   }
 }
+
+VALDO_ON_BOTH_BACKENDS(Save);

@@ -8,6 +8,7 @@
 #include "idcounter/autoidschemes.h"
 #include "idcounter/halfwidth.h"
 #include "idcounter/tests/counterproject.h"
+#include "package/tests/treebackends.h"
 #include "modeltool/collection.h"
 #include "modeltool/element.h"
 #include "modeltool/ids.h"
@@ -191,9 +192,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- the generator and its schemes ---
 
-using Schemes = CounterProject;
+class Schemes : public OnBackends<CounterProject> {};
 
-TEST_F(Schemes, AutoIDTypeSelectsTheSchemeAndKeepsUnknownValues) {
+TEST_P(Schemes, AutoIDTypeSelectsTheSchemeAndKeepsUnknownValues) {
   EXPECT_EQ(ids_->get_AutoIDType(), AutoIDByCategory);
   auto* first = ids_->get_cAutoIDCounter().Get();
   ids_->put_AutoIDType(7);
@@ -213,7 +214,7 @@ TEST_F(Schemes, AutoIDTypeSelectsTheSchemeAndKeepsUnknownValues) {
   EXPECT_THROW(ids_->CountUP(nullptr), valdo::com::Error);
 }
 
-TEST_F(Schemes, CategorySchemeDrawsFromTheCategoryRowAndNeverRenumbers) {
+TEST_P(Schemes, CategorySchemeDrawsFromTheCategoryRowAndNeverRenumbers) {
   auto r = RequirementOf(fixture_.requirementIds[0]);
   EXPECT_EQ(ids_->GetNewCounter(0, "Requirement"), "001");
   EXPECT_EQ(ids_->CountUP(AsDispatch(r.Get())), "001");
@@ -221,7 +222,7 @@ TEST_F(Schemes, CategorySchemeDrawsFromTheCategoryRowAndNeverRenumbers) {
   EXPECT_EQ(ids_->GetRenumberedID(root_->get_TLAID(), PackageOf(fixture_.packageIds[1])->get_TLAID()), "");
 }
 
-TEST_F(Schemes, ToolSchemeNeverRenumbersAndUpdateSwitchesTheToolsOwnNumbering) {
+TEST_P(Schemes, ToolSchemeNeverRenumbersAndUpdateSwitchesTheToolsOwnNumbering) {
   ids_->put_AutoIDType(AutoIDByTL);
   ids_->put_TLIDCounter("０４２");
   EXPECT_EQ(ids_->GetNewCounter(0, ""), "042");
@@ -234,7 +235,7 @@ TEST_F(Schemes, ToolSchemeNeverRenumbersAndUpdateSwitchesTheToolsOwnNumbering) {
   EXPECT_EQ(manager_->DirectReadOption("IDSuffix"), " - ");
 }
 
-TEST_F(Schemes, HierarchyNumbersChildrenUnderTheirParents) {
+TEST_P(Schemes, HierarchyNumbersChildrenUnderTheirParents) {
   ids_->put_AutoIDType(AutoIDByHierarchy);
   auto top = NewRequirement(*root_, "");
   EXPECT_EQ(ids_->GetNewCounter(root_->get_TLAID(), ""), "001");
@@ -262,7 +263,7 @@ TEST_F(Schemes, HierarchyNumbersChildrenUnderTheirParents) {
   EXPECT_EQ(ids_->CountUP(AsDispatch(under.Get())), "-01");
 }
 
-TEST_F(Schemes, HierarchyRenumbersOnlyWhenTheParentRequirementChanges) {
+TEST_P(Schemes, HierarchyRenumbersOnlyWhenTheParentRequirementChanges) {
   ids_->put_AutoIDType(AutoIDByHierarchy);
   auto r = NewRequirement(*root_, "005");
   auto a = NewPackage(*root_, "A");
@@ -275,7 +276,7 @@ TEST_F(Schemes, HierarchyRenumbersOnlyWhenTheParentRequirementChanges) {
   EXPECT_EQ(r->GetChildAutoIDCounter(), 3);
 }
 
-TEST_F(Schemes, PackageSchemeDrawsFromTheNearestPackageWithItsOwnCounter) {
+TEST_P(Schemes, PackageSchemeDrawsFromTheNearestPackageWithItsOwnCounter) {
   ids_->put_AutoIDType(AutoIDByPackage);
   auto own = NewPackage(*root_, "Own");
   auto inner = NewPackage(*own, "Inner");
@@ -355,6 +356,9 @@ TEST(HalfWidth, TypedFullWidthFormsBecomeNarrow) {
   EXPECT_EQ(ToHalfWidth("カ ガ。"), "ｶ ｶﾞ｡");
   EXPECT_EQ(ToHalfWidth("é-x"), "é-x");
 }
+
+
+VALDO_ON_BOTH_BACKENDS(Schemes);
 
 }  // namespace
 }  // namespace tessaly::testing

@@ -3,6 +3,7 @@
 #include "elementlist/elementlist.h"
 #include "idcounter/idmapper.h"
 #include "idcounter/tests/counterproject.h"
+#include "package/tests/treebackends.h"
 #include "lock/lockfunctions.h"
 #include "modeltool/security.h"
 #include "modeltool/storage/baseproject.h"
@@ -18,9 +19,9 @@ std::string StoredID(int32_t elementId) {
               std::to_string(elementId));
 }
 
-using Renumbering = CounterProject;
+class Renumbering : public OnBackends<CounterProject> {};
 
-TEST_F(Renumbering, SortPutsRequirementsFirstInTheOrderOfTheirIDs) {
+TEST_P(Renumbering, SortPutsRequirementsFirstInTheOrderOfTheirIDs) {
   auto p = NewPackage(*root_, "P");
   auto q = NewPackage(*root_, "Q");
   auto list = valdo::com::MakeCom<ElementList>();
@@ -35,7 +36,7 @@ TEST_F(Renumbering, SortPutsRequirementsFirstInTheOrderOfTheirIDs) {
   EXPECT_EQ(order, (std::vector<std::string>{"R", "RA-9", "RA-10", "RA-010x", "RB", "Ra-1", "P", "Q"}));
 }
 
-TEST_F(Renumbering, RefusedWithoutAutomaticIDsAndNothingIsLost) {
+TEST_P(Renumbering, RefusedWithoutAutomaticIDsAndNothingIsLost) {
   ids_->put_AutoIDType(AutoIDNone);
   auto p = NewPackage(*root_, "P");
   auto r = NewRequirement(*p, "KEEP");
@@ -45,7 +46,7 @@ TEST_F(Renumbering, RefusedWithoutAutomaticIDsAndNothingIsLost) {
   EXPECT_EQ(StoredID(ToolKeyOf(r->get_TLAID())), "KEEP|;");
 }
 
-TEST_F(Renumbering, ByPackageFollowsTheOldOrderAndSkipsASubPackageWithItsOwnCounter) {
+TEST_P(Renumbering, ByPackageFollowsTheOldOrderAndSkipsASubPackageWithItsOwnCounter) {
   ids_->put_AutoIDType(AutoIDByPackage);
   auto p = NewPackage(*root_, "P");
   auto nine = NewRequirement(*p, "A-9");
@@ -307,6 +308,9 @@ TEST_F(SecurePackages, AddingAndDeletingFollowsTheLockPolicy) {
   Globals().RequireLockFlag = false;
   EXPECT_TRUE(top_->SetExclusiveLock(true));
 }
+
+
+VALDO_ON_BOTH_BACKENDS(Renumbering);
 
 }  // namespace
 }  // namespace tessaly::testing

@@ -6,7 +6,7 @@
 #include "modelitems/itemlist.h"
 #include "modeltool/diagram.h"
 #include "modeltool/feature.h"
-#include "package/tests/treefixture.h"
+#include "package/tests/treebackends.h"
 
 using namespace tessaly;
 using namespace tessaly::testing;
@@ -15,10 +15,10 @@ using valdo::com::GetProperty;
 
 namespace {
 
-class ItemLists : public TreeProject {
+class ItemLists : public OnBackends<> {
  protected:
   void SetUp() override {
-    TreeProject::SetUp();
+    OnBackends::SetUp();
     ItemListCache::Reset();
     package_ = fixture_.packageIds[0];
     owner_ = AddToolElement(package_, "Pump", "Class", 0, 9);
@@ -53,7 +53,7 @@ class ItemLists : public TreeProject {
   int32_t ownerId_ = 0;
 };
 
-TEST_F(ItemLists, EachParentListsItsChildrenInTheOrderOfKinds) {
+TEST_P(ItemLists, EachParentListsItsChildrenInTheOrderOfKinds) {
   struct Case {
     const char* name;
     std::function<int32_t()> parent;
@@ -76,7 +76,7 @@ TEST_F(ItemLists, EachParentListsItsChildrenInTheOrderOfKinds) {
   }
 }
 
-TEST_F(ItemLists, FieldsOfEachKind) {
+TEST_P(ItemLists, FieldsOfEachKind) {
   auto list = valdo::com::MakeCom<ItemList>();
   ASSERT_TRUE(list->Initialize(ItemHandle(TypeItemElement, ownerId_)));
   auto diagram = list->GetAt(0).As<_Item>();
@@ -105,7 +105,7 @@ TEST_F(ItemLists, FieldsOfEachKind) {
   EXPECT_TRUE(models->GetAt(0).As<_Item>()->GetIsRoot());
 }
 
-TEST_F(ItemLists, AnUnnamedObjectTakesItsClassifiersName) {
+TEST_P(ItemLists, AnUnnamedObjectTakesItsClassifiersName) {
   auto object = AddToolElement(package_, "", "Object", 0, 19);
   object->put_ClassifierID(ownerId_);
   object->Update();
@@ -118,7 +118,7 @@ TEST_F(ItemLists, AnUnnamedObjectTakesItsClassifiersName) {
   EXPECT_EQ(list->GetAt(list->Count() - 1).As<_Item>()->get_GUID(), lonely->get_ElementGUID());
 }
 
-TEST_F(ItemLists, RefusedParentsAndIndexes) {
+TEST_P(ItemLists, RefusedParentsAndIndexes) {
   auto list = valdo::com::MakeCom<ItemList>();
   EXPECT_EQ(list->Count(), 0);
   EXPECT_FALSE(list->GetLastError().empty());
@@ -143,7 +143,7 @@ TEST_F(ItemLists, RefusedParentsAndIndexes) {
   EXPECT_TRUE(AnyLineContains(log.lines, "ItemList::GetAt ErrHandler ["));
 }
 
-TEST_F(ItemLists, TheSameHandleGivesTheSameItemRefreshed) {
+TEST_P(ItemLists, TheSameHandleGivesTheSameItemRefreshed) {
   auto first = valdo::com::MakeCom<ItemList>();
   ASSERT_TRUE(first->Initialize(ItemHandle(TypeItemPackage, package_)));
   auto pump = first->GetAt(4);
@@ -155,7 +155,7 @@ TEST_F(ItemLists, TheSameHandleGivesTheSameItemRefreshed) {
   EXPECT_EQ(GetProperty(pump.Get(), "Name").ToString(), "Big pump");
 }
 
-TEST_F(ItemLists, TheCacheKeepsSnapshotsUntilReset) {
+TEST_P(ItemLists, TheCacheKeepsSnapshotsUntilReset) {
   ComPtr<ItemList> before = ItemListCache::GetItemList(ItemHandle(TypeItemPackage, package_));
   ASSERT_TRUE(before);
   EXPECT_EQ(ItemListCache::GetItemList(ItemHandle(TypeItemPackage, package_)).Get(), before.Get());
@@ -168,7 +168,7 @@ TEST_F(ItemLists, TheCacheKeepsSnapshotsUntilReset) {
   EXPECT_FALSE(ItemListCache::GetLastError().empty());
 }
 
-TEST_F(ItemLists, FillingTheCacheListsEveryPackageButNoElement) {
+TEST_P(ItemLists, FillingTheCacheListsEveryPackageButNoElement) {
   ItemListCache::CacheAllItemList();
   ComPtr<ItemList> root = ItemListCache::GetItemList(-1);
   ASSERT_TRUE(root);
@@ -190,7 +190,7 @@ TEST_F(ItemLists, FillingTheCacheListsEveryPackageButNoElement) {
 
 namespace {
 
-TEST_F(ItemLists, TheManagerHandsOutCachedListsAndTakesTheCachesReason) {
+TEST_P(ItemLists, TheManagerHandsOutCachedListsAndTakesTheCachesReason) {
   auto manager = valdo::com::MakeCom<TLManager>();
   ComPtr<_ItemList> first = manager->GetItemList(ItemHandle(TypeItemPackage, package_));
   ASSERT_TRUE(first);
@@ -202,5 +202,8 @@ TEST_F(ItemLists, TheManagerHandsOutCachedListsAndTakesTheCachesReason) {
   EXPECT_TRUE(manager->ClearItemList(true));
   EXPECT_TRUE(ItemListCache::GetItemList(-1));
 }
+
+
+VALDO_ON_BOTH_BACKENDS(ItemLists);
 
 }  // namespace

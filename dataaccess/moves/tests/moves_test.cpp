@@ -9,7 +9,7 @@
 #include "manager/tlmanager.h"
 #include "modeltool/collection.h"
 #include "elementlist/elementlist.h"
-#include "package/tests/treefixture.h"
+#include "package/tests/treebackends.h"
 #include "package/treeaccess.h"
 #include "package/treeobjects.h"
 #include "refdata/projectreference.h"
@@ -46,10 +46,10 @@ class MoveCounters final : public valdo::com::DispatchObject<MoveCounters, _Move
   }
 };
 
-class Moves : public TreeProject {
+class Moves : public OnBackends<> {
  protected:
   void SetUp() override {
-    TreeProject::SetUp();
+    OnBackends::SetUp();
     counters_ = valdo::com::MakeCom<MoveCounters>();
     Globals().CurrentAutoIDCounter = counters_.As<valdo::com::IDispatch>();
     Globals().RequirementIDCounter = counters_.As<valdo::com::IDispatch>();
@@ -79,7 +79,7 @@ class Moves : public TreeProject {
     Globals().ActiveManager = nullptr;
     Globals().UserSecurityEnabled = Globals().RequireLockFlag = false;
     manager_.Reset();
-    TreeProject::TearDown();
+    OnBackends::TearDown();
   }
 
   static bool TrashLocked() { return Globals().TrashPackage->get_Element()->get_Locked(); }
@@ -103,7 +103,7 @@ class Moves : public TreeProject {
   std::vector<ComPtr<Requirement>> requirements_;
 };
 
-TEST_F(Moves, PackageRefusalsComeInTheirOrderAndChangeNothing) {
+TEST_P(Moves, PackageRefusalsComeInTheirOrderAndChangeNothing) {
   struct Case {
     const char* name;
     std::function<void()> arrange;
@@ -136,7 +136,7 @@ TEST_F(Moves, PackageRefusalsComeInTheirOrderAndChangeNothing) {
   }
 }
 
-TEST_F(Moves, APackageGoesIntoTheTrashLockedAndComesBackOut) {
+TEST_P(Moves, APackageGoesIntoTheTrashLockedAndComesBackOut) {
   ComPtr<Package> p = packages_[0];
   ComPtr<Requirement> inside = requirements_[0];
   ASSERT_EQ(inside->GetParentPackageToolID(), fixture_.packageIds[0]);
@@ -160,7 +160,7 @@ TEST_F(Moves, APackageGoesIntoTheTrashLockedAndComesBackOut) {
   EXPECT_EQ(p->get_Tpos(), target->get_MaxTpos());
 }
 
-TEST_F(Moves, AFailureMidwayAnswersFalseWithAReasonAndLocksTheTrashAgain) {
+TEST_P(Moves, AFailureMidwayAnswersFalseWithAReasonAndLocksTheTrashAgain) {
   // Objects whose old parent has no object: the step that takes them out of its list fails
   // after the trash was opened.
   auto orphanParent = AddToolPackage(fixture_.rootPackageId, "Unregistered");
@@ -192,7 +192,7 @@ TEST_F(Moves, AFailureMidwayAnswersFalseWithAReasonAndLocksTheTrashAgain) {
   }
 }
 
-TEST_F(Moves, ARequirementMovesWithPositionAndHistoryAndThroughTheTrash) {
+TEST_P(Moves, ARequirementMovesWithPositionAndHistoryAndThroughTheTrash) {
   ComPtr<Requirement> r = requirements_[0];
   int32_t historyBefore = Repository().GetElementByID(static_cast<int32_t>(fixture_.requirementIds[0]))
                               ->get_Constraints()->get_Count();
@@ -217,7 +217,7 @@ TEST_F(Moves, ARequirementMovesWithPositionAndHistoryAndThroughTheTrash) {
   EXPECT_TRUE(TrashLocked());
 }
 
-TEST_F(Moves, UnderAnotherRequirementTheElementGetsItsParent) {
+TEST_P(Moves, UnderAnotherRequirementTheElementGetsItsParent) {
   ComPtr<Requirement> child = requirements_[0], parent = requirements_[2];
   ASSERT_TRUE(child->Move(parent->get_TLAID())) << child->GetLastError();
   auto element = Repository().GetElementByID(static_cast<int32_t>(fixture_.requirementIds[0]));
@@ -226,7 +226,7 @@ TEST_F(Moves, UnderAnotherRequirementTheElementGetsItsParent) {
   EXPECT_TRUE(Lists(parent->GetChildList(), child->get_TLAID()));
 }
 
-TEST_F(Moves, PermanentDeletes) {
+TEST_P(Moves, PermanentDeletes) {
   ComPtr<Requirement> r = requirements_[3];
   ASSERT_TRUE(r->Delete(false)) << r->GetLastError();
   EXPECT_EQ(r->get_ObjStatus() & StatusDelete, StatusDelete);
@@ -249,7 +249,7 @@ TEST_F(Moves, PermanentDeletes) {
   EXPECT_TRUE(Repository().GetPackageByID(static_cast<int32_t>(fixture_.rootPackageId))->get_Element()->get_Locked());
 }
 
-TEST_F(Moves, AFailedPackageDeleteGivesItsParentTheLockedFlagBack) {
+TEST_P(Moves, AFailedPackageDeleteGivesItsParentTheLockedFlagBack) {
   ComPtr<Package> p = packages_[1];
   // The object names a parent that does not hold it: the delete fails after unlocking it.
   p->SetParentPackageTLID(static_cast<int32_t>(fixture_.packageIds[0]));
@@ -261,7 +261,7 @@ TEST_F(Moves, AFailedPackageDeleteGivesItsParentTheLockedFlagBack) {
   EXPECT_EQ(Rows("select count(*) from t_package where Package_ID = " + std::to_string(fixture_.packageIds[1])), "1|;");
 }
 
-TEST_F(Moves, ElementListDeleteRefusesIndexesOutsideTheList) {
+TEST_P(Moves, ElementListDeleteRefusesIndexesOutsideTheList) {
   ComPtr<_ElementList> list = packages_[0]->GetChildList();
   int32_t count = list->Count();
   for (int32_t index : {-1, count}) {
@@ -273,7 +273,7 @@ TEST_F(Moves, ElementListDeleteRefusesIndexesOutsideTheList) {
   EXPECT_TRUE(requirements_[0]->IsInTrash());
 }
 
-TEST_F(Moves, ACopyTakesTheAttributesButNotTheID) {
+TEST_P(Moves, ACopyTakesTheAttributesButNotTheID) {
   ComPtr<Requirement> source = requirements_[0];
   // The twenty attributes a copy takes, by number, with a value to set where one can be set.
   const std::vector<std::pair<int32_t, std::string>> copied{
@@ -307,5 +307,8 @@ TEST_F(Moves, ACopyTakesTheAttributesButNotTheID) {
                  " and Name like '%" + source->get_Name() + "'"),
             "1|;");
 }
+
+
+VALDO_ON_BOTH_BACKENDS(Moves);
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "manager/tlmanager.h"
 #include "elementlist/elementlist.h"
-#include "package/tests/treefixture.h"
+#include "package/tests/treebackends.h"
 #include "package/treeaccess.h"
 #include "package/treeobjects.h"
 #include "refdata/projectreference.h"
@@ -15,10 +15,10 @@ using valdo::com::ComPtr;
 
 namespace {
 
-class ProjectWide : public TreeProject {
+class ProjectWide : public OnBackends<> {
  protected:
   void SetUp() override {
-    TreeProject::SetUp();
+    OnBackends::SetUp();
     ProjectReference::ResetAtOpen();
     ProjectReference::ReadAtPreRead(nullptr);
     manager_ = valdo::com::MakeCom<TLManager>();
@@ -31,7 +31,7 @@ class ProjectWide : public TreeProject {
     Globals().ActiveManager = nullptr;
     manager_.Reset();
     ProjectReference::ReleaseAtClose();
-    TreeProject::TearDown();
+    OnBackends::TearDown();
   }
 
   std::vector<std::string> Names() {
@@ -44,7 +44,7 @@ class ProjectWide : public TreeProject {
   ComPtr<TLManager> manager_;
 };
 
-TEST_F(ProjectWide, IdsGoIntoTheNamesAndComeOutExactly) {
+TEST_P(ProjectWide, IdsGoIntoTheNamesAndComeOutExactly) {
   std::vector<std::string> original = Names();
   ASSERT_EQ(original[0], "REQ00001 - Requirement 1");
   EXPECT_TRUE(manager_->SetAddIDInDescriptionFlag(false, false));
@@ -71,7 +71,7 @@ TEST_F(ProjectWide, IdsGoIntoTheNamesAndComeOutExactly) {
   EXPECT_EQ(withPackage[2], "REQ00003 - Requirement 3");
 }
 
-TEST_F(ProjectWide, ARetryAfterAFailedRewriteWritesTheNames) {
+TEST_P(ProjectWide, ARetryAfterAFailedRewriteWritesTheNames) {
   std::vector<std::string> original = Names();
   ComPtr<valdo::com::IDispatch> counters = Globals().RequirementIDCounter;
   Globals().RequirementIDCounter.Reset();
@@ -87,7 +87,7 @@ TEST_F(ProjectWide, ARetryAfterAFailedRewriteWritesTheNames) {
   EXPECT_EQ(Names()[0], "Requirement 1");
 }
 
-TEST_F(ProjectWide, StatusesFollowTheApprovedAndFinishedFlags) {
+TEST_P(ProjectWide, StatusesFollowTheApprovedAndFinishedFlags) {
   Globals().SpecialStatuses.Approve = "Approved";
   Globals().SpecialStatuses.Finish = "Done";
   Globals().SpecialStatuses.Initial = "Proposed";
@@ -125,5 +125,8 @@ TEST_F(ProjectWide, StatusesFollowTheApprovedAndFinishedFlags) {
   EXPECT_EQ(Rows("select Status from t_object where Object_ID = " + std::to_string(ToolKeyOf(r[3]->get_TLAID()))),
             storedBefore);
 }
+
+
+VALDO_ON_BOTH_BACKENDS(ProjectWide);
 
 }  // namespace

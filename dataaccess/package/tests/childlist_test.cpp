@@ -5,7 +5,7 @@
 #include "elementlist/elementlist.h"
 #include "modeltool/storage/baseproject.h"
 #include "package/packagecollection.h"
-#include "package/tests/treefixture.h"
+#include "package/tests/treebackends.h"
 #include "refdata/tlacollection.h"
 #include "tessaly/usecase.h"
 
@@ -23,7 +23,9 @@ std::vector<std::string> NamesOf(_ElementList& list) {
 
 }  // namespace
 
-TEST_F(TreeProject, PackagesComeBeforeRootLevelRequirementsAndNestedOnesStayOut) {
+class ChildLists : public OnBackends<> {};
+
+TEST_P(ChildLists, PackagesComeBeforeRootLevelRequirementsAndNestedOnesStayOut) {
   int64_t p1 = fixture_.packageIds[0];
   AddToolPackage(p1, "Sub B");
   AddToolPackage(p1, "Sub A");
@@ -40,7 +42,7 @@ TEST_F(TreeProject, PackagesComeBeforeRootLevelRequirementsAndNestedOnesStayOut)
   EXPECT_EQ(list->get_MaxTpos(), top->get_TreePos());
 }
 
-TEST_F(TreeProject, TheSameHandleGivesTheSameObjectAndTheListIsKept) {
+TEST_P(ChildLists, TheSameHandleGivesTheSameObjectAndTheListIsKept) {
   auto p = PackageOf(fixture_.packageIds[0]);
   ComPtr<_ElementList> first = p->GetChildList();
   ComPtr<_ElementList> second = p->GetChildList();
@@ -56,7 +58,7 @@ TEST_F(TreeProject, TheSameHandleGivesTheSameObjectAndTheListIsKept) {
   EXPECT_EQ(other->GetAt(0).Get(), entry.Get());
 }
 
-TEST_F(TreeProject, ListedRequirementsGetTheirCategoryTagWrittenOnce) {
+TEST_P(ChildLists, ListedRequirementsGetTheirCategoryTagWrittenOnce) {
   auto bare = AddToolElement(fixture_.packageIds[1], "No tags");
   auto p = PackageOf(fixture_.packageIds[1]);
   ASSERT_TRUE(p->GetChildList());
@@ -65,7 +67,7 @@ TEST_F(TreeProject, ListedRequirementsGetTheirCategoryTagWrittenOnce) {
             Globals().LocalizedTextTable[62] + "|;");
 }
 
-TEST_F(TreeProject, DeletedEntriesLeaveTheCachedListUnlessReducingIsOff) {
+TEST_P(ChildLists, DeletedEntriesLeaveTheCachedListUnlessReducingIsOff) {
   auto p = PackageOf(fixture_.packageIds[0]);
   ComPtr<_ElementList> list = p->GetChildList();
   ASSERT_EQ(list->Count(), 2);
@@ -76,7 +78,7 @@ TEST_F(TreeProject, DeletedEntriesLeaveTheCachedListUnlessReducingIsOff) {
   EXPECT_EQ(p->GetChildList()->Count(), 1);
 }
 
-TEST_F(TreeProject, AStrayPrguidIsRepairedUnlessThePackageIsLocked) {
+TEST_P(ChildLists, AStrayPrguidIsRepairedUnlessThePackageIsLocked) {
   int64_t p1 = fixture_.packageIds[0];
   auto elsewhere = Repository().GetElementByID(static_cast<int32_t>(fixture_.requirementIds[3]));  // in package 2
   auto stray = AddToolPackage(p1, "Stray");
@@ -105,7 +107,7 @@ TEST_F(TreeProject, AStrayPrguidIsRepairedUnlessThePackageIsLocked) {
   EXPECT_EQ(valdo::com::GetProperty(list->GetAt(0).Get(), "ParentTLAID").ToInt32(), p->get_TLAID());
 }
 
-TEST_F(TreeProject, RenumberingNumbersOrdinaryChildrenAndMarksThoseUnderRequirements) {
+TEST_P(ChildLists, RenumberingNumbersOrdinaryChildrenAndMarksThoseUnderRequirements) {
   int64_t p1 = fixture_.packageIds[0];
   auto a = AddToolPackage(p1, "A");
   auto under = AddToolPackage(p1, "Under");
@@ -138,7 +140,7 @@ TEST_F(TreeProject, RenumberingNumbersOrdinaryChildrenAndMarksThoseUnderRequirem
   EXPECT_EQ(object(deep)->GetHierarchyNumber(), "-");
 }
 
-TEST_F(TreeProject, NodePathsRunFromTheTopDown) {
+TEST_P(ChildLists, NodePathsRunFromTheTopDown) {
   auto sub = AddToolPackage(fixture_.packageIds[0], "Sub");
   auto root = PackageOf(fixture_.rootPackageId);
   root->SetIsRootPackage(true);
@@ -148,7 +150,7 @@ TEST_F(TreeProject, NodePathsRunFromTheTopDown) {
   EXPECT_EQ(p->GetNodePath(), "Requirements.Package 1.Sub");
 }
 
-TEST_F(TreeProject, ThePackageCollectionIsDepthFirst) {
+TEST_P(ChildLists, ThePackageCollectionIsDepthFirst) {
   int64_t p1 = fixture_.packageIds[1];
   auto a = AddToolElement(p1, "A", "Class", 0, 3);
   AddToolElement(p1, "B", "Class", a->get_ElementID(), 1);
@@ -163,7 +165,7 @@ TEST_F(TreeProject, ThePackageCollectionIsDepthFirst) {
   EXPECT_EQ(names, (std::vector<std::string>{"REQ00003 - Requirement 3", "REQ00004 - Requirement 4", "A", "B", "C", "D"}));
 }
 
-TEST_F(TreeProject, TheUseCaseListHoldsChildPackagesThenUseCases) {
+TEST_P(ChildLists, TheUseCaseListHoldsChildPackagesThenUseCases) {
   int64_t p1 = fixture_.packageIds[1];
   auto sub = AddToolPackage(p1, "Sub");
   auto parent = AddToolElement(p1, "Actor", "Class");
@@ -181,14 +183,14 @@ TEST_F(TreeProject, TheUseCaseListHoldsChildPackagesThenUseCases) {
   EXPECT_NE(p->GetUseCaseList(true).Get(), list.Get());
 }
 
-TEST_F(TreeProject, IsLockedAnswersTheElementsFlag) {
+TEST_P(ChildLists, IsLockedAnswersTheElementsFlag) {
   auto p = PackageOf(fixture_.packageIds[0]);
   EXPECT_FALSE(p->IsLocked());
   Repository().GetPackageByID(p->GetPackageTLID())->get_Element()->put_Locked(true);
   EXPECT_TRUE(p->IsLocked());
 }
 
-TEST_F(TreeProject, RefreshRereadsThePackage) {
+TEST_P(ChildLists, RefreshRereadsThePackage) {
   auto p = PackageOf(fixture_.packageIds[0]);
   ASSERT_TRUE(p->GetChildList());
   auto tool = Repository().GetPackageByID(p->GetPackageTLID());
@@ -198,7 +200,7 @@ TEST_F(TreeProject, RefreshRereadsThePackage) {
   EXPECT_EQ(p->get_Name(), "Changed in the tool");
 }
 
-TEST_F(TreeProject, ATargetTypeWithAnApostropheIsMatchedInItsEscapedForm) {
+TEST_P(ChildLists, ATargetTypeWithAnApostropheIsMatchedInItsEscapedForm) {
   Globals().TargetObjectTypes = "'Requirement','Owner''s item'";
   AddToolElement(fixture_.packageIds[1], "Quoted kind", "Owner's item", 0, 9);
   auto p = PackageOf(fixture_.packageIds[1]);
@@ -207,7 +209,7 @@ TEST_F(TreeProject, ATargetTypeWithAnApostropheIsMatchedInItsEscapedForm) {
   EXPECT_EQ(NamesOf(*list).back(), "Quoted kind");
 }
 
-TEST_F(TreeProject, TheLockedFlagReachesEverythingBelowOrOnlyThePackages) {
+TEST_P(ChildLists, TheLockedFlagReachesEverythingBelowOrOnlyThePackages) {
   int64_t p1 = fixture_.packageIds[0];
   auto sub = AddToolPackage(p1, "Sub");
   auto inSub = AddToolElement(sub->get_PackageID(), "In sub", "Requirement", 0, 1);
@@ -231,3 +233,5 @@ TEST_F(TreeProject, TheLockedFlagReachesEverythingBelowOrOnlyThePackages) {
   EXPECT_EQ(packageStyle(p1Tool).rfind("Locked=false;", 0), 0u);
   EXPECT_EQ(styleOf(inSub->get_ElementID()).rfind("Locked=true;", 0), 0u);
 }
+
+VALDO_ON_BOTH_BACKENDS(ChildLists);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "elementlist/elementlist.h"
-#include "package/tests/treefixture.h"
+#include "package/tests/treebackends.h"
 
 using namespace tessaly;
 using namespace tessaly::testing;
@@ -71,7 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
         CursorCase{"ids_9_and_10", {9, 10}, {{"T9", 9}, {"T10", 10}}, {{"T9"}, {"T10"}}, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(TreeProject, PreReadRowsFillFieldsChildCachesAndTheMemoTag) {
+class PackageTree : public OnBackends<> {};
+
+TEST_P(PackageTree, PreReadRowsFillFieldsChildCachesAndTheMemoTag) {
   auto pkg = Repository().GetPackageByID(static_cast<int32_t>(fixture_.packageIds[0]));
   auto memo = pkg->get_Element()->get_TaggedValues()->AddNew("Long", "TaggedValue").As<tool::ITaggedValue>();
   memo->put_Value("<memo>");
@@ -99,7 +101,7 @@ TEST_F(TreeProject, PreReadRowsFillFieldsChildCachesAndTheMemoTag) {
   EXPECT_FALSE(AnyLineContains(debug.lines, "WARN")) << "the pre-read list asked the tool";
 }
 
-TEST_F(TreeProject, TagTextsUpTo128CharactersAreValuesLongerOnesMemos) {
+TEST_P(PackageTree, TagTextsUpTo128CharactersAreValuesLongerOnesMemos) {
   auto p = PackageOf(fixture_.packageIds[0]);
   const std::string t128(128, 'a'), t129(129, 'b');
   p->SetTagValue("Short", t128);
@@ -121,7 +123,7 @@ TEST_F(TreeProject, TagTextsUpTo128CharactersAreValuesLongerOnesMemos) {
   EXPECT_EQ(again->GetTagValue("Short"), t128);
 }
 
-TEST_F(TreeProject, AutoIdTagsNeverReachTheCacheAndAnEmptyNameChangesNothing) {
+TEST_P(PackageTree, AutoIdTagsNeverReachTheCacheAndAnEmptyNameChangesNothing) {
   auto element = Repository().GetPackageByID(static_cast<int32_t>(fixture_.packageIds[0]))->get_Element();
   for (const char* name : {"AutoIDEnable", "AutoIDCounter"}) {
     auto t = element->get_TaggedValues()->AddNew(name, "TaggedValue").As<tool::ITaggedValue>();
@@ -135,7 +137,7 @@ TEST_F(TreeProject, AutoIdTagsNeverReachTheCacheAndAnEmptyNameChangesNothing) {
   EXPECT_EQ(p->GetTagValue(""), "");
 }
 
-TEST_F(TreeProject, DelTagValueRemovesEveryTagOfTheNameAndAskesNothingOfANewPackage) {
+TEST_P(PackageTree, DelTagValueRemovesEveryTagOfTheNameAndAskesNothingOfANewPackage) {
   auto element = Repository().GetPackageByID(static_cast<int32_t>(fixture_.packageIds[0]))->get_Element();
   for (const char* value : {"1", "2", "3"}) {
     auto t = element->get_TaggedValues()->AddNew("Dup", "TaggedValue").As<tool::ITaggedValue>();
@@ -149,7 +151,7 @@ TEST_F(TreeProject, DelTagValueRemovesEveryTagOfTheNameAndAskesNothingOfANewPack
   EXPECT_FALSE(valdo::com::MakeCom<Package>()->DelTagValue("Dup"));
 }
 
-TEST_F(TreeProject, ANewPackageUnderARequirementGetsPrguidAndKeepsTheRequirementAsParent) {
+TEST_P(PackageTree, ANewPackageUnderARequirementGetsPrguidAndKeepsTheRequirementAsParent) {
   auto requirement = RequirementOf(fixture_.requirementIds[0]);
   ComPtr<_ElementList> list = requirement->GetChildList();
   ASSERT_TRUE(list) << requirement->GetLastError();
@@ -180,7 +182,7 @@ TEST_F(TreeProject, ANewPackageUnderARequirementGetsPrguidAndKeepsTheRequirement
   EXPECT_EQ(valdo::com::GetProperty(underRequirement->GetAt(0).Get(), "Name").ToString(), "Under requirement");
 }
 
-TEST_F(TreeProject, ALockedPackageRefusesItsUpdateAndWritesNothing) {
+TEST_P(PackageTree, ALockedPackageRefusesItsUpdateAndWritesNothing) {
   auto p = PackageOf(fixture_.packageIds[0]);
   Repository().GetPackageByID(p->GetPackageTLID())->get_Element()->put_Locked(true);
   p->put_Name("Renamed");
@@ -191,7 +193,7 @@ TEST_F(TreeProject, ALockedPackageRefusesItsUpdateAndWritesNothing) {
   EXPECT_EQ(Rows("select count(*) from t_objectproperties where Property = 'New'"), "0|;");
 }
 
-TEST_F(TreeProject, UpdateStoresAChangedPackageAndClearsTheLastError) {
+TEST_P(PackageTree, UpdateStoresAChangedPackageAndClearsTheLastError) {
   auto p = PackageOf(fixture_.packageIds[1]);
   p->put_Name("Renamed");
   p->put_ID("PK-2");
@@ -202,7 +204,7 @@ TEST_F(TreeProject, UpdateStoresAChangedPackageAndClearsTheLastError) {
   EXPECT_EQ(PackageOf(fixture_.packageIds[1])->get_ID(), "PK-2");
 }
 
-TEST_F(TreeProject, UpdateTposWritesAStoredPackageOnly) {
+TEST_P(PackageTree, UpdateTposWritesAStoredPackageOnly) {
   auto p = PackageOf(fixture_.packageIds[1]);
   p->put_Tpos(7);
   ASSERT_TRUE(p->UpdateTpos());
@@ -213,7 +215,7 @@ TEST_F(TreeProject, UpdateTposWritesAStoredPackageOnly) {
   EXPECT_EQ(fresh->GetLastError(), "");
 }
 
-TEST_F(TreeProject, TopPackagesReadNoParentWhileTheAncestryStillFollowsTheStoredOne) {
+TEST_P(PackageTree, TopPackagesReadNoParentWhileTheAncestryStillFollowsTheStoredOne) {
   auto root = PackageOf(fixture_.rootPackageId);
   auto child = PackageOf(fixture_.packageIds[0]);
   Globals().RootPackageTLAID = root->get_TLAID();
@@ -230,7 +232,7 @@ TEST_F(TreeProject, TopPackagesReadNoParentWhileTheAncestryStillFollowsTheStored
   EXPECT_FALSE(child->IsInTrash());
 }
 
-TEST_F(TreeProject, AStalePrguidLeavesAnOrdinaryPackage) {
+TEST_P(PackageTree, AStalePrguidLeavesAnOrdinaryPackage) {
   auto element = Repository().GetPackageByID(static_cast<int32_t>(fixture_.packageIds[1]))->get_Element();
   auto t = element->get_TaggedValues()->AddNew("PRGUID", "TaggedValue").As<tool::ITaggedValue>();
   t->put_Value("{00000000-0000-0000-0000-000000000000}");
@@ -239,3 +241,5 @@ TEST_F(TreeProject, AStalePrguidLeavesAnOrdinaryPackage) {
   EXPECT_EQ(p->get_ParentTLAID(), IDFuctory::NewTLAID(TypePackage, static_cast<int32_t>(fixture_.rootPackageId)));
   EXPECT_EQ(p->get_Name(), "Package 2");
 }
+
+VALDO_ON_BOTH_BACKENDS(PackageTree);

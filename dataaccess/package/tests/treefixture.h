@@ -46,8 +46,11 @@ class TestCounters final : public valdo::com::DispatchObject<TestCounters, _Test
 
 class TreeProject : public ::testing::Test {
  protected:
+  // Where the project goes: a new file here, a new server database in OnBackends.
+  virtual std::string NewProjectLocation() { return (valdo::testsupport::NewFolder("tree") / "tree.qtl").string(); }
+
   void SetUp() override {
-    path_ = (valdo::testsupport::NewFolder("tree") / "tree.qtl").string();
+    path_ = NewProjectLocation();
     fixture_ = tool::storage::BuildFixture(
         path_, {.packages = 2, .requirements = 4, .tagsPerRequirement = 2, .relations = 0, .historyPerRequirement = 0});
     OpenAsLibraryRepository(path_);

@@ -9,7 +9,7 @@
 
 #include "manager/tlmanager.h"
 #include "modeltool/storage/baseproject.h"
-#include "package/tests/treefixture.h"
+#include "package/tests/treebackends.h"
 #include "platform/rtf/plaintext.h"
 #include "platform/rtf/reader.h"
 #include "testsupport/sandbox.h"
@@ -41,10 +41,10 @@ void StoreLabels() {
   for (auto [entry, text] : labels) Globals().LocalizedTextTable[static_cast<size_t>(entry)] = text;
 }
 
-class PackageDocument : public TreeProject {
+class PackageDocument : public OnBackends<> {
  protected:
   void SetUp() override {
-    TreeProject::SetUp();
+    OnBackends::SetUp();
     StoreLabels();
     manager_ = valdo::com::MakeCom<TLManager>();
     manager_->SetAuthor("Ann <QA>");
@@ -80,7 +80,7 @@ class PackageDocument : public TreeProject {
   void TearDown() override {
     Globals().ActiveManager = nullptr;
     manager_.Reset();
-    TreeProject::TearDown();
+    OnBackends::TearDown();
   }
 
   static void AddPackageTag(tool::IPackage& package, const std::string& name, const std::string& value) {
@@ -116,7 +116,7 @@ class PackageDocument : public TreeProject {
   ComPtr<tool::IElement> login_, logout_;
 };
 
-TEST_F(PackageDocument, ThreeLevelsEscapedMatchTheGoldenFile) {
+TEST_P(PackageDocument, ThreeLevelsEscapedMatchTheGoldenFile) {
   std::string golden = ReadFile(std::string(PACKAGEDOC_GOLDEN_DIR) + "/threelevels.html");
   // GUIDs differ from one fixture to the next: each becomes its requirement's name.
   std::string document = Generate(16);
@@ -127,7 +127,7 @@ TEST_F(PackageDocument, ThreeLevelsEscapedMatchTheGoldenFile) {
   EXPECT_EQ(document, golden) << "the document is in " << actual;
 }
 
-TEST_F(PackageDocument, SwitchesChangeTheTexts) {
+TEST_P(PackageDocument, SwitchesChangeTheTexts) {
   struct Case {
     const char* name;
     int32_t options;
@@ -151,7 +151,7 @@ TEST_F(PackageDocument, SwitchesChangeTheTexts) {
   }
 }
 
-TEST_F(PackageDocument, LinksOfRelatedRequirementsCarryTheWrittenRequirementsPrefix) {
+TEST_P(PackageDocument, LinksOfRelatedRequirementsCarryTheWrittenRequirementsPrefix) {
   auto idTag = Repository().GetPackageByID(topId_)->get_Element()->get_TaggedValues()->AddNew("ID", "").As<tool::ITaggedValue>();
   idTag->put_Value("PK-");
   idTag->Update();
@@ -162,7 +162,7 @@ TEST_F(PackageDocument, LinksOfRelatedRequirementsCarryTheWrittenRequirementsPre
   EXPECT_NE(document.find("<a href=\"#" + login_->get_ElementGUID() + "\">PK-001</a><br>"), std::string::npos);
 }
 
-TEST_F(PackageDocument, DeepPackagesStayH3AndPositionsCountPackagesOnly) {
+TEST_P(PackageDocument, DeepPackagesStayH3AndPositionsCountPackagesOnly) {
   auto low = Repository().GetPackageByID(topId_)->get_Packages()->GetByName("Mid").As<tool::IPackage>()
                  ->get_Packages()->GetByName("Low").As<tool::IPackage>();
   auto deeper = AddToolPackage(low->get_PackageID(), "Deeper");
@@ -179,7 +179,7 @@ TEST_F(PackageDocument, DeepPackagesStayH3AndPositionsCountPackagesOnly) {
   EXPECT_NE(document.find("<h2>1. Mid</h2>\r\n<p>Summary: </p>"), std::string::npos);
 }
 
-TEST_F(PackageDocument, OtherTypesWriteNothingAndFailuresLeaveTheFileAlone) {
+TEST_P(PackageDocument, OtherTypesWriteNothingAndFailuresLeaveTheFileAlone) {
   auto top = Top();
   EXPECT_TRUE(top->GenerateDocument(2, out_, 0, ""));
   EXPECT_FALSE(std::filesystem::exists(out_));
@@ -195,7 +195,7 @@ TEST_F(PackageDocument, OtherTypesWriteNothingAndFailuresLeaveTheFileAlone) {
   EXPECT_EQ(ReadFile(out_), "old");
 }
 
-TEST_F(PackageDocument, UserDefinedAttributesNeedTheTrailingComma) {
+TEST_P(PackageDocument, UserDefinedAttributesNeedTheTrailingComma) {
   manager_->SetOption("60001", "Owner");
   manager_->SetOption("60002", "Cost");
   login_->get_TaggedValues()->Refresh();
@@ -218,7 +218,7 @@ TEST_F(PackageDocument, UserDefinedAttributesNeedTheTrailingComma) {
   }
 }
 
-TEST_F(PackageDocument, TheToolWritesAnRtfDocumentTheEngineReadsBack) {
+TEST_P(PackageDocument, TheToolWritesAnRtfDocumentTheEngineReadsBack) {
   std::string rtfPath = out_ + ".rtf";
   auto top = Top();
   ASSERT_TRUE(top->GenerateDocument(0, rtfPath, 0, "Requirements template")) << top->GetLastError();
@@ -237,5 +237,8 @@ TEST_F(PackageDocument, TheToolWritesAnRtfDocumentTheEngineReadsBack) {
   EXPECT_FALSE(top->GenerateDocument(0, "", 0, ""));
   EXPECT_FALSE(top->GetLastError().empty());
 }
+
+
+VALDO_ON_BOTH_BACKENDS(PackageDocument);
 
 }  // namespace

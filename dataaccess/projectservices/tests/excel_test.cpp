@@ -13,77 +13,14 @@
 #include "manager/tlmanager.h"
 #include "projectservices/excelworkbook.h"
 #include "testsupport/sandbox.h"
+#include "testsupport/xlsxsheet.h"
 
 namespace tessaly::testing {
 namespace {
 
-struct Cell {
-  std::string text;
-  bool shared = false;  // a text cell
-  std::string fill;     // the cell's fill colour (ARGB), "" for none
-};
-
-// A written worksheet as the tests read it.
-struct Sheet {
-  std::map<std::pair<int, int>, Cell> cells;  // (row, column) from 1
-  std::map<int, std::pair<double, bool>> columns;  // column from 1: width and wrapped style
-  int rows = 0;
-};
-
-std::string Entry(unzFile zip, const char* name) {
-  std::string out;
-  if (unzLocateFile(zip, name, 1) != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK) return out;
-  char buffer[8192];
-  int n;
-  while ((n = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
-  unzCloseCurrentFile(zip);
-  return out;
-}
-
-std::pair<int, int> CellRef(const std::string& ref) {
-  int col = 0;
-  size_t i = 0;
-  for (; i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z'; ++i) col = col * 26 + (ref[i] - 'A' + 1);
-  return {std::stoi(ref.substr(i)), col};
-}
-
-Sheet ReadSheet(const std::string& path) {
-  Sheet sheet;
-  unzFile zip = unzOpen64(path.c_str());
-  if (!zip) return sheet;
-  pugi::xml_document strings, styles, xml;
-  strings.load_string(Entry(zip, "xl/sharedStrings.xml").c_str());
-  styles.load_string(Entry(zip, "xl/styles.xml").c_str());
-  xml.load_string(Entry(zip, "xl/worksheets/sheet1.xml").c_str());
-  unzClose(zip);
-  std::vector<std::string> shared;
-  for (pugi::xml_node si : strings.child("sst").children("si")) shared.push_back(si.child("t").text().get());
-  std::vector<std::string> fills;
-  for (pugi::xml_node f : styles.child("styleSheet").child("fills").children("fill"))
-    fills.push_back(f.child("patternFill").attribute("patternType").value() == std::string("solid")
-                        ? f.child("patternFill").child("fgColor").attribute("rgb").value()
-                        : "");
-  std::vector<std::pair<std::string, bool>> xfs;  // fill, wrap
-  for (pugi::xml_node xf : styles.child("styleSheet").child("cellXfs").children("xf"))
-    xfs.emplace_back(fills.at(xf.attribute("fillId").as_uint()),
-                     xf.child("alignment").attribute("wrapText").as_bool());
-  for (pugi::xml_node c : xml.child("worksheet").child("cols").children("col")) {
-    for (int i = c.attribute("min").as_int(); i <= c.attribute("max").as_int(); ++i)
-      sheet.columns[i] = {c.attribute("width").as_double(), xfs.at(c.attribute("style").as_uint()).second};
-  }
-  for (pugi::xml_node row : xml.child("worksheet").child("sheetData").children("row")) {
-    sheet.rows = std::max(sheet.rows, row.attribute("r").as_int());
-    for (pugi::xml_node c : row.children("c")) {
-      Cell cell;
-      cell.shared = c.attribute("t").value() == std::string("s");
-      std::string v = c.child("v").text().get();
-      cell.text = cell.shared ? shared.at(std::stoul(v)) : v;
-      cell.fill = xfs.at(c.attribute("s").as_uint()).first;
-      sheet.cells[CellRef(c.attribute("r").value())] = cell;
-    }
-  }
-  return sheet;
-}
+using Cell = valdo::testsupport::XlsxCell;
+using Sheet = valdo::testsupport::XlsxSheet;
+using valdo::testsupport::ReadXlsxSheet;
 
 class ExcelTest : public ::testing::Test {
  protected:
@@ -122,7 +59,7 @@ TEST_F(ExcelTest, CellsComeBackAsTypedTextsAndOnlyTheHeaderIsFilled) {
   std::string file = NewFile();
   ASSERT_TRUE(manager_->SaveAndCloseExcelDocument(file)) << manager_->GetLastError();
 
-  Sheet sheet = ReadSheet(file);
+  Sheet sheet = ReadXlsxSheet(file);
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].name);
     const Cell& h = sheet.cells[{1, static_cast<int>(i + 1)}];
@@ -146,7 +83,7 @@ TEST_F(ExcelTest, AnExportGoesOnPastRow32767) {
   }
   std::string file = NewFile();
   ASSERT_TRUE(manager_->SaveAndCloseExcelDocument(file)) << manager_->GetLastError();
-  Sheet sheet = ReadSheet(file);
+  Sheet sheet = ReadXlsxSheet(file);
   EXPECT_EQ(sheet.rows, 40000);
   EXPECT_EQ((sheet.cells[{32768, 1}].text), "R32768");
   EXPECT_EQ((sheet.cells[{40000, 2}].text), "name 40000");
@@ -160,7 +97,7 @@ TEST_F(ExcelTest, ColumnsAreFittedAndAnOverwideOneWraps) {
   WriteRow({"unended row", "y", "z", "beyond"}, false);
   std::string file = NewFile();
   ASSERT_TRUE(manager_->SaveAndCloseExcelDocument(file));
-  Sheet sheet = ReadSheet(file);
+  Sheet sheet = ReadXlsxSheet(file);
   ASSERT_TRUE(sheet.columns.count(1));
   EXPECT_FALSE(sheet.columns[1].second);
   EXPECT_LT(sheet.columns[1].first, ExcelWorkbook::WrappedColumnWidth());
@@ -182,7 +119,7 @@ TEST_F(ExcelTest, CallsOutOfOrderFailWithAReason) {
   EXPECT_NE(manager_->GetLastError(), "");
   std::string file = NewFile();
   EXPECT_TRUE(manager_->SaveAndCloseExcelDocument(file)) << "a failed save can be tried again";
-  EXPECT_EQ((ReadSheet(file).cells[{1, 1}].text), "a");
+  EXPECT_EQ((ReadXlsxSheet(file).cells[{1, 1}].text), "a");
   EXPECT_FALSE(manager_->WriteExcelDocument("x")) << "the export ended with the save";
 }
 
@@ -196,7 +133,7 @@ TEST_F(ExcelTest, AnOverlongCellIsCutToTheLimitAndTheSaveSucceeds) {
   WriteRow({wide, exact});
   std::string file = NewFile();
   ASSERT_TRUE(manager_->SaveAndCloseExcelDocument(file)) << manager_->GetLastError();
-  Sheet sheet = ReadSheet(file);
+  Sheet sheet = ReadXlsxSheet(file);
   EXPECT_EQ((sheet.cells[{2, 1}].text), wide.substr(0, 2 * 32767));
   EXPECT_EQ((sheet.cells[{2, 2}].text), exact);
   EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(), [](const std::string& line) {
@@ -219,7 +156,7 @@ TEST_F(ExcelTest, AFailedSaveLeavesNoFileBehind) {
   EXPECT_FALSE(std::filesystem::exists(target.string() + ".dvtmp"));
   std::filesystem::remove_all(target);
   EXPECT_TRUE(manager_->SaveAndCloseExcelDocument(target.string())) << manager_->GetLastError();
-  EXPECT_EQ((ReadSheet(target.string()).cells[{1, 1}].text), "a");
+  EXPECT_EQ((ReadXlsxSheet(target.string()).cells[{1, 1}].text), "a");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "connection/dbconnection.h"
+#include "package/tests/treebackends.h"
 #include "relations/tests/relationsfixture.h"
 
 using namespace tessaly;
@@ -94,9 +95,12 @@ INSTANTIATE_TEST_SUITE_P(
                       KindCase{"main_program_trace_flag_3", false, 3, "", "", "1>0:Dependency:trace;"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(RelationsProject, WithADirectConnectionTheRelationIsInsertedBySql) {
-  Globals().DirectConnection = std::make_shared<DbConnection>(path_);
-  ASSERT_EQ(Globals().DatabaseType, 11);  // SQLite: not one of the types written through the tool
+class RelationLists : public OnBackends<RelationsProject> {};
+
+TEST_P(RelationLists, WithADirectConnectionTheRelationIsInsertedBySql) {
+  Globals().DirectConnection = OpenDirectConnection(path_);
+  // SQLite or PostgreSQL: not one of the types written through the tool
+  ASSERT_EQ(Globals().DatabaseType, OnServer() ? 4 : 11);
   Globals().SysMLMode = true;
   ASSERT_TRUE(reqs_[2]->AddRelation(HandleOf(3), 0)) << reqs_[2]->GetLastError();
   EXPECT_EQ(Relations(), "2>3:Dependency:deriveReqt;");
@@ -106,7 +110,7 @@ TEST_F(RelationsProject, WithADirectConnectionTheRelationIsInsertedBySql) {
   EXPECT_EQ(reqs_[2]->GetLastError(), "Defined Already");
 }
 
-TEST_F(RelationsProject, ARelationToAPackageEndsAtThePackagesElement) {
+TEST_P(RelationLists, ARelationToAPackageEndsAtThePackagesElement) {
   auto package = PackageOf(fixture_.packageIds[1]);
   ASSERT_TRUE(reqs_[0]->AddRelation(package->get_TLAID(), 0)) << reqs_[0]->GetLastError();
   int32_t packageElement = Repository().GetPackageByID(static_cast<int32_t>(fixture_.packageIds[1]))->get_Element()->get_ElementID();
@@ -152,7 +156,7 @@ TEST_F(ChangeRequirementRelations, ListsLeaveChangeRequirementsOutUnlessKindFour
   EXPECT_EQ(IdsOf(change_->GetRelatedRequirements(5)), "REQ00001");
 }
 
-TEST_F(RelationsProject, DeleteRelationRemovesEveryRelationBetweenTheTwoInBothDirections) {
+TEST_P(RelationLists, DeleteRelationRemovesEveryRelationBetweenTheTwoInBothDirections) {
   Connect(0, 1);
   Connect(0, 1);
   Connect(1, 0, "Aggregation");
@@ -167,7 +171,7 @@ TEST_F(RelationsProject, DeleteRelationRemovesEveryRelationBetweenTheTwoInBothDi
   EXPECT_EQ(reqs_[0]->GetLastError(), "MSG:356");
 }
 
-TEST_F(RelationsProject, RelationStatesLiveOnTheFirstMatchingConnector) {
+TEST_P(RelationLists, RelationStatesLiveOnTheFirstMatchingConnector) {
   EXPECT_FALSE(reqs_[0]->SetRelationState(HandleOf(1), "Dirty", "1"));
   EXPECT_EQ(reqs_[0]->GetLastError(), "Not found Relation");
   EXPECT_EQ(reqs_[0]->GetRelationState(HandleOf(1), "Dirty"), "");
@@ -192,7 +196,7 @@ TEST_F(RelationsProject, RelationStatesLiveOnTheFirstMatchingConnector) {
   EXPECT_EQ(reqs_[0]->GetRelationState(HandleOf(1), "Owner"), "kim");
 }
 
-TEST_F(RelationsProject, ASecondListCallAsksOnlyTheCountQueryAndANewConnectorIsSeen) {
+TEST_P(RelationLists, ASecondListCallAsksOnlyTheCountQueryAndANewConnectorIsSeen) {
   Connect(0, 1);
   Connect(0, 2);
   Connect(3, 0);
@@ -213,7 +217,7 @@ TEST_F(RelationsProject, ASecondListCallAsksOnlyTheCountQueryAndANewConnectorIsS
   EXPECT_EQ(IdsOf(reqs_[0]->GetRelatedRequirements(0)), "REQ00002 REQ00003 REQ00004");
 }
 
-TEST_F(RelationsProject, NoRelationGivesAnEmptyListAndTheDirtyKindSeesOnlyDirtyRelations) {
+TEST_P(RelationLists, NoRelationGivesAnEmptyListAndTheDirtyKindSeesOnlyDirtyRelations) {
   EXPECT_EQ(IdsOf(reqs_[1]->GetRelatedRequirements(0)), "");
   Connect(1, 0);
   Connect(1, 2);
@@ -225,7 +229,7 @@ TEST_F(RelationsProject, NoRelationGivesAnEmptyListAndTheDirtyKindSeesOnlyDirtyR
   EXPECT_EQ(IdsOf(reqs_[1]->GetRelatedRequirements(0)), "REQ00001 REQ00003 REQ00004");
 }
 
-TEST_F(RelationsProject, RelatedRequirementsWithoutAnObjectOrInTheTrashAreLeftOut) {
+TEST_P(RelationLists, RelatedRequirementsWithoutAnObjectOrInTheTrashAreLeftOut) {
   Connect(0, 1);
   Connect(0, 2);
   Connect(0, 3);
@@ -281,11 +285,14 @@ INSTANTIATE_TEST_SUITE_P(
         ApplyCase{"self_fails", {}, 0, "%0", false, "AddRelation Failed (REQ00001)", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(RelationsProject, ApplyRelationListWithoutAMapperDoesNothing) {
+TEST_P(RelationLists, ApplyRelationListWithoutAMapperDoesNothing) {
   reqs_[0]->AddRelation(HandleOf(0), 0);  // leaves "MSG:356"
   EXPECT_FALSE(reqs_[0]->ApplyRelationList("REQ00002", 0));
   EXPECT_EQ(reqs_[0]->GetLastError(), "MSG:356");
   EXPECT_EQ(Relations(), "");
 }
+
+
+VALDO_ON_BOTH_BACKENDS(RelationLists);
 
 }  // namespace

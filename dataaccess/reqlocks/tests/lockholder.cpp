@@ -1,10 +1,11 @@
 // A second user of a project for the tests: opens it as the user named, takes the user lock of
 // one requirement through the library and ends, the lock staying in the repository.
-// Usage: tessaly_lock_holder <project file> <user> <password> <element id>; prints the answer
+// Usage: tessaly_lock_holder <project> <user> <password> <element id>; prints the answer
 // of ChangeSecurityLock.
 #include <cstdio>
 #include <string>
 
+#include "backends.h"
 #include "manager/datafactory.h"
 #include "manager/globalvariables.h"
 #include "package/tests/treefixture.h"
@@ -14,7 +15,8 @@ int main(int argc, char** argv) {
   if (argc != 5) return 2;
   using namespace tessaly;
   try {
-    tessaly::testing::OpenAsLibraryRepository(std::string(argv[1]) + ";User=" + argv[2] + ";Password=" + argv[3]);
+    tessaly::testing::OpenAsLibraryRepository(valdo::modeltool::testing::WithProjectItems(
+        argv[1], std::string(";User=") + argv[2] + ";Password=" + argv[3]));
     auto counters = valdo::com::MakeCom<tessaly::testing::TestCounters>().As<valdo::com::IDispatch>();
     Globals().RequirementIDCounter = counters;
     Globals().CurrentAutoIDCounter = counters;

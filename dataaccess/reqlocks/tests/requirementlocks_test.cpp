@@ -8,7 +8,7 @@
 #include "debugcapture.h"
 #include "manager/tlmanager.h"
 #include "modeltool/storage/baseproject.h"
-#include "package/tests/treefixture.h"
+#include "package/tests/treebackends.h"
 #include "platform/win/process.h"
 #include "tessaly/locks.h"
 
@@ -18,13 +18,22 @@ using valdo::com::ComPtr;
 
 namespace {
 
-std::string PathName(const ::testing::TestParamInfo<bool>& info) { return info.param ? "direct" : "tool"; }
+const auto kBothBackends = ::testing::Values(Backend::File, Backend::Server);
 
-class ExclusiveLock : public TreeProject, public ::testing::WithParamInterface<bool> {
+std::string PathName(const ::testing::TestParamInfo<std::tuple<bool, Backend>>& info) {
+  return std::string(std::get<0>(info.param) ? "direct" : "tool") +
+         (std::get<1>(info.param) == Backend::File ? "_File" : "_Server");
+}
+
+// Over the direct connection or through the tool, on a file or on a server.
+class ExclusiveLock : public TreeProject, public ::testing::WithParamInterface<std::tuple<bool, Backend>> {
  protected:
+  std::string NewProjectLocation() override {
+    return valdo::modeltool::testing::NewLocation(std::get<1>(GetParam()), "locks", "locks.qtl");
+  }
   void SetUp() override {
     TreeProject::SetUp();
-    if (GetParam()) Globals().DirectConnection = std::make_shared<DbConnection>(path_);
+    if (std::get<0>(GetParam())) Globals().DirectConnection = OpenDirectConnection(path_);
     id_ = fixture_.requirementIds[0];
   }
   void TearDown() override {
@@ -100,14 +109,15 @@ TEST_P(ExclusiveLock, WithoutUserSecurityEverythingMayBeAddedBelow) {
   EXPECT_EQ(r->GetSecurityLockedUser(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, ExclusiveLock, ::testing::Bool(), PathName);
+INSTANTIATE_TEST_SUITE_P(Paths, ExclusiveLock, ::testing::Combine(::testing::Bool(), kBothBackends), PathName);
 
 namespace {
 
-class SecureRequirement : public ::testing::TestWithParam<bool> {
+// Over the direct connection or through the tool, on a file or on a server.
+class SecureRequirement : public ::testing::TestWithParam<std::tuple<bool, Backend>> {
  protected:
   void SetUp() override {
-    path_ = (valdo::testsupport::NewFolder("reqlocks") / "secure.qtl").string();
+    path_ = valdo::modeltool::testing::NewLocation(std::get<1>(GetParam()), "reqlocks", "secure.qtl");
     tool::storage::CreateBaseProject(path_);
     {
       auto admin = valdo::com::CreateInstance<tool::IRepository>(tool::kProgIdRepository);
@@ -118,16 +128,17 @@ class SecureRequirement : public ::testing::TestWithParam<bool> {
       security->put_Enabled(true);
       admin->Exit();
     }
-    OpenAsLibraryRepository(path_ + ";User=alice;Password=a-pass");
+    OpenAsLibraryRepository(valdo::modeltool::testing::WithProjectItems(path_, ";User=alice;Password=a-pass"));
     counters_ = valdo::com::MakeCom<TestCounters>();
     Globals().RequirementIDCounter = counters_.As<valdo::com::IDispatch>();
     Globals().CurrentAutoIDCounter = counters_.As<valdo::com::IDispatch>();
     Globals().UserSecurityEnabled = true;
     Globals().RequireLockFlag = true;
     Globals().LoginUserID = Repository().GetCurrentLoginUser(true);
-    if (GetParam()) Globals().DirectConnection = std::make_shared<DbConnection>(path_);
+    if (std::get<0>(GetParam())) Globals().DirectConnection = OpenDirectConnection(path_);
     bob_ = valdo::com::CreateInstance<tool::IRepository>(tool::kProgIdRepository);
-    ASSERT_TRUE(bob_->OpenFile(path_ + ";User=bob;Password=b-pass")) << bob_->GetLastError();
+    ASSERT_TRUE(bob_->OpenFile(valdo::modeltool::testing::WithProjectItems(path_, ";User=bob;Password=b-pass")))
+        << bob_->GetLastError();
 
     auto model = ItemAt<tool::IPackage>(Repository().get_Models(), 0);
     package_ = model->get_Packages()->AddNew("P", "Package").As<tool::IPackage>();
@@ -294,4 +305,4 @@ TEST_P(SecureRequirement, ARequirementLockedByAnotherProcessCannotBeSaved) {
   Globals().ActiveManager = nullptr;
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, SecureRequirement, ::testing::Bool(), PathName);
+INSTANTIATE_TEST_SUITE_P(Paths, SecureRequirement, ::testing::Combine(::testing::Bool(), kBothBackends), PathName);

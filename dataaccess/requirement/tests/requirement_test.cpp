@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "elementlist/elementlist.h"
-#include "package/tests/treefixture.h"
+#include "package/tests/treebackends.h"
 #include "manager/referencedata.h"
 #include "refdata/projectreference.h"
 #include "requirement/projectsettings.h"
@@ -14,15 +14,15 @@ using valdo::com::ComPtr;
 
 namespace {
 
-class RequirementProject : public TreeProject {
+class RequirementProject : public OnBackends<> {
  protected:
   void SetUp() override {
-    TreeProject::SetUp();
+    OnBackends::SetUp();
     Globals().LocalizedTextTable[2] = "Medium";
   }
   void TearDown() override {
     ProjectSettings::SetReaders({});
-    TreeProject::TearDown();
+    OnBackends::TearDown();
   }
   // Every property of the object, by name, as text.
   static std::map<std::string, std::string> PropertiesOf(Requirement& r) {
@@ -39,7 +39,7 @@ class RequirementProject : public TreeProject {
 
 }  // namespace
 
-TEST_F(RequirementProject, FieldsFromAToolElementAndFromAPreReadRowAreEqual) {
+TEST_P(RequirementProject, FieldsFromAToolElementAndFromAPreReadRowAreEqual) {
   // One requirement with ISO dates ("T" between date and time), as SQLite files may hold them.
   auto iso = AddToolElement(fixture_.packageIds[1], "REQ00009 - ISO dated");
   Repository().Execute("update t_object set CreatedDate = '2024-02-03T04:05:06', ModifiedDate = "
@@ -76,7 +76,7 @@ TEST_F(RequirementProject, FieldsFromAToolElementAndFromAPreReadRowAreEqual) {
   EXPECT_EQ(isoValues["KeyWords"], "kw");
 }
 
-TEST_F(RequirementProject, SaveTagValuesWritesInInsertionOrderAndTheMemoRuleHolds) {
+TEST_P(RequirementProject, SaveTagValuesWritesInInsertionOrderAndTheMemoRuleHolds) {
   auto r = RequirementOf(fixture_.requirementIds[0]);
   const std::string t128(128, 'x'), t129(129, 'y');
   r->SetTagValue("Zeta", t128);
@@ -91,7 +91,7 @@ TEST_F(RequirementProject, SaveTagValuesWritesInInsertionOrderAndTheMemoRuleHold
   EXPECT_EQ(RequirementOf(fixture_.requirementIds[0])->GetExtendedAttribute("Alpha"), t129);
 }
 
-TEST_F(RequirementProject, DelExtendedAttributeRemovesEveryDuplicate) {
+TEST_P(RequirementProject, DelExtendedAttributeRemovesEveryDuplicate) {
   auto element = Repository().GetElementByID(static_cast<int32_t>(fixture_.requirementIds[1]));
   for (const char* v : {"a", "b", "c"}) {
     auto t = element->get_TaggedValues()->AddNew("RiskLevel", "TaggedValue").As<tool::ITaggedValue>();
@@ -111,7 +111,7 @@ TEST_F(RequirementProject, DelExtendedAttributeRemovesEveryDuplicate) {
   EXPECT_EQ(fresh->GetExtendedAttribute("RiskLevel"), "High");
 }
 
-TEST_F(RequirementProject, RenameExtendedAttributeEscapesBothNames) {
+TEST_P(RequirementProject, RenameExtendedAttributeEscapesBothNames) {
   auto r = RequirementOf(fixture_.requirementIds[0]);
   r->SetTagValue("Owner's note", "kept");
   r->SaveTagValues();
@@ -121,7 +121,7 @@ TEST_F(RequirementProject, RenameExtendedAttributeEscapesBothNames) {
   EXPECT_TRUE(r->RenameExtendedAttribute("Nothing here", "Other"));
 }
 
-TEST_F(RequirementProject, LevelsDefaultToTheMiddleWordAndTheFinishStatusSetsFinished) {
+TEST_P(RequirementProject, LevelsDefaultToTheMiddleWordAndTheFinishStatusSetsFinished) {
   auto r = valdo::com::MakeCom<Requirement>();
   r->put_Difficulty("");
   r->put_RiskLevel("");
@@ -141,7 +141,7 @@ TEST_F(RequirementProject, LevelsDefaultToTheMiddleWordAndTheFinishStatusSetsFin
   EXPECT_FALSE(r->get_IsFinished());
 }
 
-TEST_F(RequirementProject, TheIdComesFromTheIdTagOrTheNameWhenTheRequirementIdTagIsEmpty) {
+TEST_P(RequirementProject, TheIdComesFromTheIdTagOrTheNameWhenTheRequirementIdTagIsEmpty) {
   auto sysml = AddToolElement(fixture_.packageIds[0], "Plain name");
   auto t = sysml->get_TaggedValues()->AddNew("ID", "TaggedValue").As<tool::ITaggedValue>();
   t->put_Value("SYS-1.2.3");
@@ -186,7 +186,7 @@ TEST(GuidFormatOnce, ASecondCallChangesNothing) {
   EXPECT_EQ(r->get_GUID(), "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}");
 }
 
-TEST_F(RequirementProject, ChildRequirementsAndParentWalks) {
+TEST_P(RequirementProject, ChildRequirementsAndParentWalks) {
   auto parent = Repository().GetElementByID(static_cast<int32_t>(fixture_.requirementIds[0]));
   auto child = AddToolElement(fixture_.packageIds[0], "Child", "Requirement", parent->get_ElementID(), 1);
   auto grandchild = AddToolElement(fixture_.packageIds[0], "Grandchild", "Requirement", child->get_ElementID(), 1);
@@ -211,7 +211,7 @@ TEST_F(RequirementProject, ChildRequirementsAndParentWalks) {
   EXPECT_EQ(g->get_TLAID(), IDFuctory::NewTLAID(TypeRequirement, grandchild->get_ElementID()));
 }
 
-TEST_F(RequirementProject, TheHierarchyCounterCountsUpPast32767AndClearsEveryCopy) {
+TEST_P(RequirementProject, TheHierarchyCounterCountsUpPast32767AndClearsEveryCopy) {
   auto r = RequirementOf(fixture_.requirementIds[0]);
   EXPECT_EQ(r->GetChildAutoIDCounter(), 1);
   auto counterRows = [&] {
@@ -239,7 +239,7 @@ TEST_F(RequirementProject, TheHierarchyCounterCountsUpPast32767AndClearsEveryCop
   EXPECT_TRUE(AnyLineContains(debug.lines, "Requirement::GetChildAutoIDCounter ErrHandler [13]["));
 }
 
-TEST_F(RequirementProject, TheInTrashStateReachesEveryRequirementBelowAPackage) {
+TEST_P(RequirementProject, TheInTrashStateReachesEveryRequirementBelowAPackage) {
   auto parent = Repository().GetElementByID(static_cast<int32_t>(fixture_.requirementIds[2]));
   auto child = AddToolElement(fixture_.packageIds[1], "Child", "Requirement", parent->get_ElementID(), 1);
   auto trash = PackageOf(fixture_.packageIds[1]);
@@ -256,7 +256,7 @@ TEST_F(RequirementProject, TheInTrashStateReachesEveryRequirementBelowAPackage) 
   EXPECT_FALSE(elsewhere->IsInTrash());
 }
 
-TEST_F(RequirementProject, WithoutCategoriesTheNameIsTheWordForARequirementAndTheIconZero) {
+TEST_P(RequirementProject, WithoutCategoriesTheNameIsTheWordForARequirementAndTheIconZero) {
   Globals().LocalizedTextTable[62] = "Requirement word";
   auto r = RequirementOf(fixture_.requirementIds[0]);
   EXPECT_EQ(r->get_RequirementCategoryName(), "Requirement word");
@@ -265,7 +265,7 @@ TEST_F(RequirementProject, WithoutCategoriesTheNameIsTheWordForARequirementAndTh
   EXPECT_EQ(r->GetCategoryPrefix(), "");
 }
 
-TEST_F(RequirementProject, TheCategoryPrefixIsCutFromAStoredIdAndShownWithAnIdScheme) {
+TEST_P(RequirementProject, TheCategoryPrefixIsCutFromAStoredIdAndShownWithAnIdScheme) {
   ProjectReference::ResetAtOpen();
   ProjectReference::ReadAtPreRead(nullptr);
   ASSERT_TRUE(Globals().ProjectReferenceData);
@@ -287,7 +287,7 @@ TEST_F(RequirementProject, TheCategoryPrefixIsCutFromAStoredIdAndShownWithAnIdSc
   ProjectReference::ReleaseAtClose();
 }
 
-TEST_F(RequirementProject, TheRevisionCountsHistoryEntriesAndRefreshRereadsTheElement) {
+TEST_P(RequirementProject, TheRevisionCountsHistoryEntriesAndRefreshRereadsTheElement) {
   auto r = RequirementOf(fixture_.requirementIds[0]);
   EXPECT_EQ(r->get_Revision(), "1");
   auto element = Repository().GetElementByID(static_cast<int32_t>(fixture_.requirementIds[0]));
@@ -300,7 +300,7 @@ TEST_F(RequirementProject, TheRevisionCountsHistoryEntriesAndRefreshRereadsTheEl
   EXPECT_EQ(r->get_Status(), "Approved");
 }
 
-TEST_F(RequirementProject, RefreshRefusesAGuidThatNowNamesAnotherElementAndKeepsTheFields) {
+TEST_P(RequirementProject, RefreshRefusesAGuidThatNowNamesAnotherElementAndKeepsTheFields) {
   auto r = RequirementOf(fixture_.requirementIds[0]);
   std::string guid = r->get_GUID();
   Repository().Execute("update t_object set tl_guid = '{moved}' where Object_ID = " +
@@ -318,7 +318,7 @@ TEST_F(RequirementProject, RefreshRefusesAGuidThatNowNamesAnotherElementAndKeeps
   EXPECT_FALSE(r->GetLastError().empty());
 }
 
-TEST_F(RequirementProject, TheMemberListTextJoinsNameAndRoleOfEachAssignment) {
+TEST_P(RequirementProject, TheMemberListTextJoinsNameAndRoleOfEachAssignment) {
   auto r = RequirementOf(fixture_.requirementIds[0]);
   EXPECT_EQ(r->GetUserListString(), "");
   auto element = Repository().GetElementByID(static_cast<int32_t>(fixture_.requirementIds[0]));
@@ -329,3 +329,5 @@ TEST_F(RequirementProject, TheMemberListTextJoinsNameAndRoleOfEachAssignment) {
   }
   EXPECT_EQ(r->GetUserListString(), "A##R##B##S##");
 }
+
+VALDO_ON_BOTH_BACKENDS(RequirementProject);

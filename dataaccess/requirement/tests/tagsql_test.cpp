@@ -3,22 +3,22 @@
 #include <gtest/gtest.h>
 
 #include "connection/dbconnection.h"
-#include "package/tests/treefixture.h"
+#include "package/tests/treebackends.h"
 
 using namespace tessaly;
 using namespace tessaly::testing;
 
 namespace {
 
-class DirectTags : public TreeProject {
+class DirectTags : public OnBackends<> {
  protected:
   void SetUp() override {
-    TreeProject::SetUp();
-    Globals().DirectConnection = std::make_shared<DbConnection>(path_);
+    OnBackends::SetUp();
+    Globals().DirectConnection = OpenDirectConnection(path_);
   }
   void TearDown() override {
     Globals().DirectConnection.reset();
-    TreeProject::TearDown();
+    OnBackends::TearDown();
   }
   std::string TagRows(int64_t element) {
     return Rows("select Property, coalesce(\"Value\", 'NULL'), coalesce(Notes, 'NULL') from t_objectproperties "
@@ -28,7 +28,7 @@ class DirectTags : public TreeProject {
 
 }  // namespace
 
-TEST_F(DirectTags, ASaveUpdatesStoredRowsInsertsNewOnesAndKeepsTheMemoRule) {
+TEST_P(DirectTags, ASaveUpdatesStoredRowsInsertsNewOnesAndKeepsTheMemoRule) {
   int64_t id = fixture_.requirementIds[0];
   auto r = RequirementOf(id);
   EXPECT_EQ(r->GetTagValue("RequirementCategory"), "Functional");  // read by SQL
@@ -43,7 +43,7 @@ TEST_F(DirectTags, ASaveUpdatesStoredRowsInsertsNewOnesAndKeepsTheMemoRule) {
   EXPECT_EQ(RequirementOf(id)->GetTagValue("RequirementCategory"), t129);
 }
 
-TEST_F(DirectTags, AStoredIdTagIsReadAndWrittenBackAsLowerCaseId) {
+TEST_P(DirectTags, AStoredIdTagIsReadAndWrittenBackAsLowerCaseId) {
   int64_t id = fixture_.requirementIds[1];
   Repository().Execute("insert into t_objectproperties(Object_ID, Property, \"Value\") values(" + std::to_string(id) +
                        ", 'ID', 'SYS-7')");
@@ -55,7 +55,7 @@ TEST_F(DirectTags, AStoredIdTagIsReadAndWrittenBackAsLowerCaseId) {
             "id|SYS-7|;");
 }
 
-TEST_F(DirectTags, DuplicateRowsOfANameAreCleanedUpKeepingTheFirst) {
+TEST_P(DirectTags, DuplicateRowsOfANameAreCleanedUpKeepingTheFirst) {
   int64_t id = fixture_.requirementIds[2];
   for (const char* v : {"one", "two"})
     Repository().Execute("insert into t_objectproperties(Object_ID, Property, \"Value\") values(" +
@@ -70,7 +70,7 @@ TEST_F(DirectTags, DuplicateRowsOfANameAreCleanedUpKeepingTheFirst) {
             "High|;");
 }
 
-TEST_F(DirectTags, ANewRequirementInsertsWithoutTryingAnUpdate) {
+TEST_P(DirectTags, ANewRequirementInsertsWithoutTryingAnUpdate) {
   int64_t id = fixture_.requirementIds[0];
   auto r = RequirementOf(id);
   r->put_ObjStatus(0);
@@ -80,10 +80,16 @@ TEST_F(DirectTags, ANewRequirementInsertsWithoutTryingAnUpdate) {
             "2|;");
 }
 
-TEST_F(DirectTags, AFailingSaveRollsBackEveryTagAndReachesTheCaller) {
+TEST_P(DirectTags, AFailingSaveRollsBackEveryTagAndReachesTheCaller) {
   int64_t id = fixture_.requirementIds[3];
-  Repository().Execute("create trigger refuse_second before insert on t_objectproperties when new.Property = "
-                       "'Second' begin select raise(abort, 'refused'); end");
+  if (OnServer())
+    RunOnServer(
+        "create function refuse_second() returns trigger language plpgsql as $$ begin if new.property = 'Second' "
+        "then raise exception 'refused'; end if; return new; end $$; create trigger refuse_second before insert on "
+        "t_objectproperties for each row execute function refuse_second()");
+  else
+    Repository().Execute("create trigger refuse_second before insert on t_objectproperties when new.Property = "
+                         "'Second' begin select raise(abort, 'refused'); end");
   auto r = RequirementOf(id);
   r->SetTagValue("First", "1");
   r->SetTagValue("Second", "2");
@@ -92,3 +98,5 @@ TEST_F(DirectTags, AFailingSaveRollsBackEveryTagAndReachesTheCaller) {
   EXPECT_TRUE(AnyLineContains(debug.lines, "Requirement::SaveTagValues ConnErrHandler ["));
   EXPECT_EQ(Rows("select count(*) from t_objectproperties where Property in ('First', 'Second')"), "0|;");
 }
+
+VALDO_ON_BOTH_BACKENDS(DirectTags);

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "connection/dbconnection.h"
-#include "package/tests/treefixture.h"
+#include "package/tests/treebackends.h"
 #include "refdata/projectreference.h"
 #include "richtext/requirementtxdata.h"
 
@@ -40,7 +40,9 @@ class RichTextProject : public TreeProject {
   ComPtr<Requirement> r_;
 };
 
-TEST_F(RichTextProject, PlainTextAndRtfConvertIntoTheStoredNoteForm) {
+class RichTexts : public OnBackends<RichTextProject> {};
+
+TEST_P(RichTexts, PlainTextAndRtfConvertIntoTheStoredNoteForm) {
   r_->put_DetailText("a < b & c\r\nsecond line");
   EXPECT_EQ(r_->get_DetailText(), "a < b & c\r\nsecond line");
   std::string rtf = r_->get_RTFEDDetail();
@@ -52,7 +54,7 @@ TEST_F(RichTextProject, PlainTextAndRtfConvertIntoTheStoredNoteForm) {
   EXPECT_NE(r_->get_RTFEDDetail().find("\\b"), std::string::npos);
 }
 
-TEST_F(RichTextProject, AnRtfPutDropsOneTrailingLineBreakAndAFailedOneKeepsTheDetail) {
+TEST_P(RichTexts, AnRtfPutDropsOneTrailingLineBreakAndAFailedOneKeepsTheDetail) {
   r_->put_RTFEDDetail("{\\rtf1\\ansi first\\par second\\par\\par\\par}");
   std::string note = Repository().GetFieldFromFormat("RTF", "{\\rtf1\\ansi first\\par second\\par\\par\\par}");
   ASSERT_EQ(note.substr(note.size() - 4), "\r\n\r\n") << "the fixture RTF must end in two line breaks";
@@ -91,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, RtfDetailCases,
                                            RtfDetailCase{"direct_present", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(RichTextProject, TheLinkedDocumentIsReadFromTheToolAndItsFlagAndFileAreKept) {
+TEST_P(RichTexts, TheLinkedDocumentIsReadFromTheToolAndItsFlagAndFileAreKept) {
   std::string file = (valdo::testsupport::NewFolder("doc") / "linked.rtf").string();
   std::ofstream(file) << "{\\rtf1\\ansi Linked {\\b bold} text\\par}";
   EXPECT_EQ(r_->GetLinkedDocumentString(), "");
@@ -106,7 +108,7 @@ TEST_F(RichTextProject, TheLinkedDocumentIsReadFromTheToolAndItsFlagAndFileAreKe
   EXPECT_TRUE(r_->SetLoadLinkedDocumentFilename(file));
 }
 
-TEST_F(RichTextProject, OneTranslationObjectPerLanguageCodeComparedExactly) {
+TEST_P(RichTexts, OneTranslationObjectPerLanguageCodeComparedExactly) {
   ComPtr<_RequirementTXData> ja = r_->GetTXData("ja");
   ASSERT_TRUE(ja);
   EXPECT_EQ(r_->GetTXData("ja").Get(), ja.Get());
@@ -157,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](RequirementTXData& t) { return t.get_bNoteModified(); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(RichTextProject, UpdateWritesTheMarkedPartsAndAlwaysTheNameOfANewTranslation) {
+TEST_P(RichTexts, UpdateWritesTheMarkedPartsAndAlwaysTheNameOfANewTranslation) {
   auto fresh = TX("fr");
   valdo::com::Variant none;
   ASSERT_TRUE(fresh->Update(none));
@@ -182,7 +184,7 @@ TEST_F(RichTextProject, UpdateWritesTheMarkedPartsAndAlwaysTheNameOfANewTranslat
   EXPECT_EQ(again->GetTXNoteText(), "note <i>fr</i>");
 }
 
-TEST_F(RichTextProject, DifferencesAreReportedUnderTheLanguagesNumbers) {
+TEST_P(RichTexts, DifferencesAreReportedUnderTheLanguagesNumbers) {
   Repository().Execute("insert into usys_system (Property, \"Value\") values ('DorvaneTransLang', 'ja;de;')");
   ProjectReference::LoadTranslationSettings();
   std::vector<std::string> seen;
@@ -201,5 +203,8 @@ TEST_F(RichTextProject, DifferencesAreReportedUnderTheLanguagesNumbers) {
   EXPECT_EQ(seen, (std::vector<std::string>{"50003:>Name", "50005:>Notiz", "1:>a"}));
   ProjectReference::ReleaseAtClose();
 }
+
+
+VALDO_ON_BOTH_BACKENDS(RichTexts);
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "manager/tlmanager.h"
-#include "package/tests/treefixture.h"
+#include "package/tests/treebackends.h"
 
 using namespace tessaly;
 using namespace tessaly::testing;
@@ -12,16 +12,16 @@ using valdo::com::ComPtr;
 
 namespace {
 
-class RootPackageProject : public TreeProject {
+class RootPackageProject : public OnBackends<> {
  protected:
   void SetUp() override {
-    TreeProject::SetUp();
+    OnBackends::SetUp();
     Globals().LocalizedTextTable[49] = "Requirements";
     manager_ = valdo::com::MakeCom<TLManager>();
   }
   void TearDown() override {
     Globals().LocalizedTextTable[49].clear();
-    TreeProject::TearDown();
+    OnBackends::TearDown();
   }
   ComPtr<TLManager> manager_;
   LastError last_;
@@ -29,7 +29,7 @@ class RootPackageProject : public TreeProject {
 
 }  // namespace
 
-TEST_F(RootPackageProject, ByGuidTwiceGivesTheSameHandleAndObject) {
+TEST_P(RootPackageProject, ByGuidTwiceGivesTheSameHandleAndObject) {
   ASSERT_TRUE(manager_->SetRootPackage(fixture_.rootPackageGuid)) << manager_->GetLastError();
   int32_t handle = Globals().RootPackageTLAID;
   EXPECT_EQ(handle, IDFuctory::NewTLAID(TypePackage, static_cast<int32_t>(fixture_.rootPackageId)));
@@ -43,12 +43,12 @@ TEST_F(RootPackageProject, ByGuidTwiceGivesTheSameHandleAndObject) {
   EXPECT_EQ(manager_->GetLastError(), "");
 }
 
-TEST_F(RootPackageProject, ZeroTakesThePackageOfTheDefaultNameUnderTheFirstModel) {
+TEST_P(RootPackageProject, ZeroTakesThePackageOfTheDefaultNameUnderTheFirstModel) {
   ASSERT_TRUE(manager_->SetRootPackage("0"));
   EXPECT_EQ(Globals().RootPackageTLAID, IDFuctory::NewTLAID(TypePackage, static_cast<int32_t>(fixture_.rootPackageId)));
 }
 
-TEST_F(RootPackageProject, ZeroWithoutThatPackageKeepsARootAlreadySet) {
+TEST_P(RootPackageProject, ZeroWithoutThatPackageKeepsARootAlreadySet) {
   Globals().LocalizedTextTable[49] = "No such package";
   EXPECT_FALSE(manager_->SetRootPackage("0"));
   EXPECT_EQ(Globals().RootPackageTLAID, 0);
@@ -58,7 +58,7 @@ TEST_F(RootPackageProject, ZeroWithoutThatPackageKeepsARootAlreadySet) {
   EXPECT_EQ(Globals().RootPackageTLAID, IDFuctory::NewTLAID(TypePackage, static_cast<int32_t>(fixture_.rootPackageId)));
 }
 
-TEST_F(RootPackageProject, AModelIsRefusedAndAnUnknownGuidFails) {
+TEST_P(RootPackageProject, AModelIsRefusedAndAnUnknownGuidFails) {
   std::string modelGuid = Repository().GetPackageByID(static_cast<int32_t>(fixture_.dorvaneModelId))->get_PackageGUID();
   EXPECT_FALSE(manager_->SetRootPackage(modelGuid));
   EXPECT_EQ(Globals().RootPackageTLAID, 0);
@@ -78,7 +78,7 @@ TEST(DorvaneRootItem, TheValueRunsToTheNextSemicolonOrTheEnd) {
   EXPECT_EQ(GetDorvaneRootFromPath("a.qtl;User=x"), "");
 }
 
-TEST_F(RootPackageProject, NamePathsFindPackagesAlsoWithAnApostropheInAName) {
+TEST_P(RootPackageProject, NamePathsFindPackagesAlsoWithAnApostropheInAName) {
   auto quoted = AddToolPackage(fixture_.packageIds[0], "Owner's view");
   const std::string path = std::string("Model.Requirements.Package 1.Owner's view");
 
@@ -97,7 +97,7 @@ TEST_F(RootPackageProject, NamePathsFindPackagesAlsoWithAnApostropheInAName) {
   EXPECT_EQ(RootPackageLookup::GetPackageIDFromNameStringUseXML("{x' or '1'='1}", last_), "");
 }
 
-TEST_F(RootPackageProject, APathPartThatNamesNoPackageFails) {
+TEST_P(RootPackageProject, APathPartThatNamesNoPackageFails) {
   CapturedDebugOutput debug;
   EXPECT_EQ(RootPackageLookup::GetPackageIDFromNameStringUseXML("Model.Nothing", last_), "");
   EXPECT_FALSE(last_.Text().empty());
@@ -106,3 +106,5 @@ TEST_F(RootPackageProject, APathPartThatNamesNoPackageFails) {
   EXPECT_EQ(RootPackageLookup::GetPackageGUIDFromNameString("Model.Nothing", last_), "");
   EXPECT_FALSE(last_.Text().empty());
 }
+
+VALDO_ON_BOTH_BACKENDS(RootPackageProject);

@@ -24,6 +24,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -127,6 +128,11 @@ class Database {
   Statement prepare(std::string_view sql, bool cache = true);
   // Runs a script of several commands (schema creation); not cached.
   void execScript(std::string_view sql);
+
+  // Runs bound statements without rows, in order, and answers the rows each changed. On a
+  // server they go in one exchange (each statement is otherwise a round trip of its own). A
+  // failure throws; the statements after the failing one do not run.
+  std::vector<int> runAll(std::vector<Statement>& statements);
 
   int64_t lastInsertId() const;
   int changes() const;

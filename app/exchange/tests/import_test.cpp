@@ -1,0 +1,277 @@
+// The CSV import over the fixture project: records matched by each key, created, changed and
+// deleted, the special columns, the refusals and the guards; what it did is read back with the
+// sqlite3 shell.
+#include <gtest/gtest.h>
+
+#include "exchangefixture.h"
+#include "platform/win/message_box.h"
+#include "resources/stringtable.h"
+#include "shell/tempfiles.h"
+#include "tessaly/idmapper.h"
+#include "tessaly/refinfo.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace dorvane {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class ListImport : public testing::ExchangeFixture {
+ protected:
+  void SetUp() override {
+    ExchangeFixture::SetUp();
+    selected_ = Handle("P2");
+    boxes_.Clear();
+  }
+  // A UTF-8 file: the header line, then the lines given, each ended by CR LF.
+  std::string File(const Lines& lines) {
+    std::string bytes = "\xEF\xBB\xBF\"header\"\r\n";
+    for (const std::string& line : lines) bytes += line + "\r\n";
+    const std::string path = NewPath("in.csv");
+    valdo::testsupport::WriteFile(path, bytes);
+    return path;
+  }
+  bool Import(const std::vector<uint32_t>& ids, int key, const Lines& lines) {
+    auto run = Run(ids);
+    run->SetUpdateIdentifyItem(key);
+    return run->InputFile(File(lines));
+  }
+  // "ID|name|package" of every requirement whose ID is given.
+  std::string Row(const std::string& id) {
+    return Sql("select p.Value || '|' || o.Name || '|' || k.Name from t_objectproperties p join t_object o on "
+               "o.Object_ID = p.Object_ID join t_package k on k.Package_ID = o.Package_ID where p.Property = "
+               "'RequirementID' and p.Value = '" + id + "'");
+  }
+  std::string Tag(const std::string& id, const std::string& tag) {
+    return Sql("select t.Value from t_objectproperties t join t_objectproperties p on p.Object_ID = t.Object_ID "
+               "where p.Property = 'RequirementID' and p.Value = '" + id + "' and t.Property = '" + tag + "'");
+  }
+  // The requirement of an ID, through a fresh ID map.
+  valdo::com::ComPtr<tessaly::_Requirement> ById(const std::string& id) {
+    auto mapper = data_->GetIDMapper().As<tessaly::_IDMapper>();
+    EXPECT_TRUE(mapper && mapper->InitRequirementIDMap());
+    auto found = mapper->GetElementByRequirementID(id);
+    auto requirement = found ? found.As<tessaly::_Requirement>() : valdo::com::ComPtr<tessaly::_Requirement>();
+    if (!requirement) ADD_FAILURE() << "no requirement " << id;
+    return requirement;
+  }
+  int Requirements() { return std::stoi(Sql("select count(*) from t_object where Object_Type = 'Requirement'")); }
+  bool Has(const std::string& line) const {
+    for (const std::string& l : progress_.lines)
+      if (l == line) return true;
+    return false;
+  }
+};
+
+TEST_F(ListImport, WithoutAKeyEveryRecordIsNewAndADeleteMarkIsRefused) {
+  const int before = Requirements();
+  ASSERT_TRUE(Import({177, 178}, 0, {"\"N1\",\"First new\"", "\"R1\",\"Also new\"", "\"-R2\",\"x\""}));
+  EXPECT_EQ(Requirements(), before + 2);
+  EXPECT_EQ(Row("N1"), "N1|N1 - First new|P2") << "the library keeps the ID in front of the name";
+  EXPECT_EQ(Sql("select count(*) from t_object where Name = 'R1 - Also new'"), "1");
+  EXPECT_EQ(Row("R2"), "R2|Done|P1") << "refused, not deleted";
+  EXPECT_TRUE(deleted_.empty());
+  EXPECT_EQ(progress_.lines, (Lines{"Make Items in P2 Package.", "[Processing line 1]", "Skip the header line.",
+                                    "[Processing line 2]", "[Processing line 3]", "[Processing line 4]",
+                                    "Not found \"Update Identify Item\". Can't delete a requirement."}));
+  EXPECT_EQ(finished_, 1);
+}
+
+TEST_F(ListImport, ByIdTextANewRequirementTakesTheFilesIdAndLaterRecordsNameIt) {
+  ASSERT_TRUE(Import({177, 178, 344, 334}, 2,
+                     {"\"R1\",\"Plain changed\",\"\",\"\"", "\"N9\",\"Made here\",\"\",\"\"",
+                      "\"N10\",\"Below N9\",\"N9\",\"N9\""}));
+  EXPECT_EQ(Row("R1"), "R1|R1 - Plain changed|P1") << "changed where it is";
+  EXPECT_EQ(Row("N9"), "N9|N9 - Made here|P2");
+  EXPECT_TRUE(Has("Requirement to be updated cannot be found.  Requirement will be created as a new."));
+  const std::string n9 = Sql("select Object_ID from t_objectproperties where Property = 'RequirementID' and Value = 'N9'");
+  EXPECT_EQ(Sql("select o.ParentID from t_object o join t_objectproperties p on p.Object_ID = o.Object_ID where "
+                "p.Property = 'RequirementID' and p.Value = 'N10'"),
+            n9);
+  const std::string n10 = Sql("select Object_ID from t_objectproperties where Property = 'RequirementID' and Value = 'N10'");
+  EXPECT_EQ(Sql("select count(*) from t_connector where (Start_Object_ID = " + n9 + " and End_Object_ID = " + n10 +
+                ") or (Start_Object_ID = " + n10 + " and End_Object_ID = " + n9 + ")"),
+            "1");
+  EXPECT_EQ(ById("N10")->GetAttributeString(334), "N9") << "read back as the file wrote it";
+  EXPECT_FALSE(Has("Failed to set parent ID, but Requirement will be created."));
+  EXPECT_FALSE(Has("Failed to create relationship."));
+}
+
+TEST_F(ListImport, OneHyphenDeletesAndTwoImportAValueWithOne) {
+  const int32_t done = Handle("Done");
+  ASSERT_TRUE(Import({177, 178}, 2, {"-R2,\"gone\"", "--R3,\"kept\"", "-\"R5\",\"quoted mark\"", "-N404,\"none\""}));
+  EXPECT_EQ(deleted_, (std::vector<int32_t>{done, Handle("Deep")}));
+  EXPECT_EQ(Row("-R3"), "-R3|-R3 - kept|P2") << "a new one with the hyphen kept";
+  EXPECT_EQ(Row("R3"), "R3|Finished|P1") << "untouched";
+  EXPECT_TRUE(Has("Failed to find a requirement to be deleted."));
+  // No progress line follows a deletion.
+  const auto at = std::find(progress_.lines.begin(), progress_.lines.end(), "[Processing line 2]");
+  ASSERT_NE(at, progress_.lines.end());
+  EXPECT_EQ(*(at + 1), "[Processing line 3]");
+}
+
+TEST_F(ListImport, ByGuidAndByIdValue) {
+  const std::string guid = Requirement("Plain")->get_GUID();
+  ASSERT_TRUE(Import({226, 177, 178}, 1, {"\"" + guid + "\",\"R1x\",\"By guid\""}));
+  EXPECT_EQ(Row("R1x"), "R1x|R1x - By guid|P1") << "the GUID key writes the ID";
+  EXPECT_EQ(Sql("select tl_guid from t_object where Name = 'R1x - By guid'"), guid);
+
+  // The ID value is the number of a numeric ID; the field is read as a decimal number.
+  auto done = Requirement("Done");
+  done->put_RequirementID("42");
+  ASSERT_TRUE(done->UpdateWithRelation(false)) << done->GetLastError();
+  ASSERT_TRUE(Import({177, 178}, 3, {"\"042\",\"By value\""}));
+  EXPECT_EQ(Sql("select Name from t_object where Object_ID = (select Object_ID from t_objectproperties where "
+                "Property = 'RequirementID' and Value = '42')"),
+            "42 - By value");
+  EXPECT_FALSE(Has("Requirement to be updated cannot be found.  Requirement will be created as a new."));
+}
+
+TEST_F(ListImport, AnEmptyGuidFailsItsColumnAndTheNewRequirementGoes) {
+  const int before = Requirements();
+  ASSERT_TRUE(Import({178, 226}, 0, {"\"Without guid\",\"\"", "\"Bad guid\",\"{1234}\""}));
+  EXPECT_EQ(Requirements(), before);
+  EXPECT_EQ(std::count(progress_.lines.begin(), progress_.lines.end(), "2 column setting failed."), 2);
+  EXPECT_EQ(Sql("select count(*) from t_object where Name in ('Without guid', 'Bad guid')"), "0");
+}
+
+TEST_F(ListImport, SetAtCreationColumnsOnlyReachNewRequirements) {
+  // 272 is the author.
+  const std::string author = ById("R1")->GetAttributeString(272);
+  ASSERT_NE(author, "mallory");
+  ASSERT_TRUE(Import({177, 178, 272}, 2, {"\"R1\",\"Plain\",\"mallory\"", "\"N7\",\"New\",\"carol\""}));
+  EXPECT_EQ(ById("R1")->GetAttributeString(272), author);
+  EXPECT_EQ(ById("N7")->GetAttributeString(272), "carol");
+}
+
+TEST_F(ListImport, AnUpdateWithoutCategoryColumnKeepsTheCategory) {
+  // A second category of the project, without an ID prefix.
+  auto made = data_->m_pRefInfo->AddNewObject(7, "Safety");
+  ASSERT_TRUE(made);
+  made.As<tessaly::_RequirementCategory>()->put_ObjectType("Requirement");
+  ASSERT_TRUE(data_->m_pRefInfo->Update(7));
+  data_->LoadRequirementCategories();
+  ASSERT_GE(data_->m_aCategoryNames.size(), 2u);
+  auto plain = Requirement("Plain");
+  plain->put_RequirementCategoryName("");
+  const std::string emptyGives = plain->get_RequirementCategoryName();
+  const std::string other = data_->m_aCategoryNames[0] == emptyGives ? data_->m_aCategoryNames[1] : data_->m_aCategoryNames[0];
+  plain->put_RequirementCategoryName(other);
+  ASSERT_TRUE(plain->UpdateWithRelation(false)) << plain->GetLastError();
+  ASSERT_EQ(Tag("R1", "RequirementCategory"), other);
+  ASSERT_TRUE(Import({177, 178}, 2, {"\"R1\",\"Renamed\"", "\"N8\",\"Fresh\""}));
+  EXPECT_EQ(Row("R1"), "R1|R1 - Renamed|P1");
+  EXPECT_EQ(Tag("R1", "RequirementCategory"), other);
+  EXPECT_EQ(Tag("N8", "RequirementCategory"), emptyGives) << "a new one takes what an empty name gives";
+}
+
+TEST_F(ListImport, FinishStatusLocksAfterTheSave) {
+  session_.OptionMap["FinishStatus"] = "Implemented";
+  ASSERT_NE(ById("R1")->GetAttributeString(220), "true");
+  ASSERT_NE(ById("R5")->GetAttributeString(220), "true");
+  ASSERT_TRUE(Import({177, 178, 220, 180}, 2, {"\"R1\",\"Plain\",\"false\",\"Implemented\"", "\"R5\",\"Deep\",\"\",\"Proposed\""}));
+  EXPECT_EQ(ById("R1")->GetAttributeString(220), "true") << "the status locks, whatever the Lock column says";
+  EXPECT_EQ(ById("R1")->GetAttributeString(180), "Implemented");
+  EXPECT_NE(ById("R5")->GetAttributeString(220), "true");
+}
+
+TEST_F(ListImport, ExportOnlyColumnsAreAskedAboutAndSkipped) {
+  // 374 (revision) is never imported.
+  boxes_.Answer("Unreadable attribute", valdo::win::IDNO);
+  EXPECT_FALSE(Import({177, 374, 178}, 0, {"\"Q1\",\"9\",\"Refused\""}));
+  ASSERT_EQ(boxes_.Texts().size(), 1u);
+  EXPECT_EQ(boxes_.Texts()[0], "Unreadable attribute (" + ResourceString(374) + ") is included.  Ignore that?");
+  EXPECT_EQ(progress_.lines, Lines{"Abort the import."});
+  EXPECT_EQ(finished_, 0);
+
+  progress_.lines.clear();
+  boxes_.Answer("Unreadable attribute", valdo::win::IDYES);
+  EXPECT_TRUE(Import({177, 374, 178}, 0, {"\"Q1\",\"9\",\"Taken\""}));
+  EXPECT_EQ(Row("Q1"), "Q1|Q1 - Taken|P2");
+  EXPECT_NE(ById("Q1")->GetAttributeString(374), "9");
+}
+
+struct RefusalCase {
+  const char* name;
+  std::vector<uint32_t> ids;
+  int key;
+  bool selectPackage;
+  bool missingFile;
+  std::string line;
+};
+
+class ImportRefusals : public ListImport, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(ImportRefusals, EndTheRunBeforeAnyRecord) {
+  const RefusalCase& c = GetParam();
+  if (!c.selectPackage) selected_ = Handle("Plain");
+  auto run = Run(c.ids);
+  run->SetUpdateIdentifyItem(c.key);
+  const std::string path = c.missingFile ? NewPath("none") + "/missing.csv" : File({"\"Z1\",\"z\""});
+  EXPECT_FALSE(run->InputFile(path));
+  ASSERT_FALSE(progress_.lines.empty());
+  EXPECT_EQ(progress_.lines.back(), c.missingFile ? "File Not Found. (" + path + ")" : c.line);
+  EXPECT_EQ(finished_, 0);
+  EXPECT_EQ(Row("Z1"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ImportRefusals,
+    ::testing::Values(RefusalCase{"guid_key_without_guid_column", {177, 178}, 1, true, false,
+                                  "Not found update unification attribute"},
+                      RefusalCase{"id_key_without_id_column", {178, 226}, 3, true, false,
+                                  "Not found update unification attribute"},
+                      RefusalCase{"a_requirement_is_no_stored_package", {177, 178}, 0, false, false,
+                                  "Not Specify a Stored Package."},
+                      RefusalCase{"missing_file", {177, 178}, 0, true, true, ""}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ListImport, RecordsOfTheWrongWidthAndEmptyLinesAreInvalid) {
+  ASSERT_TRUE(Import({177, 178}, 0, {"\"W1\"", "", "\"W2\",\"two\nlines\",\"three\"", "\"W3\",\"ok\""}));
+  EXPECT_TRUE(Has("Line 2 was ignored because of invalid syntax."));
+  EXPECT_TRUE(Has("Line 3 was ignored because of invalid syntax."));
+  EXPECT_TRUE(Has("Line 5 was ignored because of invalid syntax.")) << "the record of lines 4 and 5";
+  EXPECT_EQ(Row("W3"), "W3|W3 - ok|P2");
+}
+
+TEST_F(ListImport, ASpecificationWithoutColumnsTakesNoRecordNotEvenAnEmptyOne) {
+  const int before = Requirements();
+  ASSERT_TRUE(Import({}, 0, {"", "\"x\""}));
+  EXPECT_EQ(Requirements(), before);
+  EXPECT_TRUE(Has("Line 2 was ignored because of invalid syntax."));
+  EXPECT_TRUE(Has("Line 3 was ignored because of invalid syntax."));
+}
+
+TEST_F(ListImport, AOneLineFileImportsNothingAndStillBroadcasts) {
+  const int before = Requirements();
+  ASSERT_TRUE(Import({177, 178}, 0, {}));
+  EXPECT_EQ(Requirements(), before);
+  EXPECT_EQ(finished_, 1);
+}
+
+TEST_F(ListImport, AQuotedValueKeepsItsLineBreaksAndLaterLinesCountThem) {
+  ASSERT_TRUE(Import({177, 178, 185}, 0, {"\"M1\",\"Multi\",\"first\r\nsecond\"", "\"M2\",\"After\",\"x\",\"extra\""}));
+  EXPECT_EQ(ById("M1")->GetAttributeString(185), "first\r\nsecond");
+  EXPECT_TRUE(Has("Line 4 was ignored because of invalid syntax.")) << "the record after the break is line 4";
+}
+
+TEST_F(ListImport, TheDetailRtfBecomesALinkedDocumentInTheProgramsOwnFolder) {
+  ASSERT_TRUE(Import({177, 178, 289}, 0, {"\"D1\",\"With detail\",\"{\\rtf1 Hello detail}\"", "\"D2\",\"Plain text\",\"not rtf\""}));
+  auto d1 = ById("D1");
+  ASSERT_TRUE(d1);
+  EXPECT_TRUE(d1->IsUseLinkedDocument());
+  EXPECT_NE(d1->GetLinkedDocumentString().find("Hello detail"), std::string::npos);
+  EXPECT_NE(ById("D2")->GetLinkedDocumentString().find("not rtf"), std::string::npos);
+  namespace fs = std::filesystem;
+  const fs::path folder = ProcessTempFolder();
+  EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().rfind("detail", 0) == 0 && entry.path().extension() == ".rtf") ++files;
+  EXPECT_EQ(files, 2) << "each in a new file, kept until the program ends";
+}
+
+}  // namespace
+}  // namespace dorvane

@@ -30,6 +30,7 @@
 #include "shell/tempfiles.h"
 #include "shell/tracelog.h"
 #include "tessaly/package.h"
+#include "resources/qtext.h"
 
 namespace dorvane {
 
@@ -66,8 +67,6 @@ std::string Formatted(uint32_t id, const std::string& value) {
   return FormatText(ResourceString(id).c_str(), value.c_str());
 }
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QString& s) { return s.toStdString(); }
 
 // The wait cursor over a data-layer call, ended on every way out.
 class BusyCursor {

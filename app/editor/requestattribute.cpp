@@ -33,6 +33,7 @@
 #include "ui/optiontree/staticitem.h"
 #include "ui/report/reportcolumn.h"
 #include "ui/report/reportcontrol.h"
+#include "resources/qtext.h"
 
 namespace dorvane {
 
@@ -59,7 +60,6 @@ constexpr uint32_t kNoFocusedItem = 100000;
 constexpr uint32_t kCopyAttributeName = 32944;
 constexpr uint32_t kCopyAttributeValue = 32945;
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 QColor ButtonFace() { return QApplication::palette().color(QPalette::Button); }
 

@@ -23,6 +23,7 @@
 #include "tessaly/attached.h"
 #include "tessaly/package.h"
 #include "trees/picking/projecttreepane.h"
+#include "resources/qtext.h"
 
 namespace dorvane {
 
@@ -39,7 +40,6 @@ constexpr int kSplitterFromBottom = 110;
 constexpr int kMargin = 12;
 constexpr int kTreeTop = 36;
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // A failed call inside the page's own handlers is reported, never let out into the event loop.
 template <class F>

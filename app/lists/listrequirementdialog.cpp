@@ -7,6 +7,7 @@
 
 #include "data/columns/attributeitem.h"
 #include "data/columns/attributelist.h"
+#include "data/columns/columnformats.h"
 #include "data/dorvanedata.h"
 #include "lists/cachestatuses.h"
 #include "lists/listcheckcells.h"
@@ -37,10 +38,10 @@ namespace dorvane {
 
 namespace {
 
-constexpr int kKindNumber = 2;
-constexpr int kKindChoice = 4;
-constexpr int kKindMemo = 32;
-constexpr int kKindIcon = 256;
+using columns::kKindChoice;
+using columns::kKindIcon;
+using columns::kKindNumber;
+constexpr int kKindMemo = columns::kKindMultiLine;
 constexpr int32_t kAttributeStatus = 180;
 constexpr int32_t kAttributeAssignedMember = 198;
 constexpr int32_t kAttributeAssignedMemberRole = 532;
@@ -66,8 +67,7 @@ constexpr uint32_t kCommandSortAsString = 32966;
 constexpr int32_t kSortAsNumber = 64;
 constexpr int32_t kSortAsString = 1;
 
-int32_t TypeOf(int32_t handle) { return handle & tessaly::kObjectTypeMask; }
-bool IsRequirementHandle(int32_t handle) { return TypeOf(handle) == tessaly::TypeRequirement; }
+bool IsRequirementHandle(int32_t handle) { return tessaly::ObjectTypeOf(handle) == tessaly::TypeRequirement; }
 
 void ShowMissing() { ShowMessageBox(ResourceString(kMessageRequirementMayBeDeleted)); }
 
@@ -308,7 +308,7 @@ bool CListRequirementDialog::AddRows(RecordArray rows) {
     control_->addRecord(std::move(row));
     Index(added);
     shown_.insert(added->GetElementId());
-    if (TypeOf(added->GetElementId()) == tessaly::TypeReference) shown_.insert(added->GetRequirementId());
+    if (tessaly::ObjectTypeOf(added->GetElementId()) == tessaly::TypeReference) shown_.insert(added->GetRequirementId());
   }
   control_->endUpdate();
   return true;
@@ -384,7 +384,7 @@ void CListRequirementDialog::OnElementCreated(int32_t handle) {
     UpdateHeaderIcon();
     return;
   }
-  if (TypeOf(handle) == tessaly::TypePackage) {
+  if (tessaly::ObjectTypeOf(handle) == tessaly::TypePackage) {
     auto package = element.As<tessaly::_Package>();
     if (package && provider_->IsPackageInTarget(*package)) {
       AddPackageRows(*package);

@@ -59,7 +59,6 @@ constexpr uint32_t kMsgOtherProject = 576;   // "The specified file is not a bas
 constexpr uint32_t kMsgExportDone = 581;     // "Export complete successfully"
 constexpr uint32_t kMsgCreateFailed = 561;   // "Failed to create file (%s)."
 constexpr uint32_t kTitleOpenFile = 682, kTitleSaveFile = 683, kFilterXml = 734;
-constexpr uint32_t kNothing = 290;
 
 std::string NowText() { return QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toStdString(); }
 
@@ -508,7 +507,7 @@ void CBaseline::OnDiff() {
 std::string CBaseline::CurrentBaselineNameOrNothing() {
   std::string name;
   m_context.data->GetBaselineName(name);
-  return name.empty() ? ResourceString(kNothing) : name;
+  return name.empty() ? ResourceString(kStringNothing) : name;
 }
 
 std::string CBaseline::ChooseFile(bool save, const std::string& proposed) {

@@ -13,6 +13,7 @@
 #include "lists/listcheckcells.h"
 #include "lists/listfiller.h"
 #include "lists/listpaintmanager.h"
+#include "lists/listrequirementids.h"
 #include "lists/listrequirementrecord.h"
 #include "lists/otherrecords.h"
 #include "lists/relationdeletedialog.h"
@@ -55,7 +56,7 @@ constexpr uint32_t kStringNoChecked = 629;
 constexpr uint32_t kStringInTrash = 634;
 constexpr uint32_t kStringUneditable = 637;
 constexpr uint32_t kStringChangeCategories = 672;
-constexpr int32_t kAttributeId = 177;
+using listids::kAttributeId;
 constexpr uint32_t kCommandDelete = 32780;
 constexpr uint32_t kCommandLocate = 32854;
 constexpr uint32_t kCommandDeleteRelationship = 32859;
@@ -64,7 +65,7 @@ constexpr uint32_t kCommandCheckedCategory = 32975;
 constexpr uint32_t kCommandCheckedDelete = 32952;
 constexpr uint32_t kCommandSortAsNumber = 32965;
 constexpr uint32_t kCommandSortAsString = 32966;
-constexpr int32_t kSortAsNumber = 64;
+using listids::kSortAsNumber;
 constexpr int32_t kSortAsString = 1;
 
 bool IsRequirementHandle(int32_t handle) { return tessaly::ObjectTypeOf(handle) == tessaly::TypeRequirement; }

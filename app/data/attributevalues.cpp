@@ -280,6 +280,25 @@ AttributeSortKey MakeAttributeSortKey(const AttributeValueSources& sources, int3
   return key;
 }
 
+bool AttributeSortKeyPrefix(const AttributeSortKey& key, uint64_t& prefix) {
+  switch (key.kind) {
+    case sortkind::kText:
+      // The first eight bytes, big-endian, a short text padded with zeros: the bytes compare
+      // unsigned, and a text sorts before any longer one it begins.
+      prefix = 0;
+      for (size_t i = 0; i < 8; ++i)
+        prefix = prefix << 8 | (i < key.text.size() ? static_cast<unsigned char>(key.text[i]) : 0u);
+      return true;
+    case sortkind::kInteger:
+    case sortkind::kDateTime:
+      // Invalid keys last; the low bit dropped to leave room for them.
+      prefix = key.valid ? (static_cast<uint64_t>(key.number) ^ (uint64_t{1} << 63)) >> 1 : UINT64_MAX;
+      return true;
+    default:
+      return false;
+  }
+}
+
 int CompareAttributeValues(const AttributeValueSources& sources, int32_t id, std::string_view a,
                            std::string_view b, int32_t kind) {
   kind = ResolveSortKind(sources, id, kind);

@@ -98,6 +98,11 @@ inline int CompareAttributeSortKeys(const AttributeSortKey& a, const AttributeSo
   }
 }
 
+// The leading part of a key as an unsigned number: where two prefixes of keys of one kind
+// differ they order as CompareAttributeSortKeys orders the keys; equal ones tell nothing.
+// Texts, integers and dates have one; false for the other kinds.
+bool AttributeSortKeyPrefix(const AttributeSortKey& key, uint64_t& prefix);
+
 // Resets the level table (tests build several projects in one process).
 void ResetLevelTableForTests();
 

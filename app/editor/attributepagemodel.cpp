@@ -34,7 +34,6 @@ constexpr int32_t kIdAttribute = 177;
 constexpr int32_t kPriorityAttribute = 179;
 constexpr int32_t kStatusAttribute = 180;
 constexpr int32_t kEffortAttribute = 181;
-constexpr int32_t kDueDateAttribute = 184;
 constexpr int32_t kDifficultyAttribute = 223;
 constexpr int32_t kStabilityAttribute = 224;
 constexpr int32_t kRiskAttribute = 225;
@@ -53,21 +52,6 @@ bool IsTrue(const std::string& text) { return COptionBoolStr::IsTrue(text); }
 bool IsFalse(const std::string& text) { return QString::fromStdString(text).compare("false", Qt::CaseInsensitive) == 0; }
 
 std::string NotDefined() { return ResourceString(kNotDefined); }
-
-// None for the kinds the page shows no item for.
-std::optional<AttributeItemType> ItemTypeOf(const CAttributeItem& item) {
-  if (item.GetId() == kDueDateAttribute) return AttributeItemType::DateDue;
-  if (item.GetId() == kStatusAttribute) return AttributeItemType::Status;
-  if (item.TestFlags(kFlagReadOnly)) return AttributeItemType::Static;
-  switch (item.GetKind()) {
-    case kKindText: return AttributeItemType::Edit;
-    case kKindNumber: return AttributeItemType::Number;
-    case kKindFlag: return AttributeItemType::Check;
-    case kKindChoice: return AttributeItemType::Choice;
-    case kKindMultiLine: return AttributeItemType::MultiLine;
-    default: return std::nullopt;
-  }
-}
 
 }  // namespace
 
@@ -100,10 +84,10 @@ std::vector<AttributePageRow> AttributePageModel::BuildRows(const CAttributeList
   const bool colored = !IsFalse(s.Option("ColoredStatus"));
   const bool projectColors = IsTrue(s.Option("UseTLColor"));
   for (const CAttributeItem* item : list->Items()) {
-    const std::optional<AttributeItemType> type = ItemTypeOf(*item);
-    if (!type) continue;
-    AttributePageRow row{item->GetId(), item->GetCaption(), item->GetKind(), *type, item->GetChoices(), {}};
-    if (*type == AttributeItemType::Status) {
+    const AttributeItemType type = AttributeItemTypeOf(*item);
+    if (type == AttributeItemType::None) continue;
+    AttributePageRow row{item->GetId(), item->GetCaption(), item->GetKind(), type, item->GetChoices(), {}};
+    if (type == AttributeItemType::Status) {
       TraceLog("CRequestAttribute::InitList ColoredStatus = %d %s", colored ? 1 : 0, s.Option("ColoredStatus").c_str());
       if (colored) {
         const auto& colors = projectColors ? data.m_mapStatusColor : data.m_mapSpecialStatusColor;

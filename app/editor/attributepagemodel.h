@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "data/columns/attributeitemtype.h"
 #include "data/columns/calc.h"
 #include "editor/outlinerules.h"
 #include "platform/com/unknown.h"
@@ -33,8 +34,6 @@ class EditorController;
 
 // Item data of the date item under "Date Due".
 inline constexpr uint32_t kDueDateItemData = 1;
-
-enum class AttributeItemType { DateDue, Status, Static, Edit, Number, Check, Choice, MultiLine };
 
 struct AttributePageRow {
   int32_t id = 0;

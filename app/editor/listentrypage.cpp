@@ -83,6 +83,10 @@ com::ComPtr<com::IDispatch> CListEntryPage::RowItem(int row) const {
   return row >= 0 && row < RowCount() ? rows_[static_cast<size_t>(row)] : com::ComPtr<com::IDispatch>();
 }
 
+void CListEntryPage::OnUpdateSheet(int kind, CDorvaneHint*) {
+  if (kind == hint::kMembersChanged) OnReloadLookups();
+}
+
 bool CListEntryPage::ResetLoaded() {
   loaded_ = false;
   return true;

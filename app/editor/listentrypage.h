@@ -47,6 +47,8 @@ class CListEntryPage : public CRequestSheet {
   // The detail font for the entry's text box.
   void UpdateFont() override;
   void SetInitialFocus() override;
+  // Members changed in the member tree (kind 10): the page's choices again (OnReloadLookups).
+  void OnUpdateSheet(int kind, CDorvaneHint* hint) override;
 
   // New or Clear: after a Yes (or with nothing unsaved) the fields get their defaults.
   void OnButtonNew();

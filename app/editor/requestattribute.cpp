@@ -210,6 +210,8 @@ void CRequestAttribute::AddItem(OptionTreeItem* top, const AttributePageRow& row
     case AttributeItemType::MultiLine:
       tree_->InsertItem(top, std::make_unique<valdo::ui::MultiLineEditItem>(label, data))->SetValueText(Q(shown.text));
       return;
+    case AttributeItemType::None:  // such rows are never built
+      return;
   }
 }
 

@@ -17,7 +17,6 @@
 #include "editor/editorcontroller.h"
 #include "editor/pagelist.h"
 #include "resources/stringtable.h"
-#include "shell/dorvanehint.h"
 #include "shell/messagebox.h"
 #include "shell/tracelog.h"
 #include "tessaly/attached.h"
@@ -146,10 +145,6 @@ void CRequestMan::OnReloadLookups() {
   FillLookups();
   ResetLoaded();
   InitDataAtSelect();
-}
-
-void CRequestMan::OnUpdateSheet(int kind, CDorvaneHint*) {
-  if (kind == hint::kMembersChanged) OnReloadLookups();
 }
 
 bool CRequestMan::ReadItems(tessaly::_Requirement* requirement, Items& items) {

@@ -35,12 +35,11 @@ class CRequestMan : public CListEntryPage {
   ~CRequestMan() override;
 
   int GetImageIndex() const override { return 2; }
-  void OnUpdateSheet(int kind, CDorvaneHint* hint) override;
 
   void OnButtonUpdate() override;
   void OnButtonDelete() override;
   // The member names and roles again, then the list read anew.
-  void OnReloadLookups();
+  void OnReloadLookups() override;
 
   CDorvaneColorComboBox* MemberBox() const { return member_; }
   CDorvaneComboBox* RoleBox() const { return role_; }

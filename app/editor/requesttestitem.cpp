@@ -18,7 +18,6 @@
 #include "editor/editorcontroller.h"
 #include "editor/pagelist.h"
 #include "resources/stringtable.h"
-#include "shell/dorvanehint.h"
 #include "shell/messagebox.h"
 #include "shell/tracelog.h"
 #include "tessaly/attached.h"
@@ -152,10 +151,6 @@ void CRequestTestitem::FillLookups() {
 }
 
 void CRequestTestitem::OnReloadLookups() { FillLookups(); }
-
-void CRequestTestitem::OnUpdateSheet(int kind, CDorvaneHint*) {
-  if (kind == hint::kMembersChanged) OnReloadLookups();
-}
 
 void CRequestTestitem::OnTabChanged(int index) {
   if (shownTab_ >= 0 && shownTab_ < static_cast<int>(texts_.size()))

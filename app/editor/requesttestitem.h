@@ -38,11 +38,10 @@ class CRequestTestitem : public CListEntryPage {
   ~CRequestTestitem() override;
 
   int GetImageIndex() const override { return 9; }
-  void OnUpdateSheet(int kind, CDorvaneHint* hint) override;
 
   void OnButtonUpdate() override;
   void OnButtonDelete() override;
-  void OnReloadLookups();
+  void OnReloadLookups() override;
 
   CXEdit* NameEdit() const { return name_; }
   CDorvaneColorComboBox* CategoryBox() const { return category_; }

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "controls/namedcontrol.h"
 #include "controls/xfiledialog.h"
 #include "data/dorvanedata.h"
 #include "data/session.h"
@@ -58,12 +59,6 @@ constexpr const char* kReplaceQuestion = "%s already exists.\nDo you want to rep
 constexpr const char* kDateAndPersonKey = "ListOutDateAndPerson";
 constexpr const char* kLogicalValueKey = "ListOutBOOLType";
 constexpr const char* kUtf8Key = "ListOutUTF8";
-
-template <typename W>
-W* Named(W* widget, int id) {
-  widget->setObjectName(QString::number(id));
-  return widget;
-}
 
 // A radio button of an exclusive group unchecked.
 void Uncheck(QRadioButton* radio) {

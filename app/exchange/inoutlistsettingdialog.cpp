@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "controls/namedcontrol.h"
 #include "controls/xeditbox.h"
 #include "controls/xfiledialog.h"
 #include "data/columns/attributeitem.h"
@@ -34,12 +35,6 @@ namespace {
 constexpr int kIdRole = Qt::UserRole;
 constexpr const char* kBrowseTitle = "Select Default Filename";
 constexpr const char* kBrowseFilter = "CSV File (*.csv)|*.csv|XLSX File (*.xlsx)|*.xlsx|XLS File (*.xls)|*.xls||";
-
-template <typename W>
-W* Named(W* widget, int id) {
-  widget->setObjectName(QString::number(id));
-  return widget;
-}
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "data/categorystore.h"
 #include "data/columns/attributeitem.h"
 #include "data/columns/attributelist.h"
 #include "data/columns/columnformats.h"
@@ -18,7 +19,6 @@
 #include "lists/otherrecords.h"
 #include "lists/relationdeletedialog.h"
 #include "data/session.h"
-#include "tessaly/idcounter.h"
 #include "resources/images.h"
 #include "resources/stringtable.h"
 #include "search/searchdialog.h"
@@ -913,14 +913,11 @@ void CListRequirementDialog::ChangeCheckedCategory() {
   std::optional<std::string> category =
       hooks_.chooseCategory("", FormatText(ResourceString(kStringChangeCategories).c_str(), static_cast<int>(rows.size())));
   if (!category) return;
-  auto counter = services_.data->GetAutoIDCounter();
-  const bool byCategory = counter && counter->get_AutoIDType() == tessaly::AutoIDByCategory;
+  const bool byCategory = NumbersByCategory(*services_.data);
   for (auto& requirement : requirements) {
-    if (requirement->get_RequirementCategoryName() == *category) continue;
-    requirement->put_RequirementCategoryName(*category);
-    // An empty ID makes the data layer number the requirement in its new category.
-    if (byCategory) requirement->put_RequirementID("");
-    if (!requirement->UpdateWithRelation(false))
+    const CategoryStore stored = StoreRequirementCategory(*requirement, *category, byCategory);
+    if (stored == CategoryStore::Unchanged) continue;
+    if (stored == CategoryStore::Failed)
       ShowMessageBox(FormatText(ResourceString(kStringWriteError).c_str(),
                                 (requirement->get_Name() + " " + requirement->GetLastError()).c_str()));
     Broadcast(hint::kRefreshElement, requirement->get_TLAID());

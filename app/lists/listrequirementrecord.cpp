@@ -52,6 +52,13 @@ int32_t SortModeOf(const valdo::ui::ReportRecord& row, const CAttributeItem& att
   return attribute.GetSortMode();
 }
 
+// One function per kind of cell, so that a column mixing kinds sorts through compare(), which
+// orders cells of another kind differently.
+template <class Cell>
+int CompareKeysOf(const void* a, const void* b) {
+  return CompareAttributeSortKeys(*static_cast<const AttributeSortKey*>(a), *static_cast<const AttributeSortKey*>(b));
+}
+
 }  // namespace
 
 // ---- Texts -------------------------------------------------------------------------------
@@ -235,14 +242,32 @@ int CListRequirementRecordItemText::compare(const valdo::ui::ReportRecordItem& o
                                                 ? static_cast<const CListRequirementRecordItemText*>(&other)
                                                 : dynamic_cast<const CListRequirementRecordItemText*>(&other);
   if (!o) return ReportRecordItem::compare(other);
-  const AttributeValueSources sources = row_.Services().ValueSources();
-  const int32_t id = attribute_.GetId();
-  const int32_t kind = ResolveSortKind(sources, id, SortModeOf(row_, attribute_));
+  const int32_t kind = SortKind();
   if (const CCacheStatuses* cache = row_.StatusCache()) {
     if (kind == sortkind::kListOrder + 180) return cache->StatusPosition(Text()) - cache->StatusPosition(o->Text());
     if (kind == sortkind::kListOrder + 218) return cache->TypePosition(Text()) - cache->TypePosition(o->Text());
   }
   return CompareAttributeSortKeys(SortKey(kind), o->SortKey(kind));
+}
+
+valdo::ui::ReportSortKey CListRequirementRecordItemText::sortKey() const {
+  const int32_t kind = SortKind();
+  const CCacheStatuses* cache = row_.StatusCache();
+  if (cache && (kind == sortkind::kListOrder + 180 || kind == sortkind::kListOrder + 218)) {
+    // The list's positions are read at every sort, as compare() reads them at every pair.
+    AttributeSortKey key;
+    key.kind = kind;
+    key.number = kind == sortkind::kListOrder + 180 ? cache->StatusPosition(Text()) : cache->TypePosition(Text());
+    sortKey_ = std::move(key);
+    return {&*sortKey_, &CompareKeysOf<CListRequirementRecordItemText>};
+  }
+  valdo::ui::ReportSortKey offered{&SortKey(kind), &CompareKeysOf<CListRequirementRecordItemText>};
+  offered.hasPrefix = AttributeSortKeyPrefix(*sortKey_, offered.prefix);
+  return offered;
+}
+
+int32_t CListRequirementRecordItemText::SortKind() const {
+  return ResolveSortKind(row_.Services().ValueSources(), attribute_.GetId(), SortModeOf(row_, attribute_));
 }
 
 const AttributeSortKey& CListRequirementRecordItemText::SortKey(int32_t kind) const {
@@ -378,10 +403,17 @@ QString CListRequirementRecordItemCalcValue::caption() const { return QString::f
 int CListRequirementRecordItemCalcValue::compare(const valdo::ui::ReportRecordItem& other) const {
   auto* o = dynamic_cast<const CListRequirementRecordItemCalcValue*>(&other);
   if (!o) return 0;
-  const AttributeValueSources sources = row_.Services().ValueSources();
-  for (const CListRequirementRecordItemCalcValue* cell : {this, o})
-    if (!cell->sortKey_) cell->sortKey_ = MakeAttributeSortKey(sources, cell->attribute_.GetId(), cell->Text(), sortkind::kDecimal);
-  return CompareAttributeSortKeys(*sortKey_, *o->sortKey_);
+  return CompareAttributeSortKeys(SortKey(), o->SortKey());
+}
+
+valdo::ui::ReportSortKey CListRequirementRecordItemCalcValue::sortKey() const {
+  return {&SortKey(), &CompareKeysOf<CListRequirementRecordItemCalcValue>};
+}
+
+const AttributeSortKey& CListRequirementRecordItemCalcValue::SortKey() const {
+  if (!sortKey_)
+    sortKey_ = MakeAttributeSortKey(row_.Services().ValueSources(), attribute_.GetId(), Text(), sortkind::kDecimal);
+  return *sortKey_;
 }
 
 // ---- Column ------------------------------------------------------------------------------

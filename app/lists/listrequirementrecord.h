@@ -82,6 +82,7 @@ class CListRequirementRecordItemText : public valdo::ui::ReportRecordItem {
   ~CListRequirementRecordItemText() override;
   QString caption() const override;
   int compare(const valdo::ui::ReportRecordItem& other) const override;
+  valdo::ui::ReportSortKey sortKey() const override;
   bool onRequestEdit(const valdo::ui::ReportItemArgs& args) override;
   void onEditChanged(const valdo::ui::ReportItemArgs& args, const QString& text) override;
   void onEditCanceled(const valdo::ui::ReportItemArgs& args) override;
@@ -98,6 +99,8 @@ class CListRequirementRecordItemText : public valdo::ui::ReportRecordItem {
 
  private:
   void ReleaseLock(bool quiet);
+  // The sorted column's mode, else the attribute's, resolved.
+  int32_t SortKind() const;
   // The text read once for sorting by kind (read again when the kind changes).
   const AttributeSortKey& SortKey(int32_t kind) const;
 
@@ -147,6 +150,7 @@ class CListRequirementRecordItemCalcValue : public valdo::ui::ReportRecordItem {
   CListRequirementRecordItemCalcValue(CListRequirementRecord& row, const CAttributeItem& attribute);
   QString caption() const override;
   int compare(const valdo::ui::ReportRecordItem& other) const override;
+  valdo::ui::ReportSortKey sortKey() const override;
   bool onRequestEdit(const valdo::ui::ReportItemArgs&) override { return false; }
   const std::string& Text() const;
   void Reload() {
@@ -155,6 +159,7 @@ class CListRequirementRecordItemCalcValue : public valdo::ui::ReportRecordItem {
   }
 
  private:
+  const AttributeSortKey& SortKey() const;
   CListRequirementRecord& row_;
   const CAttributeItem& attribute_;
   mutable std::string text_;

@@ -7,6 +7,7 @@
 #include "data/attributevalues.h"
 #include "data/columns/attributeitem.h"
 #include "data/columns/attributelist.h"
+#include "data/columns/columnformats.h"
 #include "data/datetext.h"
 #include "data/dorvanedata.h"
 #include "platform/com/variant.h"
@@ -25,30 +26,16 @@ using namespace multiedit;
 constexpr uint32_t kNotDefined = 176;
 constexpr uint32_t kNotANumber = 703;
 
-constexpr int32_t kKindText = 1;
-constexpr int32_t kKindNumber = 2;
-constexpr int32_t kKindChoice = 4;
-constexpr int32_t kKindFlag = 8;
-constexpr int32_t kKindRichText = 32;
-constexpr int32_t kFlagReadOnly = 256;
+using columns::kKindFlag;
+using columns::kKindNumber;
 
 bool IsTrue(const std::string& text) { return valdo::text::EqualsNoCase(text, "true"); }
 
 }  // namespace
 
-MultiEditItem MultiEditItemOf(const CAttributeItem& attribute) {
-  const int32_t id = attribute.GetId();
-  if (id == kId || attribute.TestFlags(kFlagReadOnly)) return MultiEditItem::None;
-  if (id == kDateDue) return MultiEditItem::DateDue;
-  if (id == kStatus) return MultiEditItem::Status;
-  switch (attribute.GetKind()) {
-    case kKindText: return MultiEditItem::Edit;
-    case kKindNumber: return MultiEditItem::Number;
-    case kKindChoice: return MultiEditItem::Choice;
-    case kKindFlag: return MultiEditItem::Check;
-    case kKindRichText: return MultiEditItem::MultiLine;
-    default: return MultiEditItem::None;
-  }
+AttributeItemType MultiEditItemOf(const CAttributeItem& attribute) {
+  if (attribute.GetId() == kId || attribute.TestFlags(columns::kFlagReadOnly)) return AttributeItemType::None;
+  return AttributeItemTypeOf(attribute);
 }
 
 std::vector<std::string> OfferedStatuses(const std::vector<std::string>& statuses, const std::string& approveStatus) {

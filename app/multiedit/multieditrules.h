@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "data/columns/attributeitemtype.h"
 #include "platform/com/unknown.h"
 
 namespace tessaly {
@@ -40,9 +41,9 @@ inline constexpr uint32_t kDateItemData = 1;
 
 using AttributeTexts = std::map<int32_t, std::string>;
 
-// The item an attribute gets in the dialog.
-enum class MultiEditItem { None, DateDue, Status, Edit, Number, Choice, Check, MultiLine };
-MultiEditItem MultiEditItemOf(const CAttributeItem& attribute);
+// The item an attribute gets in the dialog: none for the ID and read-only attributes (never
+// Static).
+AttributeItemType MultiEditItemOf(const CAttributeItem& attribute);
 
 // The status entries offered: every status but the approve status.
 std::vector<std::string> OfferedStatuses(const std::vector<std::string>& statuses, const std::string& approveStatus);

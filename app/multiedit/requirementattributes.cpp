@@ -134,8 +134,9 @@ void CRequirementAttributes::InsertItems() {
     const QString caption = Q(attribute->GetCaption());
     const auto id = static_cast<uint32_t>(attribute->GetId());
     switch (MultiEditItemOf(*attribute)) {
-      case MultiEditItem::None: break;
-      case MultiEditItem::DateDue: {
+      case AttributeItemType::None:
+      case AttributeItemType::Static: break;
+      case AttributeItemType::DateDue: {
         // Three-state until a common value is known; the date follows the box.
         m_dueBox = m_tree->InsertItem(m_root, std::make_unique<CheckItem>(caption, id));
         m_dueBox->SetTriState(true);
@@ -145,7 +146,7 @@ void CRequirementAttributes::InsertItems() {
         m_tree->Expand(m_dueBox);
         break;
       }
-      case MultiEditItem::Status: {
+      case AttributeItemType::Status: {
         auto* item = m_tree->InsertItem(m_root, std::make_unique<ChoiceItem>(caption, id));
         item->AddEntry(QString());
         for (const std::string& status : OfferedStatuses(attribute->GetChoices(), m_strApproveStatus)) {
@@ -156,23 +157,23 @@ void CRequirementAttributes::InsertItems() {
         }
         break;
       }
-      case MultiEditItem::Edit: m_tree->InsertItem(m_root, std::make_unique<EditItem>(caption, id)); break;
-      case MultiEditItem::Number:
+      case AttributeItemType::Edit: m_tree->InsertItem(m_root, std::make_unique<EditItem>(caption, id)); break;
+      case AttributeItemType::Number:
         m_tree->InsertItem(m_root, std::make_unique<EditItem>(caption, id))->SetNumbersOnly(true);
         break;
-      case MultiEditItem::Choice: {
+      case AttributeItemType::Choice: {
         auto* item = m_tree->InsertItem(m_root, std::make_unique<ChoiceItem>(caption, id));
         item->AddEntry(QString());
         for (const std::string& choice : attribute->GetChoices()) item->AddEntry(Q(choice));
         break;
       }
-      case MultiEditItem::Check: {
+      case AttributeItemType::Check: {
         auto* item = m_tree->InsertItem(m_root, std::make_unique<CheckItem>(caption, id));
         item->SetTriState(true);
         item->SetCheckState(Qt::PartiallyChecked);
         break;
       }
-      case MultiEditItem::MultiLine:
+      case AttributeItemType::MultiLine:
         m_tree->InsertItem(m_root, std::make_unique<MultiLineEditItem>(caption, id));
         break;
     }

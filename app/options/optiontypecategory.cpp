@@ -9,10 +9,10 @@
 
 #include "controls/nametables.h"
 #include "controls/smalliconcombobox.h"
+#include "data/categorystore.h"
 #include "data/dorvanedata.h"
 #include "options/optiontexts.h"
 #include "shell/messagebox.h"
-#include "tessaly/idcounter.h"
 
 namespace dorvane {
 
@@ -86,9 +86,7 @@ void COptionTypeCategory::MakeFields(QGridLayout* grid, int& gridRow) {
 void COptionTypeCategory::LoadModel() { model_.Load(context_.data->m_pRefInfo); }
 
 void COptionTypeCategory::AfterLoad() {
-  auto counter = context_.data->GetAutoIDCounter();
-  bool byCategory = counter && counter->get_AutoIDType() == tessaly::AutoIDByCategory;
-  counter_->setReadOnly(!byCategory || IsReadOnly());
+  counter_->setReadOnly(!NumbersByCategory(*context_.data) || IsReadOnly());
 }
 
 void COptionTypeCategory::ShowFields(int row) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/namedcontrol.h"
 #include "platform/com/unknown.h"
 #include "shell/pages/sheetpage.h"
 
@@ -70,13 +71,6 @@ class CSearchDialog : public QDialog, public ListFilterDialog, public ListFindDi
 
   void accept() override;
   void reject() override;
-
-  // A control is found by its number.
-  template <class W>
-  static W* Named(W* widget, int id) {
-    widget->setObjectName(QString::number(id));
-    return widget;
-  }
 
  protected:
   // The members into the controls and back; the history fields are filled before WriteControls.

@@ -31,7 +31,7 @@ constexpr int kLabelIds[] = {1215, 1216, 1217, 1218, 1219, 1220, 1221, 1222, 122
 constexpr int kCheckBoxLabel = 1246;
 
 CDorvaneComboBox* NewCombo(int id, bool editable, QWidget* parent) {
-  auto* box = CSearchDialog::Named(new CDorvaneComboBox(parent), id);
+  auto* box = Named(new CDorvaneComboBox(parent), id);
   box->setEditable(editable);
   box->setInsertPolicy(QComboBox::NoInsert);
   box->setMinimumContentsLength(24);
@@ -39,7 +39,7 @@ CDorvaneComboBox* NewCombo(int id, bool editable, QWidget* parent) {
 }
 
 QDateTimeEdit* NewPicker(int id, QWidget* parent) {
-  auto* p = CSearchDialog::Named(new QDateTimeEdit(parent), id);
+  auto* p = Named(new QDateTimeEdit(parent), id);
   p->setCalendarPopup(true);
   p->setDisplayFormat(QLocale::system().dateTimeFormat(QLocale::ShortFormat));
   return p;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
@@ -34,6 +35,17 @@ void OnNextModal(std::function<void(Dialog&)> steps) {
     auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
     ASSERT_NE(d, nullptr) << "no such dialog open";
     steps(*d);
+  });
+}
+
+// Runs steps on the next modal dialog, then ends it with the button of that control number.
+template <class Dialog>
+void OnNextModal(std::function<void(Dialog&)> steps, const char* button) {
+  OnNextModal<Dialog>([steps = std::move(steps), button](Dialog& d) {
+    steps(d);
+    auto* b = d.template findChild<QAbstractButton*>(button);
+    ASSERT_NE(b, nullptr) << button;
+    b->click();
   });
 }
 

@@ -15,17 +15,17 @@
 #include "editor/requestcontent.h"
 #include "modeltool/storage/fixture.h"
 #include "platform/com/factory.h"
-#include "platform/win/message_box.h"
 #include "tessaly/elementlist.h"
 #include "tessaly/package.h"
+#include "benchapplication.h"
 #include "testsupport/figures.h"
 #include "testsupport/sandbox.h"
 #include "ui/richtext/richtexteditor.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+using valdo::testsupport::Clock;
+using valdo::testsupport::SecondsSince;
 
 std::string LargeRtf() {
   std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 ";
@@ -55,13 +55,7 @@ void Type(QWidget* widget, const QString& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  valdo::testsupport::InitSandbox();
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  valdo::win::SetMessageBoxHandler([](const valdo::win::MessageBoxRequest& r) {
-    std::fprintf(stderr, "message: %s\n", r.text.c_str());
-    return valdo::win::IDOK;
-  });
+  dorvane::testing::BenchApplication app(argc, argv);
   const std::string path = (valdo::testsupport::NewFolder("bench") / "editor.qtl").string();
   valdo::modeltool::storage::BuildFixture(path, {.packages = 2, .requirements = 40, .tagsPerRequirement = 25,
                                                  .relations = 0, .historyPerRequirement = 1});
@@ -71,11 +65,7 @@ int main(int argc, char** argv) {
   startup.createManager = [] { return valdo::com::CreateInstance<tessaly::_TLManager>(tessaly::kProgIdTLManager); };
   startup.is64BitTool = [] { return false; };
   dorvane::CDorvaneData data(session, startup);
-  data.LoadAppSettings();
-  if (!data.Open(path, false)) {
-    std::fprintf(stderr, "open failed: %s\n", data.GetLastError().c_str());
-    return 1;
-  }
+  if (!dorvane::testing::OpenBenchProject(data, path)) return 1;
   session.OptionMap["ViewMode2"] = "true";
   auto r = FirstRequirement(data);
   const std::string rtf = LargeRtf();
@@ -103,7 +93,7 @@ int main(int argc, char** argv) {
         r->put_Name("Library round " + std::to_string(++round));
         r->put_RTFEDDetail(rtf.substr(0, rtf.size() - 1) + "Library round.\\par}");
         r->UpdateWithRelation(false);
-        return Seconds(start);
+        return SecondsSince(start);
       },
       [&] {
         auto start = Clock::now();
@@ -114,7 +104,7 @@ int main(int argc, char** argv) {
         Type(page->Pane()->Editor(), "y");
         const bool ok = editor.Controller().Update(false);
         if (!ok) std::fprintf(stderr, "save failed\n");
-        return Seconds(start);
+        return SecondsSince(start);
       });
   valdo::testsupport::PrintFigure(save);
   data.CloseProject();

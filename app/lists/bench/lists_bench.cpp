@@ -1,7 +1,6 @@
 // The lists over a 100,000-requirement fixture beside raw SELECTs of the same data: providing
 // the rows of the whole project (walk, acceptance, row objects, no texts), the texts of one
 // screen of rows, and the ID column's sort keys of every row.
-#include <QApplication>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -17,15 +16,15 @@
 #include "lists/listrequirementrecord.h"
 #include "modeltool/storage/database.h"
 #include "modeltool/storage/fixture.h"
-#include "platform/win/message_box.h"
 #include "shell/qtapartment.h"
+#include "benchapplication.h"
 #include "testsupport/figures.h"
 #include "testsupport/sandbox.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+using valdo::testsupport::Clock;
+using valdo::testsupport::SecondsSince;
 namespace storage = valdo::modeltool::storage;
 
 constexpr int kRequirements = 100000;
@@ -33,13 +32,7 @@ constexpr int kRequirements = 100000;
 }  // namespace
 
 int main(int argc, char** argv) {
-  valdo::testsupport::InitSandbox();
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  valdo::win::SetMessageBoxHandler([](const valdo::win::MessageBoxRequest& r) {
-    std::fprintf(stderr, "message: %s\n", r.text.c_str());
-    return valdo::win::IDOK;
-  });
+  dorvane::testing::BenchApplication app(argc, argv);
   const std::string path = (valdo::testsupport::NewFolder("bench") / "lists.qtl").string();
   storage::BuildFixture(path, {.packages = 100, .requirements = kRequirements, .tagsPerRequirement = 6,
                                .relations = 0, .historyPerRequirement = 0});
@@ -47,11 +40,7 @@ int main(int argc, char** argv) {
   dorvane::QtApartment apartment;
   dorvane::DorvaneSession session;
   dorvane::CDorvaneData data(session);
-  data.LoadAppSettings();
-  if (!data.Open(path, false)) {
-    std::fprintf(stderr, "open failed\n");
-    return 1;
-  }
+  if (!dorvane::testing::OpenBenchProject(data, path)) return 1;
   dorvane::ListServices services;
   services.session = &session;
   services.data = &data;
@@ -71,13 +60,13 @@ int main(int argc, char** argv) {
       ++n;
     }
     if (n != static_cast<size_t>(kRequirements)) std::fprintf(stderr, "raw rows: %zu (%zu)\n", n, bytes);
-    return Seconds(start);
+    return SecondsSince(start);
   };
 
   dorvane::ListFill fill;
   auto start = Clock::now();
   fill = dorvane::ListFiller(*provider).Fill();
-  std::printf("first fill (the library reads the project's requirements): %.3f s, %zu rows\n", Seconds(start),
+  std::printf("first fill (the library reads the project's requirements): %.3f s, %zu rows\n", SecondsSince(start),
               fill.rows.size());
 
   valdo::testsupport::Figure rows{"rows of 100k requirements (walk, acceptance, row objects) / raw SELECT of handles, "
@@ -87,7 +76,7 @@ int main(int argc, char** argv) {
     fill = dorvane::ListFill{};
     auto s = Clock::now();
     fill = dorvane::ListFiller(*provider).Fill();
-    return Seconds(s);
+    return SecondsSince(s);
   });
   valdo::testsupport::PrintFigure(rows);
 
@@ -111,7 +100,7 @@ int main(int argc, char** argv) {
     size_t chars = 0;
     for (auto& row : screen)
       for (int c = 0; c < row->itemCount(); ++c) chars += static_cast<size_t>(row->item(c)->caption().size());
-    texts.ours = std::min(texts.ours, Seconds(s));
+    texts.ours = std::min(texts.ours, SecondsSince(s));
     if (!chars) std::fprintf(stderr, "no texts\n");
   }
   valdo::testsupport::PrintFigure(texts);
@@ -132,7 +121,7 @@ int main(int argc, char** argv) {
         size_t bytes = 0;
         while (st.step()) bytes += st.textView(0).size();
         if (!bytes) std::fprintf(stderr, "no tags\n");
-        return Seconds(s);
+        return SecondsSince(s);
       },
       [&] {
         for (auto* t : ids) t->Reload();
@@ -140,7 +129,7 @@ int main(int argc, char** argv) {
         size_t bytes = 0;
         for (auto* t : ids) bytes += t->Text().size();
         if (!bytes) std::fprintf(stderr, "no keys\n");
-        return Seconds(s);
+        return SecondsSince(s);
       });
   valdo::testsupport::PrintFigure(keys);
   fill.rows.clear();
@@ -154,13 +143,13 @@ int main(int argc, char** argv) {
   auto walkOnly = dorvane::CreateListRecordDatas(dorvane::ListDataKind::Child, services);
   start = Clock::now();
   dorvane::ListFiller(*walkOnly).Fill();
-  const double walk = Seconds(start);
+  const double walk = SecondsSince(start);
   auto again = dorvane::CreateListRecordDatas(dorvane::ListDataKind::Requirement, services);
   again->SetStatusCache(&cache);
   start = Clock::now();
   fill = dorvane::ListFiller(*again).Fill();
   std::printf("after a new open: the library's first walk %.3f s, then the requirement list's fill %.3f s\n", walk,
-              Seconds(start));
+              SecondsSince(start));
   fill.rows.clear();
   data.CloseProject();
   return 0;

@@ -16,11 +16,11 @@
 #include "lists/listrequirementrecord.h"
 #include "modeltool/storage/database.h"
 #include "modeltool/storage/fixture.h"
-#include "platform/win/message_box.h"
 #include "shell/dorvanehint.h"
 #include "shell/qtapartment.h"
 #include "tessaly/elementlist.h"
 #include "tessaly/package.h"
+#include "benchapplication.h"
 #include "testsupport/figures.h"
 #include "testsupport/sandbox.h"
 #include "ui/report/reportcolumn.h"
@@ -28,8 +28,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+using valdo::testsupport::Clock;
+using valdo::testsupport::SecondsSince;
 namespace storage = valdo::modeltool::storage;
 using valdo::testsupport::Figure;
 
@@ -50,13 +50,7 @@ int LoadedSummaries(valdo::ui::ReportControl& control) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  valdo::testsupport::InitSandbox();
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  valdo::win::SetMessageBoxHandler([](const valdo::win::MessageBoxRequest& r) {
-    std::fprintf(stderr, "message: %s\n", r.text.c_str());
-    return valdo::win::IDOK;
-  });
+  dorvane::testing::BenchApplication app(argc, argv);
   const std::string path = (valdo::testsupport::NewFolder("bench") / "window.qtl").string();
   storage::BuildFixture(path, {.packages = kPackages, .requirements = kRequirements, .tagsPerRequirement = 6,
                                .relations = 0, .historyPerRequirement = 0});
@@ -64,11 +58,7 @@ int main(int argc, char** argv) {
   dorvane::QtApartment apartment;
   dorvane::DorvaneSession session;
   dorvane::CDorvaneData data(session);
-  data.LoadAppSettings();
-  if (!data.Open(path, false)) {
-    std::fprintf(stderr, "open failed\n");
-    return 1;
-  }
+  if (!dorvane::testing::OpenBenchProject(data, path)) return 1;
   session.OptionMap["ListCheckBox"] = "true";
   dorvane::ListServices services;
   services.session = &session;
@@ -82,7 +72,7 @@ int main(int argc, char** argv) {
   // The library reads the project once; the figures below are of a warm library.
   auto start = Clock::now();
   std::unique_ptr<dorvane::CListRequirementDialog> big = window(0);
-  std::printf("first window (the library reads the project): %.3f s, %d rows\n", Seconds(start),
+  std::printf("first window (the library reads the project): %.3f s, %d rows\n", SecondsSince(start),
               big->GetReportControl()->rowCount());
 
   storage::Database db(path, storage::Database::OpenMode::Existing);
@@ -97,12 +87,12 @@ int main(int argc, char** argv) {
         size_t n = 0;
         while (st.step()) n += st.textView(1).size() + st.textView(2).size() > 0 ? 1 : 0;
         if (n != static_cast<size_t>(kRequirements)) std::fprintf(stderr, "raw rows: %zu\n", n);
-        return Seconds(s);
+        return SecondsSince(s);
       },
       [&] {
         auto s = Clock::now();
         big->ReloadRows();
-        return Seconds(s);
+        return SecondsSince(s);
       });
   valdo::testsupport::PrintFigure(fill);
 
@@ -136,7 +126,7 @@ int main(int argc, char** argv) {
       hint.SetValue(handles[static_cast<size_t>(i) % handles.size()]);
       w.OnUpdateSheet(dorvane::hint::kRefreshElement, &hint);
     }
-    return Seconds(s);
+    return SecondsSince(s);
   };
   Figure update{"1,000 kind-4 updates on the 100k list / the same on the 100-row list", "s", "2"};
   valdo::testsupport::MeasureAlternating(update, 3, [&] { return updates(*small); }, [&] { return updates(*big); });
@@ -165,20 +155,20 @@ int main(int argc, char** argv) {
         std::reverse(copy.begin(), copy.end());
         auto s = Clock::now();
         std::stable_sort(copy.begin(), copy.end());
-        return Seconds(s);
+        return SecondsSince(s);
       },
       [&] {
         ascending = !ascending;
         auto s = Clock::now();
         control.setSortColumn(id, ascending);
         control.populate();
-        return Seconds(s);
+        return SecondsSince(s);
       });
   valdo::testsupport::PrintFigure(sort);
   control.setSortColumn(nullptr);
   start = Clock::now();
   control.populate();
-  std::printf("showing the 100k rows again without a sort: %.4f s\n", Seconds(start));
+  std::printf("showing the 100k rows again without a sort: %.4f s\n", SecondsSince(start));
   small.reset();
   big.reset();
   data.CloseProject();

@@ -133,6 +133,41 @@ TEST(AttributeSortKey, DecimalsReadOnceAgreeWithTheCLibrary) {
   }
 }
 
+// Where two prefixes differ they order as the keys; a prefix that told nothing would pass
+// too, so the pairs told apart by their prefixes are counted.
+TEST(AttributeSortKey, PrefixesOrderAsTheirKeys) {
+  const AttributeValueSources none;
+  const struct {
+    int32_t kind;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {sortkind::kText,
+       {"", "a", "ab", "abcdefgh", "abcdefghi", "abcdefgh\x01", "abcdefgi", std::string("ab\0", 3), "\xc3\xa9",
+        "\xef\xbd\x81", "\xee\x80\x80", "\xf0\x9f\x98\x80", "REQ00001", "REQ00010", "REQ0001", "Z"}},
+      {sortkind::kInteger, {"", "x", "0", "1", "2", "3", "-1", "-2", "2147483647", "-2147483648", "99999999999"}},
+      {sortkind::kDateTime,
+       {"", "no date", "2024/3/15 14:05:09", "2024/3/15 14:05:10", "2024/3/15 14:05:11", "1899/12/30", "1899/12/29 6:00",
+        "1800/1/1", "2100/1/1"}},
+  };
+  for (const auto& c : cases) {
+    int toldApart = 0;
+    for (const std::string& x : c.texts)
+      for (const std::string& y : c.texts) {
+        const AttributeSortKey a = MakeAttributeSortKey(none, 178, x, c.kind);
+        const AttributeSortKey b = MakeAttributeSortKey(none, 178, y, c.kind);
+        uint64_t pa = 0, pb = 0;
+        ASSERT_TRUE(AttributeSortKeyPrefix(a, pa) && AttributeSortKeyPrefix(b, pb));
+        if (pa == pb) continue;
+        ++toldApart;
+        const int order = CompareAttributeSortKeys(a, b);
+        EXPECT_EQ(pa < pb ? -1 : 1, (order > 0) - (order < 0)) << c.kind << ": '" << x << "' / '" << y << "'";
+      }
+    EXPECT_GT(toldApart, static_cast<int>(c.texts.size() * (c.texts.size() - 1) / 2)) << c.kind;
+  }
+  uint64_t p = 0;
+  EXPECT_FALSE(AttributeSortKeyPrefix(MakeAttributeSortKey(none, 217, "1.5", 0), p)) << "decimals have none";
+}
+
 class ListOrders : public testing::ListFixture {};
 
 TEST_F(ListOrders, StatusesSortByTheirPositionInTheProjectAndUnknownOnesLast) {

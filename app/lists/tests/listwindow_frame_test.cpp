@@ -187,13 +187,6 @@ class FilterInTheMainWindow : public ::testing::Test {
     auto* record = dynamic_cast<CListRequirementRecord*>(list.GetReportControl()->row(row));
     return record ? record->Requirement().get_Name() : std::string();
   }
-  void NextDialog(std::function<void(CSearchReqDialog&)> steps, const char* button) {
-    testing::OnNextModal<CSearchReqDialog>([steps = std::move(steps), button](CSearchReqDialog& d) {
-      steps(d);
-      testing::Click(d, button);
-    });
-  }
-
   QtApartment apartment_;
   DorvaneSession session_;
   testing::MessageBoxes boxes_;
@@ -210,12 +203,12 @@ TEST_F(FilterInTheMainWindow, InPlaceTwiceIntoANewTabFindAndCancel) {
   const std::string first = Summary(*list_, 0);
   const std::string title = Page()->GetTitle();
 
-  NextDialog([](CSearchReqDialog& d) { testing::Click(d, "1258"); }, "2");
+  testing::OnNextModal<CSearchReqDialog>([](CSearchReqDialog& d) { testing::Click(d, "1258"); }, "2");
   frame_->RunCommand(32784);
   EXPECT_EQ(list_->GetReportControl()->rowCount(), all) << "Cancel leaves the list";
   EXPECT_EQ(Page()->GetTitle(), title);
 
-  NextDialog([&](CSearchReqDialog& d) {
+  testing::OnNextModal<CSearchReqDialog>([&](CSearchReqDialog& d) {
     testing::Click(d, "1258");
     testing::Set(d, "1155", "1014", QString::fromStdString(first));
   }, "1");
@@ -224,15 +217,15 @@ TEST_F(FilterInTheMainWindow, InPlaceTwiceIntoANewTabFindAndCancel) {
   EXPECT_EQ(Summary(*list_, 0), first);
   EXPECT_EQ(Page()->GetSuffix(), ResourceString(209));
   EXPECT_EQ(Page()->GetTitle(), title + " (Filtered)");
-  NextDialog([](CSearchReqDialog&) {}, "1");
+  testing::OnNextModal<CSearchReqDialog>([](CSearchReqDialog&) {}, "1");
   frame_->RunCommand(32784);
   EXPECT_EQ(Page()->GetSuffix(), " (Filtered)*");
-  NextDialog([](CSearchReqDialog&) {}, "1");
+  testing::OnNextModal<CSearchReqDialog>([](CSearchReqDialog&) {}, "1");
   frame_->RunCommand(32784);
   EXPECT_EQ(Page()->GetSuffix(), " (Filtered)*") << "a third time unchanged";
 
   // Into a new tab: the copy is filtered, the list it came from stays.
-  NextDialog([&](CSearchReqDialog& d) {
+  testing::OnNextModal<CSearchReqDialog>([&](CSearchReqDialog& d) {
     testing::Click(d, "1155");
     testing::Set(d, "1059", "1062", "no such id");
   }, "1306");
@@ -250,7 +243,8 @@ TEST_F(FilterInTheMainWindow, InPlaceTwiceIntoANewTabFindAndCancel) {
   CListRequirementDialog* whole = List();
   ASSERT_TRUE(whole);
   const std::string second = Summary(*whole, 1);
-  NextDialog([&](CSearchReqDialog& d) { testing::Set(d, "1155", "1014", QString::fromStdString(second)); }, "1");
+  testing::OnNextModal<CSearchReqDialog>(
+      [&](CSearchReqDialog& d) { testing::Set(d, "1155", "1014", QString::fromStdString(second)); }, "1");
   frame_->RunCommand(32827);
   EXPECT_EQ(frame_->StatusText(), "Found.");
   EXPECT_EQ(whole->GetReportControl()->focusedRecord(), whole->GetReportControl()->row(1));

@@ -250,10 +250,19 @@ TEST_F(Rows, IdsSortAsNumbersOrAsText) {
   auto* a = dynamic_cast<CListRequirementRecordItemText*>(ten->item(1));
   auto* b = dynamic_cast<CListRequirementRecordItemText*>(two->item(1));
   ASSERT_TRUE(a && b);
+  // The key a sort reads once orders as the cells compare, the mode changed in between too.
+  auto byKeys = [](const valdo::ui::ReportRecordItem& x, const valdo::ui::ReportRecordItem& y) {
+    const valdo::ui::ReportSortKey kx = x.sortKey(), ky = y.sortKey();
+    EXPECT_TRUE(kx.compare && kx.compare == ky.compare);
+    const int order = kx.compare ? kx.compare(kx.key, ky.key) : 0;
+    return (order > 0) - (order < 0);
+  };
   Attribute(177).SetSortMode(64);
   EXPECT_GT(a->compare(*b), 0) << "as a number 2 sorts before 10";
+  EXPECT_EQ(byKeys(*a, *b), 1);
   Attribute(177).SetSortMode(1);
   EXPECT_LT(a->compare(*b), 0) << "as text 10 sorts before 2";
+  EXPECT_EQ(byKeys(*a, *b), -1);
 
   // Status by its position in the project's list, unknown ones last.
   data_->m_aStatusNames = {"Proposed", "Approved"};
@@ -269,6 +278,9 @@ TEST_F(Rows, IdsSortAsNumbersOrAsText) {
   auto status = [](CListRequirementRecord& r) { return dynamic_cast<CListRequirementRecordItemText*>(r.item(1)); };
   EXPECT_GT(status(*approved)->compare(*status(*proposed)), 0);
   EXPECT_GT(status(*other)->compare(*status(*approved)), 0);
+  EXPECT_EQ(byKeys(*status(*approved), *status(*proposed)), 1);
+  EXPECT_EQ(byKeys(*status(*other), *status(*approved)), 1);
+  EXPECT_EQ(byKeys(*status(*proposed), *status(*approved)), -1);
 }
 
 TEST_F(Rows, TheOtherRowKindsAnswerTheirIdsAndTexts) {

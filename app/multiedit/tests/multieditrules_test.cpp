@@ -13,21 +13,21 @@ namespace {
 TEST(MultiEditItems, EachKindItsItemTheIdAndReadOnlyNone) {
   struct Row {
     int32_t id, kind, flags;
-    MultiEditItem expected;
+    AttributeItemType expected;
   } rows[] = {
-      {177, 1, 0, MultiEditItem::None},        // the ID is never changed for many at once
-      {217, 1, 0, MultiEditItem::Edit},
-      {181, 2, 0, MultiEditItem::Number},
-      {179, 4, 0, MultiEditItem::Choice},
-      {180, 4, 0, MultiEditItem::Status},
-      {184, 16, 0, MultiEditItem::DateDue},
-      {182, 16, 0x1100, MultiEditItem::None},  // read-only
-      {220, 8, 0x200, MultiEditItem::Check},   // not editable in lists, but here
-      {221, 8, 0x100, MultiEditItem::None},
-      {185, 32, 0, MultiEditItem::MultiLine},
-      {60001, 16, 0, MultiEditItem::None},     // other dates
-      {60002, 512, 0, MultiEditItem::None},
-      {60003, 256, 0, MultiEditItem::None},
+      {177, 1, 0, AttributeItemType::None},        // the ID is never changed for many at once
+      {217, 1, 0, AttributeItemType::Edit},
+      {181, 2, 0, AttributeItemType::Number},
+      {179, 4, 0, AttributeItemType::Choice},
+      {180, 4, 0, AttributeItemType::Status},
+      {184, 16, 0, AttributeItemType::DateDue},
+      {182, 16, 0x1100, AttributeItemType::None},  // read-only
+      {220, 8, 0x200, AttributeItemType::Check},   // not editable in lists, but here
+      {221, 8, 0x100, AttributeItemType::None},
+      {185, 32, 0, AttributeItemType::MultiLine},
+      {60001, 16, 0, AttributeItemType::None},     // other dates
+      {60002, 512, 0, AttributeItemType::None},
+      {60003, 256, 0, AttributeItemType::None},
   };
   for (const Row& row : rows) {
     CAttributeItem item(row.id, row.kind, row.flags, 70, "", 0);

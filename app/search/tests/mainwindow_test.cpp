@@ -156,14 +156,6 @@ class SearchInTheMainWindow : public ::testing::Test {
   std::string Summary(int row) {
     return static_cast<TestRow*>(CurrentRows()->report->row(row))->o.requirement->get_Name();
   }
-  // Runs the next modal search dialog with steps, then ends it with the button.
-  void NextDialog(std::function<void(CSearchReqDialog&)> steps, const char* button) {
-    OnNextModal<CSearchReqDialog>([steps = std::move(steps), button](CSearchReqDialog& d) {
-      steps(d);
-      Click(d, button);
-    });
-  }
-
   QtApartment apartment_;
   DorvaneSession session_;
   dorvane::testing::MessageBoxes boxes_;
@@ -180,12 +172,12 @@ TEST_F(SearchInTheMainWindow, FilterInPlaceTwiceIntoANewTabAndCancel) {
   const std::string first = Summary(0);
   const std::string word = first.substr(0, std::min<size_t>(first.size(), 4));
 
-  NextDialog([](CSearchReqDialog& d) { Click(d, "1258"); }, "2");  // Exclude alone, cancelled
+  OnNextModal<CSearchReqDialog>([](CSearchReqDialog& d) { Click(d, "1258"); }, "2");  // Exclude alone, cancelled
   frame_->RunCommand(32784);
   EXPECT_EQ(list_->report->rowCount(), all) << "a cancelled filter leaves the list";
   EXPECT_EQ(Page()->GetSuffix(), "");
 
-  NextDialog([&](CSearchReqDialog& d) {
+  OnNextModal<CSearchReqDialog>([&](CSearchReqDialog& d) {
     EXPECT_EQ(d.windowTitle(), "Filter List");
     EXPECT_TRUE(d.findChild<QCheckBox*>("1258")->isChecked()) << "the cancelled opening's choice stays";
     Click(d, "1258");
@@ -198,15 +190,16 @@ TEST_F(SearchInTheMainWindow, FilterInPlaceTwiceIntoANewTabAndCancel) {
   for (int i = 0; i < kept; ++i) EXPECT_NE(Summary(i).find(word), std::string::npos) << Summary(i);
   EXPECT_EQ(Page()->GetSuffix(), ResourceString(209));
 
-  NextDialog([](CSearchReqDialog& d) { EXPECT_TRUE(d.findChild<QCheckBox*>("1155")->isChecked()); }, "1");
+  OnNextModal<CSearchReqDialog>(
+      [](CSearchReqDialog& d) { EXPECT_TRUE(d.findChild<QCheckBox*>("1155")->isChecked()); }, "1");
   frame_->RunCommand(32784);
   EXPECT_EQ(Page()->GetSuffix(), " (Filtered)*");
-  NextDialog([](CSearchReqDialog&) {}, "1");
+  OnNextModal<CSearchReqDialog>([](CSearchReqDialog&) {}, "1");
   frame_->RunCommand(32784);
   EXPECT_EQ(Page()->GetSuffix(), " (Filtered)*") << "a third time unchanged";
 
   // Into a new tab: the copy takes the dialog over, the page it came from asks for a new one.
-  NextDialog([&](CSearchReqDialog& d) {
+  OnNextModal<CSearchReqDialog>([&](CSearchReqDialog& d) {
     Click(d, "1155");
     Set(d, "1059", "1062", "no such id");
   }, "1306");
@@ -223,7 +216,7 @@ TEST_F(SearchInTheMainWindow, FilterInPlaceTwiceIntoANewTabAndCancel) {
 TEST_F(SearchInTheMainWindow, FindNextAndPreviousThroughTheKeptDialog) {
   const std::string second = Summary(1);
   EXPECT_FALSE(frame_->StateOfCommand(32895).enabled) << "no find dialog kept yet";
-  NextDialog([&](CSearchReqDialog& d) {
+  OnNextModal<CSearchReqDialog>([&](CSearchReqDialog& d) {
     EXPECT_EQ(d.windowTitle(), "Find");
     Set(d, "1155", "1014", QString::fromStdString(second));
     d.findChild<QCheckBox*>("1449")->click();
@@ -238,10 +231,10 @@ TEST_F(SearchInTheMainWindow, FindNextAndPreviousThroughTheKeptDialog) {
   EXPECT_EQ(frame_->StatusText(), "Not found.");
 
   // A cancelled Find discards the dialog: the next one starts empty but offers the history.
-  NextDialog([](CSearchReqDialog&) {}, "2");
+  OnNextModal<CSearchReqDialog>([](CSearchReqDialog&) {}, "2");
   frame_->RunCommand(32827);
   EXPECT_FALSE(frame_->StateOfCommand(32895).enabled);
-  NextDialog([&](CSearchReqDialog& d) {
+  OnNextModal<CSearchReqDialog>([&](CSearchReqDialog& d) {
     EXPECT_FALSE(d.findChild<QCheckBox*>("1155")->isChecked());
     EXPECT_EQ(d.findChild<QComboBox*>("1014")->currentText().toStdString(), second);
   }, "2");

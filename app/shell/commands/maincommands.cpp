@@ -10,6 +10,7 @@
 #include "controls/commentdialog.h"
 #include "controls/dialoghost.h"
 #include "controls/replacedialog.h"
+#include "data/categorystore.h"
 #include "data/dorvanedata.h"
 #include "data/session.h"
 #include "platform/text/utf.h"
@@ -28,7 +29,6 @@
 #include "shell/tracelog.h"
 #include "shell/waitcursor.h"
 #include "tessaly/elementlist.h"
-#include "tessaly/idcounter.h"
 #include "tessaly/package.h"
 #include "tessaly/requirement.h"
 
@@ -446,12 +446,10 @@ void ChangeRequirementCategory(CDorvaneData& data, int32_t element, const Catego
   }
   const std::string current = requirement->get_RequirementCategoryName();
   std::optional<std::string> chosen = parts.choose(current, requirement->GetRequirementID() + " " + requirement->get_Name());
-  if (!chosen || *chosen == current) return;
-  requirement->put_RequirementCategoryName(*chosen);
-  // Under IDs by category the save draws a new ID from the new category's counter.
-  com::ComPtr<tessaly::_AutoIDCounter> counter = data.GetAutoIDCounter();
-  if (counter && counter->get_AutoIDType() == tessaly::AutoIDByCategory) requirement->put_RequirementID("");
-  if (!requirement->UpdateWithRelation(false))
+  if (!chosen) return;
+  const CategoryStore stored = StoreRequirementCategory(*requirement, *chosen, NumbersByCategory(data));
+  if (stored == CategoryStore::Unchanged) return;
+  if (stored == CategoryStore::Failed)
     parts.message(FormatText(ResourceString(287).c_str(), requirement->GetLastError().c_str()));
   parts.updateAllViews(hint::kRefreshElement, element);
 }

@@ -1,7 +1,6 @@
 // Rebuilding the member tree of a project with 5,000 members in 200 divisions (read from the
 // stored tree), beside reading the member list and filling a plain item model of the same
 // shape; the aim is at most 3 times that.
-#include <QApplication>
 #include <QStandardItemModel>
 #include <chrono>
 #include <cstdio>
@@ -12,8 +11,8 @@
 #include "data/session.h"
 #include "modeltool/storage/database.h"
 #include "modeltool/storage/fixture.h"
-#include "platform/win/message_box.h"
 #include "shell/qtapartment.h"
+#include "benchapplication.h"
 #include "testsupport/figures.h"
 #include "testsupport/sandbox.h"
 #include "trees/membertreemodel.h"
@@ -26,14 +25,8 @@ double Ms(Clock::time_point start) { return std::chrono::duration<double, std::m
 }  // namespace
 
 int main(int argc, char** argv) {
-  valdo::testsupport::InitSandbox();
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  dorvane::testing::BenchApplication app(argc, argv);
   dorvane::QtApartment apartment;
-  valdo::win::SetMessageBoxHandler([](const valdo::win::MessageBoxRequest& r) {
-    std::fprintf(stderr, "message: %s\n", r.text.c_str());
-    return valdo::win::IDOK;
-  });
   namespace storage = valdo::modeltool::storage;
   const std::string path = (valdo::testsupport::NewFolder("bench") / "Members.qtlx").string();
   storage::BuildFixture(path, {.packages = 1, .requirements = 1, .tagsPerRequirement = 0, .relations = 0,
@@ -51,11 +44,7 @@ int main(int argc, char** argv) {
   }
   dorvane::DorvaneSession session;
   dorvane::CDorvaneData data(session);
-  data.LoadAppSettings();
-  if (!data.Open(path, false)) {
-    std::fprintf(stderr, "the project did not open\n");
-    return 1;
-  }
+  if (!dorvane::testing::OpenBenchProject(data, path)) return 1;
   std::unique_ptr<dorvane::MemberStore> store = dorvane::MakeProjectMemberStore(data);
   dorvane::MemberTreeModel model;
   model.SetStore(store.get());

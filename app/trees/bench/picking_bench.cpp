@@ -1,7 +1,6 @@
 // Figure of the picking pane's Expand All over a model of 20,000 elements in 500 packages,
 // beside reading the same item lists from the data layer and filling a plain
 // QStandardItemModel with them. Both start from an emptied item-list cache. Aim: 3x.
-#include <QApplication>
 #include <QStandardItemModel>
 #include <chrono>
 #include <cstdio>
@@ -12,9 +11,9 @@
 #include "data/session.h"
 #include "modeltool/storage/database.h"
 #include "modeltool/storage/fixture.h"
-#include "platform/win/message_box.h"
 #include "controls/viewimage.h"
 #include "tessaly/item.h"
+#include "benchapplication.h"
 #include "testsupport/figures.h"
 #include "testsupport/sandbox.h"
 #include "trees/picking/itemlistfactory.h"
@@ -23,10 +22,9 @@
 namespace {
 
 using namespace dorvane;
-using Clock = std::chrono::steady_clock;
+using valdo::testsupport::Clock;
+using valdo::testsupport::SecondsSince;
 namespace storage = valdo::modeltool::storage;
-
-double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 void AddModel(const std::string& path, int packages, int elements) {
   storage::Database db(path, storage::Database::OpenMode::Existing);
@@ -81,9 +79,7 @@ size_t FillPlainModel(CDorvaneData& data, QStandardItemModel& model) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  valdo::win::SetMessageBoxHandler([](const valdo::win::MessageBoxRequest&) { return valdo::win::IDOK; });
+  dorvane::testing::BenchApplication app(argc, argv);
   std::string project = (valdo::testsupport::NewFolder("bench-picking") / "project.qtlx").string();
   storage::BuildFixture(project, {.packages = 2, .requirements = 10, .tagsPerRequirement = 2, .relations = 0,
                                   .historyPerRequirement = 0});
@@ -104,7 +100,7 @@ int main(int argc, char** argv) {
         auto start = Clock::now();
         QStandardItemModel model;
         plainRows = FillPlainModel(data, model);
-        return Seconds(start);
+        return SecondsSince(start);
       },
       [&] {
         ReleaseItemListFactories();
@@ -112,7 +108,7 @@ int main(int argc, char** argv) {
         auto start = Clock::now();
         CProjectTreePane pane(data, session, project, nullptr);
         pane.AllExpand();
-        const double s = Seconds(start);
+        const double s = SecondsSince(start);
         std::function<int(const QModelIndex&)> count = [&](const QModelIndex& parent) {
           int n = pane.Model().rowCount(parent);
           for (int r = 0; r < pane.Model().rowCount(parent); ++r) n += count(pane.Model().index(r, 0, parent));

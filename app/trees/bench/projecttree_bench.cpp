@@ -5,7 +5,6 @@
 // tags put into a plain sorted QStandardItemModel; and 1,000 kind-4 hints on that level. The
 // rebuild reads every top package's children list (whether it holds requirements decides its
 // opening), so the 5,000-row list is read there and the opening measures the nodes alone.
-#include <QApplication>
 #include <QStandardItemModel>
 #include <chrono>
 #include <cstdio>
@@ -16,12 +15,12 @@
 #include "data/session.h"
 #include "modeltool/storage/database.h"
 #include "modeltool/storage/fixture.h"
-#include "platform/win/message_box.h"
 #include "shell/commands/registry.h"
 #include "shell/dorvanehint.h"
 #include "shell/frame/mainframe.h"
 #include "shell/frame/panes.h"
 #include "tessaly/package.h"
+#include "benchapplication.h"
 #include "testsupport/figures.h"
 #include "testsupport/sandbox.h"
 #include "trees/projectview.h"
@@ -30,8 +29,8 @@
 namespace {
 
 namespace storage = valdo::modeltool::storage;
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+using valdo::testsupport::Clock;
+using valdo::testsupport::SecondsSince;
 
 constexpr int kBigPackage = 5000;
 
@@ -117,7 +116,7 @@ double RawLevel(const std::string& path, const dorvane::CProjectView& view) {
   sqlite3_finalize(st);
   sqlite3_close(db);
   model.sort(0);
-  const double seconds = Seconds(start);
+  const double seconds = SecondsSince(start);
   if (model.rowCount() != kBigPackage) std::fprintf(stderr, "raw rows: %d\n", model.rowCount());
   return seconds;
 }
@@ -125,13 +124,7 @@ double RawLevel(const std::string& path, const dorvane::CProjectView& view) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  valdo::testsupport::InitSandbox();
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  valdo::win::SetMessageBoxHandler([](const valdo::win::MessageBoxRequest& r) {
-    std::fprintf(stderr, "message: %s\n", r.text.c_str());
-    return valdo::win::IDOK;
-  });
+  dorvane::testing::BenchApplication app(argc, argv);
   const std::string small = Build("small.qtl", 10000, false);
   const std::string large = Build("large.qtl", 100000, true);
 
@@ -147,7 +140,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 5; ++i) {
       const auto start = Clock::now();
       view.RefreshTree();
-      smallRebuild = std::min(smallRebuild, Seconds(start));
+      smallRebuild = std::min(smallRebuild, SecondsSince(start));
     }
     smallNodes = view.Model().MappedCount();
   }
@@ -155,7 +148,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 5; ++i) {
     const auto start = Clock::now();
     view.RefreshTree();
-    largeRebuild = std::min(largeRebuild, Seconds(start));
+    largeRebuild = std::min(largeRebuild, SecondsSince(start));
   }
   largeNodes = view.Model().MappedCount();
   valdo::testsupport::Figure rebuild{"RefreshTree of 100,000 requirements / of 10,000 (500 packages each)", "s", "1.5"};
@@ -176,7 +169,7 @@ int main(int argc, char** argv) {
         const QModelIndex package = PackageNamed(model, "Package 1");
         const auto start = Clock::now();
         model.Load(package);
-        const double seconds = Seconds(start);
+        const double seconds = SecondsSince(start);
         if (model.rowCount(package) != kBigPackage) std::fprintf(stderr, "level rows: %d\n", model.rowCount(package));
         return seconds;
       });
@@ -194,7 +187,7 @@ int main(int argc, char** argv) {
     hint.SetValue(handle);
     view.OnUpdateSheet(dorvane::hint::kRefreshElement, &hint);
   }
-  const double hints = Seconds(start);
+  const double hints = SecondsSince(start);
   std::printf("1,000 kind-4 hints on the 5,000-row level: %.3f s, %.3f ms per hint (one level fill: %.3f s)\n", hints,
               1000.0 * hints / static_cast<double>(handles.size()), level.ours);
   program.frame.reset();

@@ -1,7 +1,6 @@
 // The by-status tree and the source tree over a project of many requirements and relations,
 // each against a raw read of the same data into a plain item model.
 //   sidetrees_bench [requirements]   (100,000 by default; as many relations)
-#include <QApplication>
 #include <QStandardItemModel>
 #include <chrono>
 #include <cstdio>
@@ -14,10 +13,10 @@
 #include "data/dorvanedata.h"
 #include "data/session.h"
 #include "modeltool/storage/fixture.h"
-#include "platform/win/message_box.h"
 #include "shell/commands/registry.h"
 #include "shell/frame/mainframe.h"
 #include "shell/qtapartment.h"
+#include "benchapplication.h"
 #include "testsupport/figures.h"
 #include "testsupport/sandbox.h"
 #include "trees/attributetree.h"
@@ -28,8 +27,8 @@
 namespace {
 
 namespace storage = valdo::modeltool::storage;
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+using valdo::testsupport::Clock;
+using valdo::testsupport::SecondsSince;
 
 QString Text(sqlite3_stmt* st, int column) {
   const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
@@ -71,7 +70,7 @@ double RawByStatus(const std::string& path, int* rows) {
   sqlite3_close(db);
   for (auto& [key, group] : statuses) group->sortChildren(0);
   *rows = count;
-  return Seconds(start);
+  return SecondsSince(start);
 }
 
 // The connectors of the three relation kinds and the top level of the source tree.
@@ -99,19 +98,13 @@ double RawRelations(const std::string& path, int* top) {
   sqlite3_finalize(st);
   sqlite3_close(db);
   *top = model.rowCount();
-  return Seconds(start);
+  return SecondsSince(start);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  valdo::testsupport::InitSandbox();
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  valdo::win::SetMessageBoxHandler([](const valdo::win::MessageBoxRequest& r) {
-    std::fprintf(stderr, "message: %s\n", r.text.c_str());
-    return valdo::win::IDOK;
-  });
+  dorvane::testing::BenchApplication app(argc, argv);
   const int requirements = argc > 1 ? std::atoi(argv[1]) : 100000;
   const std::string path = (valdo::testsupport::NewFolder("bench") / "side.qtl").string();
   storage::BuildFixture(path, {.packages = 100, .requirements = requirements, .tagsPerRequirement = 6,
@@ -139,7 +132,7 @@ int main(int argc, char** argv) {
       [&] {
         const auto start = Clock::now();
         byStatus->RefreshTree();
-        return Seconds(start);
+        return SecondsSince(start);
       });
   valdo::testsupport::PrintFigure(status);
   std::printf("by status: %d requirements read raw, ratio %.2f\n", rawRows, status.ours / status.reference);
@@ -153,7 +146,7 @@ int main(int argc, char** argv) {
       [&] {
         const auto start = Clock::now();
         source->RefreshTree();
-        return Seconds(start);
+        return SecondsSince(start);
       });
   valdo::testsupport::PrintFigure(relations);
   std::printf("source tree: %d top-level nodes (raw %d), ratio %.2f\n", source->Model().rowCount(), rawTop,

@@ -308,22 +308,58 @@ void ReportControl::setSortColumn(ReportColumn* col, bool ascending) {
 void ReportControl::sortRows() {
   if (!sortColumn_) return;
   const int itemIndex = sortColumn_->itemIndex();
-  // The cells are looked up once, not at every comparison.
-  using Entry = std::pair<const ReportRecordItem*, ReportRecord*>;
+  // The cells are looked up once, not at every comparison; so are their keys, which spare a
+  // call into every cell for every pair.
+  struct Entry {
+    uint64_t prefix;
+    const void* key;
+    const ReportRecordItem* item;
+    ReportRecord* record;
+  };
   std::vector<Entry> entries;
   entries.reserve(rows_.size());
-  for (ReportRecord* record : rows_) entries.emplace_back(record->item(itemIndex), record);
-  // Equal cells keep the order the records were added in, in both directions.
-  auto less = [](const Entry& a, const Entry& b) {
-    if (!a.first || !b.first) return !a.first && b.first;
-    return a.first->compare(*b.first) < 0;
+  ReportSortKey::Compare byKey = nullptr;
+  bool keyed = true;
+  bool prefixed = true;
+  for (ReportRecord* record : rows_) {
+    const ReportRecordItem* item = record->item(itemIndex);
+    Entry entry{0, nullptr, item, record};
+    if (item && keyed) {
+      const ReportSortKey offered = item->sortKey();
+      if (!offered.compare || (byKey && offered.compare != byKey)) {
+        keyed = false;
+      } else {
+        byKey = offered.compare;
+        entry.key = offered.key;
+        entry.prefix = offered.prefix;
+        prefixed = prefixed && offered.hasPrefix;
+      }
+    }
+    entries.push_back(entry);
+  }
+  // Equal cells keep the order the records were added in, in both directions; a missing cell
+  // sorts first.
+  auto sortBy = [&](auto&& compare) {
+    auto less = [&compare](const Entry& a, const Entry& b) {
+      if (!a.item || !b.item) return !a.item && b.item;
+      return compare(a, b) < 0;
+    };
+    if (sortAscending_)
+      std::stable_sort(entries.begin(), entries.end(), less);
+    else
+      std::stable_sort(entries.begin(), entries.end(),
+                       [&less](const Entry& a, const Entry& b) { return less(b, a); });
   };
-  if (sortAscending_)
-    std::stable_sort(entries.begin(), entries.end(), less);
+  if (keyed && byKey && prefixed)
+    sortBy([byKey](const Entry& a, const Entry& b) {
+      if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
+      return byKey(a.key, b.key);
+    });
+  else if (keyed && byKey)
+    sortBy([byKey](const Entry& a, const Entry& b) { return byKey(a.key, b.key); });
   else
-    std::stable_sort(entries.begin(), entries.end(),
-                     [&less](const Entry& a, const Entry& b) { return less(b, a); });
-  for (size_t i = 0; i < entries.size(); ++i) rows_[i] = entries[i].second;
+    sortBy([](const Entry& a, const Entry& b) { return a.item->compare(*b.item); });
+  for (size_t i = 0; i < entries.size(); ++i) rows_[i] = entries[i].record;
 }
 
 void ReportControl::resortKeepingLayout() {

@@ -16,6 +16,49 @@ class LengthItem : public ReportRecordItemText {
   }
 };
 
+// Sorts by an integer read once into a key; counts the calls into compare(), which a sort by
+// keys does without. With a divisor the key has a prefix, the value divided by it (2: pairs
+// of values tie).
+class KeyedItem : public ReportRecordItemText {
+ public:
+  KeyedItem(int value, ReportSortKey::Compare byKey, int divisor, int& compares)
+      : ReportRecordItemText(QString::number(value)),
+        value_(value),
+        byKey_(byKey),
+        divisor_(divisor),
+        compares_(compares) {}
+  int compare(const ReportRecordItem& other) const override {
+    ++compares_;
+    return value_ - static_cast<const KeyedItem&>(other).value_;
+  }
+  ReportSortKey sortKey() const override {
+    ReportSortKey key{byKey_ ? &value_ : nullptr, byKey_};
+    key.hasPrefix = divisor_ > 0;
+    if (key.hasPrefix) key.prefix = static_cast<uint64_t>(value_ / divisor_);
+    return key;
+  }
+
+ private:
+  int value_;
+  ReportSortKey::Compare byKey_;
+  int divisor_;
+  int& compares_;
+};
+
+// Key comparisons of different values: the ones a prefix spares.
+int gUnequalKeyCompares = 0;
+
+int ByDifference(const void* a, const void* b) {
+  const int d = *static_cast<const int*>(a) - *static_cast<const int*>(b);
+  gUnequalKeyCompares += d != 0;
+  return d;
+}
+// Orders as ByDifference, through another function.
+int ByComparison(const void* a, const void* b) {
+  const int x = *static_cast<const int*>(a), y = *static_cast<const int*>(b);
+  return (x > y) - (x < y);
+}
+
 struct SortCase {
   const char* name;
   std::function<std::unique_ptr<ReportRecordItem>(const QString&)> make;
@@ -73,6 +116,61 @@ TEST_P(ReportSortTest, SortsByTheCellsOfTheColumnInBothDirections) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cells, ReportSortTest, ::testing::ValuesIn(kSortCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct KeyCase {
+  const char* name;
+  std::vector<ReportSortKey::Compare> byKey;  // per row with a cell; rows 0-4 get 3,1,2,1,3
+  std::vector<int> divisors;                  // per row, 0: no prefix
+  bool sortsByKeys;
+  bool byPrefixes;  // unequal values are told apart by their prefixes alone
+};
+
+class ReportKeySortTest : public ReportFixture, public ::testing::WithParamInterface<KeyCase> {};
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
+// Whichever way the column sorts, the order is the one compare() gives: stable in both
+// directions, a row without the cell first.
+TEST_P(ReportKeySortTest, KeysSortAsTheCellsCompare) {
+  const KeyCase& c = GetParam();
+  addColumn(0, "Tag");
+  ReportColumn* sorted = addColumn(1, "Value");
+  const int values[] = {3, 1, 2, 1, 3};
+  int compares = 0;
+  gUnequalKeyCompares = 0;
+  for (size_t i = 0; i < 5; ++i)
+    addRow(static_cast<int>(i), {QString::number(i)})
+        ->addItem(std::make_unique<KeyedItem>(values[i], c.byKey[i], c.divisors[i], compares));
+  addRow(5, {"5"});  // no cell in the sorted column
+  control_->setSortColumn(sorted, true);
+  control_->populate();
+  EXPECT_EQ(shownTags(), (std::vector<int>{5, 1, 3, 2, 0, 4}));
+  control_->setSortColumn(sorted, false);
+  control_->populate();
+  EXPECT_EQ(shownTags(), (std::vector<int>{0, 4, 2, 1, 3, 5}));
+  if (c.sortsByKeys)
+    EXPECT_EQ(compares, 0);
+  else
+    EXPECT_GT(compares, 0);
+  if (c.byPrefixes)
+    EXPECT_EQ(gUnequalKeyCompares, 0);
+  else if (c.sortsByKeys)
+    EXPECT_GT(gUnequalKeyCompares, 0);
+}
+
+constexpr auto kBy = ByDifference;
+const KeyCase kKeyCases[] = {
+    {"every_cell_offers_a_key", {kBy, kBy, kBy, kBy, kBy}, {0, 0, 0, 0, 0}, true, false},
+    {"one_cell_without_a_key", {kBy, kBy, nullptr, kBy, kBy}, {0, 0, 0, 0, 0}, false, false},
+    {"the_first_cell_without_a_key", {nullptr, kBy, kBy, kBy, kBy}, {0, 0, 0, 0, 0}, false, false},
+    {"keys_of_two_kinds", {kBy, kBy, kBy, ByComparison, kBy}, {0, 0, 0, 0, 0}, false, false},
+    {"prefixes_tell_unequal_keys_apart", {kBy, kBy, kBy, kBy, kBy}, {1, 1, 1, 1, 1}, true, true},
+    {"tied_prefixes_leave_it_to_the_keys", {kBy, kBy, kBy, kBy, kBy}, {2, 2, 2, 2, 2}, true, false},
+    {"one_key_without_a_prefix", {kBy, kBy, kBy, kBy, kBy}, {1, 1, 0, 1, 1}, true, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, ReportKeySortTest, ::testing::ValuesIn(kKeyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReportRowsTest, HeaderClickSortsAndASecondClickReverses) {

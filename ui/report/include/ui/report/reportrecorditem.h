@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <cstdint>
 
 namespace valdo::ui {
 
@@ -38,6 +39,19 @@ struct ReportItemArgs {
   QPoint point;
 };
 
+// A cell's sort value, read once per sort. `compare` orders two keys of cells that answered the
+// same function as compare() orders those cells; `key` stays valid until the sort ends.
+struct ReportSortKey {
+  using Compare = int (*)(const void* a, const void* b);
+  const void* key = nullptr;
+  Compare compare = nullptr;  // null: the cell offers no key
+  // Optional: the key's leading part as a number. Where two prefixes differ they order as
+  // their keys; equal ones leave it to `compare`. Held beside the row, it spares most
+  // comparisons a visit to the cell, used when every key of the column has one.
+  bool hasPrefix = false;
+  uint64_t prefix = 0;
+};
+
 class ReportRecordItem {
  public:
   ReportRecordItem() = default;
@@ -53,6 +67,10 @@ class ReportRecordItem {
   // Negative, zero or positive as this cell sorts before, with or after `other` in ascending
   // order. The base compares captions without regard to case.
   virtual int compare(const ReportRecordItem& other) const;
+  // Optional. The control's sort compares keys instead of calling compare() for every pair
+  // when every cell of the sorted column offers one with the same `compare`; a cell that
+  // offers one must order by it exactly as by compare(). The base offers none.
+  virtual ReportSortKey sortKey() const { return {}; }
 
   // Asked before each draw; the base sets the cell's icon.
   virtual void getItemMetrics(const ReportItemArgs& args, ReportItemMetrics& metrics) const;

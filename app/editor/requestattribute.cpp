@@ -34,6 +34,7 @@
 #include "ui/report/reportcolumn.h"
 #include "ui/report/reportcontrol.h"
 #include "resources/qtext.h"
+#include "editor/editorids.h"
 
 namespace dorvane {
 
@@ -48,13 +49,13 @@ constexpr int kTreeId = 99;
 constexpr int kEmptyTextId = 1407;
 constexpr uint32_t kUserAttributesCaption = 380;
 constexpr uint32_t kAttributesCaption = 618;
-constexpr uint32_t kUnexpectedError = 502;
-constexpr int32_t kIdAttribute = 177;
-constexpr int32_t kStatusAttribute = 180;
+using editorids::kUnexpectedError;
+using editorids::kIdAttribute;
+using editorids::kStatusAttribute;
 constexpr int32_t kDueDateAttribute = 184;
-constexpr int32_t kLockAttribute = 220;
+using editorids::kLockAttribute;
 constexpr int32_t kApprovedAttribute = 221;
-constexpr int32_t kReviewRequiredAttribute = 365;
+using editorids::kReviewRequiredAttribute;
 constexpr int32_t kApprovedByAttribute = 371;
 constexpr uint32_t kNoFocusedItem = 100000;
 constexpr uint32_t kCopyAttributeName = 32944;

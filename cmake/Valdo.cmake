@@ -12,10 +12,16 @@
 #   qt      plain + Qt Core, Gui and Widgets              Qt libraries and programs
 #   qttest  qt + GoogleTest, GoogleMock (and Qt Test when found)   tests of widgets
 # A benchmark that links Qt or a UI kit and names no kind gets the qt kind; such a test, none.
-# A new target opts in with one line after it is declared (or is declared with a helper below):
+# A target declared with a helper below gets them at once; any other target of ours gets them
+# at the end of its folder or of the configuration (valdo_defaults_everywhere), with
+# the qt kind when it links Qt and plain otherwise. Calling valdo_target_defaults yourself picks
+# another kind or opts out:
 #   add_library(valdo_ui_grid STATIC ...)
 #   valdo_target_defaults(valdo_ui_grid KIND qt)
 #   valdo_add_test(grid_tests SOURCES ... LIBS valdo_ui_grid KIND qttest)
+# Test programs compile their own code with VALDO_TEST_OPTIMIZATION (-O0 by default): half of
+# their compile time is code generation that a test run never pays back. What they test is the
+# libraries, compiled as the build type says.
 # Sources of one unity batch share a translation unit: file-local names (anonymous namespaces,
 # static functions, using-directives, macros) must not collide across a target's files; rename
 # them rather than leaving the target out. Where that cannot be, NO_UNITY keeps the target's
@@ -25,6 +31,7 @@
 option(VALDO_PCH "Precompiled headers, one per kind of target" ON)
 option(VALDO_UNITY "Unity builds of our targets" ON)
 set(VALDO_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
+set(VALDO_TEST_OPTIMIZATION "-O0" CACHE STRING "Optimisation of the test programs' own code")
 # A precompiled header that cannot be used is silently parsed again: make that a warning.
 add_compile_options(-Winvalid-pch)
 # The LLVM linker links the test programs two to three times faster than the default one; a
@@ -83,6 +90,10 @@ function(_valdo_pch_host out kind type)
         target_precompile_headers(${host} PRIVATE <QtTest>)
       endif()
     endif()
+    # The header must be compiled as its users are (GCC refuses it when __OPTIMIZE__ differs).
+    if(kind MATCHES "test$" AND VALDO_TEST_OPTIMIZATION)
+      target_compile_options(${host} PRIVATE ${VALDO_TEST_OPTIMIZATION})
+    endif()
     if(pic STREQUAL "exe")
       set_target_properties(${host} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
       target_compile_options(${host} PRIVATE -fPIE)
@@ -102,6 +113,10 @@ function(valdo_target_defaults target)
     message(FATAL_ERROR "valdo_target_defaults(${target}): unknown KIND ${D_KIND}")
   endif()
   get_target_property(type ${target} TYPE)
+  set_target_properties(${target} PROPERTIES VALDO_DEFAULTS ${D_KIND})
+  if(D_KIND MATCHES "test$" AND VALDO_TEST_OPTIMIZATION)
+    target_compile_options(${target} PRIVATE ${VALDO_TEST_OPTIMIZATION})
+  endif()
   if(VALDO_PCH AND NOT D_NO_PCH)
     _valdo_pch_host(host ${D_KIND} ${type})
     target_precompile_headers(${target} REUSE_FROM ${host})
@@ -218,4 +233,43 @@ function(valdo_add_benchmark name)
   valdo_target_defaults(${name} ${opts})
   target_link_libraries(${name} PRIVATE ${B_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
+endfunction()
+
+# valdo_defaults_everywhere([<directory>])
+# Gives valdo_target_defaults to every target of the directory tree that has not had them: the
+# qt kind for a target linking Qt, the plain kind otherwise. A folder that finds Qt calls it at
+# its end (Qt's targets are seen only there); the top-level file calls it for the rest.
+function(valdo_defaults_everywhere)
+  if(ARGC GREATER 0)
+    set(dir "${ARGV0}")
+  else()
+    set(dir "${PROJECT_SOURCE_DIR}")
+  endif()
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t ${targets})
+    get_target_property(type ${t} TYPE)
+    get_target_property(done ${t} VALDO_DEFAULTS)
+    if(done OR t MATCHES "^valdo_pch_" OR
+       NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    get_target_property(libs ${t} LINK_LIBRARIES)
+    set(qt FALSE)
+    if(libs)
+      _valdo_links_qt(qt ${libs})
+    endif()
+    if(NOT qt)
+      valdo_target_defaults(${t})
+    elseif(TARGET Qt6::Widgets)
+      # The shared Qt header holds Qt Widgets: its users must see what it saw.
+      target_link_libraries(${t} PRIVATE Qt6::Widgets)
+      valdo_target_defaults(${t} KIND qt)
+    else()
+      valdo_target_defaults(${t} NO_PCH)
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    valdo_defaults_everywhere("${sub}")
+  endforeach()
 endfunction()

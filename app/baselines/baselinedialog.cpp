@@ -30,6 +30,7 @@
 #include "shell/tempfiles.h"
 #include "shell/tracelog.h"
 #include "tessaly/package.h"
+#include "resources/qtext.h"
 
 namespace dorvane {
 
@@ -58,7 +59,6 @@ constexpr uint32_t kMsgOtherProject = 576;   // "The specified file is not a bas
 constexpr uint32_t kMsgExportDone = 581;     // "Export complete successfully"
 constexpr uint32_t kMsgCreateFailed = 561;   // "Failed to create file (%s)."
 constexpr uint32_t kTitleOpenFile = 682, kTitleSaveFile = 683, kFilterXml = 734;
-constexpr uint32_t kNothing = 290;
 
 std::string NowText() { return QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toStdString(); }
 
@@ -66,8 +66,6 @@ std::string Formatted(uint32_t id, const std::string& value) {
   return FormatText(ResourceString(id).c_str(), value.c_str());
 }
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QString& s) { return s.toStdString(); }
 
 // The wait cursor over a data-layer call, ended on every way out.
 class BusyCursor {
@@ -509,7 +507,7 @@ void CBaseline::OnDiff() {
 std::string CBaseline::CurrentBaselineNameOrNothing() {
   std::string name;
   m_context.data->GetBaselineName(name);
-  return name.empty() ? ResourceString(kNothing) : name;
+  return name.empty() ? ResourceString(kStringNothing) : name;
 }
 
 std::string CBaseline::ChooseFile(bool save, const std::string& proposed) {

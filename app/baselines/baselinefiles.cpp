@@ -8,7 +8,6 @@ namespace dorvane {
 
 namespace {
 
-constexpr uint32_t kNothing = 290;  // "Nothing"
 
 std::u16string AsciiUnits(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
@@ -132,7 +131,7 @@ std::string ProposedBaselineFileName(const std::string& name, const std::string&
 }
 
 std::string TurnoutNote(const std::string& currentName, const std::string& dateTime) {
-  return "[" + (currentName.empty() ? ResourceString(kNothing) : currentName) + "]" + dateTime;
+  return "[" + (currentName.empty() ? ResourceString(kStringNothing) : currentName) + "]" + dateTime;
 }
 
 std::string NameFromTurnoutNote(const std::string& note) {

@@ -8,6 +8,8 @@
 
 namespace dorvane {
 
+inline constexpr uint32_t kStringNothing = 290;  // "Nothing"
+
 // "{8-4-4-4-12}" as it appears inside XMI identifiers: braces dropped, "-" as "_", one "_"
 // in front (37 characters for a well-formed GUID).
 std::string ModelIdText(const std::string& guid);

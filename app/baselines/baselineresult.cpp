@@ -11,6 +11,7 @@
 #include "baselines/baselineresultsettings.h"
 #include "data/dorvanedata.h"
 #include "resources/stringtable.h"
+#include "resources/qtext.h"
 
 namespace dorvane {
 namespace {
@@ -23,7 +24,6 @@ struct Column {
 };
 constexpr Column kColumns[] = {{434, 80}, {648, 130}, {649, 130}};
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 

@@ -37,7 +37,6 @@ constexpr int32_t kRefTypeRealisationStereotype = 5;
 constexpr int32_t kRefTypeTest = 6;
 
 // The tool's per-user options and the author value in them (the tool's registry place).
-constexpr const char* kToolOptionsSubKey = "OPTIONS";
 constexpr const char* kAuthorValue = "AUTHOR";
 // The library's answer to an open of a project that lacks the system's information package.
 constexpr const char* kNoInformationPackage = "MSG:262";
@@ -92,7 +91,7 @@ bool CDorvaneData::Open(const std::string& projectString, bool newProject) {
 
   TraceLog("GetAuthor Start");
   std::string author;
-  std::string key = ToolInstallation::Instance().GetTLRegistryPath(kToolOptionsSubKey);
+  std::string key = ToolInstallation::Instance().ToolOptionsKey();
   if (!ToolInstallation::ReadRegistryString(valdo::win::Hive::CurrentUser, key, 0, kAuthorValue, author) ||
       author.empty()) {
     author = SystemUserName();

@@ -77,14 +77,12 @@ constexpr uint32_t kBaselineNothing = 290;     // "Nothing"
 constexpr uint32_t kMsgNoLoginUser = 233;
 constexpr int32_t kPriorityValueAttribute = 244;
 
-// The modelling tool's per-user options key and its value names (the tool's registry
-// places: they cannot change).
-constexpr const char* kToolOptionsSubKey = "OPTIONS";
+// A value of the modelling tool's per-user options (the tool's registry place: it cannot change).
 constexpr const char* kSaveImageFrameValue = "SAVE_IMAGE_FRAME";
 
 // No options key: no frame; the key without the value: a frame; else the value not 0.
 bool SaveImageFrameSetting() {
-  std::string key = ToolInstallation::Instance().GetTLRegistryPath(kToolOptionsSubKey);
+  std::string key = ToolInstallation::Instance().ToolOptionsKey();
   if (!registry::KeyExists(valdo::win::Hive::CurrentUser, key)) return false;
   std::optional<uint32_t> value = registry::GetDword(valdo::win::Hive::CurrentUser, key, kSaveImageFrameValue);
   return !value || *value != 0;

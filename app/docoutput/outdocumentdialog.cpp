@@ -18,6 +18,7 @@
 #include "resources/stringtable.h"
 #include "shell/toolinstallation.h"
 #include "tessaly/refinfo.h"
+#include "resources/qtext.h"
 
 namespace dorvane {
 
@@ -32,8 +33,6 @@ constexpr uint32_t kFilterRtf = 464, kFilterHtml = 208, kTitleSaveAs = 685;
 constexpr int32_t kTemplateReferences = 4;   // the project's document templates
 constexpr int32_t kNextReference = 0;
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QString& s) { return s.toStdString(); }
 
 bool IsTrueOption(const std::string& value) { return QString::fromStdString(value).compare("true", Qt::CaseInsensitive) == 0; }
 const char* BoolText(bool value) { return value ? "true" : "false"; }
@@ -89,7 +88,7 @@ COutDocumentDialog::COutDocumentDialog(CDorvaneData& data, DorvaneSession& sessi
   top->addLayout(buttons);
   resize(480, 400);
 
-  m_strToolOptionsKey = ToolInstallation::Instance().GetTLRegistryPath("OPTIONS");
+  m_strToolOptionsKey = ToolInstallation::Instance().ToolOptionsKey();
   connect(m_btnRun, &QPushButton::clicked, this, &COutDocumentDialog::OnOK);
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
   connect(browsePackage, &QPushButton::clicked, this, &COutDocumentDialog::OnBrowsePackage);

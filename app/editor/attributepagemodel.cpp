@@ -22,6 +22,7 @@
 #include "shell/tracelog.h"
 #include "tessaly/idcounter.h"
 #include "tessaly/requirement.h"
+#include "editor/editorids.h"
 
 namespace dorvane {
 
@@ -30,20 +31,20 @@ using namespace columns;
 
 namespace {
 
-constexpr int32_t kIdAttribute = 177;
+using editorids::kIdAttribute;
 constexpr int32_t kPriorityAttribute = 179;
-constexpr int32_t kStatusAttribute = 180;
+using editorids::kStatusAttribute;
 constexpr int32_t kEffortAttribute = 181;
 constexpr int32_t kDifficultyAttribute = 223;
 constexpr int32_t kStabilityAttribute = 224;
 constexpr int32_t kRiskAttribute = 225;
 constexpr int32_t kPriorityValueAttribute = 244;
-constexpr int32_t kLockAttribute = 220;
-constexpr int32_t kReviewRequiredAttribute = 365;
+using editorids::kLockAttribute;
+using editorids::kReviewRequiredAttribute;
 constexpr uint32_t kNotDefined = 176;
 constexpr uint32_t kApproveNeedsReview = 238;
-constexpr uint32_t kFinishLocks = 241;
-constexpr uint32_t kNotANumber = 703;
+using editorids::kFinishLocks;
+using editorids::kNotANumber;
 // Half a second as a fraction of a day.
 constexpr double kHalfSecond = 5.787037037037037e-6;
 

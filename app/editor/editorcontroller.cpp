@@ -16,6 +16,7 @@
 #include "tessaly/package.h"
 #include "tessaly/requirementtxdata.h"
 #include "tessaly/types.h"
+#include "editor/editorids.h"
 
 namespace dorvane {
 
@@ -26,9 +27,9 @@ using tessaly::_Requirement;
 namespace {
 
 constexpr uint32_t kMayBeDeleted = 239;
-constexpr uint32_t kInternalErrorRestart = 377;
+using editorids::kInternalErrorRestart;
 constexpr uint32_t kNewCategoryCaption = 666;
-constexpr uint32_t kDiscardQuestion = 668;
+using editorids::kDiscardQuestion;
 constexpr uint32_t kCheckoutParent = 621;
 constexpr uint32_t kParentLockedBySecurity = 676;
 

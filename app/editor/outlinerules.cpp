@@ -6,6 +6,7 @@
 #include "resources/stringtable.h"
 #include "shell/messagebox.h"
 #include "tessaly/elementlist.h"
+#include "editor/editorids.h"
 
 namespace dorvane {
 
@@ -13,11 +14,11 @@ namespace {
 
 constexpr uint32_t kFunctional = 165;
 constexpr uint32_t kProposed = 166;
-constexpr uint32_t kSummaryCaption = 174;
+using editorids::kSummaryCaption;
 constexpr uint32_t kApproveNeedsApproval = 238;
 constexpr uint32_t kUnlockResetsStatus = 240;
-constexpr uint32_t kFinishLocks = 241;
-constexpr uint32_t kEnterSummary = 268;
+using editorids::kFinishLocks;
+using editorids::kEnterSummary;
 constexpr uint32_t kUnlockOthersLock = 358;
 constexpr uint32_t kReviewSourcesExist = 503;
 constexpr uint32_t kTooLong = 508;

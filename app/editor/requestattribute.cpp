@@ -33,6 +33,8 @@
 #include "ui/optiontree/staticitem.h"
 #include "ui/report/reportcolumn.h"
 #include "ui/report/reportcontrol.h"
+#include "resources/qtext.h"
+#include "editor/editorids.h"
 
 namespace dorvane {
 
@@ -47,19 +49,18 @@ constexpr int kTreeId = 99;
 constexpr int kEmptyTextId = 1407;
 constexpr uint32_t kUserAttributesCaption = 380;
 constexpr uint32_t kAttributesCaption = 618;
-constexpr uint32_t kUnexpectedError = 502;
-constexpr int32_t kIdAttribute = 177;
-constexpr int32_t kStatusAttribute = 180;
+using editorids::kUnexpectedError;
+using editorids::kIdAttribute;
+using editorids::kStatusAttribute;
 constexpr int32_t kDueDateAttribute = 184;
-constexpr int32_t kLockAttribute = 220;
+using editorids::kLockAttribute;
 constexpr int32_t kApprovedAttribute = 221;
-constexpr int32_t kReviewRequiredAttribute = 365;
+using editorids::kReviewRequiredAttribute;
 constexpr int32_t kApprovedByAttribute = 371;
 constexpr uint32_t kNoFocusedItem = 100000;
 constexpr uint32_t kCopyAttributeName = 32944;
 constexpr uint32_t kCopyAttributeValue = 32945;
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 QColor ButtonFace() { return QApplication::palette().color(QPalette::Button); }
 

@@ -22,6 +22,7 @@
 #include "shell/tracelog.h"
 #include "tessaly/attached.h"
 #include "tessaly/types.h"
+#include "editor/editorids.h"
 
 namespace dorvane {
 
@@ -32,7 +33,7 @@ using tessaly::_CommentItem;
 
 constexpr uint32_t kEnterComment = 252;
 constexpr uint32_t kEnterMember = 253;
-constexpr uint32_t kUnexpected = 502;
+using editorids::kUnexpected;
 constexpr uint32_t kRemoveFailed = 407;
 
 // The direction of each column, shared by every Comments page: true while the next click

@@ -13,13 +13,14 @@
 #include "resources/stringtable.h"
 #include "shell/messagebox.h"
 #include "shell/tempfiles.h"
+#include "editor/editorids.h"
 
 namespace dorvane {
 
 namespace {
 
-constexpr uint32_t kEnterSummary = 268;
-constexpr uint32_t kSummaryCaption = 174;
+using editorids::kEnterSummary;
+using editorids::kSummaryCaption;
 constexpr uint32_t kExceedsQuestion = 508;
 constexpr const char* kNoName = "(no name)";
 

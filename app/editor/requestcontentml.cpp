@@ -15,8 +15,8 @@ namespace dorvane {
 namespace {
 
 // The page as its template draws it, in pixels.
-constexpr int kDesignWidth = 478;
-constexpr int kDesignHeight = 362;
+constexpr int kContentDesignWidth = 478;
+constexpr int kContentDesignHeight = 362;
 constexpr int kFieldHeight = 26;
 
 struct Layout {
@@ -41,7 +41,7 @@ CRequestContentML::CRequestContentML(int templateId, EditorController& editor, Q
   const Layout& l = withAlias ? kWithAlias : kPlain;
   m_nSplitterMinTop = l.minTop;
   m_nSplitterMinBottom = 40;
-  resize(kDesignWidth, kDesignHeight);
+  resize(kContentDesignWidth, kContentDesignHeight);
 
   (new QLabel("Summary:", this))->setGeometry(12, 16, 80, 20);
   summary_ = MakeEdit(this, "1068", 12);

@@ -16,6 +16,7 @@
 #include "editor/requestcontent.h"
 #include "resources/stringtable.h"
 #include "shell/messagebox.h"
+#include "editor/editorids.h"
 
 namespace dorvane {
 
@@ -27,7 +28,7 @@ constexpr uint32_t kDifficultyCaption = 223;
 constexpr uint32_t kStabilityCaption = 224;
 constexpr uint32_t kRiskCaption = 225;
 constexpr uint32_t kMedium = 167;
-constexpr uint32_t kNotANumber = 703;
+using editorids::kNotANumber;
 constexpr int32_t kPriorityValueId = 244;
 
 int32_t ReadInteger(const QString& text) { return ReadInteger32(text.toStdString()); }

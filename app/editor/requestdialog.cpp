@@ -26,8 +26,8 @@ constexpr uint32_t kNewChangeCaption = 331;
 constexpr uint32_t kCreateAndNext = 645;
 constexpr uint32_t kCancelChangeQuestion = 323;
 // The window as its template draws it, in pixels.
-constexpr int kDesignWidth = 590;
-constexpr int kDesignHeight = 454;
+constexpr int kDialogDesignWidth = 590;
+constexpr int kDialogDesignHeight = 454;
 
 QString Text(uint32_t id) { return QString::fromStdString(ResourceString(id)); }
 
@@ -62,7 +62,7 @@ CRequestDialog::CRequestDialog(int mode, EditorContext context, QWidget* parent)
   layout->addWidget(editor_, 1);
   layout->addLayout(buttons);
 
-  resize(kDesignWidth, kDesignHeight);
+  resize(kDialogDesignWidth, kDialogDesignHeight);
   creationSize_ = size();
   setMinimumSize(creationSize_);
 

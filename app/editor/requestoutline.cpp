@@ -18,12 +18,12 @@
 #include "options/optionboolstr.h"
 #include "platform/com/variant.h"
 #include "shell/tracelog.h"
+#include "resources/qtext.h"
 
 namespace dorvane {
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 CXEdit* Edit(QWidget* parent, const char* id) {
   auto* edit = new CXEdit(parent);

@@ -23,6 +23,8 @@
 #include "tessaly/attached.h"
 #include "tessaly/package.h"
 #include "trees/picking/projecttreepane.h"
+#include "resources/qtext.h"
+#include "editor/editorids.h"
 
 namespace dorvane {
 
@@ -31,15 +33,14 @@ namespace {
 namespace com = valdo::com;
 using tessaly::_Reference;
 
-constexpr uint32_t kUnexpected = 502;
+using editorids::kUnexpected;
 // The template's geometry: the splitter's top from the bottom edge, the margins.
-constexpr int kDesignWidth = 480;
-constexpr int kDesignHeight = 360;
+constexpr int kReferenceDesignWidth = 480;
+constexpr int kReferenceDesignHeight = 360;
 constexpr int kSplitterFromBottom = 110;
 constexpr int kMargin = 12;
 constexpr int kTreeTop = 36;
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // A failed call inside the page's own handlers is reported, never let out into the event loop.
 template <class F>
@@ -59,21 +60,21 @@ CRequestReference::CRequestReference(int templateId, EditorController& editor, Q
   m_strPageName = "Reference";
   m_nSplitterMinTop = 120;
   m_nSplitterMinBottom = 80;
-  resize(kDesignWidth, kDesignHeight);
+  resize(kReferenceDesignWidth, kReferenceDesignHeight);
 
   relatedOnly_ = new QCheckBox("Show Related UML Items Only", this);
   relatedOnly_->setObjectName("1055");
   relatedOnly_->setGeometry(kMargin, 10, 260, 20);
   reload_ = MakePageButton(this, "1298", "Reload");
-  reload_->setGeometry(kDesignWidth - kMargin - 80, 8, 80, 24);
+  reload_->setGeometry(kReferenceDesignWidth - kMargin - 80, 8, 80, 24);
   if (CMainFrame* frame = editor.Context().frame)
     pane_ = new CProjectTreePane(*frame, this);
   else
     pane_ = new CProjectTreePane(Data(), editor.Session(), std::string(), nullptr, this);
-  pane_->setGeometry(kMargin, kTreeTop, kDesignWidth - 2 * kMargin, 200);
+  pane_->setGeometry(kMargin, kTreeTop, kReferenceDesignWidth - 2 * kMargin, 200);
   placeholder_ = new QWidget(this);
   placeholder_->setObjectName(QString::number(130));
-  placeholder_->setGeometry(kMargin + 2, kDesignHeight - kSplitterFromBottom, kDesignWidth - 2 * kMargin - 4, 4);
+  placeholder_->setGeometry(kMargin + 2, kReferenceDesignHeight - kSplitterFromBottom, kReferenceDesignWidth - 2 * kMargin - 4, 4);
   placeholder_->hide();
   stereotypeLabel_ = new QLabel("Relationship Stereotype:", this);
   stereotypeLabel_->setObjectName("1373");

@@ -16,12 +16,13 @@
 #include "shell/profile.h"
 #include "ui/richtext/richtexteditor.h"
 #include "ui/splitter/splitterbar.h"
+#include "editor/editorids.h"
 
 namespace dorvane {
 
 namespace {
 
-constexpr uint32_t kDiscardQuestion = 668;
+using editorids::kDiscardQuestion;
 
 QAbstractButton* Button(const QWidget& page, int id) {
   return page.findChild<QAbstractButton*>(QString::number(id));

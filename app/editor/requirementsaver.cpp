@@ -17,6 +17,7 @@
 #include "tessaly/idcounter.h"
 #include "tessaly/package.h"
 #include "tessaly/types.h"
+#include "editor/editorids.h"
 
 namespace dorvane {
 
@@ -27,11 +28,11 @@ using tessaly::_Requirement;
 
 namespace {
 
-constexpr uint32_t kInternalErrorRestart = 377;
+using editorids::kInternalErrorRestart;
 constexpr uint32_t kCreateFailed = 453;
 constexpr uint32_t kErrorOccurred = 287;
 constexpr uint32_t kInternalError = 448;
-constexpr uint32_t kUnexpectedError = 502;
+using editorids::kUnexpectedError;
 constexpr int32_t kChangeRelationFlag = 3;
 
 // The data layer's reason made readable for string 287.

@@ -31,6 +31,7 @@
 #include "shell/pages/sheetproperty.h"
 #include "shell/tracelog.h"
 #include "tessaly/projectlists.h"
+#include "resources/qtext.h"
 
 namespace dorvane {
 
@@ -38,8 +39,6 @@ namespace com = valdo::com;
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-std::string S(const QString& text) { return text.toStdString(); }
 
 constexpr uint32_t kCsvFilter = 194;
 constexpr uint32_t kXlsFilter = 351;

@@ -22,6 +22,7 @@
 #include "data/dorvanedata.h"
 #include "platform/win/message_box.h"
 #include "tessaly/projectlists.h"
+#include "resources/qtext.h"
 
 namespace dorvane {
 
@@ -30,8 +31,6 @@ using namespace columns;
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-std::string S(const QString& text) { return text.toStdString(); }
 
 constexpr int kIdRole = Qt::UserRole;
 constexpr const char* kBrowseTitle = "Select Default Filename";

@@ -67,7 +67,6 @@ constexpr uint32_t kDeleteTargetMissing = 605;
 constexpr uint32_t kRelationFailed = 631;
 constexpr uint32_t kImportAborted = 638;
 
-bool IsTrueText(const std::string& text) { return listfile::IsFlagTrue(text); }
 
 bool Contains(const std::vector<uint32_t>& ids, uint32_t id) {
   for (uint32_t i : ids)
@@ -137,7 +136,7 @@ bool CListFileImport::Prepare(const std::vector<uint32_t>& columnIds, int key) {
   if (mapped && (key_ == kKeyIdText || key_ == kKeyIdValue || Contains(ids_, kAttrParentId) ||
                  Contains(ids_, kAttrSourceIds) || Contains(ids_, kAttrDestinationIds))) {
     mapped = mapper_->InitRequirementIDMap();
-    if (mapped && IsTrueText(session_.Option("AddPackageID"))) mapped = mapper_->AddPackageIDPrefixed();
+    if (mapped && listfile::IsFlagTrue(session_.Option("AddPackageID"))) mapped = mapper_->AddPackageIDPrefixed();
   }
   if (!mapped) {
     Report(kIdListFailed);

@@ -21,6 +21,7 @@
 #include "resources/stringtable.h"
 #include "shell/messagebox.h"
 #include "shell/profile.h"
+#include "resources/qtext.h"
 
 namespace dorvane {
 
@@ -48,7 +49,6 @@ QPushButton* Button(QWidget* parent, const char* id, const QString& text) {
   return b;
 }
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 

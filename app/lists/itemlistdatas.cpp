@@ -18,7 +18,6 @@ using tessaly::_Requirement;
 
 namespace {
 
-int32_t TypeOf(int32_t handle) { return handle & tessaly::kObjectTypeMask; }
 
 // The RequirementTlaid of an attached item of one of the four kinds; 0 for anything else.
 int32_t RequirementTlaidOf(const DispatchPtr& element) {
@@ -58,9 +57,9 @@ com::ComPtr<_Requirement> CListReferenceItemRecordDatas::RequirementOfItem(int32
 
 bool CListReferenceItemRecordDatas::ItemInTarget(int32_t handle, int32_t itemType) {
   com::ComPtr<_Requirement> requirement;
-  if (TypeOf(handle) == tessaly::TypeRequirement)
+  if (tessaly::ObjectTypeOf(handle) == tessaly::TypeRequirement)
     requirement = ElementOf(handle).As<_Requirement>();
-  else if (TypeOf(handle) == itemType)
+  else if (tessaly::ObjectTypeOf(handle) == itemType)
     requirement = RequirementOfItem(handle);
   return requirement && requirement->IsSelfOrParentTLAID(m_nTargetId);
 }
@@ -74,7 +73,7 @@ RecordsOrNone CListReferenceAssignedMemberRecordDatas::CreateRequirementRecords(
 }
 bool CListReferenceAssignedMemberRecordDatas::ContainsElement(int32_t h) { return ItemInTarget(h, tessaly::TypeMember); }
 std::unique_ptr<CListDorvaneRecord> CListReferenceAssignedMemberRecordDatas::CreateRecordById(int32_t h) {
-  if (TypeOf(h) != tessaly::TypeMember) return nullptr;
+  if (tessaly::ObjectTypeOf(h) != tessaly::TypeMember) return nullptr;
   auto item = ElementOf(h).As<tessaly::_MemberItem>();
   return item ? std::make_unique<CListMemberRecord>(services_, item, m_pAttributeList.get()) : nullptr;
 }
@@ -88,7 +87,7 @@ RecordsOrNone CListReferenceCommentRecordDatas::CreateRequirementRecords(_Requir
 }
 bool CListReferenceCommentRecordDatas::ContainsElement(int32_t h) { return ItemInTarget(h, tessaly::TypeComment); }
 std::unique_ptr<CListDorvaneRecord> CListReferenceCommentRecordDatas::CreateRecordById(int32_t h) {
-  if (TypeOf(h) != tessaly::TypeComment) return nullptr;
+  if (tessaly::ObjectTypeOf(h) != tessaly::TypeComment) return nullptr;
   auto item = ElementOf(h).As<tessaly::_CommentItem>();
   return item ? std::make_unique<CListCommentRecord>(services_, item, m_pAttributeList.get()) : nullptr;
 }
@@ -102,7 +101,7 @@ RecordsOrNone CListReferenceFileRecordDatas::CreateRequirementRecords(_Requireme
 }
 bool CListReferenceFileRecordDatas::ContainsElement(int32_t h) { return ItemInTarget(h, tessaly::TypeFile); }
 std::unique_ptr<CListDorvaneRecord> CListReferenceFileRecordDatas::CreateRecordById(int32_t h) {
-  if (TypeOf(h) != tessaly::TypeFile) return nullptr;
+  if (tessaly::ObjectTypeOf(h) != tessaly::TypeFile) return nullptr;
   auto item = ElementOf(h).As<tessaly::_FileItem>();
   return item ? std::make_unique<CListFileRecord>(services_, item, m_pAttributeList.get()) : nullptr;
 }
@@ -116,7 +115,7 @@ RecordsOrNone CListReferenceTestItemRecordDatas::CreateRequirementRecords(_Requi
 }
 bool CListReferenceTestItemRecordDatas::ContainsElement(int32_t h) { return ItemInTarget(h, tessaly::TypeTest); }
 std::unique_ptr<CListDorvaneRecord> CListReferenceTestItemRecordDatas::CreateRecordById(int32_t h) {
-  if (TypeOf(h) != tessaly::TypeTest) return nullptr;
+  if (tessaly::ObjectTypeOf(h) != tessaly::TypeTest) return nullptr;
   auto item = ElementOf(h).As<tessaly::_TestItem>();
   return item ? std::make_unique<CListTestItemRecord>(services_, item, m_pAttributeList.get()) : nullptr;
 }
@@ -137,12 +136,12 @@ RecordsOrNone CListReferenceUMLItemRecordDatas::CreateRequirementRecords(_Requir
 }
 bool CListReferenceUMLItemRecordDatas::ContainsElement(int32_t h) {
   if (h == m_nTargetId) return true;
-  if (TypeOf(h) != tessaly::TypeRequirement) return false;
+  if (tessaly::ObjectTypeOf(h) != tessaly::TypeRequirement) return false;
   auto requirement = ElementOf(h).As<_Requirement>();
   return requirement && requirement->IsSelfOrParentTLAID(m_nTargetId);
 }
 std::unique_ptr<CListDorvaneRecord> CListReferenceUMLItemRecordDatas::CreateRecordById(int32_t h) {
-  if (TypeOf(h) != tessaly::TypeReference) return nullptr;
+  if (tessaly::ObjectTypeOf(h) != tessaly::TypeReference) return nullptr;
   auto item = ElementOf(h).As<tessaly::_Reference>();
   return item ? std::make_unique<CListUMLItemRecord>(services_, item, m_pAttributeList.get()) : nullptr;
 }

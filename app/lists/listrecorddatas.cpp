@@ -27,7 +27,6 @@ namespace com = valdo::com;
 namespace {
 constexpr const char* kListNameTag = "RequirementListName";
 
-int32_t TypeOf(int32_t handle) { return handle & tessaly::kObjectTypeMask; }
 
 [[noreturn]] void NoObject(const char* what, const com::IID& iid) {
   throw DataCallError(com::E_POINTER, what, iid);
@@ -87,7 +86,7 @@ void CListRecordDatas::SetTarget(int32_t handle) {
     m_strTabName.clear();
     return;
   }
-  const int32_t type = TypeOf(handle);
+  const int32_t type = tessaly::ObjectTypeOf(handle);
   if (type != tessaly::TypeRequirement && type != tessaly::TypePackage) return;
   DispatchPtr element = ElementOf(handle);
   if (auto r = element.As<tessaly::_Requirement>())
@@ -115,14 +114,14 @@ void CListRecordDatas::MakeColumnSetKey() {
   std::string key;
   if (!m_bIgnorePackageSettings && m_pFactory) {
     int32_t handle = m_nTargetId ? m_nTargetId : RootHandle();
-    if (TypeOf(handle) == tessaly::TypeRequirement) {
+    if (tessaly::ObjectTypeOf(handle) == tessaly::TypeRequirement) {
       auto requirement = ElementOf(handle).As<tessaly::_Requirement>();
       if (!requirement) NoObject("no requirement for the list's target", tessaly::_Requirement::kIID);
       handle = requirement->GetParentPackageTLAID();
     }
     // Packages form a tree, but a damaged file could loop; a package is asked once.
     std::set<int32_t> seen;
-    while (TypeOf(handle) == tessaly::TypePackage && seen.insert(handle).second) {
+    while (tessaly::ObjectTypeOf(handle) == tessaly::TypePackage && seen.insert(handle).second) {
       auto package = ElementOf(handle).As<tessaly::_Package>();
       if (!package) NoObject("no package on the way to the root", tessaly::_Package::kIID);
       key = package->GetTagValue(kListNameTag);

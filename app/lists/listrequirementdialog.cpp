@@ -8,11 +8,13 @@
 #include "data/categorystore.h"
 #include "data/columns/attributeitem.h"
 #include "data/columns/attributelist.h"
+#include "data/columns/columnformats.h"
 #include "data/dorvanedata.h"
 #include "lists/cachestatuses.h"
 #include "lists/listcheckcells.h"
 #include "lists/listfiller.h"
 #include "lists/listpaintmanager.h"
+#include "lists/listrequirementids.h"
 #include "lists/listrequirementrecord.h"
 #include "lists/otherrecords.h"
 #include "lists/relationdeletedialog.h"
@@ -37,10 +39,10 @@ namespace dorvane {
 
 namespace {
 
-constexpr int kKindNumber = 2;
-constexpr int kKindChoice = 4;
-constexpr int kKindMemo = 32;
-constexpr int kKindIcon = 256;
+using columns::kKindChoice;
+using columns::kKindIcon;
+using columns::kKindNumber;
+constexpr int kKindMemo = columns::kKindMultiLine;
 constexpr int32_t kAttributeStatus = 180;
 constexpr int32_t kAttributeAssignedMember = 198;
 constexpr int32_t kAttributeAssignedMemberRole = 532;
@@ -54,7 +56,7 @@ constexpr uint32_t kStringNoChecked = 629;
 constexpr uint32_t kStringInTrash = 634;
 constexpr uint32_t kStringUneditable = 637;
 constexpr uint32_t kStringChangeCategories = 672;
-constexpr int32_t kAttributeId = 177;
+using listids::kAttributeId;
 constexpr uint32_t kCommandDelete = 32780;
 constexpr uint32_t kCommandLocate = 32854;
 constexpr uint32_t kCommandDeleteRelationship = 32859;
@@ -63,11 +65,10 @@ constexpr uint32_t kCommandCheckedCategory = 32975;
 constexpr uint32_t kCommandCheckedDelete = 32952;
 constexpr uint32_t kCommandSortAsNumber = 32965;
 constexpr uint32_t kCommandSortAsString = 32966;
-constexpr int32_t kSortAsNumber = 64;
+using listids::kSortAsNumber;
 constexpr int32_t kSortAsString = 1;
 
-int32_t TypeOf(int32_t handle) { return handle & tessaly::kObjectTypeMask; }
-bool IsRequirementHandle(int32_t handle) { return TypeOf(handle) == tessaly::TypeRequirement; }
+bool IsRequirementHandle(int32_t handle) { return tessaly::ObjectTypeOf(handle) == tessaly::TypeRequirement; }
 
 void ShowMissing() { ShowMessageBox(ResourceString(kMessageRequirementMayBeDeleted)); }
 
@@ -308,7 +309,7 @@ bool CListRequirementDialog::AddRows(RecordArray rows) {
     control_->addRecord(std::move(row));
     Index(added);
     shown_.insert(added->GetElementId());
-    if (TypeOf(added->GetElementId()) == tessaly::TypeReference) shown_.insert(added->GetRequirementId());
+    if (tessaly::ObjectTypeOf(added->GetElementId()) == tessaly::TypeReference) shown_.insert(added->GetRequirementId());
   }
   control_->endUpdate();
   return true;
@@ -384,7 +385,7 @@ void CListRequirementDialog::OnElementCreated(int32_t handle) {
     UpdateHeaderIcon();
     return;
   }
-  if (TypeOf(handle) == tessaly::TypePackage) {
+  if (tessaly::ObjectTypeOf(handle) == tessaly::TypePackage) {
     auto package = element.As<tessaly::_Package>();
     if (package && provider_->IsPackageInTarget(*package)) {
       AddPackageRows(*package);

@@ -11,6 +11,7 @@
 #include "data/relationreverse.h"
 #include "lists/listcheckcells.h"
 #include "lists/listrequirementdialog.h"
+#include "lists/listrequirementids.h"
 #include "lists/listrequirementrecord.h"
 #include "lists/otherrecords.h"
 #include "resources/images.h"
@@ -70,8 +71,8 @@ constexpr uint32_t kCmdSortAsNumber = 32965;
 constexpr uint32_t kCmdSortAsString = 32966;
 constexpr uint32_t kFirstRowNewCommand = 30030;
 constexpr uint32_t kFirstEmptyAreaNewCommand = 30045;
-constexpr int32_t kAttributeId = 177;
-constexpr int32_t kSortAsNumber = 64;
+using listids::kAttributeId;
+using listids::kSortAsNumber;
 constexpr int kPopupRequirementRow = 2;
 constexpr int kPopupRelationRow = 5;
 constexpr int kPopupPackageRow = 21;

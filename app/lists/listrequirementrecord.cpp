@@ -34,9 +34,9 @@ constexpr int32_t kAttrId = 177;
 constexpr int32_t kAttrDetail = 185;
 constexpr int32_t kAttrPriorityValue = 244;
 constexpr int32_t kAttrDetailRtf = 289;
-constexpr int32_t kKindFlag = 8;
-constexpr int32_t kKindIcon = 256;
-constexpr int32_t kKindComputed = 512;
+using columns::kKindComputed;
+using columns::kKindFlag;
+using columns::kKindIcon;
 constexpr int32_t kFlagsNotEditableInLists = 256 | 512;
 
 // The sort mode of the column the control sorts by when it shows this attribute, else the

@@ -25,6 +25,7 @@
 #include "ui/optiontree/multilineedititem.h"
 #include "ui/optiontree/optiontree.h"
 #include "ui/optiontree/staticitem.h"
+#include "resources/qtext.h"
 
 namespace dorvane {
 
@@ -47,7 +48,6 @@ constexpr COLORREF kDefaultModifiedColor = 16436871;
 constexpr int kCreateWidth = 420;
 constexpr int kCreateHeight = 460;
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 

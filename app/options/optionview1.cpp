@@ -70,7 +70,7 @@ int PositionOf(const std::array<const char*, N>& texts, const std::string& store
   return fallback;
 }
 
-std::string ToolOptionsKey() { return ToolInstallation::Instance().GetTLRegistryPath("OPTIONS"); }
+std::string ToolOptionsKey() { return ToolInstallation::Instance().ToolOptionsKey(); }
 }  // namespace
 
 std::string MapDirectionText(int position) { return kDirections[static_cast<size_t>(position)]; }

@@ -32,6 +32,8 @@ class ToolInstallation {
   // "Software\Valdo Systems\TL64\TL\" (64-bit tool) or "Software\Valdo Systems\TL400\TL\"
   // followed by the sub-key.
   std::string GetTLRegistryPath(std::string_view subKey);
+  // The tool's per-user options key (its sub-key "OPTIONS").
+  std::string ToolOptionsKey() { return GetTLRegistryPath("OPTIONS"); }
 
   // One look-up of the executable with the registry access flags (0 or kKeyWow6464Key).
   static bool GetTLPath(uint32_t flags, std::string& path);

@@ -14,7 +14,8 @@
 
 namespace dorvane::testing {
 
-inline std::unique_ptr<CMainFrame> NewTestFrame(DorvaneSession& session, CDorvaneData& data, ProgramRegistry& registry) {
+// The services of such a window; a test changes what it needs before making the window.
+inline CMainFrame::Services TestFrameServices(DorvaneSession& session, CDorvaneData& data, ProgramRegistry& registry) {
   CMainFrame::Services s;
   s.session = &session;
   s.data = &data;
@@ -23,7 +24,15 @@ inline std::unique_ptr<CMainFrame> NewTestFrame(DorvaneSession& session, CDorvan
   s.publishWindow = false;
   s.openProject = [&data](const std::string& text, bool) { return data.Open(text, false); };
   s.closeProject = [&data] { data.CloseProject(); };
-  return std::make_unique<CMainFrame>(std::move(s));
+  return s;
+}
+
+inline std::unique_ptr<CMainFrame> NewTestFrame(CMainFrame::Services services) {
+  return std::make_unique<CMainFrame>(std::move(services));
+}
+
+inline std::unique_ptr<CMainFrame> NewTestFrame(DorvaneSession& session, CDorvaneData& data, ProgramRegistry& registry) {
+  return NewTestFrame(TestFrameServices(session, data, registry));
 }
 
 // A list page as far as the trees ask it: its selected row and checked rows.

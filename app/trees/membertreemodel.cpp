@@ -5,12 +5,12 @@
 #include "data/dorvanedata.h"
 #include "platform/text/utf.h"
 #include "tessaly/projectlists.h"
+#include "resources/qtext.h"
 
 namespace dorvane {
 namespace {
 
 std::string Utf8(const QString& s) { return s.toStdString(); }
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 class ProjectMemberStore : public MemberStore {
  public:

@@ -24,6 +24,7 @@
 #include "shell/tracelog.h"
 #include "tessaly/idcounter.h"
 #include "tessaly/package.h"
+#include "resources/qtext.h"
 
 namespace dorvane {
 namespace {
@@ -31,7 +32,6 @@ namespace {
 constexpr int kPerPackageCounter = 3;
 constexpr const char* kLayoutPrefix = "RequirementListItemList_";
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 void SelectText(QComboBox& combo, const std::string& text) {
   const int i = combo.findText(Q(text), Qt::MatchExactly);

@@ -105,7 +105,9 @@ TEST_F(Converter, ReferencesInTheTextBecomeTheirValues) {
   for (Case& c : cases) {
     rtf::Document out = Convert(c.doc, c.options);
     EXPECT_EQ(Text(out), c.text) << c.name;
-    if (std::string(c.name) == "no_reference") EXPECT_EQ(out, c.doc) << "content unchanged";
+    if (std::string(c.name) == "no_reference") {
+      EXPECT_EQ(out, c.doc) << "content unchanged";
+    }
     if (std::string(c.name) == "two_in_one_paragraph") {
       const auto& runs = rtf::AllParagraphs(out)[0]->runs;
       ASSERT_EQ(runs.size(), 2u) << "each value in the format its reference had";
@@ -145,7 +147,9 @@ TEST_F(Converter, TheDetailComesFromTheLinkedDocumentOrTheRtfDetailInTheReferenc
         EXPECT_EQ(out.fonts.at(run.format.font).name, "Courier New") << "the detail in the reference's face";
         EXPECT_EQ(run.format.size, 26) << "and size";
       }
-      if (run.text.find("detail") != std::string::npos) EXPECT_TRUE(run.format.bold) << "its own bold stays";
+      if (run.text.find("detail") != std::string::npos) {
+        EXPECT_TRUE(run.format.bold) << "its own bold stays";
+      }
     }
 }
 

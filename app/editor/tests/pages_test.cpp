@@ -95,7 +95,9 @@ TEST_P(Bar, IsPlacedClampedAndRemembered) {
   page.OnSplitterMoved(-10);
   EXPECT_EQ(page.SplitterPos(), c.expectedPos - 10) << "a move starts from the clamped offset";
   const int written = GetProfileInt(kSettingsSection, std::string("SplitterValue") + c.pageName, 12345);
-  if (std::string(c.pageName).empty()) EXPECT_EQ(written, 12345) << "an unnamed page writes nothing";
+  if (std::string(c.pageName).empty()) {
+    EXPECT_EQ(written, 12345) << "an unnamed page writes nothing";
+  }
   else EXPECT_EQ(written, c.expectedPos - 10);
 }
 

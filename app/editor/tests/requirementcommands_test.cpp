@@ -126,7 +126,9 @@ class RequirementCommands : public ::testing::Test {
     return t;
   }
   std::string Ask(const std::string& line) {
-    if (!client_.HasPipe()) EXPECT_TRUE(client_.Connect("dv" + std::to_string(getpid()), 5s));
+    if (!client_.HasPipe()) {
+      EXPECT_TRUE(client_.Connect("dv" + std::to_string(getpid()), 5s));
+    }
     return WhileServing([&] {
       std::string reply;
       if (!client_.Write(line) || !client_.ReadLine(reply, 30s)) return std::string("<no answer>");

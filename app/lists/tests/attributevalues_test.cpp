@@ -126,7 +126,9 @@ TEST(AttributeSortKey, DecimalsReadOnceAgreeWithTheCLibrary) {
   for (const char* t : texts) {
     const AttributeSortKey key = MakeAttributeSortKey(none, 217, t, 0);
     const double c = std::atof(t);
-    if (std::isnan(c)) EXPECT_TRUE(std::isnan(key.decimal)) << t;
+    if (std::isnan(c)) {
+      EXPECT_TRUE(std::isnan(key.decimal)) << t;
+    }
     else EXPECT_EQ(key.decimal, c) << t;
   }
 }

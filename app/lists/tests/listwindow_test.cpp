@@ -169,7 +169,9 @@ TEST_F(ListWindow, NewRequirementsAfterFilteringFollowTheFilterCount) {
     SetUp();
     auto w = Window(ListDataKind::Requirement, "P1");
     for (int i = 0; i < c.passes; ++i) FilterBy(*w, "Plain");
-    if (c.passes) EXPECT_EQ(Rows(*w), Names{"Plain"});
+    if (c.passes) {
+      EXPECT_EQ(Rows(*w), Names{"Plain"});
+    }
     if (!c.keepDialog) w->ReleaseFilterDialog();
     const int32_t matching = NewRequirement("P1", "R8", "Fresh Plain");
     const int32_t other = NewRequirement("P1", "R9", "Other");

@@ -14,6 +14,7 @@
 #include "shell/frame/mainframe.h"
 #include "shell/qtapartment.h"
 #include "testsupport/sandbox.h"
+#include "frametesting.h"
 
 namespace dorvane {
 namespace {
@@ -29,15 +30,7 @@ TEST(ListRegistration, EveryListCommandGetsAProviderOfItsKindOnceAProjectIsOpen)
   data.LoadAppSettings();
   ProgramRegistry registry;
   RegisterLists(registry);
-  CMainFrame::Services s;
-  s.session = &session;
-  s.data = &data;
-  s.registry = &registry;
-  s.programFolder = "/opt/dorvane/";
-  s.publishWindow = false;
-  s.openProject = [&](const std::string& text, bool) { return data.Open(text, false); };
-  s.closeProject = [&] { data.CloseProject(); };
-  CMainFrame frame(std::move(s));
+  CMainFrame frame(dorvane::testing::TestFrameServices(session, data, registry));
   ASSERT_EQ(registry.factories.listProviders.size(), 18u);
   auto& todo = registry.factories.listProviders.at(ListKind::ChildTodo);
   EXPECT_EQ(todo(frame), nullptr) << "no project open";

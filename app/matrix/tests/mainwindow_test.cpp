@@ -15,6 +15,7 @@
 #include "shell/frame/mainframe.h"
 #include "testsupport/sandbox.h"
 #include "ui/grid/gridcontrol.h"
+#include "frametesting.h"
 
 namespace dorvane {
 namespace {
@@ -31,15 +32,7 @@ class MatrixInTheMainWindow : public ::testing::Test {
     RegisterMatrix(registry_);
     registry_.commands.SetHandler(32899, [](CMainFrame&) {});
     registry_.pages.projectOptions = [](CMainFrame&, int) {};
-    CMainFrame::Services s;
-    s.session = &session_;
-    s.data = data_.get();
-    s.registry = &registry_;
-    s.programFolder = "/opt/dorvane/";
-    s.publishWindow = false;
-    s.openProject = [this](const std::string& text, bool) { return data_->Open(text, false); };
-    s.closeProject = [this] { data_->CloseProject(); };
-    frame_ = std::make_unique<CMainFrame>(std::move(s));
+    frame_ = dorvane::testing::NewTestFrame(session_, *data_, registry_);
     ASSERT_TRUE(frame_->OpenProject(project_, false));
   }
   void TearDown() override {

@@ -29,6 +29,7 @@
 #include "shell/commands/registry.h"
 #include "shell/frame/mainframe.h"
 #include "shell/qtapartment.h"
+#include "frametesting.h"
 
 namespace dorvane {
 namespace {
@@ -68,15 +69,7 @@ class OptionCommandsOverAProject : public ::testing::Test {
     data_->LoadAppSettings();
     AddShellCommandRows(registry_.commands);
     RegisterOptions(registry_);
-    CMainFrame::Services s;
-    s.session = &session_;
-    s.data = data_.get();
-    s.registry = &registry_;
-    s.programFolder = "/opt/dorvane/";
-    s.publishWindow = false;
-    s.openProject = [this](const std::string& text, bool) { return data_->Open(text, false); };
-    s.closeProject = [this] { data_->CloseProject(); };
-    frame_ = std::make_unique<CMainFrame>(std::move(s));
+    frame_ = dorvane::testing::NewTestFrame(session_, *data_, registry_);
   }
   void TearDown() override {
     frame_.reset();

@@ -24,6 +24,7 @@
 #include "shell/qtapartment.h"
 #include "testsupport/sandbox.h"
 #include "ui/report/reportcontrol.h"
+#include "frametesting.h"
 
 namespace dorvane {
 namespace {
@@ -126,15 +127,7 @@ class SearchInTheMainWindow : public ::testing::Test {
       return std::make_unique<SheetProperty>("Requirements", "", std::move(list), kListPage);
     };
     registry_.pages.projectOptions = [](CMainFrame&, int) {};
-    CMainFrame::Services s;
-    s.session = &session_;
-    s.data = data_.get();
-    s.registry = &registry_;
-    s.programFolder = "/opt/dorvane/";
-    s.publishWindow = false;
-    s.openProject = [this](const std::string& text, bool) { return data_->Open(text, false); };
-    s.closeProject = [this] { data_->CloseProject(); };
-    frame_ = std::make_unique<CMainFrame>(std::move(s));
+    frame_ = dorvane::testing::NewTestFrame(session_, *data_, registry_);
     ASSERT_TRUE(frame_->OpenProject(project_, false));
     ASSERT_NE(list_, nullptr);
   }

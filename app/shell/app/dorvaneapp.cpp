@@ -146,7 +146,7 @@ void CDorvaneApp::RegisterWithDesktop() {
 }
 
 bool CDorvaneApp::PrepareToolOptions() {
-  std::string key = ToolInstallation::Instance().GetTLRegistryPath("OPTIONS");
+  std::string key = ToolInstallation::Instance().ToolOptionsKey();
   try {
     win::registry::CreateKey(win::Hive::CurrentUser, key);
   } catch (const win::RegistryError&) {

@@ -137,22 +137,22 @@ std::vector<const CommandRow*> CommandTable::OrderedRows() const {
 }
 
 std::vector<MenuSlot> CommandTable::MenuLayout(std::string_view menu) const {
-  std::vector<MenuSlot> slots;
+  std::vector<MenuSlot> menuSlots;
   std::string prefix = menu.empty() ? std::string() : std::string(menu) + "/";
   for (const CommandRow* row : OrderedRows()) {
     if (row->menu.empty()) continue;
     if (!menu.empty() && row->menu == menu) {
-      slots.push_back({row, {}});
+      menuSlots.push_back({row, {}});
       continue;
     }
     if (row->menu.compare(0, prefix.size(), prefix) != 0) continue;
     std::string rest = row->menu.substr(prefix.size());
     std::string caption = rest.substr(0, rest.find('/'));
-    bool known = std::any_of(slots.begin(), slots.end(),
+    bool known = std::any_of(menuSlots.begin(), menuSlots.end(),
                              [&](const MenuSlot& s) { return !s.row && s.subMenu == caption; });
-    if (!known) slots.push_back({nullptr, caption});
+    if (!known) menuSlots.push_back({nullptr, caption});
   }
-  return slots;
+  return menuSlots;
 }
 
 CommandState CommandTable::StateOf(uint32_t id, CMainFrame& frame, const RuleFacts& facts) const {

@@ -16,6 +16,7 @@
 #include "shell/frame/mainframe.h"
 #include "shell/messagebox.h"
 #include "tessaly/package.h"
+#include "resources/qtext.h"
 
 namespace dorvane {
 
@@ -25,7 +26,6 @@ constexpr uint32_t kReloadNeeded = 216;
 constexpr uint32_t kSpecifyPackage = 417;
 constexpr uint32_t kImported = 498;
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 

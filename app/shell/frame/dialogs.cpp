@@ -18,11 +18,11 @@
 #include "shell/toolinstallation.h"
 #include "shell/version.h"
 #include "shell/versioninfo.h"
+#include "resources/qtext.h"
 
 namespace dorvane {
 
 namespace {
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
 QString FileDialogFilter(const std::string& filter) {

@@ -43,6 +43,7 @@
 #include "ui/images/dpiscale.h"
 #include "ui/menu/commandmenu.h"
 #include "ui/menu/menuresource.h"
+#include "resources/qtext.h"
 
 namespace dorvane {
 
@@ -57,7 +58,6 @@ constexpr int kEditorPaneHeight = 400;
 // Command ids of the frame's own handling.
 constexpr uint32_t kCmdNewRequirement = 32800;
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // The editor pane as a view of the router: it forwards to the editor and shows itself on a
 // project open, hides on a close.

@@ -19,6 +19,7 @@
 #include "shell/project/projecttext.h"
 #include "shell/toolinstallation.h"
 #include "shell/tracelog.h"
+#include "resources/qtext.h"
 
 namespace dorvane {
 
@@ -26,7 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 int LibraryVersion(CMainFrame& f) {
   try {

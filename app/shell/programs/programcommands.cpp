@@ -71,10 +71,6 @@ int StartFailure(const std::exception& e) {
   return StartErrorCode(EINVAL);
 }
 
-bool EndsWithNoCase(const std::string& text, std::string_view end) {
-  return text.size() >= end.size() && valdo::text::EqualsNoCase(std::string_view(text).substr(text.size() - end.size()), end);
-}
-
 bool IsProgramFile(const fs::path& path) {
   std::error_code ec;
   return fs::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0;
@@ -185,7 +181,7 @@ void ProgramCommands::OnRunTarvolin() {
   }
   const std::string& project = frame_.CurrentProject();
   const int32_t version = frame_.Data() ? frame_.Data()->GetLibraryVersion() : 0;
-  if (EndsWithNoCase(project, ".qtl") && version >= 1600 && version < 1621) {
+  if (valdo::text::EndsWithNoCase(project, ".qtl") && version >= 1600 && version < 1621) {
     ShowResource(kQtlWithTool16);
     return;
   }

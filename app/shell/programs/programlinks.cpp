@@ -10,6 +10,7 @@
 
 #include "platform/text/connectionstring.h"
 #include "resources/stringtable.h"
+#include "platform/text/utf.h"
 
 namespace dorvane {
 
@@ -21,10 +22,6 @@ constexpr size_t kMaxExpandedPath = 4096;
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
   return text;
-}
-
-bool EndsWithNoCase(const std::string& text, std::string_view end) {
-  return text.size() >= end.size() && Lower(text.substr(text.size() - end.size())) == end;
 }
 
 }  // namespace
@@ -98,7 +95,7 @@ FileItemAction ClassifyFileItem(const std::string& path, const std::string& work
   struct stat st {};
   if (::stat(file.c_str(), &st) != 0) return FileItemAction::MissingFile;
   if (S_ISDIR(st.st_mode)) return FileItemAction::OpenFile;
-  if ((st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0 || EndsWithNoCase(file.string(), ".desktop"))
+  if ((st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0 || valdo::text::EndsWithNoCase(file.string(), ".desktop"))
     return FileItemAction::ConfirmFile;
   return FileItemAction::OpenFile;
 }

@@ -86,7 +86,7 @@ class FrameLogin : public LoginServices {
   explicit FrameLogin(CMainFrame& f) : f_(f) {}
   int32_t LibraryVersion() override { return f_.Data()->GetLibraryVersion(); }
   std::optional<Credentials> AskLogin() override {
-    CLoginDialog dialog(ToolInstallation::Instance().GetTLRegistryPath("OPTIONS"), &f_);
+    CLoginDialog dialog(ToolInstallation::Instance().ToolOptionsKey(), &f_);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return Credentials{dialog.UserName(), dialog.Password()};
   }

@@ -253,7 +253,9 @@ TEST_P(MenuStateTest, RulesOfTheTable) {
   for (uint32_t id : GetParam().off) EXPECT_FALSE(enabled(id)) << id << " should be off";
   for (const CommandRow& row : table.Rows())
     for (CommandRule rule : GetParam().offRules)
-      if (row.rule == rule) EXPECT_FALSE(EvaluateRule(row.rule, f).enabled) << row.id << " should be off";
+      if (row.rule == rule) {
+        EXPECT_FALSE(EvaluateRule(row.rule, f).enabled) << row.id << " should be off";
+      }
 }
 
 const MenuCase kMenuCases[] = {

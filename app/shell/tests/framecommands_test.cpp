@@ -479,7 +479,9 @@ TEST_P(FactoryCommands, CallTheirFactory) {
   frame_->RunCommand(c.command);
   ASSERT_FALSE(calls_.empty());
   EXPECT_EQ(calls_.front(), c.call);
-  if (!c.leftTab.empty()) EXPECT_EQ(LeftTabs().back(), c.leftTab);
+  if (!c.leftTab.empty()) {
+    EXPECT_EQ(LeftTabs().back(), c.leftTab);
+  }
 }
 
 const FactoryCase kFactoryCases[] = {

@@ -311,7 +311,9 @@ TEST_P(BookmarkViewer, ExitCodesDecideWhetherTheDocumentOpensToo) {
   QTest::qWait(200);
   EXPECT_EQ(ReadLines(Opened()), GetParam().documentOpened ? Lines{document} : Lines{});
   EXPECT_EQ(boxes_.Texts(), GetParam().message713 ? Lines{"Failed to goto bookmark."} : Lines{});
-  if (std::string(GetParam().name) == "OutlivesTheLimit") EXPECT_FALSE(debug_.Containing("CODE Store ERROR 2 258").empty());
+  if (std::string(GetParam().name) == "OutlivesTheLimit") {
+    EXPECT_FALSE(debug_.Containing("CODE Store ERROR 2 258").empty());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, BookmarkViewer,

@@ -22,6 +22,7 @@
 #include "shell/qtapartment.h"
 #include "testsupport/pgserver.h"
 #include "testsupport/sandbox.h"
+#include "frametesting.h"
 
 namespace dorvane {
 namespace {
@@ -46,12 +47,7 @@ class ProjectLifeTest : public ::testing::Test {
       return std::make_unique<SheetProperty>("Requirements", "", std::move(list), kListPage);
     };
     registry_.pages.projectOptions = [this](CMainFrame&, int page) { optionsPage_ = page; };
-    CMainFrame::Services s;
-    s.session = &session_;
-    s.data = data_.get();
-    s.registry = &registry_;
-    s.programFolder = "/opt/dorvane/";
-    s.publishWindow = false;
+    auto s = dorvane::testing::TestFrameServices(session_, *data_, registry_);
     s.openProject = [this](const std::string& text, bool) {
       opened_.push_back(text);
       bool ok = data_->Open(text, false);

@@ -24,6 +24,7 @@
 #include "testsupport/figures.h"
 #include "testsupport/sandbox.h"
 #include "trees/projectview.h"
+#include "frametesting.h"
 
 namespace {
 
@@ -64,12 +65,7 @@ struct Program {
     } else {
       data = std::make_unique<dorvane::CDorvaneData>(session);
       data->LoadAppSettings();
-      dorvane::CMainFrame::Services s;
-      s.session = &session;
-      s.data = data.get();
-      s.registry = &registry;
-      s.programFolder = "/opt/dorvane/";
-      s.publishWindow = false;
+      auto s = dorvane::testing::TestFrameServices(session, *data, registry);
       frame = std::make_unique<dorvane::CMainFrame>(std::move(s));
     }
     if (!frame->OpenProject(path, false)) std::fprintf(stderr, "open failed: %s\n", path.c_str());

@@ -22,6 +22,7 @@
 #include "trees/attributetree.h"
 #include "trees/relationshiptree.h"
 #include "trees/sidetreeregistration.h"
+#include "frametesting.h"
 
 namespace {
 
@@ -115,12 +116,7 @@ int main(int argc, char** argv) {
   data->LoadAppSettings();
   dorvane::ProgramRegistry registry;
   dorvane::RegisterSideTrees(registry);
-  dorvane::CMainFrame::Services s;
-  s.session = &session;
-  s.data = data.get();
-  s.registry = &registry;
-  s.programFolder = "/opt/dorvane/";
-  s.publishWindow = false;
+  auto s = dorvane::testing::TestFrameServices(session, *data, registry);
   auto frame = std::make_unique<dorvane::CMainFrame>(std::move(s));
   if (!frame->OpenProject(path, false)) {
     std::fprintf(stderr, "open failed\n");

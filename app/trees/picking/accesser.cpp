@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "shell/tracelog.h"
+#include "platform/text/utf.h"
 
 namespace dorvane {
 
@@ -55,12 +56,6 @@ constexpr const char* kExtendedMarker = "KDGDgm=Extended::";
 constexpr const char* kServerSeparator = " --- ";
 constexpr const char* kConnectKey = "Connect=";
 
-bool EndsWithNoCase(const std::string& text, const std::string& end) {
-  if (text.size() < end.size()) return false;
-  return std::equal(end.begin(), end.end(), text.end() - static_cast<std::ptrdiff_t>(end.size()),
-                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); });
-}
-
 std::string TextOf(const DbStatement& s, int column) { return s.IsNull(column) ? std::string() : s.Text(column); }
 
 // Runs a statement with its parameter and hands every row to the reader.
@@ -80,7 +75,7 @@ CAccesser::CAccesser(Opener opener, ReferenceResolver resolver)
 CAccesser::~CAccesser() = default;
 
 bool CAccesser::IsSqliteProject(const std::string& projectString) {
-  return EndsWithNoCase(projectString, ".qtlx") || EndsWithNoCase(projectString, ".qtl");
+  return valdo::text::EndsWithNoCase(projectString, ".qtlx") || valdo::text::EndsWithNoCase(projectString, ".qtl");
 }
 
 std::string CAccesser::JetConnectionString(const std::string& path) {

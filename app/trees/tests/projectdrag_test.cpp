@@ -282,7 +282,9 @@ TEST_F(ProjectDragTest, MovesIntoTheTrashSendKind5ParentFirstAndOutOfItKind4) {
   EXPECT_EQ(recorder_->seen.front(), std::make_pair(4, subA));
   for (const auto& [kind, handle] : recorder_->seen) {
     EXPECT_EQ(kind, 4);
-    if (handle != subA) EXPECT_EQ(ParentOf(handle), subA);
+    if (handle != subA) {
+      EXPECT_EQ(ParentOf(handle), subA);
+    }
   }
 
   // A refused move: 197 followed by the library's reason, nothing sent.

@@ -118,14 +118,14 @@ TEST_F(ProjectTreeCommandsTest, PopupsAndTheirGraying) {
     TreeMenuContext context;
     const char* layout;
   } rows[] = {
-      {"package", {N::Package}, plain,
+      {"package", {.kind = N::Package}, plain,
        "32846 32933 - 32836 [New Requirement: 30030 30031] - 32789 - 32915 32916 - 32821 32822 - 32848"},
-      {"package, locks and ID sort", {N::Package}, lockAndSort,
+      {"package, locks and ID sort", {.kind = N::Package}, lockAndSort,
        "32846 32977 32933 - 32836 [New Requirement: 30030 30031] - 32789 - 32915 32916 - ~32821 ~32822 - 32848"},
       {"trash package", {.kind = N::Package, .isTrashPackage = true}, plain, "32789 - 32874"},
       {"package in the trash", {.kind = N::Package, .inTrash = true}, plain, "32789 - 32874"},
       {"requirement in the trash", {.kind = N::Requirement, .inTrash = true}, plain, "32806"},
-      {"requirement", {N::Requirement}, plain,
+      {"requirement", {.kind = N::Requirement}, plain,
        "32806 32974 - 32836 [New Requirement: 30030 30031] 32801 - 32789 32843 32844 32810 - 32915 32916 - 32821 "
        "32822 - 32859 32780"},
       {"change item, three panes", {.kind = N::Requirement, .isChange = true}, {.threePane = true},
@@ -134,7 +134,7 @@ TEST_F(ProjectTreeCommandsTest, PopupsAndTheirGraying) {
       {"not approved", {.kind = N::Requirement, .isApproved = false}, plain,
        "32806 32974 - 32836 [New Requirement: 30030 30031] ~32801 - 32789 32843 32844 32810 - 32915 32916 - 32821 "
        "32822 - 32859 32780"},
-      {"read-only package", {N::Package}, {.readOnly = true},
+      {"read-only package", {.kind = N::Package}, {.readOnly = true},
        "32846 32933 - ~32836 [New Requirement: ~30030 ~30031] - 32789 - 32915 32916 - 32821 32822 - ~32848"},
       {"preset category", {.kind = N::Package, .presetCategory = "Quality"}, plain,
        "32846 32933 - 32836 30031 - 32789 - 32915 32916 - 32821 32822 - 32848"},
@@ -150,13 +150,13 @@ TEST_F(ProjectTreeCommandsTest, PopupsAndTheirGraying) {
 
   // One category: the plain item stays and Change Category goes.
   data_->m_aCategoryNames = {"Functional"};
-  EXPECT_EQ(Menu({N::Requirement}, plain),
+  EXPECT_EQ(Menu({.kind = N::Requirement}, plain),
             "32806 - 32836 32800 32801 - 32789 32843 32844 32810 - 32915 32916 - 32821 32822 - 32859 32780");
   // Sixteen categories: 15 New commands, and a preset of index 15 keeps 32800.
   data_->m_aCategoryNames.clear();
   for (int i = 0; i < 16; ++i) data_->m_aCategoryNames.push_back("C" + std::to_string(i));
   valdo::ui::CommandMenu many;
-  ProjectTreeMenus::Build(many, {N::Package}, plain, *data_);
+  ProjectTreeMenus::Build(many, {.kind = N::Package}, plain, *data_);
   EXPECT_EQ(many.SubMenu(4)->ItemCount(), 15);
   EXPECT_EQ(Menu({.kind = N::Package, .presetCategory = "C15"}, plain),
             "32846 32933 - 32836 32800 - 32789 - 32915 32916 - 32821 32822 - 32848");
@@ -164,13 +164,13 @@ TEST_F(ProjectTreeCommandsTest, PopupsAndTheirGraying) {
 
 TEST_F(ProjectTreeCommandsTest, NewRuleAndItsCache) {
   const TreeMenuContext shown{.trashShown = true}, hidden{};
-  EXPECT_FALSE(ProjectTreeMenus::NewEnabled({N::Package}, {.readOnly = true}));
-  EXPECT_FALSE(ProjectTreeMenus::NewEnabled({N::None}, hidden));
+  EXPECT_FALSE(ProjectTreeMenus::NewEnabled({.kind = N::Package}, {.readOnly = true}));
+  EXPECT_FALSE(ProjectTreeMenus::NewEnabled({.kind = N::None}, hidden));
   EXPECT_TRUE(ProjectTreeMenus::NewEnabled({.kind = N::Requirement, .inTrash = true}, hidden));
   EXPECT_FALSE(ProjectTreeMenus::NewEnabled({.kind = N::Requirement, .inTrash = true}, shown));
   EXPECT_FALSE(ProjectTreeMenus::NewEnabled({.kind = N::Requirement, .isChange = true}, shown));
   EXPECT_FALSE(ProjectTreeMenus::NewEnabled({.kind = N::Package, .isTrashPackage = true}, shown));
-  EXPECT_TRUE(ProjectTreeMenus::NewEnabled({N::Package}, shown));
+  EXPECT_TRUE(ProjectTreeMenus::NewEnabled({.kind = N::Package}, shown));
 
   NewEnableCache cache;
   cache.Put(7, true);

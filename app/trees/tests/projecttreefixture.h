@@ -21,6 +21,7 @@
 #include "tessaly/requirement.h"
 #include "testsupport/sandbox.h"
 #include "trees/projectview.h"
+#include "frametesting.h"
 
 namespace dorvane {
 
@@ -45,12 +46,7 @@ class ProjectTreeTest : public ::testing::Test {
     data_->LoadAppSettings();
     AddShellCommandRows(registry_.commands);
     RegisterProjectTree(registry_);
-    CMainFrame::Services s;
-    s.session = &session_;
-    s.data = data_.get();
-    s.registry = &registry_;
-    s.programFolder = "/opt/dorvane/";
-    s.publishWindow = false;
+    auto s = dorvane::testing::TestFrameServices(session_, *data_, registry_);
     s.openProject = [this](const std::string& text, bool) {
       bool ok = data_->Open(text, false);
       if (ok)

@@ -24,6 +24,7 @@
 #include "trees/customtreedialog.h"
 #include "trees/relationshiptree.h"
 #include "trees/sidetreeregistration.h"
+#include "frametesting.h"
 
 namespace dorvane {
 namespace {
@@ -53,15 +54,7 @@ class SideTreesTest : public ::testing::Test {
     AddShellCommandRows(registry_.commands);
     RegisterMainCommands(registry_);
     RegisterSideTrees(registry_);
-    CMainFrame::Services s;
-    s.session = &session_;
-    s.data = data_.get();
-    s.registry = &registry_;
-    s.programFolder = "/opt/dorvane/";
-    s.publishWindow = false;
-    s.openProject = [this](const std::string& text, bool) { return data_->Open(text, false); };
-    s.closeProject = [this] { data_->CloseProject(); };
-    frame_ = std::make_unique<CMainFrame>(std::move(s));
+    frame_ = dorvane::testing::NewTestFrame(session_, *data_, registry_);
   }
   void TearDown() override {
     frame_.reset();

@@ -33,6 +33,8 @@ enum ObjectType : int32_t {
 };
 
 inline constexpr int32_t kObjectTypeMask = 0x7F000000;
+// The object type (an ObjectType value) a handle carries in its high bits.
+inline constexpr int32_t ObjectTypeOf(int32_t handle) { return handle & kObjectTypeMask; }
 
 enum ObjectStatus : int32_t {
   StatusDelete = 1,

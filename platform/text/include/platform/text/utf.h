@@ -33,6 +33,7 @@ unsigned AnsiCodePage();
 
 // Case-insensitive comparison for ASCII letters only, as names of keys and members compare.
 bool EqualsNoCase(std::string_view a, std::string_view b);
+bool EndsWithNoCase(std::string_view text, std::string_view end);
 std::string ToLowerAscii(std::string_view s);
 std::string ToUpperAscii(std::string_view s);
 

@@ -42,7 +42,7 @@ struct TreeNodeFacts {
   bool isChange = false;
   bool isApproved = true;
   // A package's preset requirement category ("" or "#NonSpecify": none).
-  std::string presetCategory;
+  std::string presetCategory{};
 };
 
 struct TreeMenuContext {

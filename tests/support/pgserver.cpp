@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -163,7 +164,9 @@ PgServer::PgServer() : bin_(FindServerPrograms()), owner_(::getpid()) {
         << "local all " << kPasswordUser << " scram-sha-256\n";
   }
   Start();
-  Run(std::string("create role ") + kPasswordUser + " login password '" + kPasswordUserPassword + "'");
+  std::ostringstream role;
+  role << "create role " << kPasswordUser << " login password '" << kPasswordUserPassword << "'";
+  Run(role.str());
 }
 
 void PgServer::Start() {

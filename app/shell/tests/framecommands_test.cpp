@@ -452,7 +452,7 @@ class FactoryCommands : public FrameCommands, public ::testing::WithParamInterfa
     f.listExchange = [this](CMainFrame&, ListExchange mode) {
       calls_.push_back("exchange " + std::to_string(static_cast<int>(mode)));
     };
-    f.relationshipMap = [this](CMainFrame& frame, int32_t r) {
+    f.relationshipMap = [this](CMainFrame&, int32_t r) {
       calls_.push_back(std::string("map ") + (r == Req(0) ? "selected" : "other"));
     };
     f.searchTreeList = [this](CMainFrame&, int32_t item) -> std::unique_ptr<ListProvider> {

@@ -153,10 +153,11 @@ TEST_P(ReportKeySortTest, KeysSortAsTheCellsCompare) {
     EXPECT_EQ(compares, 0);
   else
     EXPECT_GT(compares, 0);
-  if (c.byPrefixes)
+  if (c.byPrefixes) {
     EXPECT_EQ(gUnequalKeyCompares, 0);
-  else if (c.sortsByKeys)
+  } else if (c.sortsByKeys) {
     EXPECT_GT(gUnequalKeyCompares, 0);
+  }
 }
 
 constexpr auto kBy = ByDifference;

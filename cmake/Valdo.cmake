@@ -10,7 +10,7 @@
 #   plain   the standard library and the component layer (platform/com)      libraries, programs
 #   test    plain + GoogleTest and GoogleMock            valdo_add_test's default
 #   qt      plain + Qt Core, Gui and Widgets              Qt libraries and programs
-#   qttest  qt + GoogleTest, GoogleMock (and Qt Test when found)   tests of widgets
+#   qttest  qt + GoogleTest and GoogleMock                       tests of widgets
 # A benchmark that links Qt or a UI kit and names no kind gets the qt kind; such a test, none.
 # A target declared with a helper below gets them at once; any other target of ours gets them
 # at the end of its folder or of the configuration (valdo_defaults_everywhere), with
@@ -20,8 +20,9 @@
 #   valdo_target_defaults(valdo_ui_grid KIND qt)
 #   valdo_add_test(grid_tests SOURCES ... LIBS valdo_ui_grid KIND qttest)
 # Test programs compile their own code with VALDO_TEST_OPTIMIZATION (-O0 by default): half of
-# their compile time is code generation that a test run never pays back. What they test is the
-# libraries, compiled as the build type says.
+# their compile time is code generation that a test run never pays back; and with
+# VALDO_TEST_DEBUG_INFO (-g1 by default: line tables, enough for a failing test's backtrace,
+# 15% less compile time than -g). What they test is the libraries, compiled as the build type says.
 # Sources of one unity batch share a translation unit: file-local names (anonymous namespaces,
 # static functions, using-directives, macros) must not collide across a target's files; rename
 # them rather than leaving the target out. Where that cannot be, NO_UNITY keeps the target's
@@ -32,6 +33,7 @@ option(VALDO_PCH "Precompiled headers, one per kind of target" ON)
 option(VALDO_UNITY "Unity builds of our targets" ON)
 set(VALDO_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
 set(VALDO_TEST_OPTIMIZATION "-O0" CACHE STRING "Optimisation of the test programs' own code")
+set(VALDO_TEST_DEBUG_INFO "-g1" CACHE STRING "Debug information of the test programs' own code")
 # A precompiled header that cannot be used is silently parsed again: make that a warning.
 add_compile_options(-Winvalid-pch)
 # The LLVM linker links the test programs two to three times faster than the default one; a
@@ -54,17 +56,31 @@ foreach(h hresult guid unknown idispatch variant error dispatch factory)
 endforeach()
 set(_valdo_pch_plain ${_valdo_pch_std} ${_valdo_pch_com})
 set(_valdo_pch_test ${_valdo_pch_plain} <gtest/gtest.h> <gmock/gmock.h>)
-set(_valdo_pch_qt ${_valdo_pch_plain} <QtCore> <QtGui> <QtWidgets>)
+# The Qt headers that many of our files include, not the whole modules: a header precompiled
+# from <QtWidgets> is 390 MB, and mapping it costs a unit more than parsing what it uses.
+set(_valdo_pch_qt_headers
+  <QApplication> <QPushButton> <QLabel> <QLineEdit> <QVBoxLayout> <QCheckBox> <QComboBox>
+  <QGridLayout> <QString> <QDialog> <QTreeWidget> <QTimer> <QMenu> <QHBoxLayout> <QHeaderView>
+  <QWidget> <QPainter> <QKeyEvent> <QAction> <QLocale> <QGuiApplication> <QColor> <QImage>
+  <QGroupBox> <QFont> <QDateTime> <QMouseEvent> <QStyledItemDelegate> <QStyle> <QRadioButton>
+  <QPlainTextEdit> <QListWidget> <QPointer> <QToolBar> <QTabBar> <QPalette> <QIcon> <QFileDialog>
+  <QDialogButtonBox> <QTreeView> <QEvent> <QDateTimeEdit> <QCursor> <QClipboard> <QStringList>
+  <QStandardItemModel> <QCoreApplication> <QContextMenuEvent> <QSize> <QObject> <QMimeData>
+  <QFormLayout> <QElapsedTimer> <QAbstractTableModel> <QTextTable> <QTextList> <QTextCursor>
+  <QTableView> <QScrollBar> <QPoint> <QMenuBar> <QDateEdit> <QWindow> <QStatusBar> <QSplitter>
+  <QRegularExpressionValidator> <QMainWindow> <QDropEvent> <QDate> <QCloseEvent> <QAbstractButton>
+  <QUrl> <QToolButton> <QTextFrame> <QTextDocument> <QTextBlock> <QStylePainter> <QRect> <QPixmap>
+  <QFontMetrics> <QFocusEvent> <QDir> <QColorDialog> <QAbstractItemModel>)
+set(_valdo_pch_qt ${_valdo_pch_plain} ${_valdo_pch_qt_headers})
+# Qt Test stays out: it defines its source and build folders per target.
 set(_valdo_pch_qttest ${_valdo_pch_qt} <gtest/gtest.h> <gmock/gmock.h>)
 
 # The target holding the precompiled header of a kind, created on first use. Programs are
 # compiled as position-independent executables and libraries as position-independent code; a
 # header precompiled for one cannot serve the other, so each kind has one host of each.
-# (Qt makes every user compile with -fPIC, so Qt kinds need one host.)
+# (Qt adds -fPIC after the -fPIE of a program; the program's host sees the same two.)
 function(_valdo_pch_host out kind type)
-  if(kind MATCHES "^qt")
-    set(pic lib)
-  elseif(type STREQUAL "EXECUTABLE")
+  if(type STREQUAL "EXECUTABLE")
     set(pic exe)
   else()
     set(pic lib)
@@ -84,15 +100,10 @@ function(_valdo_pch_host out kind type)
       target_link_libraries(${host} PRIVATE Qt6::Widgets)
     elseif(kind STREQUAL "qttest")
       target_link_libraries(${host} PRIVATE Qt6::Widgets)
-      # Qt Test joins where the first test of widgets has found it.
-      if(TARGET Qt6::Test)
-        target_link_libraries(${host} PRIVATE Qt6::Test)
-        target_precompile_headers(${host} PRIVATE <QtTest>)
-      endif()
     endif()
     # The header must be compiled as its users are (GCC refuses it when __OPTIMIZE__ differs).
-    if(kind MATCHES "test$" AND VALDO_TEST_OPTIMIZATION)
-      target_compile_options(${host} PRIVATE ${VALDO_TEST_OPTIMIZATION})
+    if(kind MATCHES "test$")
+      target_compile_options(${host} PRIVATE ${VALDO_TEST_OPTIMIZATION} ${VALDO_TEST_DEBUG_INFO})
     endif()
     if(pic STREQUAL "exe")
       set_target_properties(${host} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
@@ -114,8 +125,8 @@ function(valdo_target_defaults target)
   endif()
   get_target_property(type ${target} TYPE)
   set_target_properties(${target} PROPERTIES VALDO_DEFAULTS ${D_KIND})
-  if(D_KIND MATCHES "test$" AND VALDO_TEST_OPTIMIZATION)
-    target_compile_options(${target} PRIVATE ${VALDO_TEST_OPTIMIZATION})
+  if(D_KIND MATCHES "test$")
+    target_compile_options(${target} PRIVATE ${VALDO_TEST_OPTIMIZATION} ${VALDO_TEST_DEBUG_INFO})
   endif()
   if(VALDO_PCH AND NOT D_NO_PCH)
     _valdo_pch_host(host ${D_KIND} ${type})
@@ -176,19 +187,28 @@ function(valdo_add_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} valdo_testmain)
   if(NOT T_KIND)
     set(T_KIND test)
-    # Qt compiles its users as position-independent code, and Qt Test defines a macro per
-    # folder, so neither shared header fits them: such tests are only batched.
+    # Qt compiles its users as position-independent code: the test header does not fit them.
     _valdo_links_qt(qt ${T_LIBS})
-    if(qt)
+    if(qt AND TARGET Qt6::Widgets)
+      # The shared Qt header holds Qt Widgets: its users must see what it saw.
+      target_link_libraries(${name} PRIVATE Qt6::Widgets)
+      set(T_KIND qttest)
+    elseif(qt)
       set(T_NO_PCH TRUE)
     endif()
   endif()
   _valdo_defaults_args(opts T)
   valdo_target_defaults(${name} ${opts})
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "${T_ENVIRONMENT}" TIMEOUT 120)
+  # An empty value would shift the pairs of names and values.
+  set(properties TIMEOUT 120 FIXTURES_REQUIRED valdo_pgserver)
+  if(T_ENVIRONMENT)
+    list(APPEND properties ENVIRONMENT "${T_ENVIRONMENT}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
 endfunction()
+
+# The file naming the folder of the test run's shared database server (tests/support).
+set(VALDO_TEST_PGSERVER_FILE "${PROJECT_BINARY_DIR}/pgserver.dir")
 
 # valdo_module_exports(<target>)
 # A loadable module exports only its entry points (cmake/modules.map).
@@ -219,7 +239,10 @@ function(valdo_add_server name)
 endfunction()
 
 # valdo_add_benchmark(<name> SOURCES <files...> [LIBS <targets...>] [KIND ...] [NO_UNITY] [NO_PCH])
-# A benchmark program: prints figures, never part of ctest.
+# A benchmark program: prints figures, never part of ctest. Built on demand (scripts/bench builds
+# the ones it runs; they are 7% of a fresh build), or with the rest under
+# -DVALDO_BUILD_BENCHMARKS=ON.
+option(VALDO_BUILD_BENCHMARKS "Build the benchmark programs with the default target" OFF)
 function(valdo_add_benchmark name)
   cmake_parse_arguments(B "NO_UNITY;NO_PCH" "KIND" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${B_SOURCES})
@@ -233,6 +256,9 @@ function(valdo_add_benchmark name)
   valdo_target_defaults(${name} ${opts})
   target_link_libraries(${name} PRIVATE ${B_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
+  if(NOT VALDO_BUILD_BENCHMARKS)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
 endfunction()
 
 # valdo_defaults_everywhere([<directory>])

@@ -11,7 +11,12 @@ namespace {
 namespace registry = valdo::win::registry;
 using valdo::win::Hive;
 
-std::string SectionKey(std::string_view section) { return std::string(kProfileRoot) + "\\" + std::string(section); }
+std::string SectionKey(std::string_view section) {
+  std::string key(kProfileRoot);
+  key += '\\';
+  key += section;
+  return key;
+}
 
 }  // namespace
 

@@ -74,6 +74,7 @@ TEST(ServerRepository, AnUnreachableServerOrADatabaseWithoutAProjectIsNamedNever
 }
 
 TEST(ServerRepository, AServerStoppedDuringASaveLosesNothingAndTheProgramGoesOn) {
+  PgServer::StartOwn();  // it stops its server
   PgServer& pg = PgServer::Get();
   storage::FixtureProject fixture;
   const std::string location = NewFixtureOn(Backend::Server, "stopped", {.packages = 1, .requirements = 3}, &fixture);

@@ -79,7 +79,13 @@ pid_t Spawn(const RunAs& as, const std::vector<std::string>& args, const std::st
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     if (as.drop && (::setgid(as.gid) != 0 || ::setuid(as.uid) != 0)) _exit(126);
-    if (dieWithUs) ::prctl(PR_SET_PDEATHSIG, SIGQUIT);
+    if (dieWithUs) {
+      ::prctl(PR_SET_PDEATHSIG, SIGQUIT);
+    } else {
+      // Nothing of the caller's session may hold it or wait for it.
+      ::setsid();
+      if (int null = ::open("/dev/null", O_RDONLY); null >= 0) ::dup2(null, 0);
+    }
     FILE* out = std::fopen(log.c_str(), "a");
     if (out) {
       ::dup2(fileno(out), 1);
@@ -102,6 +108,22 @@ std::string Tail(const std::string& path) {
 
 std::string ConnInfo(const std::string& dir, const std::string& database) {
   return "host=" + dir + " dbname=" + database + " user=" + PgServer::kTrustedUser + " connect_timeout=5";
+}
+
+bool g_startOwn = false;
+bool g_given = false;
+
+// The folder of the run's shared server, when one answers.
+std::string SharedServerDir() {
+#ifdef VALDO_TEST_PGSERVER_FILE
+  std::ifstream in(VALDO_TEST_PGSERVER_FILE);
+  std::string dir;
+  if (!std::getline(in, dir) || dir.empty()) return {};
+  if (PQping(ConnInfo(dir, "postgres").c_str()) != PQPING_OK) return {};
+  return dir;
+#else
+  return {};
+#endif
 }
 
 
@@ -146,11 +168,40 @@ void CopyTemplate(const std::string& bin, const RunAs& as, const std::string& di
 }  // namespace
 
 PgServer& PgServer::Get() {
-  static std::unique_ptr<PgServer> server(new PgServer());
+  static std::unique_ptr<PgServer> server = [] {
+    g_given = true;
+    if (!g_startOwn) {
+      if (std::string dir = SharedServerDir(); !dir.empty()) return std::unique_ptr<PgServer>(new PgServer(dir));
+    }
+    return std::unique_ptr<PgServer>(new PgServer(false));
+  }();
   return *server;
 }
 
-PgServer::PgServer() : bin_(FindServerPrograms()), owner_(::getpid()) {
+void PgServer::StartOwn() {
+  if (g_given) throw std::logic_error("PgServer::StartOwn() must come before the first PgServer::Get()");
+  g_startOwn = true;
+}
+
+std::string PgServer::Launch() {
+  PgServer server(true);
+  server.owner_ = 0;  // it outlives us
+  return server.dir_;
+}
+
+void PgServer::Shutdown(const std::string& dir) {
+  std::ifstream pidFile(dir + "/data/postmaster.pid");
+  pid_t pid = 0;
+  if (pidFile >> pid && pid > 0 && ::kill(pid, SIGINT) == 0) {
+    for (int i = 0; i < 600 && ::kill(pid, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
+PgServer::PgServer(std::string sharedDir) : dir_(std::move(sharedDir)), shared_(true), owner_(::getpid()) {}
+
+PgServer::PgServer(bool detached) : bin_(FindServerPrograms()), detached_(detached), owner_(::getpid()) {
   RunAs as = ServerUser();
   std::string tmpl = "/tmp/tlpg-XXXXXX";
   if (!::mkdtemp(tmpl.data())) throw std::runtime_error("cannot create the test server's folder");
@@ -170,12 +221,14 @@ PgServer::PgServer() : bin_(FindServerPrograms()), owner_(::getpid()) {
 }
 
 void PgServer::Start() {
+  if (shared_) throw std::logic_error("the test run's shared server cannot be restarted: call PgServer::StartOwn()");
   RunAs as = ServerUser();
   const std::string log = dir_ + "/server.log";
   pid_ = Spawn(as,
                {bin_ + "/postgres", "-D", dir_ + "/data", "-k", dir_, "-c", "listen_addresses=", "-c", "fsync=off",
-                "-c", "full_page_writes=off", "-c", "synchronous_commit=off", "-c", "max_connections=60"},
-               log, true);
+                "-c", "full_page_writes=off", "-c", "synchronous_commit=off", "-c",
+                detached_ ? "max_connections=300" : "max_connections=60"},
+               log, !detached_);
   const std::string info = ConnInfo(dir_, "postgres");
   for (int i = 0; i < 300; ++i) {
     if (PQping(info.c_str()) == PQPING_OK) return;
@@ -190,6 +243,7 @@ void PgServer::Start() {
 }
 
 void PgServer::Stop() {
+  if (shared_) throw std::logic_error("the test run's shared server cannot be stopped: call PgServer::StartOwn()");
   if (pid_ <= 0) return;
   ::kill(pid_, SIGINT);
   int status = 0;
@@ -200,6 +254,16 @@ void PgServer::Stop() {
 PgServer::~PgServer() {
   // A forked child that exits leaves the server to the process that started it.
   if (::getpid() != owner_) return;
+  if (shared_) {
+    for (const std::string& name : databases_) {
+      try {
+        Run("drop database if exists " + name + " with (force)");
+      } catch (const std::exception&) {
+        // The run's clean-up removes the whole server.
+      }
+    }
+    return;
+  }
   if (pid_ > 0) {
     ::kill(pid_, SIGQUIT);
     int status = 0;
@@ -232,6 +296,7 @@ std::string PgServer::NewDatabase(const std::string& hint, const std::string& ow
   for (char c : hint) name += std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c)) : '_';
   name = name.substr(0, 60);
   Run("create database " + name + " owner " + owner);
+  databases_.push_back(name);
   return name;
 }
 

@@ -20,7 +20,12 @@ std::string WidthKey(int32_t id) {
   return key;
 }
 
-std::string SettingsKey() { return std::string(kProfileRoot) + "\\" + kSettingsSection; }
+std::string SettingsKey() {
+  std::string key(kProfileRoot);
+  key += '\\';
+  key += kSettingsSection;
+  return key;
+}
 
 }  // namespace
 

@@ -152,7 +152,10 @@ std::string CAttributeListRequirementFactory::GetSettingKey(const ListName& list
   const std::string& name = listName.Text();
   if (name.empty() || name == ResourceString(455) || name == "default" || name == "#LocalSetting")
     return kRequirementListKey;
-  return std::string(kRequirementListKey) + "_" + name;
+  std::string key(kRequirementListKey);
+  key += '_';
+  key += name;
+  return key;
 }
 
 std::unique_ptr<CAttributeList> CAttributeListRequirementFactory::GetVisibleItems(const ListName& listName) const {

@@ -1,13 +1,17 @@
-// A throw-away PostgreSQL server for the tests of one process.
+// A throw-away PostgreSQL server for the tests.
 //
-// Started on first use: initdb into a fresh folder, the server listening only on a Unix socket
-// in that folder (no TCP port), with trust for the test user alone and a password for the
-// second user; it dies with the test process. When the server programs are not installed the
+// Under ctest every test process uses the one server of the run (started by the set-up test
+// pgserver_up, stopped by pgserver_down): a database per test, dropped when the process ends.
+// Elsewhere, or when that server does not answer, a process starts its own on first use: initdb
+// into a fresh folder (copied from a template made once per machine), the server listening only
+// on a Unix socket in that folder (no TCP port), trust for the test user alone and a password for
+// the second user; it dies with the test process. When the server programs are not installed the
 // first use throws, and the test fails with the reason: the tests that need a server never pass
 // without one.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace valdo::testsupport {
 
@@ -18,8 +22,16 @@ class PgServer {
   static constexpr const char* kPasswordUser = "dvpass";
   static constexpr const char* kPasswordUserPassword = "pw-Zq81";
 
-  // The server of this process, started when called first.
+  // The server of this process: the run's shared one when it answers, else its own.
   static PgServer& Get();
+  // Makes Get() start a server of this process even where a shared one runs: for a test that
+  // stops its server. Call before the first Get().
+  static void StartOwn();
+
+  // For the run's set-up and clean-up: starts a server that outlives this process and returns
+  // its folder; stops such a server and removes its folder.
+  static std::string Launch();
+  static void Shutdown(const std::string& dir);
 
   // The folder of the server's socket (the "Data Source=" of a connection string).
   const std::string& SocketDir() const { return dir_; }
@@ -33,7 +45,8 @@ class PgServer {
   // A new database and its project string (the trusted user).
   std::string NewProject(const std::string& hint);
 
-  // Stops the server (fast shutdown) and starts it again on the same folder.
+  // Stops the server (fast shutdown) and starts it again on the same folder; a server of this
+  // process only.
   void Stop();
   void Start();
 
@@ -43,12 +56,16 @@ class PgServer {
   ~PgServer();
 
  private:
-  PgServer();
+  explicit PgServer(bool detached);
+  explicit PgServer(std::string sharedDir);
   std::string bin_;
   std::string dir_;
+  bool detached_ = false;
+  bool shared_ = false;
   int owner_ = 0;
   int pid_ = 0;
   int counter_ = 0;
+  std::vector<std::string> databases_;
 };
 
 }  // namespace valdo::testsupport

@@ -53,6 +53,9 @@ std::string LastErrorText(sqlite3* db) {
 // takes a file's, so a read-then-write inside it is one step for every other writer.
 constexpr long long kWriterLockKey = 0x544C5131;
 constexpr int kServerConnectSeconds = 10;
+// Writes that wait go out at the latest in exchanges of this many: the server's answers to a
+// pipeline are read only once all of it is sent, so it must stay short enough for the socket.
+constexpr size_t kMaxWaitingWrites = 256;
 
 constexpr Oid kBoolOid = 16, kByteaOid = 17, kInt8Oid = 20, kInt2Oid = 21, kInt4Oid = 23,
               kOidOid = 26, kFloat4Oid = 700, kFloat8Oid = 701, kNumericOid = 1700;
@@ -185,6 +188,10 @@ struct ServerSession {
   // Sends the writes that wait, if any.
   void flush() {
     if (!waiting.empty()) runAfterBegin({});
+  }
+  void wait(std::unique_ptr<ServerStatement> write) {
+    waiting.push_back(std::move(write));
+    if (waiting.size() >= kMaxWaitingWrites) flush();
   }
 
   enum class End { None, Commit, Rollback, RollbackToSavepoint };
@@ -445,7 +452,9 @@ std::unique_ptr<ServerSession> ConnectServer(const ServerAddress& a) {
                                    "application_name", "options"};
   std::vector<const char*> values = {a.host.c_str(), a.database.c_str(), timeout.c_str(), "UTF8",
                                      "tl-repository",
-                                     "-c datestyle=ISO,YMD -c lock_timeout=10000 -c client_min_messages=warning"};
+                                     // The open sorts every tag row of the project: in memory rather than on disk.
+                                     "-c datestyle=ISO,YMD -c lock_timeout=10000 -c client_min_messages=warning "
+                                     "-c work_mem=64MB"};
   if (!a.port.empty()) {
     keys.push_back("port");
     values.push_back(a.port.c_str());
@@ -568,7 +577,7 @@ bool Statement::waitsForNextExchange() const {
 void Statement::run() {
   if (waitsForNextExchange()) {
     ++db_->writes_;
-    db_->server_->waiting.push_back(server_->waiting());
+    db_->server_->wait(server_->waiting());
     return;
   }
   while (step()) {
@@ -583,7 +592,7 @@ void Statement::runChanging(const std::string& whenNone) {
     copy->sql.text = form.sql.text;
     copy->name = form.name;
     copy->whenNone = whenNone;
-    db_->server_->waiting.push_back(std::move(copy));
+    db_->server_->wait(std::move(copy));
     return;
   }
   run();

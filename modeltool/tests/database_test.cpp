@@ -361,6 +361,17 @@ TEST_P(WaitingWriteTest, AFailingWriteFailsTheTransactionAndNothingOfItIsKept) {
   EXPECT_EQ(Marked(), 1) << "the connection is usable after the failures";
 }
 
+// However many writes wait, they go out in exchanges of a bounded size (the answers to one are
+// read only once all of it is sent).
+TEST_P(WaitingWriteTest, ManyWritesGoOutInBoundedExchanges) {
+  const uint64_t before = db_->exchanges();
+  Transaction tx(*db_);
+  for (int i = 0; i < 1000; ++i) Set("one", std::to_string(i).c_str());
+  tx.commit();
+  if (GetParam() == Backend::Server) EXPECT_EQ(db_->exchanges() - before, 4u) << "three full ones, the rest with the commit";
+  EXPECT_EQ(Count(*db_, "select count(*) from t_genopt where \"Option\" = '999'"), 1);
+}
+
 TEST_P(WaitingWriteTest, ARolledBackSavepointUndoesOnlyItsOwnWrites) {
   Transaction tx(*db_);
   Set("one", "outer");

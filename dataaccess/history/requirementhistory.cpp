@@ -45,7 +45,7 @@ std::vector<int32_t> UserAttributeTerms() {
 
 com::ComPtr<_RequirementLogList> Requirement::GetRequirementLogList() {
   auto list = com::MakeCom<RequirementLogList>();
-  if (!list->Initialize(TLAID)) {
+  if (!list->InitializeOver(TLAID, Element)) {
     LastError_.Set(list->GetLastError());
     return {};
   }
@@ -71,8 +71,8 @@ com::ComPtr<RequirementLog> Requirement::GetRevisionDiff(Requirement& stored) {
         entry->AddDifference(term, before, after);
       });
     for (int32_t term : UserAttributeTerms()) compare(term);
+    // A collection reads its rows when it is made.
     com::ComPtr<tool::ICollection> constraints = ToolElement().get_Constraints();
-    constraints->Refresh();
     const int32_t revision = constraints->get_Count() + 2;
     entry->put_Revision(revision);
     entry->put_Name(kEntryNamePrefix + std::to_string(revision));

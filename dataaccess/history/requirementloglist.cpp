@@ -46,7 +46,7 @@ com::ComPtr<_RequirementLog> RequirementLogList::AddNew() {
   return Guard(Handler{"RequirementLogList::AddNew", &LastError_}, com::ComPtr<_RequirementLog>(), [&] {
     auto entry = com::MakeCom<RequirementLog>();
     Entries.push_back(entry);
-    com::ComPtr<tool::ICollection> constraints = ElementOf(ParentTLAID)->get_Constraints();
+    com::ComPtr<tool::ICollection> constraints = Constraints ? Constraints : ElementOf(ParentTLAID)->get_Constraints();
     auto constraint =
         constraints->AddNew(kEntryNamePrefix + std::to_string(Entries.size()), kConstraintType).As<tool::IConstraint>();
     if (!constraint) Raise(kErrObjectNotSet);
@@ -57,11 +57,14 @@ com::ComPtr<_RequirementLog> RequirementLogList::AddNew() {
   });
 }
 
-bool RequirementLogList::Initialize(int32_t parentTLAID) {
+bool RequirementLogList::Initialize(int32_t parentTLAID) { return InitializeOver(parentTLAID, nullptr); }
+
+bool RequirementLogList::InitializeOver(int32_t parentTLAID, const com::ComPtr<tool::IElement>& held) {
   return Guard(Handler{"RequirementLogList::Initialize", &LastError_}, false, [&] {
     ParentTLAID = parentTLAID;
     Entries.clear();
-    com::ComPtr<tool::IElement> element = ElementOf(parentTLAID);
+    com::ComPtr<tool::IElement> element =
+        held && held->get_ElementID() == ToolKeyOf(parentTLAID) ? held : ElementOf(parentTLAID);
     auto requirement = DataFactory::GetByTLAID(parentTLAID).As<_Requirement>();
     if (!requirement) Raise(kErrObjectNotSet);
     std::string createUser = requirement->get_CreateUser();
@@ -73,12 +76,14 @@ bool RequirementLogList::Initialize(int32_t parentTLAID) {
       creation->put_ModifiedUser(createUser);
       Entries.push_back(std::move(creation));
     }
+    Constraints.Reset();
     com::ComPtr<tool::ICollection> constraints = element->get_Constraints();
     for (int32_t i = 0, n = constraints->get_Count(); i < n; ++i) {
       auto entry = com::MakeCom<RequirementLog>();
       entry->SetAttributes(constraints->GetAt(i).As<tool::IConstraint>());
       Entries.push_back(std::move(entry));
     }
+    Constraints = std::move(constraints);
     LastError_.Clear();
     return true;
   });

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "history/requirementlog.h"
+#include "modeltool/collection.h"
+#include "modeltool/element.h"
 
 namespace tessaly {
 
@@ -19,6 +21,9 @@ class RequirementLogList final : public com::DispatchObject<RequirementLogList, 
   std::string GetLastError() override { return LastError_.Text(); }
   com::ComPtr<_RequirementLog> AddNew() override;
   bool Initialize(int32_t parentTLAID) override;
+  // Initialize over the element object the caller holds already (only its ID and creation
+  // date are read from it).
+  bool InitializeOver(int32_t parentTLAID, const com::ComPtr<valdo::modeltool::IElement>& element);
 
   // Internal to the library: the entry at index, or null.
   RequirementLog* EntryAt(int32_t index) const;
@@ -28,6 +33,9 @@ class RequirementLogList final : public com::DispatchObject<RequirementLogList, 
  private:
   int32_t ParentTLAID = 0;
   std::vector<com::ComPtr<RequirementLog>> Entries;
+  // The element's constraints as Initialize found them: AddNew adds through them, so that a new
+  // entry does not read the element and its constraints again.
+  com::ComPtr<valdo::modeltool::ICollection> Constraints;
   tessaly::LastError LastError_;
 };
 

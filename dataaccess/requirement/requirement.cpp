@@ -342,9 +342,8 @@ int32_t Requirement::GetRequirementCurrentRevision() {
         // The tool's constraint collection answers instead.
       }
     }
-    com::ComPtr<tool::ICollection> constraints = ToolElement().get_Constraints();
-    constraints->Refresh();
-    return constraints->get_Count() + 1;
+    // A collection reads its rows when it is made.
+    return ToolElement().get_Constraints()->get_Count() + 1;
   });
 }
 

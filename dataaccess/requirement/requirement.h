@@ -209,6 +209,11 @@ class Requirement final : public com::DispatchObject<Requirement, _Requirement> 
   // stored yet) and the insert for when the update finds no row.
   std::optional<SqlCommand> TagUpdateCommand(const std::string& objectId, std::string name, const std::string& type,
                                              const std::string& value) const;
+  // One update of the tags whose update is a plain value (not a memo, not the ID), answering the
+  // name of every row it changed; nullopt for a tag that needs an update of its own.
+  std::optional<SqlCommand> PlainTagsUpdateCommand(
+      const std::string& objectId, const std::vector<std::pair<std::string, std::string>>& tags) const;
+  bool IsPlainTagUpdate(const std::string& name, const std::string& type, const std::string& value) const;
   SqlCommand TagInsertCommand(const std::string& objectId, std::string name, const std::string& type,
                               const std::string& value) const;
   void AddTagDirectly(const std::string& name, const std::string& type, const std::string& value);

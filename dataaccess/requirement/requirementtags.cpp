@@ -142,16 +142,38 @@ void Requirement::SaveTagValuesOver(DbConnection& connection) {
     // Every update first, then the inserts of the names no row held: two exchanges on a server
     // however many tags there are.
     const auto& entries = TagCache_->Entries();
+    // On a server each statement is a round of work for it: the plain values go in one update.
+    const bool grouped = connection.OnServer();
     std::vector<SqlCommand> updates;
     std::vector<size_t> updated;
+    std::vector<std::pair<std::string, std::string>> plain;
+    std::vector<size_t> plainAt;
+    std::map<std::string, int> names;
+    for (const auto& entry : entries) ++names[entry.first];
     for (size_t i = 0; i < entries.size(); ++i) {
       const auto& [name, text] = entries[i];
-      if (auto update = TagUpdateCommand(id, name, TagAttribute::GetTagType(name), text)) {
+      const std::string type = TagAttribute::GetTagType(name);
+      if (auto update = TagUpdateCommand(id, name, type, text)) {
+        if (grouped && names[name] == 1 && IsPlainTagUpdate(name, type, text)) {
+          plain.emplace_back(name, text);
+          plainAt.push_back(i);
+          continue;
+        }
         updates.push_back(std::move(*update));
         updated.push_back(i);
       }
     }
     std::vector<bool> stored(entries.size(), false);
+    if (std::optional<SqlCommand> update = PlainTagsUpdateCommand(id, plain)) {
+      std::map<std::string, int> changed;
+      DbConnection::Recordset rows = connection.Open(update->sql, update->params);
+      while (rows.Next()) ++changed[rows.Text(0)];
+      for (size_t k = 0; k < plain.size(); ++k) {
+        const int count = changed[plain[k].first];
+        if (count > 0) stored[plainAt[k]] = true;
+        if (count > 1) duplicates = true;
+      }
+    }
     std::vector<int> counts = connection.ExecuteAll(updates);
     for (size_t i = 0; i < counts.size(); ++i) {
       if (counts[i] > 0) stored[updated[i]] = true;

@@ -42,6 +42,28 @@ std::optional<SqlCommand> Requirement::TagUpdateCommand(const std::string& objec
                     std::move(params)};
 }
 
+bool Requirement::IsPlainTagUpdate(const std::string& name, const std::string& type, const std::string& value) const {
+  return !IsIdName(name) && !IsMemo(name, type, value);
+}
+
+std::optional<SqlCommand> Requirement::PlainTagsUpdateCommand(
+    const std::string& objectId, const std::vector<std::pair<std::string, std::string>>& tags) const {
+  if (tags.empty()) return std::nullopt;
+  const std::string q = GlobalFunctions::QuoteColumnName("Value");
+  std::string rows;
+  SqlParams params;
+  for (const auto& [name, value] : tags) {
+    rows += rows.empty() ? "select ? as property, ? as value" : " union all select ?, ?";
+    params.emplace_back(name);
+    params.emplace_back(value);
+  }
+  // An empty value is stored as NULL, as the update of one tag stores it.
+  return SqlCommand{"update t_objectproperties set " + q + " = nullif(v.value, '') from (" + rows +
+                        ") as v where t_objectproperties.Object_ID = " + objectId +
+                        " and t_objectproperties.Property = v.property returning t_objectproperties.Property",
+                    std::move(params)};
+}
+
 SqlCommand Requirement::TagInsertCommand(const std::string& objectId, std::string name, const std::string& type,
                                          const std::string& value) const {
   if (IsIdName(name)) name = "id";

@@ -384,7 +384,19 @@ class Collection final : public ToolObject<Collection, ICollection> {
     rows_.clear();
     prefetched_ = false;
     std::vector<Slot> fresh;
-    auto st = project_->database().prepare(spec_->idsSql);
+    Database& db = project_->database();
+    if (spec_->loadAll && db.onServer()) {
+      // The rows come with their positions (both in key order): a walk costs no query more.
+      for (auto& [id, item] : spec_->loadAll(project_, owner_)) {
+        fresh.push_back({id, {}, false});
+        rows_.emplace(id, std::move(item));
+      }
+      slots_ = std::move(fresh);
+      prefetched_ = true;
+      prefetchedAt_ = db.writeCount();
+      return;
+    }
+    auto st = db.prepare(spec_->idsSql);
     if (spec_->hasOwner) st.bind(1, owner_);
     while (st.step()) fresh.push_back({st.int64(0), {}, false});
     slots_ = std::move(fresh);

@@ -67,9 +67,7 @@ class Element final : public ToolObject<Element, IElement>, private RowObject {
         db.prepare("update t_object set Style = ? where Object_ID = ?")
             .bind(1, style)
             .bind(2, row_.id)
-            .run();
-        if (db.changes() == 0)
-          throw com::Error(kToolError, "The element no longer exists in the project.");
+            .runChanging("The element no longer exists in the project.");
       });
     }
     row_.setText(obj::Style, style);

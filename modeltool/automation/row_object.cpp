@@ -87,8 +87,8 @@ bool RowObject::store(const char* source) {
     GuardWrite(*project_, db, guardGuids(db, inserted));
     if (inserted) {
       insertRow(db);
-    } else if (!row_.update(db)) {
-      throw com::Error(kToolError, "The object no longer exists in the project.", source);
+    } else {
+      row_.update(db, "The object no longer exists in the project.");
     }
     afterStore(db, inserted);
     });

@@ -10,6 +10,7 @@ namespace {
 using storage::StorageError;
 
 std::string Policy(Database& db, const char* property) {
+  if (auto known = db.policyInWrite(property)) return *known;
   auto st = db.prepare("select \"Value\" from t_secpolicies where Property = ?");
   st.bind(1, property);
   return st.step() ? st.text(0) : std::string();

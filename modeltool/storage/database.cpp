@@ -53,6 +53,9 @@ std::string LastErrorText(sqlite3* db) {
 // takes a file's, so a read-then-write inside it is one step for every other writer.
 constexpr long long kWriterLockKey = 0x544C5131;
 constexpr int kServerConnectSeconds = 10;
+// Writes that wait go out at the latest in exchanges of this many: the server's answers to a
+// pipeline are read only once all of it is sent, so it must stay short enough for the socket.
+constexpr size_t kMaxWaitingWrites = 256;
 
 constexpr Oid kBoolOid = 16, kByteaOid = 17, kInt8Oid = 20, kInt2Oid = 21, kInt4Oid = 23,
               kOidOid = 26, kFloat4Oid = 700, kFloat8Oid = 701, kNumericOid = 1700;
@@ -70,6 +73,11 @@ struct ServerStatement {
   bool executed = false;
   bool busy = false;
   std::vector<std::string> names;
+  // A write that must change a row: the server refuses it with this text when it changes none.
+  std::string whenNone;
+  // The form of this write that fails on the server when it changes no row (prepared when first
+  // needed).
+  std::unique_ptr<ServerStatement> changing;
 
   ~ServerStatement() { clear(); }
   void clear() {
@@ -84,6 +92,9 @@ struct ServerStatement {
   void execute();
   // Only sends (in a pipeline); take() then keeps the answer that came back for it.
   bool send();
+  // A copy of the statement and its parameters that waits for the next exchange.
+  std::unique_ptr<ServerStatement> waiting() const;
+  ServerStatement& changingForm();
   void take(PGresult* r);
   template <class Call>
   PGresult* withParameters(Call&& call);
@@ -98,15 +109,26 @@ struct ServerSession {
   int changes = 0;
   int nextName = 0;
   std::unordered_map<std::string, std::unique_ptr<ServerStatement>> cache;
+  uint64_t exchanges = 0;
   // A write transaction's begin and writer lock wait for its first statement and go to the
   // server in the same exchange: a round trip less for every write.
   bool beginPending = false;
-  ServerStatement beginStatement, lockStatement;
+  // The writes of a write transaction that nobody waits for: they go with the next statement
+  // whose answer is needed, or with the commit. After a savepoint only its own writes wait.
+  std::vector<std::unique_ptr<ServerStatement>> waiting;
+  ServerStatement beginStatement, lockStatement, commitStatement, policyStatement;
+  // The security policies as the begin of the current write transaction read them, and the
+  // connection's write count then.
+  std::optional<std::unordered_map<std::string, std::string>> policies;
+  uint64_t policiesAt = 0;
+  const uint64_t* writes = nullptr;
 
   ServerSession() {
-    beginStatement.session = lockStatement.session = this;
+    beginStatement.session = lockStatement.session = commitStatement.session = policyStatement.session = this;
+    policyStatement.sql.text = "select Property, Value from t_secpolicies";
     beginStatement.sql.text = "begin";
     lockStatement.sql.text = "select pg_advisory_xact_lock(" + std::to_string(kWriterLockKey) + ")";
+    commitStatement.sql.text = "commit";
   }
   ~ServerSession() {
     cache.clear();
@@ -138,25 +160,80 @@ struct ServerSession {
   }
 
   std::vector<int> runPipelined(const std::vector<ServerStatement*>& statements);
-  // The statements, after a begin that is still to be sent.
+  // The statements, after a begin that is still to be sent and the writes that wait.
   std::vector<int> runAfterBegin(std::vector<ServerStatement*> statements) {
-    if (!beginPending) return runPipelined(statements);
+    if (!beginPending && waiting.empty()) return runPipelined(statements);
+    std::vector<ServerStatement*> all;
+    const bool begins = beginPending;
+    // Every write through the tool's objects first asks the policies: they go with the begin.
+    if (begins) all = {&beginStatement, &lockStatement, &policyStatement};
     beginPending = false;
-    statements.insert(statements.begin(), {&beginStatement, &lockStatement});
-    std::vector<int> counts = runPipelined(statements);
-    counts.erase(counts.begin(), counts.begin() + std::min<size_t>(2, counts.size()));
+    std::vector<std::unique_ptr<ServerStatement>> sent = std::move(waiting);
+    waiting.clear();
+    for (auto& s : sent) all.push_back(s.get());
+    const size_t before = all.size();
+    all.insert(all.end(), statements.begin(), statements.end());
+    std::vector<int> counts = runPipelined(all);
+    if (begins) {
+      ServerStatement& p = policyStatement;
+      policies.emplace();
+      for (int row = 0; row < p.rows; ++row)
+        (*policies)[PQgetvalue(p.result, row, 0)] = PQgetisnull(p.result, row, 1) ? "" : PQgetvalue(p.result, row, 1);
+      p.clear();
+      policiesAt = *writes;
+    }
+    counts.erase(counts.begin(), counts.begin() + std::min(before, counts.size()));
     return counts;
   }
-  // An end of a transaction whose begin was never sent needs neither the begin nor the lock.
-  bool endsPendingBegin(std::string_view sql) {
-    if (!beginPending) return false;
+  // Sends the writes that wait, if any.
+  void flush() {
+    if (!waiting.empty()) runAfterBegin({});
+  }
+  void wait(std::unique_ptr<ServerStatement> write) {
+    waiting.push_back(std::move(write));
+    if (waiting.size() >= kMaxWaitingWrites) flush();
+  }
+
+  enum class End { None, Commit, Rollback, RollbackToSavepoint };
+  static End EndOf(std::string_view sql) {
     while (!sql.empty() && (sql.back() == ';' || sql.back() == ' ')) sql.remove_suffix(1);
     while (!sql.empty() && sql.front() == ' ') sql.remove_prefix(1);
-    for (std::string_view end : {"commit", "rollback", "end", "abort"})
-      if (sql.size() == end.size() && strncasecmp(sql.data(), end.data(), end.size()) == 0) {
+    auto is = [&](std::string_view word) {
+      return sql.size() == word.size() && strncasecmp(sql.data(), word.data(), word.size()) == 0;
+    };
+    if (is("commit") || is("end")) return End::Commit;
+    if (is("rollback") || is("abort")) return End::Rollback;
+    if (sql.size() > 12 && strncasecmp(sql.data(), "rollback to ", 12) == 0) return End::RollbackToSavepoint;
+    return End::None;
+  }
+  // Settles the waiting writes before sql runs; true when sql itself needs no exchange: an end
+  // of a transaction whose begin was never sent, or a commit that went with the waiting writes.
+  bool settledBefore(std::string_view sql) {
+    const End end = EndOf(sql);
+    if (end == End::Commit || end == End::Rollback) policies.reset();
+    switch (end) {
+      case End::Rollback:
+        waiting.clear();
+        if (!beginPending) return false;
         beginPending = false;
         return true;
-      }
+      case End::RollbackToSavepoint:
+        // A savepoint is sent only after every write before it (exec flushes first): what
+        // waits belongs to the savepoint and is undone with it.
+        waiting.clear();
+        return false;
+      case End::Commit:
+        if (!waiting.empty()) {
+          runAfterBegin({&commitStatement});
+          return true;
+        }
+        if (!beginPending) return false;
+        beginPending = false;
+        return true;
+      case End::None:
+        flush();
+        return false;
+    }
     return false;
   }
   std::string withBegin(const std::string& sql) {
@@ -167,14 +244,19 @@ struct ServerSession {
 
   // Runs commands without parameters; throws on failure.
   void exec(const std::string& sql) {
-    if (endsPendingBegin(sql)) return;
+    if (settledBefore(sql)) return;
+    ++exchanges;
     PGresult* r = PQexec(conn, withBegin(sql).c_str());
     ExecStatusType st = PQresultStatus(r);
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) fail(r);
     PQclear(r);
   }
+  // For rollbacks, which drop what waits.
   void execQuietly(const std::string& sql) {
-    if (!endsPendingBegin(sql)) PQclear(PQexec(conn, withBegin(sql).c_str()));
+    try {
+      exec(sql);
+    } catch (const StorageError&) {
+    }
   }
 };
 
@@ -198,15 +280,19 @@ PGresult* ServerStatement::withParameters(Call&& call) {
 }
 
 void ServerStatement::execute() {
-  if (session->endsPendingBegin(sql.text)) {
-    clear();
-    executed = true;
-    return;
+  if (ServerSession::EndOf(sql.text) != ServerSession::End::None) {
+    // An end of a transaction settles what waits, as the same text through exec does.
+    if (session->settledBefore(sql.text)) {
+      clear();
+      executed = true;
+      return;
+    }
   }
-  if (session->beginPending) {
+  if (session->beginPending || !session->waiting.empty()) {
     session->runAfterBegin({this});
     return;
   }
+  ++session->exchanges;
   PGresult* r = withParameters([&](int n, const char* const* pointers, const int* lengths) {
     return name.empty() ? PQexecParams(session->conn, sql.text.c_str(), n, sql.unused.data(), pointers, lengths,
                                        formats.data(), 0)
@@ -226,6 +312,43 @@ bool ServerStatement::send() {
     return nullptr;
   });
   return sent == 1;
+}
+
+std::unique_ptr<ServerStatement> ServerStatement::waiting() const {
+  auto copy = std::make_unique<ServerStatement>();
+  copy->session = session;
+  copy->sql.text = sql.text;
+  copy->sql.parameters = sql.parameters;
+  copy->sql.unused = sql.unused;
+  copy->name = name;
+  copy->values = values;
+  copy->isNull = isNull;
+  copy->formats = formats;
+  copy->whenNone = whenNone;
+  return copy;
+}
+
+// "with c as (<write> returning 1) select 1 / count(*) from c": a division by zero when the
+// write changed nothing, which stops the exchange before the commit that follows it.
+ServerStatement& ServerStatement::changingForm() {
+  if (changing) return *changing;
+  auto form = std::make_unique<ServerStatement>();
+  form->session = session;
+  std::string_view write = sql.text;
+  while (!write.empty() && (write.back() == ';' || write.back() == ' ' || write.back() == '\n')) write.remove_suffix(1);
+  form->sql.text = "with tl_changed as (" + std::string(write) + " returning 1) select 1 / count(*) from tl_changed";
+  form->sql.parameters = sql.parameters;
+  form->sql.unused = sql.unused;
+  if (!name.empty()) {
+    form->name = name + "c";
+    ++session->exchanges;
+    PGresult* r = PQprepare(session->conn, form->name.c_str(), form->sql.text.c_str(), form->sql.parameters,
+                            form->sql.unused.data());
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) session->fail(r);
+    PQclear(r);
+  }
+  changing = std::move(form);
+  return *changing;
 }
 
 void ServerStatement::take(PGresult* r) {
@@ -260,6 +383,8 @@ void ExecuteIfNeeded(ServerStatement* s) {
 // Every statement is sent before the first answer is read: one exchange with the server for
 // all of them. After a failure the server skips the rest, so nothing after it is applied.
 std::vector<int> ServerSession::runPipelined(const std::vector<ServerStatement*>& statements) {
+  if (statements.empty()) return {};
+  ++exchanges;
   if (PQenterPipelineMode(conn) != 1) fail(nullptr);
   bool sent = true;
   for (ServerStatement* s : statements) {
@@ -290,8 +415,10 @@ std::vector<int> ServerSession::runPipelined(const std::vector<ServerStatement*>
     } else if (st == PGRES_PIPELINE_ABORTED) {
       PQclear(r);
     } else {
+      const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+      const bool none = !s->whenNone.empty() && state && std::strcmp(state, "22012") == 0;
       StorageError e = errorOf(r);
-      if (!first) first = e;
+      if (!first) first = none ? StorageError(0, s->whenNone) : e;
     }
     // Each statement's answers end with a null result.
     while (PGresult* more = PQgetResult(conn)) PQclear(more);
@@ -325,7 +452,9 @@ std::unique_ptr<ServerSession> ConnectServer(const ServerAddress& a) {
                                    "application_name", "options"};
   std::vector<const char*> values = {a.host.c_str(), a.database.c_str(), timeout.c_str(), "UTF8",
                                      "tl-repository",
-                                     "-c datestyle=ISO,YMD -c lock_timeout=10000 -c client_min_messages=warning"};
+                                     // The open sorts every tag row of the project: in memory rather than on disk.
+                                     "-c datestyle=ISO,YMD -c lock_timeout=10000 -c client_min_messages=warning "
+                                     "-c work_mem=64MB"};
   if (!a.port.empty()) {
     keys.push_back("port");
     values.push_back(a.port.c_str());
@@ -353,6 +482,7 @@ std::unique_ptr<ServerSession> ConnectServer(const ServerAddress& a) {
 
 bool ServerHasTable(ServerSession& s, const char* table) {
   const char* values[] = {table};
+  ++s.exchanges;
   PGresult* r = PQexecParams(s.conn,
                              "select count(*) from information_schema.tables where table_schema = "
                              "current_schema() and table_name = $1",
@@ -440,9 +570,33 @@ bool Statement::step() {
   throw StorageError(code ? code : rc, message);
 }
 
+bool Statement::waitsForNextExchange() const {
+  return server_ && db_->transactionDepth_ > 0 && !server_->sql.readOnly && server_->sql.returnedKey.empty();
+}
+
 void Statement::run() {
+  if (waitsForNextExchange()) {
+    ++db_->writes_;
+    db_->server_->wait(server_->waiting());
+    return;
+  }
   while (step()) {
   }
+}
+
+void Statement::runChanging(const std::string& whenNone) {
+  if (waitsForNextExchange()) {
+    ++db_->writes_;
+    ServerStatement& form = server_->changingForm();
+    std::unique_ptr<ServerStatement> copy = server_->waiting();
+    copy->sql.text = form.sql.text;
+    copy->name = form.name;
+    copy->whenNone = whenNone;
+    db_->server_->wait(std::move(copy));
+    return;
+  }
+  run();
+  if (db_->changes() == 0) throw StorageError(0, whenNone);
 }
 
 void Statement::reset() {
@@ -583,6 +737,7 @@ Database::Database(const ServerAddress& address, OpenMode mode) : cache_(new Cac
 
 void Database::openServer(const ServerAddress& address, OpenMode mode) {
   server_ = ConnectServer(address);
+  server_->writes = &writes_;
   path_ = server_->described;
   bool project = ServerHasTable(*server_, "t_package");
   if (mode == OpenMode::Create && project)
@@ -712,11 +867,16 @@ Statement Database::prepare(std::string_view sql, bool cache) {
           continue;
         }
         drop += "deallocate " + e->second->name + ";";
+        if (e->second->changing && !e->second->changing->name.empty())
+          drop += "deallocate " + e->second->changing->name + ";";
         e = s.cache.erase(e);
       }
+      // The waiting writes name statements that are about to go.
+      s.flush();
       s.execQuietly(drop);
     }
     st->name = "tl" + std::to_string(++s.nextName);
+    ++s.exchanges;
     PGresult* r = PQprepare(s.conn, st->name.c_str(), st->sql.text.c_str(), st->sql.parameters,
                              st->sql.unused.data());
     if (PQresultStatus(r) != PGRES_COMMAND_OK) s.fail(r);
@@ -817,7 +977,20 @@ std::vector<int> Database::runAll(std::vector<Statement>& statements) {
 int64_t Database::lastInsertId() const {
   return server_ ? server_->lastInsertId : sqlite3_last_insert_rowid(db_);
 }
-int Database::changes() const { return server_ ? server_->changes : sqlite3_changes(db_); }
+int Database::changes() const {
+  if (!server_) return sqlite3_changes(db_);
+  server_->flush();
+  return server_->changes;
+}
+uint64_t Database::exchanges() const { return server_ ? server_->exchanges : 0; }
+
+std::optional<std::string> Database::policyInWrite(const std::string& property) {
+  if (!server_ || transactionDepth_ == 0) return std::nullopt;
+  if (server_->beginPending) server_->runAfterBegin({});
+  if (!server_->policies || server_->policiesAt != writes_) return std::nullopt;
+  auto it = server_->policies->find(property);
+  return it == server_->policies->end() ? std::string() : it->second;
+}
 bool Database::inTransaction() const {
   if (server_) return server_->beginPending || PQtransactionStatus(server_->conn) != PQTRANS_IDLE;
   return sqlite3_get_autocommit(db_) == 0;
@@ -830,10 +1003,12 @@ void Database::setBusyTimeout(int milliseconds) {
 }
 
 void Database::beginWrite() {
-  if (server_)
+  if (server_) {
     server_->beginPending = true;
-  else
+    server_->policies.reset();
+  } else {
     execScript("begin immediate");
+  }
 }
 
 void Database::rollbackQuietly(const std::string& sql) {

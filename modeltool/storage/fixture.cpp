@@ -142,6 +142,9 @@ FixtureProject BuildFixture(const std::string& path, const FixtureSpec& spec) {
     }
   }
   tx.commit();
+  // The planner's figures, as a server has them soon after a bulk load: its background analyse
+  // would otherwise come a minute after a test or benchmark started reading.
+  if (db.onServer()) db.execScript("analyze");
   return out;
 }
 

@@ -105,13 +105,7 @@ void BindValue(Statement& st, int parameter, const TableDef& def, const Record& 
 }
 }  // namespace
 
-bool Record::update(Database& db) {
-  std::string id = Quoted(def_->idColumn());
-  if (!changed()) {
-    auto st = db.prepare("select 1 from " + std::string(def_->table()) + " where " + id + " = ?");
-    st.bind(1, this->id);
-    return st.step();
-  }
+Statement Record::boundUpdate(Database& db) const {
   std::string sql = "update " + std::string(def_->table()) + " set ";
   bool first = true;
   for (size_t i = 0; i < dirty_.size(); ++i) {
@@ -120,16 +114,33 @@ bool Record::update(Database& db) {
     sql += Quoted(def_->fields()[i].column) + " = ?";
     first = false;
   }
-  sql += " where " + id + " = ?";
-  auto st = db.prepare(sql);
+  auto st = db.prepare(sql + " where " + Quoted(def_->idColumn()) + " = ?");
   int p = 1;
   for (size_t i = 0; i < dirty_.size(); ++i)
     if (dirty_[i]) BindValue(st, p++, *def_, *this, static_cast<int>(i));
   st.bind(p, this->id);
-  st.run();
+  return st;
+}
+
+bool Record::update(Database& db) {
+  if (!changed()) {
+    auto st = db.prepare("select 1 from " + std::string(def_->table()) + " where " + Quoted(def_->idColumn()) + " = ?");
+    st.bind(1, this->id);
+    return st.step();
+  }
+  boundUpdate(db).run();
   if (db.changes() == 0) return false;
   dirty_.assign(dirty_.size(), false);
   return true;
+}
+
+void Record::update(Database& db, const std::string& whenGone) {
+  if (!changed()) {
+    if (!update(db)) throw StorageError(0, whenGone);
+    return;
+  }
+  boundUpdate(db).runChanging(whenGone);
+  dirty_.assign(dirty_.size(), false);
 }
 
 void Record::insert(Database& db) {

@@ -72,9 +72,13 @@ class Record {
   static std::vector<Record> loadAll(Database& db, const TableDef& def, const std::string& whereSql,
                                      int64_t param);
   bool update(Database& db);
+  // update() of a row that must exist: throws StorageError(0, whenGone) when it does not, on a
+  // server with the writes that go with the next exchange.
+  void update(Database& db, const std::string& whenGone);
   void insert(Database& db);
 
  private:
+  Statement boundUpdate(Database& db) const;
   void take(Statement& st);
 
   const TableDef* def_;

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <thread>
 
 #include "modeltool/storage/schema.h"
@@ -267,6 +269,7 @@ TEST(ServerWriterLock, AnEmptyTransactionDoesNotWaitForAnotherWriter) {
   b.setBusyTimeout(200);
   Transaction ta(a);
   a.prepare("insert into t_genopt(AppliesTo) values('a')").run();
+  ASSERT_EQ(Count(a, "select count(*) from t_genopt"), 1) << "a read sends the write: the lock is held from here";
   EXPECT_NO_THROW({
     Transaction committed(b);
     committed.commit();
@@ -278,6 +281,117 @@ TEST(ServerWriterLock, AnEmptyTransactionDoesNotWaitForAnotherWriter) {
   ta.commit();
   EXPECT_EQ(Count(b, "select count(*) from t_genopt"), 1);
 }
+
+class WaitingWriteTest : public ::testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override {
+    path_ = testing::NewBaseProjectOn(GetParam(), "waiting-writes");
+    db_ = std::make_unique<Database>(path_, Database::OpenMode::Existing);
+    db_->execScript("insert into t_genopt(AppliesTo) values('one'); insert into t_genopt(AppliesTo) values('two')");
+  }
+  void Set(const char* appliesTo, const char* option) {
+    db_->prepare("update t_genopt set \"Option\" = ? where AppliesTo = ?", false).bind(1, option).bind(2, appliesTo).run();
+  }
+  int64_t Marked() { return Count(*db_, "select count(*) from t_genopt where \"Option\" is not null"); }
+  std::string path_;
+  std::unique_ptr<Database> db_;
+};
+
+// On a server the writes of a transaction wait for the exchange that needs an answer: a read
+// and a row count see every write before them, and the commit carries the rest.
+TEST_P(WaitingWriteTest, ReadsAndCountsSeeTheWritesBeforeThemAndTheCommitCarriesTheRest) {
+  const uint64_t before = db_->exchanges();
+  {
+    Transaction tx(*db_);
+    Set("one", "a");
+    Set("two", "b");
+    tx.commit();
+  }
+  if (GetParam() == Backend::Server)
+    EXPECT_EQ(db_->exchanges() - before, 1u) << "begin, writer lock, both writes and the commit together";
+  else
+    EXPECT_EQ(db_->exchanges(), 0u);
+  Database other(path_, Database::OpenMode::Existing);
+  EXPECT_EQ(Count(other, "select count(*) from t_genopt where \"Option\" in ('a', 'b')"), 2);
+
+  Transaction tx(*db_);
+  Set("one", "c");
+  EXPECT_EQ(db_->changes(), 1);
+  Set("nobody", "c");
+  EXPECT_EQ(db_->changes(), 0);
+  EXPECT_EQ(Count(*db_, "select count(*) from t_genopt where \"Option\" = 'c'"), 1);
+  tx.commit();
+  EXPECT_EQ(Count(other, "select count(*) from t_genopt where \"Option\" = 'c'"), 1);
+}
+
+// A write that fails, or one that must change a row and changes none, fails the transaction
+// where it ends at the latest: nothing of it is kept, also not what was written before it.
+TEST_P(WaitingWriteTest, AFailingWriteFailsTheTransactionAndNothingOfItIsKept) {
+  struct Case {
+    const char* what;
+    std::function<void(Database&)> write;
+    const char* text;  // of the failure, when it is the stand-in's own
+  };
+  const Case cases[] = {
+      {"refused by the schema",
+       [](Database& db) { db.prepare("update t_package set Parent_ID = null", false).run(); }, nullptr},
+      {"changing no row",
+       [](Database& db) {
+         db.prepare("update t_genopt set \"Option\" = 'x' where AppliesTo = ?", false).bind(1, "nobody").runChanging("gone");
+       },
+       "gone"},
+  };
+  for (const Case& c : cases) {
+    try {
+      Transaction tx(*db_);
+      Set("one", "before");
+      c.write(*db_);
+      Set("two", "after");
+      tx.commit();
+      ADD_FAILURE() << c.what << ": committed";
+    } catch (const StorageError& e) {
+      if (c.text) EXPECT_EQ(std::string(e.what()), c.text) << c.what;
+    }
+    EXPECT_FALSE(db_->inTransaction()) << c.what;
+    EXPECT_EQ(Marked(), 0) << c.what;
+  }
+  Transaction tx(*db_);
+  db_->prepare("update t_genopt set \"Option\" = 'x' where AppliesTo = ?", false).bind(1, "one").runChanging("gone");
+  tx.commit();
+  EXPECT_EQ(Marked(), 1) << "the connection is usable after the failures";
+}
+
+// However many writes wait, they go out in exchanges of a bounded size (the answers to one are
+// read only once all of it is sent).
+TEST_P(WaitingWriteTest, ManyWritesGoOutInBoundedExchanges) {
+  const uint64_t before = db_->exchanges();
+  Transaction tx(*db_);
+  for (int i = 0; i < 1000; ++i) Set("one", std::to_string(i).c_str());
+  tx.commit();
+  if (GetParam() == Backend::Server) EXPECT_EQ(db_->exchanges() - before, 4u) << "three full ones, the rest with the commit";
+  EXPECT_EQ(Count(*db_, "select count(*) from t_genopt where \"Option\" = '999'"), 1);
+}
+
+TEST_P(WaitingWriteTest, ARolledBackSavepointUndoesOnlyItsOwnWrites) {
+  Transaction tx(*db_);
+  Set("one", "outer");
+  {
+    Transaction inner(*db_);
+    Set("two", "inner");
+  }
+  {
+    Transaction kept(*db_);
+    db_->execScript("insert into t_genopt(AppliesTo, \"Option\") values('three', 'kept')");
+    kept.commit();
+  }
+  tx.commit();
+  Database other(path_, Database::OpenMode::Existing);
+  EXPECT_EQ(Count(other, "select count(*) from t_genopt where \"Option\" = 'outer'"), 1);
+  EXPECT_EQ(Count(other, "select count(*) from t_genopt where \"Option\" = 'inner'"), 0);
+  EXPECT_EQ(Count(other, "select count(*) from t_genopt where \"Option\" = 'kept'"), 1);
+}
+
+VALDO_ON_BOTH_BACKENDS(WaitingWriteTest);
 
 }  // namespace
 }  // namespace valdo::modeltool::storage

@@ -1,10 +1,12 @@
 // Password hashes, users, groups, permissions and logins.
 #include <gtest/gtest.h>
 
+#include "modeltool/storage/database.h"
 #include "password_hash.h"
 #include "platform/text/utf.h"
 #include "security_fixture.h"
 #include "sha256.h"
+#include "user_security.h"
 
 namespace valdo::modeltool::testing {
 namespace {
@@ -189,6 +191,39 @@ TEST_P(SecureProjectTest, GroupPermissionsAreTheRowsTheLibraryJoins) {
   EXPECT_FALSE(granted(aliceId_, 33));
   EXPECT_THROW(security->AddUserToGroup("bob", "Nobody"), com::Error);
   EXPECT_THROW(security->GrantUserPermission("nobody", 2), com::Error);
+}
+
+// Each write reads the policy anew: a switch by another user between two writes of the same
+// object is honoured by the next one, both ways.
+TEST_P(SecureProjectTest, APolicySwitchedByAnotherUserIsHonouredByTheNextWrite) {
+  auto made = ModelOf(alice_)->get_Elements()->AddNew("Policy", "Requirement").As<IElement>();
+  ASSERT_TRUE(made->Update()) << made->GetLastError();
+  auto nobodys = repo_->GetElementByID(made->get_ElementID());  // repo_ logged nobody in
+  nobodys->put_Name("refused");
+  EXPECT_THROW(nobodys->Update(), com::Error);
+  alice_->get_Security()->put_Enabled(false);
+  nobodys->put_Name("while security is off");
+  EXPECT_TRUE(nobodys->Update()) << nobodys->GetLastError();
+  alice_->get_Security()->put_Enabled(true);
+  nobodys->put_Name("refused again");
+  EXPECT_THROW(nobodys->Update(), com::Error);
+  EXPECT_NE(nobodys->GetLastError().find("No user is logged in"), std::string::npos) << nobodys->GetLastError();
+  storage::Database db(path_, storage::Database::OpenMode::Existing);
+  EXPECT_EQ(Count(db, "select count(*) from t_object where Name = 'while security is off'"), 1);
+}
+
+// Within one write the guard sees the policy as the write itself left it.
+TEST_P(SecureProjectTest, TheGuardOfAWriteSeesThePolicyItsTransactionChanged) {
+  storage::Database db(path_, storage::Database::OpenMode::Existing);
+  storage::Transaction tx(db);
+  EXPECT_THROW(security::CheckWriteAllowed(db, {}, ""), storage::StorageError);
+  security::SetSecurityEnabled(db, false);
+  EXPECT_FALSE(security::SecurityEnabled(db));
+  EXPECT_NO_THROW(security::CheckWriteAllowed(db, {}, ""));
+  security::SetSecurityEnabled(db, true);
+  EXPECT_THROW(security::CheckWriteAllowed(db, {}, ""), storage::StorageError);
+  tx.commit();
+  EXPECT_TRUE(bob_->get_IsSecurityEnabled());
 }
 
 }  // namespace

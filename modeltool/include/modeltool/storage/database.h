@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -70,8 +71,13 @@ class Statement {
 
   // Advances to the next row; false at the end. Throws StorageError.
   bool step();
-  // Runs to completion (statements without rows).
+  // Runs to completion (statements without rows). Inside a write transaction on a server a
+  // write goes with the next exchange (the next statement whose answer is needed, or the
+  // commit); its failure is thrown there, and nothing after it is applied.
   void run();
+  // run() of a write that must change a row: throws StorageError(0, whenNone) when it changes
+  // none, before the transaction can commit.
+  void runChanging(const std::string& whenNone);
   // Rewinds for another run with new parameters.
   void reset();
 
@@ -97,6 +103,7 @@ class Statement {
   friend class Database;
   Statement(Database* db, sqlite3_stmt* stmt, bool cached);
   Statement(Database* db, ServerStatement* server, bool cached);
+  bool waitsForNextExchange() const;
   Database* db_;
   sqlite3_stmt* stmt_;
   ServerStatement* server_ = nullptr;
@@ -139,7 +146,14 @@ class Database {
   uint64_t writeCount() const { return writes_; }
 
   int64_t lastInsertId() const;
+  // The rows the last statement changed (on a server the writes that wait are sent first).
   int changes() const;
+  // The round trips to the server so far on this connection; 0 on a file.
+  uint64_t exchanges() const;
+  // A security policy's value ("" when unset) as the current write transaction on a server read
+  // it with its begin (sent now if it waits); nullopt elsewhere, and once this connection wrote
+  // since.
+  std::optional<std::string> policyInWrite(const std::string& property);
   bool inTransaction() const;
 
   // Waits at most this long for another connection's lock (default 10 s).

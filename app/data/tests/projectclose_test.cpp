@@ -10,6 +10,7 @@
 #include "modeltool/element.h"
 #include "modeltool/package.h"
 #include "modeltool/repository.h"
+#include "platform/win/file_attributes.h"
 #include "projectharness.h"
 #include "resources/stringtable.h"
 #include "tessaly/elementlist.h"

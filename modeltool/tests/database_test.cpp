@@ -350,7 +350,9 @@ TEST_P(WaitingWriteTest, AFailingWriteFailsTheTransactionAndNothingOfItIsKept) {
       tx.commit();
       ADD_FAILURE() << c.what << ": committed";
     } catch (const StorageError& e) {
-      if (c.text) EXPECT_EQ(std::string(e.what()), c.text) << c.what;
+      if (c.text) {
+        EXPECT_EQ(std::string(e.what()), c.text) << c.what;
+      }
     }
     EXPECT_FALSE(db_->inTransaction()) << c.what;
     EXPECT_EQ(Marked(), 0) << c.what;
@@ -368,7 +370,9 @@ TEST_P(WaitingWriteTest, ManyWritesGoOutInBoundedExchanges) {
   Transaction tx(*db_);
   for (int i = 0; i < 1000; ++i) Set("one", std::to_string(i).c_str());
   tx.commit();
-  if (GetParam() == Backend::Server) EXPECT_EQ(db_->exchanges() - before, 4u) << "three full ones, the rest with the commit";
+  if (GetParam() == Backend::Server) {
+    EXPECT_EQ(db_->exchanges() - before, 4u) << "three full ones, the rest with the commit";
+  }
   EXPECT_EQ(Count(*db_, "select count(*) from t_genopt where \"Option\" = '999'"), 1);
 }
 

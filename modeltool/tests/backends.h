@@ -67,18 +67,18 @@ inline std::string MissingTableText(Backend backend, const std::string& table) {
   return backend == Backend::File ? "no such table: " + table : "relation \"" + table + "\" does not exist";
 }
 
-#define VALDO_ON_BOTH_BACKENDS(Suite)                                                                 \
-  INSTANTIATE_TEST_SUITE_P(Backends, Suite,                                                           \
-                           ::testing::Values(::valdo::modeltool::testing::Backend::File,              \
-                                             ::valdo::modeltool::testing::Backend::Server),           \
+// The two backends, as a parameter generator.
+inline auto BothBackends() { return ::testing::Values(Backend::File, Backend::Server); }
+
+#define VALDO_ON_BOTH_BACKENDS(Suite)                                                      \
+  INSTANTIATE_TEST_SUITE_P(Backends, Suite, ::valdo::modeltool::testing::BothBackends(), \
                            ::valdo::modeltool::testing::BackendName)
 
 // A table of cases, each run on a file and on a server; the cases are the arguments of Values.
-#define VALDO_CASES_ON_BOTH_BACKENDS(Prefix, Suite, ...)                                                \
+#define VALDO_CASES_ON_BOTH_BACKENDS(Prefix, Suite, ...)                                               \
   INSTANTIATE_TEST_SUITE_P(Prefix, Suite,                                                             \
                            ::testing::Combine(::testing::Values(__VA_ARGS__),                         \
-                                              ::testing::Values(::valdo::modeltool::testing::Backend::File,   \
-                                                                ::valdo::modeltool::testing::Backend::Server)), \
+                                              ::valdo::modeltool::testing::BothBackends()),           \
                            [](const auto& info) { return ::valdo::modeltool::testing::CaseBackendName(info); })
 
 }  // namespace valdo::modeltool::testing

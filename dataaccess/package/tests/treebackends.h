@@ -50,4 +50,16 @@ class CasesOnBackends : public OnBackendsOf<Base, std::tuple<Case, Backend>> {
   const Case& Param() const { return std::get<0>(this->GetParam()); }
 };
 
+// "Direct_File", "Tool_Server", ...: the name of a (over the direct connection, Backend)
+// parameter, for suites that run each case over both paths and on both backends.
+inline std::string PathAndBackendName(const ::testing::TestParamInfo<std::tuple<bool, Backend>>& info) {
+  return std::string(std::get<0>(info.param) ? "Direct" : "Tool") +
+         (std::get<1>(info.param) == Backend::File ? "_File" : "_Server");
+}
+
+#define VALDO_ON_BOTH_PATHS(Suite)                                                                     \
+  INSTANTIATE_TEST_SUITE_P(Paths, Suite,                                                               \
+                           ::testing::Combine(::testing::Bool(), ::valdo::modeltool::testing::BothBackends()), \
+                           ::tessaly::testing::PathAndBackendName)
+
 }  // namespace tessaly::testing

@@ -62,9 +62,4 @@ DbConnection* ProjectFixture::Direct() {
   return direct_.get();
 }
 
-std::string PathName(const ::testing::TestParamInfo<std::tuple<bool, Backend>>& info) {
-  return std::string(std::get<0>(info.param) ? "Direct" : "Tool") +
-         (std::get<1>(info.param) == Backend::File ? "_File" : "_Server");
-}
-
 }  // namespace tessaly::testing

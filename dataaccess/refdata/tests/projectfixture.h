@@ -43,11 +43,4 @@ class BothPaths : public CasesOnBackends<bool, ProjectFixture> {
   DbConnection* Connection() { return Param() ? Direct() : nullptr; }
 };
 
-std::string PathName(const ::testing::TestParamInfo<std::tuple<bool, Backend>>& info);
-
-#define VALDO_ON_BOTH_PATHS(Suite)                                                                     \
-  INSTANTIATE_TEST_SUITE_P(Paths, Suite,                                                               \
-                           ::testing::Combine(::testing::Bool(), ::valdo::modeltool::testing::BothBackends()), \
-                           ::tessaly::testing::PathName)
-
 }  // namespace tessaly::testing

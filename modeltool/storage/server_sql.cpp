@@ -354,11 +354,13 @@ std::vector<std::string> UnnamedExpressions(std::string_view sql) {
   std::vector<std::string> out;
   for (const std::string& item : items) {
     if (item == "*" || (item.size() > 2 && item.compare(item.size() - 2, 2, ".*") == 0)) return {};
-    // A name of its own: a column (perhaps qualified), or an alias after the expression.
+    // A name of its own: a column (perhaps qualified, perhaps quoted in any of the three
+    // ways), or an alias after the expression.
+    auto nameChar = [](char ch) { return IsWordChar(ch) || ch == '"' || ch == '[' || ch == ']' || ch == '`'; };
     size_t last = item.size();
-    while (last > 0 && (IsWordChar(item[last - 1]) || item[last - 1] == '"')) --last;
+    while (last > 0 && nameChar(item[last - 1])) --last;
     bool plain = true;
-    for (char ch : item) plain = plain && (IsWordChar(ch) || ch == '.' || ch == '"');
+    for (char ch : item) plain = plain && (nameChar(ch) || ch == '.');
     bool aliased = last > 0 && last < item.size() && std::isspace(static_cast<unsigned char>(item[last - 1]));
     out.push_back(plain || aliased ? std::string() : item);
   }

@@ -45,6 +45,8 @@ const ShapeCase kShapeCases[] = {
      "<Result><Data><Row><count_Package_ID_>1</count_Package_ID_></Row></Data></Result>"},
     {"expression_between_named_columns", "select Name, count(Package_ID), max(Package_ID) as m from t_package group by Name",
      "<Result><Data><Row><Name>Model</Name><count_Package_ID_>1</count_Package_ID_><m>1</m></Row></Data></Result>"},
+    {"quoted_columns_keep_their_names", "select [Name], \"Package_ID\", t_package.[Parent_ID] from t_package",
+     "<Result><Data><Row><Name>Model</Name><Package_ID>1</Package_ID><Parent_ID>0</Parent_ID></Row></Data></Result>"},
     {"aliases_keep_case", "select count(Package_ID) as c, max(Package_ID) as M from t_package",
      "<Result><Data><Row><c>1</c><M>1</M></Row></Data></Result>"},
     {"leading_digit_and_blank", "select 1 as \"1st\", 2 as \"a b\"",

@@ -5,6 +5,7 @@
 #include "connection/dbconnection.h"
 #include "manager/globalvariables.h"
 #include "manager/sqldialect.h"
+#include "open/projectstring.h"
 
 namespace tessaly {
 
@@ -12,6 +13,18 @@ DrawConnection::DrawConnection() {
   GlobalVariables& g = Globals();
   if (g.DirectConnection) {
     connection_ = g.DirectConnection.get();
+    return;
+  }
+  if (g.DatabaseType == DbPostgres) {
+    // Without a lock of its own two users' read and write of one counter interleave.
+    const std::string connectText = ProjectString::MakeConnectionString(Repository().get_ConnectionString());
+    if (!DbConnection::NamesServer(connectText)) return;
+    try {
+      own_ = DbConnection::OnServer(connectText);
+    } catch (const valdo::com::Error&) {
+      return;
+    }
+    connection_ = own_.get();
     return;
   }
   if (g.DatabaseType != DbSqlite) return;

@@ -1,6 +1,7 @@
 // The connection a counter draw runs its read-and-write transaction on: the open project's
-// direct connection, else a connection of its own to the project file when the project is an
-// SQLite file, else none (a server repository: the tool's SQL calls then, without a lock).
+// direct connection, else a connection of its own to the project's SQLite file or PostgreSQL
+// database, else none (another server kind, or one that cannot be reached: the tool's SQL
+// calls then, without a lock).
 #pragma once
 
 #include <memory>

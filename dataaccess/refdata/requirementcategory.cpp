@@ -1,9 +1,9 @@
 #include "refdata/requirementcategory.h"
 
-#include <filesystem>
 #include <memory>
 
 #include "connection/dbconnection.h"
+#include "idcounter/drawconnection.h"
 #include "idmap/guidfactory.h"
 #include "manager/globalvariables.h"
 #include "manager/sqldialect.h"
@@ -24,14 +24,6 @@ std::string Partition() { return GlobalFunctions::QuoteColumnName("Partition"); 
 std::string SelectRowSql() {
   return "select Name, Description, Visibility, Behavior, " + Partition() +
          ", Namespace, XrefID, Type from t_xref where " + kRowFilter + "?";
-}
-
-// The open project's file when it is an SQLite project file, else "".
-std::string ProjectFile() {
-  if (Globals().DatabaseType != DbSqlite) return {};
-  std::string path = Repository().get_ConnectionString();
-  std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec) ? path : std::string();
 }
 
 }  // namespace
@@ -230,11 +222,8 @@ std::string RequirementCategory::DrawThroughTool() {
 
 std::string RequirementCategory::CountUP() {
   if (rowMark_) {
-    if (DbConnection* direct = Globals().DirectConnection.get()) return DrawFromRow(*direct);
-    std::string file = ProjectFile();
-    if (file.empty()) return DrawThroughTool();
-    DbConnection own(file);
-    return DrawFromRow(own);
+    DrawConnection connection;
+    return connection.get() ? DrawFromRow(*connection.get()) : DrawThroughTool();
   }
   // Not stored yet: the draw stores the category with its first counter.
   GetNowCount();

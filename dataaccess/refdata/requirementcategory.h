@@ -8,7 +8,8 @@
 // categories: Update never writes it to an existing row, and refuses a changed name of a
 // stored category rather than fork it into a second category with a fresh counter.
 // CountUP draws the next number as one atomic read-and-write of the counter column on the
-// project file, so two users never draw the same number and no other pending edit is written.
+// project's file or server database, so two users never draw the same number and no other
+// pending edit is written.
 #pragma once
 
 #include <string>

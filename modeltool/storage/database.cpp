@@ -368,7 +368,7 @@ void ServerStatement::take(PGresult* r) {
   }
   if (names.empty()) {
     int columns = sql.returnedKey.empty() ? PQnfields(r) : 0;
-    for (int c = 0; c < columns; ++c) names.push_back(SpelledColumnName(sql, PQfname(r, c)));
+    for (int c = 0; c < columns; ++c) names.push_back(SpelledColumnName(sql, c, PQfname(r, c)));
   }
 }
 

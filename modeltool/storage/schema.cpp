@@ -348,7 +348,7 @@ create table t_operationtag (
 create index ix_operationtag_element on t_operationtag(ElementID);
 
 create table t_xref (
-  XrefID text primary key,
+  XrefID text not null primary key,
   Name text,
   Type text,
   Visibility text,
@@ -378,25 +378,25 @@ create table t_genopt (
 );
 
 create table t_requiretypes (
-  Requirement text primary key,
+  Requirement text not null primary key,
   Description text,
   NumericWeight numeric default 1,
   Notes text
 );
 
 create table t_statustypes (
-  Status text primary key,
+  Status text not null primary key,
   Description text
 );
 
 create table t_projectroles (
-  Role text primary key,
+  Role text not null primary key,
   Description text,
   Notes text
 );
 
 create table t_testtypes (
-  TestType text primary key,
+  TestType text not null primary key,
   Description text
 );
 
@@ -422,7 +422,7 @@ create table t_trxtypes (
 );
 
 create table t_document (
-  DocID text primary key,
+  DocID text not null primary key,
   DocName text,
   Notes text,
   Style text,
@@ -460,12 +460,12 @@ create table t_projectmembers (
 );
 
 create table t_secpolicies (
-  Property text primary key,
+  Property text not null primary key,
   "Value" text
 );
 
 create table t_secuser (
-  UserID text primary key,
+  UserID text not null primary key,
   UserLogin text,
   FirstName text,
   SurName text,
@@ -475,7 +475,7 @@ create table t_secuser (
 create unique index ix_secuser_login on t_secuser(UserLogin);
 
 create table t_secgroup (
-  GroupID text primary key,
+  GroupID text not null primary key,
   GroupName text,
   Description text
 );
@@ -513,7 +513,7 @@ create table t_seclocks (
 create index ix_seclocks_entity on t_seclocks(EntityID);
 
 create table usys_system (
-  Property text primary key,
+  Property text not null primary key,
   "Value" text
 );
 )SQL";

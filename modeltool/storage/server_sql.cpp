@@ -294,11 +294,85 @@ const ServerSchema& Schema() {
   return schema;
 }
 
+// Whether the word at i (a word start) is the keyword.
+bool KeywordAt(std::string_view s, size_t i, std::string_view keyword) {
+  if (i + keyword.size() > s.size() || (i > 0 && IsWordChar(s[i - 1]))) return false;
+  if (Lower(s.substr(i, keyword.size())) != keyword) return false;
+  return i + keyword.size() == s.size() || !IsWordChar(s[i + keyword.size()]);
+}
+
+// Per column of a query's first select list, the text of an item that is an expression
+// without a name of its own (SQLite names such a column by that text; the server by the
+// function, or "?column?"); empty for a plain or aliased column. Nothing when the list has a
+// star, whose columns the text cannot count.
+std::vector<std::string> UnnamedExpressions(std::string_view sql) {
+  std::vector<std::string> items;
+  size_t start = std::string_view::npos;
+  int depth = 0;
+  auto close = [&](size_t end) {
+    std::string_view item = sql.substr(start, end - start);
+    while (!item.empty() && std::isspace(static_cast<unsigned char>(item.front()))) item.remove_prefix(1);
+    while (!item.empty() && std::isspace(static_cast<unsigned char>(item.back()))) item.remove_suffix(1);
+    items.emplace_back(item);
+  };
+  for (size_t i = 0; i < sql.size();) {
+    char c = sql[i];
+    if (c == '\'') {
+      i = LiteralEnd(sql, i);
+    } else if (c == '"' || c == '[' || c == '`') {
+      size_t end = sql.find(c == '[' ? ']' : c, i + 1);
+      i = end == std::string_view::npos ? sql.size() : end + 1;
+    } else if (c == '(') {
+      ++depth, ++i;
+    } else if (c == ')') {
+      --depth, ++i;
+    } else if (depth == 0 && start != std::string_view::npos && c == ',') {
+      close(i);
+      start = ++i;
+    } else if (IsWordStart(c)) {
+      size_t end = i;
+      while (end < sql.size() && IsWordChar(sql[end])) ++end;
+      if (depth == 0 && start == std::string_view::npos && KeywordAt(sql, i, "select")) {
+        start = SkipBlanks(sql, end);
+        for (std::string_view quantifier : {"distinct", "all"})
+          if (KeywordAt(sql, start, quantifier)) start = SkipBlanks(sql, start + quantifier.size());
+      } else if (depth == 0 && start != std::string_view::npos) {
+        for (std::string_view ends : {"from", "where", "group", "order", "limit", "union", "except", "intersect"})
+          if (KeywordAt(sql, i, ends)) {
+            close(i);
+            start = std::string_view::npos;
+            i = sql.size();
+            break;
+          }
+      }
+      if (i < sql.size()) i = end;
+    } else {
+      ++i;
+    }
+  }
+  if (start != std::string_view::npos && start < sql.size()) close(sql.size());
+  std::vector<std::string> out;
+  for (const std::string& item : items) {
+    if (item == "*" || (item.size() > 2 && item.compare(item.size() - 2, 2, ".*") == 0)) return {};
+    // A name of its own: a column (perhaps qualified, perhaps quoted in any of the three
+    // ways), or an alias after the expression.
+    auto nameChar = [](char ch) { return IsWordChar(ch) || ch == '"' || ch == '[' || ch == ']' || ch == '`'; };
+    size_t last = item.size();
+    while (last > 0 && nameChar(item[last - 1])) --last;
+    bool plain = true;
+    for (char ch : item) plain = plain && (nameChar(ch) || ch == '.');
+    bool aliased = last > 0 && last < item.size() && std::isspace(static_cast<unsigned char>(item[last - 1]));
+    out.push_back(plain || aliased ? std::string() : item);
+  }
+  return out;
+}
+
 }  // namespace
 
 ServerStatementText TranslateForServer(std::string_view sql) {
   Translator t(sql, false);
   ServerStatementText out = t.run();
+  if (out.readOnly) out.unnamedExpressions = UnnamedExpressions(sql);
   const std::vector<std::string>& w = t.firstWords();
   if (!w.empty() && w[0] == "insert" && !t.hasReturning()) {
     size_t into = 1;
@@ -328,11 +402,15 @@ const std::string& SchemaSpelling(const std::string& lowerName) {
   return it == Schema().spellings.end() ? none : it->second;
 }
 
-std::string SpelledColumnName(const ServerStatementText& statement, const char* serverName) {
-  // As SQLite names them: an alias as the query writes it, a column as the schema declares it.
+std::string SpelledColumnName(const ServerStatementText& statement, int column, const char* serverName) {
+  // As SQLite names them: an alias as the query writes it, a column as the schema declares it,
+  // an expression as the query writes it.
   std::string name = serverName ? serverName : "";
   auto alias = statement.aliases.find(name);
   if (alias != statement.aliases.end()) return alias->second;
+  if (column >= 0 && static_cast<size_t>(column) < statement.unnamedExpressions.size() &&
+      !statement.unnamedExpressions[column].empty())
+    return statement.unnamedExpressions[column];
   const std::string& schema = SchemaSpelling(name);
   if (!schema.empty()) return schema;
   auto own = statement.spellings.find(name);

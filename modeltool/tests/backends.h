@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "modeltool/storage/baseproject.h"
 #include "modeltool/storage/fixture.h"
@@ -17,6 +18,19 @@ enum class Backend { File, Server };
 
 inline std::string BackendName(const ::testing::TestParamInfo<Backend>& info) {
   return info.param == Backend::File ? "File" : "Server";
+}
+
+// The backend of a test's parameter: the Backend itself or the second of a (case, Backend).
+inline Backend BackendOf(Backend backend) { return backend; }
+template <class Case>
+Backend BackendOf(const std::tuple<Case, Backend>& param) {
+  return std::get<1>(param);
+}
+
+// "<case name>_File" or "<case name>_Server" for a (case, Backend) whose case has a name.
+template <class Case>
+std::string CaseBackendName(const ::testing::TestParamInfo<std::tuple<Case, Backend>>& info) {
+  return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == Backend::File ? "_File" : "_Server");
 }
 
 // Where a new, empty project goes: a file path in a fresh folder, or a server project string
@@ -53,10 +67,18 @@ inline std::string MissingTableText(Backend backend, const std::string& table) {
   return backend == Backend::File ? "no such table: " + table : "relation \"" + table + "\" does not exist";
 }
 
-#define VALDO_ON_BOTH_BACKENDS(Suite)                                                                 \
-  INSTANTIATE_TEST_SUITE_P(Backends, Suite,                                                           \
-                           ::testing::Values(::valdo::modeltool::testing::Backend::File,              \
-                                             ::valdo::modeltool::testing::Backend::Server),           \
+// The two backends, as a parameter generator.
+inline auto BothBackends() { return ::testing::Values(Backend::File, Backend::Server); }
+
+#define VALDO_ON_BOTH_BACKENDS(Suite)                                                      \
+  INSTANTIATE_TEST_SUITE_P(Backends, Suite, ::valdo::modeltool::testing::BothBackends(), \
                            ::valdo::modeltool::testing::BackendName)
+
+// A table of cases, each run on a file and on a server; the cases are the arguments of Values.
+#define VALDO_CASES_ON_BOTH_BACKENDS(Prefix, Suite, ...)                                               \
+  INSTANTIATE_TEST_SUITE_P(Prefix, Suite,                                                             \
+                           ::testing::Combine(::testing::Values(__VA_ARGS__),                         \
+                                              ::valdo::modeltool::testing::BothBackends()),           \
+                           [](const auto& info) { return ::valdo::modeltool::testing::CaseBackendName(info); })
 
 }  // namespace valdo::modeltool::testing

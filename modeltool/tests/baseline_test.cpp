@@ -1,5 +1,5 @@
 // Baselines, XMI files and the comparison document of the project interface, the glossary
-// collection and the package call, over fixture projects.
+// collection and the package call, over fixture projects on a file and on a server.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +14,7 @@
 #include "platform/com/error.h"
 #include "platform/text/utf.h"
 #include "testsupport/sandbox.h"
+#include "backends.h"
 
 namespace valdo::modeltool::testing {
 namespace {
@@ -25,10 +26,12 @@ constexpr const char* kRestoreAll =
     "<Merge><MergeItem guid=\"RestoreAll\" changed=\"true\" baselineOnly=\"true\" modelOnly=\"true\" "
     "moved=\"true\" fullRestore=\"false\" /></Merge>";
 
-class BaselineTest : public ::testing::Test {
+// BaselineFileTest on a project file, BaselineTest on a file and on a server (parameterised).
+class BaselineFileTest : public ::testing::Test {
  protected:
+  virtual Backend backend() const { return Backend::File; }
   void SetUp() override {
-    path_ = (valdo::testsupport::NewFolder("baseline") / "project.qtl").string();
+    path_ = NewLocation(backend(), "baseline");
     fixture_ = storage::BuildFixture(path_, {.packages = 2, .requirements = 4, .tagsPerRequirement = 2,
                                              .relations = 2, .historyPerRequirement = 0});
     repo_ = CreateRepository();
@@ -61,7 +64,12 @@ class BaselineTest : public ::testing::Test {
   ComPtr<IPackage> root_;
 };
 
-TEST_F(BaselineTest, CreateWritesTheRowTheMainProgramReads) {
+class BaselineTest : public BaselineFileTest, public ::testing::WithParamInterface<Backend> {
+ protected:
+  Backend backend() const override { return GetParam(); }
+};
+
+TEST_P(BaselineTest, CreateWritesTheRowTheMainProgramReads) {
   ASSERT_TRUE(project_->CreateBaseline(root_->get_PackageGUID(), "-----", "it's noted"));
   std::string doc = NewestDocId();
   EXPECT_EQ(Value("select DocName from t_document"), root_->get_Name());
@@ -77,7 +85,7 @@ TEST_F(BaselineTest, CreateWritesTheRowTheMainProgramReads) {
   storage::Database db(path_, storage::Database::OpenMode::Existing);
   auto st = db.prepare("select BinContent from t_document", false);
   ASSERT_TRUE(st.step());
-  std::string xmi = baselines::UnpackArchive(std::string(st.textView(0)));
+  std::string xmi = baselines::UnpackArchive(st.blob(0));
   ASSERT_GE(xmi.size(), 2u);
   EXPECT_EQ(xmi.substr(0, 2), std::string("<\0", 2)) << "UTF-16 LE without byte-order mark";
   std::string text = valdo::text::Utf16LeBytesToUtf8(xmi);
@@ -88,7 +96,7 @@ TEST_F(BaselineTest, CreateWritesTheRowTheMainProgramReads) {
   EXPECT_NE(text.find("xmi.id=\"TLXMIPK_" + id + "\""), std::string::npos);
 }
 
-TEST_F(BaselineTest, ListsOnlyThePackagesBaselines) {
+TEST_P(BaselineTest, ListsOnlyThePackagesBaselines) {
   auto other = repo_->GetPackageByID(static_cast<int32_t>(fixture_.packageIds[0]));
   ASSERT_TRUE(project_->CreateBaseline(root_->get_PackageGUID(), "1.0", "a & b"));
   ASSERT_TRUE(project_->CreateBaseline(other->get_PackageGUID(), "2.0", ""));
@@ -103,13 +111,13 @@ TEST_F(BaselineTest, ListsOnlyThePackagesBaselines) {
   EXPECT_FALSE(std::string(b.attribute("guid").value()).empty());
 }
 
-TEST_F(BaselineTest, CreateOfAnUnknownPackageAnswersFalseAndWritesNothing) {
+TEST_P(BaselineTest, CreateOfAnUnknownPackageAnswersFalseAndWritesNothing) {
   EXPECT_FALSE(project_->CreateBaseline("{00000000-0000-0000-0000-000000000000}", "1", ""));
   EXPECT_NE(project_->GetLastError().find("No package"), std::string::npos);
   EXPECT_EQ(Value("select count(*) from t_document"), "0");
 }
 
-TEST_F(BaselineTest, MergeRestoresChangedAddedAndDeletedContent) {
+TEST_P(BaselineTest, MergeRestoresChangedAddedAndDeletedContent) {
   auto changed = Requirement(0);
   std::string changedGuid = changed->get_ElementGUID();
   std::string notesBefore = changed->get_Notes();
@@ -152,7 +160,7 @@ TEST_F(BaselineTest, MergeRestoresChangedAddedAndDeletedContent) {
       << "the restored element has its tagged values again";
 }
 
-TEST_F(BaselineTest, MergeRefusesALockedPackageAndAWrongInstruction) {
+TEST_P(BaselineTest, MergeRefusesALockedPackageAndAWrongInstruction) {
   ASSERT_TRUE(project_->CreateBaseline(root_->get_PackageGUID(), "1", ""));
   std::string doc = NewestDocId();
   EXPECT_THROW(project_->DoBaselineMerge(root_->get_PackageGUID(), doc, "<Merge/>", ""), com::Error);
@@ -163,7 +171,7 @@ TEST_F(BaselineTest, MergeRefusesALockedPackageAndAWrongInstruction) {
   EXPECT_EQ(Merge(doc), "");
 }
 
-TEST_F(BaselineTest, CompareNamesTheChangedRequirementAndTaggedValue) {
+TEST_P(BaselineTest, CompareNamesTheChangedRequirementAndTaggedValue) {
   auto changed = Requirement(0);
   ASSERT_TRUE(project_->CreateBaseline(root_->get_PackageGUID(), "1", ""));
   std::string doc = NewestDocId();
@@ -206,7 +214,7 @@ TEST_F(BaselineTest, CompareNamesTheChangedRequirementAndTaggedValue) {
   EXPECT_STREQ(other.attribute("status").value(), "Identical");
 }
 
-TEST_F(BaselineTest, XmiExportAndImportRoundTrip) {
+TEST_P(BaselineTest, XmiExportAndImportRoundTrip) {
   std::string file = (valdo::testsupport::NewFolder("xmi") / "root.xml").string();
   auto req = Requirement(2);
   std::string guid = req->get_ElementGUID(), name = req->get_Name();
@@ -228,8 +236,9 @@ TEST_F(BaselineTest, XmiExportAndImportRoundTrip) {
 }
 
 // Column names of an XMI file reach SQL only when the table has them: an edited file is
-// refused whole and the project keeps what it held.
-TEST_F(BaselineTest, HostileXmiColumnNamesAreRefusedAndNothingChanges) {
+// refused whole and the project keeps what it held. File-only: its hostile names carry
+// SQLite's own functions.
+TEST_F(BaselineFileTest, HostileXmiColumnNamesAreRefusedAndNothingChanges) {
   std::string file = (valdo::testsupport::NewFolder("xmi") / "root.xml").string();
   ASSERT_TRUE(project_->ExportPackageXMI(root_->get_PackageGUID(), 0, 0, -1, 0, 0, file));
   std::string exported;
@@ -268,7 +277,7 @@ TEST_F(BaselineTest, HostileXmiColumnNamesAreRefusedAndNothingChanges) {
   }
 }
 
-TEST_F(BaselineTest, DeleteRemovesTheRowAndRefusesAnUnknownOne) {
+TEST_P(BaselineTest, DeleteRemovesTheRowAndRefusesAnUnknownOne) {
   ASSERT_TRUE(project_->CreateBaseline(root_->get_PackageGUID(), "1", ""));
   std::string doc = NewestDocId();
   EXPECT_TRUE(project_->DeleteBaseline(doc));
@@ -276,7 +285,7 @@ TEST_F(BaselineTest, DeleteRemovesTheRowAndRefusesAnUnknownOne) {
   EXPECT_THROW(project_->DeleteBaseline(doc), com::Error);
 }
 
-TEST_F(BaselineTest, GlossaryPackageCallAndInstanceIdentity) {
+TEST_P(BaselineTest, GlossaryPackageCallAndInstanceIdentity) {
   auto terms = repo_->get_Terms();
   auto term = terms->AddNew("Actor", "Business").As<ITerm>();
   term->put_Meaning("Someone outside");
@@ -292,6 +301,8 @@ TEST_F(BaselineTest, GlossaryPackageCallAndInstanceIdentity) {
   EXPECT_EQ(identity.size(), 38u);
   EXPECT_NE(CreateRepository()->get_InstanceGUID(), identity);
 }
+
+VALDO_ON_BOTH_BACKENDS(BaselineTest);
 
 }  // namespace
 }  // namespace valdo::modeltool::testing

@@ -19,6 +19,7 @@ namespace {
 
 using testing::NewBaseProject;
 
+// File-only: a file's path, bytes, marks and permissions, and SQLite's own locking.
 TEST(DatabaseTest, MissingFileFailsWithItsName) {
   std::string path = (testsupport::NewFolder("missing") / "nothing.qtl").string();
   try {
@@ -66,53 +67,6 @@ TEST(DatabaseTest, NewerFormatIsRefused) {
   }
   Database db(path, Database::OpenMode::Existing);
   EXPECT_THROW(CheckSchema(db), StorageError);
-}
-
-TEST(DatabaseTest, TransactionRollsBackUnlessCommitted) {
-  std::string path = NewBaseProject("rollback");
-  Database db(path, Database::OpenMode::Existing);
-  {
-    Transaction tx(db);
-    db.prepare("insert into t_genopt(AppliesTo, \"Option\") values('a', 'b')").run();
-  }
-  EXPECT_FALSE(db.inTransaction());
-  auto st = db.prepare("select count(*) from t_genopt");
-  ASSERT_TRUE(st.step());
-  EXPECT_EQ(st.int64(0), 0);
-  EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
-}
-
-TEST(DatabaseTest, NestedTransactionRollsBackOnlyItsOwnPart) {
-  std::string path = NewBaseProject("nested");
-  Database db(path, Database::OpenMode::Existing);
-  Transaction outer(db);
-  db.prepare("insert into t_genopt(AppliesTo) values('kept')").run();
-  {
-    Transaction inner(db);
-    db.prepare("insert into t_genopt(AppliesTo) values('dropped')").run();
-  }
-  outer.commit();
-  auto st = db.prepare("select group_concat(AppliesTo) from t_genopt");
-  ASSERT_TRUE(st.step());
-  EXPECT_EQ(st.text(0), "kept");
-}
-
-TEST(DatabaseTest, MoreThanOneStatementIsRefused) {
-  std::string path = NewBaseProject("twostatements");
-  Database db(path, Database::OpenMode::Existing);
-  EXPECT_THROW(db.prepare("delete from t_genopt; delete from t_package"), StorageError);
-  EXPECT_NO_THROW(db.prepare("delete from t_genopt ;  "));
-}
-
-TEST(DatabaseTest, SameTextNestedGetsItsOwnStatement) {
-  std::string path = NewBaseProject("reuse");
-  Database db(path, Database::OpenMode::Existing);
-  const char* sql = "select Package_ID from t_package";
-  auto a = db.prepare(sql);
-  ASSERT_TRUE(a.step());
-  auto b = db.prepare(sql);  // while a is still stepping
-  ASSERT_TRUE(b.step());
-  EXPECT_EQ(a.int64(0), b.int64(0));
 }
 
 TEST(DatabaseTest, ReadOnlyFileOpensAndRefusesWrites) {
@@ -222,6 +176,67 @@ TEST_P(BatchTest, AFailureStopsTheRestRollsBackAndLeavesTheConnectionUsable) {
 }
 
 VALDO_ON_BOTH_BACKENDS(BatchTest);
+
+class StatementTest : public ::testing::TestWithParam<Backend> {};
+
+TEST_P(StatementTest, TransactionRollsBackUnlessCommitted) {
+  std::string path = testing::NewBaseProjectOn(GetParam(), "rollback");
+  Database db(path, Database::OpenMode::Existing);
+  {
+    Transaction tx(db);
+    db.prepare("insert into t_genopt(AppliesTo, \"Option\") values('a', 'b')").run();
+  }
+  EXPECT_FALSE(db.inTransaction());
+  auto st = db.prepare("select count(*) from t_genopt");
+  ASSERT_TRUE(st.step());
+  EXPECT_EQ(st.int64(0), 0);
+  if (GetParam() == Backend::File) EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
+}
+
+TEST_P(StatementTest, NestedTransactionRollsBackOnlyItsOwnPart) {
+  std::string path = testing::NewBaseProjectOn(GetParam(), "nested");
+  Database db(path, Database::OpenMode::Existing);
+  Transaction outer(db);
+  db.prepare("insert into t_genopt(AppliesTo) values('kept')").run();
+  {
+    Transaction inner(db);
+    db.prepare("insert into t_genopt(AppliesTo) values('dropped')").run();
+  }
+  outer.commit();
+  auto st = db.prepare("select AppliesTo from t_genopt");
+  ASSERT_TRUE(st.step());
+  EXPECT_EQ(st.text(0), "kept");
+  EXPECT_FALSE(st.step());
+}
+
+TEST_P(StatementTest, MoreThanOneStatementIsRefused) {
+  std::string path = testing::NewBaseProjectOn(GetParam(), "twostatements");
+  Database db(path, Database::OpenMode::Existing);
+  EXPECT_THROW(db.prepare("delete from t_genopt; delete from t_package"), StorageError);
+  EXPECT_NO_THROW(db.prepare("delete from t_genopt ;  "));
+}
+
+TEST_P(StatementTest, SameTextNestedGetsItsOwnStatement) {
+  std::string path = testing::NewBaseProjectOn(GetParam(), "reuse");
+  Database db(path, Database::OpenMode::Existing);
+  const char* sql = "select Package_ID from t_package";
+  auto a = db.prepare(sql);
+  ASSERT_TRUE(a.step());
+  auto b = db.prepare(sql);  // while a is still stepping
+  ASSERT_TRUE(b.step());
+  EXPECT_EQ(a.int64(0), b.int64(0));
+}
+
+// A table keyed by a text refuses a row without its key on a file as on a server.
+TEST_P(StatementTest, ARowWithoutItsTextKeyIsRefused) {
+  Database db(testing::NewBaseProjectOn(GetParam(), "textkey"), Database::OpenMode::Existing);
+  EXPECT_THROW(db.prepare("insert into t_xref(Name, Type) values('Stereotypes', 'element property')").run(),
+               StorageError);
+  db.prepare("insert into t_xref(XrefID, Name) values('{X}', 'Stereotypes')").run();
+  EXPECT_EQ(Count(db, "select count(*) from t_xref where Name = 'Stereotypes'"), 1);
+}
+
+VALDO_ON_BOTH_BACKENDS(StatementTest);
 
 class WriterLockTest : public ::testing::TestWithParam<Backend> {};
 

@@ -93,10 +93,10 @@ Png ReadPng(const std::string& path) {
   return out;
 }
 
-class DiagramExportTest : public RepositoryFileTest {
+class DiagramExportTest : public RepositoryTest {
  protected:
   void SetUp() override {
-    RepositoryFileTest::SetUp();
+    RepositoryTest::SetUp();
     auto model = Model();
     a_ = AddElement(model, "Alpha requirement");
     b_ = AddElement(model, "Beta");
@@ -134,7 +134,7 @@ class DiagramExportTest : public RepositoryFileTest {
   ComPtr<IProjectInterface> project_;
 };
 
-TEST_F(DiagramExportTest, LayoutStoresTheLayers) {
+TEST_P(DiagramExportTest, LayoutStoresTheLayers) {
   ASSERT_TRUE(project_->LayoutDiagram(diagram_->get_DiagramGUID(), IProjectInterface::kLayoutRight, 4, 20, 20, true))
       << project_->GetLastError();
   auto placed = Objects();
@@ -149,7 +149,7 @@ TEST_F(DiagramExportTest, LayoutStoresTheLayers) {
 }
 
 // The box map of the relationship map: pixel rows and columns from the stored objects.
-TEST_F(DiagramExportTest, PngBoxesLineUpWithTheStoredObjects) {
+TEST_P(DiagramExportTest, PngBoxesLineUpWithTheStoredObjects) {
   struct Case {
     const char* name;
     bool frame;
@@ -158,7 +158,8 @@ TEST_F(DiagramExportTest, PngBoxesLineUpWithTheStoredObjects) {
   ASSERT_TRUE(project_->LayoutDiagram(diagram_->get_DiagramGUID(), IProjectInterface::kLayoutDown, 4, 20, 20, true));
   auto placed = Objects();
   for (const auto& c : cases) {
-    if (c.frame) win::registry::SetDword(win::Hive::CurrentUser, ToolOptionsKey(), kSaveImageFrameValue, 1);
+    // Set for every case: the option outlives the test in this process's registry.
+    win::registry::SetDword(win::Hive::CurrentUser, ToolOptionsKey(), kSaveImageFrameValue, c.frame ? 1 : 0);
     std::string file = File("map.png");
     ASSERT_TRUE(project_->ExportDiagramImage(diagram_->get_DiagramGUID(), file, IProjectInterface::kImagePng))
         << project_->GetLastError();
@@ -190,7 +191,7 @@ TEST_F(DiagramExportTest, PngBoxesLineUpWithTheStoredObjects) {
   }
 }
 
-TEST_F(DiagramExportTest, BitmapExportHasTheSameSize) {
+TEST_P(DiagramExportTest, BitmapExportHasTheSameSize) {
   std::string png = File("map.png"), bmp = File("map.bmp");
   ASSERT_TRUE(project_->ExportDiagramImage(diagram_->get_DiagramGUID(), png, IProjectInterface::kImagePng));
   ASSERT_TRUE(project_->ExportDiagramImage(diagram_->get_DiagramGUID(), bmp, IProjectInterface::kImageBmp))
@@ -208,7 +209,7 @@ TEST_F(DiagramExportTest, BitmapExportHasTheSameSize) {
   EXPECT_EQ(static_cast<int>(bytes.size()), le32(2));
 }
 
-TEST_F(DiagramExportTest, BadCallsAnswerFalseWithTheReason) {
+TEST_P(DiagramExportTest, BadCallsAnswerFalseWithTheReason) {
   struct Case {
     const char* name;
     std::function<bool()> call;
@@ -233,7 +234,7 @@ TEST_F(DiagramExportTest, BadCallsAnswerFalseWithTheReason) {
   EXPECT_EQ(project_->GetLastError(), "No project is open.");
 }
 
-TEST_F(DiagramExportTest, TheOpenDiagramIsTheToolsCurrentOne) {
+TEST_P(DiagramExportTest, TheOpenDiagramIsTheToolsCurrentOne) {
   EXPECT_FALSE(repo_->GetCurrentDiagram());
   EXPECT_TRUE(repo_->OpenDiagram(diagram_->get_DiagramID()));
   EXPECT_EQ(repo_->GetCurrentDiagram()->get_DiagramID(), diagram_->get_DiagramID());
@@ -249,7 +250,7 @@ TEST_F(DiagramExportTest, TheOpenDiagramIsTheToolsCurrentOne) {
 
 // A plain object (no position given) must be visible; an object of no element is refused and
 // nothing is stored.
-TEST_F(DiagramExportTest, PlainObjectGetsTheDefaultSizeAndNeedsAnElement) {
+TEST_P(DiagramExportTest, PlainObjectGetsTheDefaultSizeAndNeedsAnElement) {
   auto plain = diagram_->get_DiagramObjects()->AddNew("", "").As<IDiagramObject>();
   plain->put_ElementID(a_->get_ElementID());
   ASSERT_TRUE(plain->Update()) << plain->GetLastError();
@@ -264,6 +265,8 @@ TEST_F(DiagramExportTest, PlainObjectGetsTheDefaultSizeAndNeedsAnElement) {
   EXPECT_NE(orphan->GetLastError().find("No element has the ID 999999"), std::string::npos) << orphan->GetLastError();
   EXPECT_EQ(Objects().size(), 3u);
 }
+
+VALDO_ON_BOTH_BACKENDS(DiagramExportTest);
 
 }  // namespace
 }  // namespace valdo::modeltool::testing

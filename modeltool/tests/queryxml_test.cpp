@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 
 #include "modeltool/storage/database.h"
+#include "backends.h"
 #include "test_files.h"
 
 namespace valdo::modeltool::storage {
@@ -14,11 +15,13 @@ namespace {
 
 constexpr const char* kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
+using testing::Backend;
+
 class QueryXmlTest : public ::testing::Test {
  protected:
+  virtual Backend backend() const { return Backend::File; }
   void SetUp() override {
-    db_ = std::make_unique<Database>(testing::NewBaseProject("queryxml"),
-                                     Database::OpenMode::Existing);
+    db_ = std::make_unique<Database>(testing::NewBaseProjectOn(backend(), "queryxml"), Database::OpenMode::Existing);
   }
   std::unique_ptr<Database> db_;
 };
@@ -36,12 +39,14 @@ const ShapeCase kShapeCases[] = {
     {"null_is_empty_element", "select null as a, 'b' as b",
      "<Result><Data><Row><a/><b>b</b></Row></Data></Result>"},
     {"empty_text", "select '' as a", "<Result><Data><Row><a/></Row></Data></Result>"},
-    {"cr_lf_kept", "select 'a' || char(13, 10) || 'b' as t",
-     "<Result><Data><Row><t>a&#13;\nb</t></Row></Data></Result>"},
     {"apostrophe_and_markup", "select 'it''s <&> \"q\"' as t",
      "<Result><Data><Row><t>it's &lt;&amp;&gt; \"q\"</t></Row></Data></Result>"},
     {"expression_column", "select count(Package_ID) from t_package",
      "<Result><Data><Row><count_Package_ID_>1</count_Package_ID_></Row></Data></Result>"},
+    {"expression_between_named_columns", "select Name, count(Package_ID), max(Package_ID) as m from t_package group by Name",
+     "<Result><Data><Row><Name>Model</Name><count_Package_ID_>1</count_Package_ID_><m>1</m></Row></Data></Result>"},
+    {"quoted_columns_keep_their_names", "select [Name], \"Package_ID\", t_package.[Parent_ID] from t_package",
+     "<Result><Data><Row><Name>Model</Name><Package_ID>1</Package_ID><Parent_ID>0</Parent_ID></Row></Data></Result>"},
     {"aliases_keep_case", "select count(Package_ID) as c, max(Package_ID) as M from t_package",
      "<Result><Data><Row><c>1</c><M>1</M></Row></Data></Result>"},
     {"leading_digit_and_blank", "select 1 as \"1st\", 2 as \"a b\"",
@@ -51,12 +56,8 @@ const ShapeCase kShapeCases[] = {
      "<Result><Data><Row><Package_ID>1</Package_ID></Row></Data></Result>"},
     {"integers_and_reals", "select 0 as c, -5 as n, 1.5 as r",
      "<Result><Data><Row><c>0</c><n>-5</n><r>1.5</r></Row></Data></Result>"},
-    {"control_characters_escaped", "select 'a' || char(1) || char(9) || 'b' || char(31) as t",
-     "<Result><Data><Row><t>a_x0001_\tb_x001F_</t></Row></Data></Result>"},
     {"escape_like_text_escaped", "select '_x0041_ snake_case' as t",
      "<Result><Data><Row><t>_x005F_x0041_ snake_case</t></Row></Data></Result>"},
-    {"bad_utf8_replaced", "select cast(x'41ff42' as text) as t",
-     "<Result><Data><Row><t>A\xEF\xBF\xBD" "B</t></Row></Data></Result>"},
     {"unicode_kept", "select '\xE6\x97\xA5\xE6\x9C\xAC' as t",
      "<Result><Data><Row><t>\xE6\x97\xA5\xE6\x9C\xAC</t></Row></Data></Result>"},
     {"two_rows_in_order", "select 1 as v union all select 2",
@@ -65,10 +66,23 @@ const ShapeCase kShapeCases[] = {
      "<Result><Data><Row><v>7</v></Row></Data></Result>"},
 };
 
-class QueryXmlShape : public QueryXmlTest, public ::testing::WithParamInterface<ShapeCase> {};
+// File-only: their texts are made by SQLite's own functions and blob literals.
+const ShapeCase kFileShapeCases[] = {
+    {"cr_lf_kept", "select 'a' || char(13, 10) || 'b' as t",
+     "<Result><Data><Row><t>a&#13;\nb</t></Row></Data></Result>"},
+    {"control_characters_escaped", "select 'a' || char(1) || char(9) || 'b' || char(31) as t",
+     "<Result><Data><Row><t>a_x0001_\tb_x001F_</t></Row></Data></Result>"},
+    {"bad_utf8_replaced", "select cast(x'41ff42' as text) as t",
+     "<Result><Data><Row><t>A\xEF\xBF\xBD" "B</t></Row></Data></Result>"},
+};
+
+class QueryXmlShape : public QueryXmlTest, public ::testing::WithParamInterface<std::tuple<ShapeCase, Backend>> {
+ protected:
+  Backend backend() const override { return std::get<1>(GetParam()); }
+};
 
 TEST_P(QueryXmlShape, ExactText) {
-  const ShapeCase& c = GetParam();
+  const ShapeCase& c = std::get<0>(GetParam());
   std::string xml = QueryToXml(*db_, c.sql);
   EXPECT_EQ(xml, std::string(kHead) + c.body);
   pugi::xml_document doc;
@@ -76,9 +90,19 @@ TEST_P(QueryXmlShape, ExactText) {
   EXPECT_EQ(QueryToXml(*db_, c.sql), xml) << "the same rows give the same bytes";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, QueryXmlShape, ::testing::ValuesIn(kShapeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, QueryXmlShape,
+                         ::testing::Combine(::testing::ValuesIn(kShapeCases), testing::BothBackends()),
+                         [](const auto& info) { return testing::CaseBackendName(info); });
+INSTANTIATE_TEST_SUITE_P(FileCases, QueryXmlShape,
+                         ::testing::Combine(::testing::ValuesIn(kFileShapeCases), ::testing::Values(Backend::File)),
+                         [](const auto& info) { return testing::CaseBackendName(info); });
 
+class QueryXmlOnBackends : public QueryXmlTest, public ::testing::WithParamInterface<Backend> {
+ protected:
+  Backend backend() const override { return GetParam(); }
+};
+
+// The TEST_F cases are file-only: SQLite's functions, blob literals, messages and pragmas.
 TEST_F(QueryXmlTest, ParsedValuesRoundTrip) {
   std::string xml = QueryToXml(*db_, "select 'a' || char(13, 10) || '<b>&''' as t, null as n");
   pugi::xml_document doc;
@@ -92,14 +116,14 @@ TEST_F(QueryXmlTest, ParsedValuesRoundTrip) {
   EXPECT_STREQ(row.child("n").text().get(), "");
 }
 
-TEST_F(QueryXmlTest, NoRowsHasNoDataElement) {
+TEST_P(QueryXmlOnBackends, NoRowsHasNoDataElement) {
   pugi::xml_document doc;
   ASSERT_TRUE(doc.load_string(QueryToXml(*db_, "select * from t_object").c_str()));
   EXPECT_FALSE(doc.select_node("//Data"));
   EXPECT_FALSE(doc.select_node("//Row"));
 }
 
-TEST_F(QueryXmlTest, SyntaxErrorRaisesSqlitesMessage) {
+TEST_P(QueryXmlOnBackends, SyntaxErrorRaisesTheBackendsMessage) {
   try {
     QueryToXml(*db_, "select * frm t_object");
     FAIL();
@@ -153,9 +177,11 @@ TEST_F(QueryXmlTest, LargeAnswerKeepsEveryByteAcrossGrowth) {
   EXPECT_TRUE(differ == xml.end()) << "first difference at byte " << differ - xml.begin();
 }
 
-TEST_F(QueryXmlTest, SecondStatementIsRefused) {
+TEST_P(QueryXmlOnBackends, SecondStatementIsRefused) {
   EXPECT_THROW(QueryToXml(*db_, "select 1; delete from t_package"), StorageError);
 }
+
+VALDO_ON_BOTH_BACKENDS(QueryXmlOnBackends);
 
 struct NameCase {
   const char* column;

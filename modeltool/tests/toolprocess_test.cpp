@@ -18,10 +18,10 @@ bool Contains(const Lines& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-class ToolProcessTest : public RepositoryFileTest {
+class ToolProcessTest : public RepositoryTest {
  protected:
   void SetUp() override {
-    RepositoryFileTest::SetUp();
+    RepositoryTest::SetUp();
     RegisterAddin(win::Hive::CurrentUser, "A", "TLTest.AddinA");
     modelId_ = Model()->get_PackageID();
     first_ = AddElement(Model(), "First");
@@ -41,7 +41,7 @@ class ToolProcessTest : public RepositoryFileTest {
   ComPtr<IElement> first_, second_;
 };
 
-TEST_F(ToolProcessTest, TheDriverFiresTheEventsAndRecordsSelections) {
+TEST_P(ToolProcessTest, TheDriverFiresTheEventsAndRecordsSelections) {
   setenv("VALDO_TEST_ADDIN_REFUSE_DROP", std::to_string(second_->get_ElementID()).c_str(), 1);
   auto tool = Start();
   unsetenv("VALDO_TEST_ADDIN_REFUSE_DROP");
@@ -82,7 +82,7 @@ TEST_F(ToolProcessTest, TheDriverFiresTheEventsAndRecordsSelections) {
             "</Row></Data></Result>");
 }
 
-TEST_F(ToolProcessTest, BadCommandsGetAnErrorAndTheToolKeepsRunning) {
+TEST_P(ToolProcessTest, BadCommandsGetAnErrorAndTheToolKeepsRunning) {
   auto tool = Start();
   const std::pair<std::string, std::string> cases[] = {
       {"fly", "ERROR unknown command: fly"},
@@ -103,7 +103,7 @@ TEST_F(ToolProcessTest, BadCommandsGetAnErrorAndTheToolKeepsRunning) {
   tool.reset();
 }
 
-TEST_F(ToolProcessTest, EndOfInputEndsTheToolAndClosesTheModel) {
+TEST_P(ToolProcessTest, EndOfInputEndsTheToolAndClosesTheModel) {
   auto tool = Start();
   EXPECT_EQ(tool->Ask("close"), "OK");
   EXPECT_EQ(tool->Ask("open " + path_), "OK");
@@ -112,6 +112,8 @@ TEST_F(ToolProcessTest, EndOfInputEndsTheToolAndClosesTheModel) {
   Lines lines = log_.Lines();
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "TLTest.AddinA TL_FileClose"), 2) << "the close command, then the end";
 }
+
+VALDO_ON_BOTH_BACKENDS(ToolProcessTest);
 
 TEST(ToolProcessRegistrationTest, TheBuildRegistersTheProgramAsLocalServer) {
   auto clsid = win::registry::GetString(win::Hive::ClassesRoot, std::string(kProgIdApp) + "\\CLSID", "");

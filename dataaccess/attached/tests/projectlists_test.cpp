@@ -1,4 +1,5 @@
-// Project members, glossary terms and list templates over a project file of the stand-in.
+// Project members, glossary terms and list templates over a project of the stand-in, on a file
+// and on a server.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -41,44 +42,42 @@ struct MemberCase {
   std::vector<std::string> afterReopen;
 };
 
-class MemberLists : public AttachedProject, public ::testing::WithParamInterface<MemberCase> {};
+class MemberLists : public CasesOnBackends<MemberCase, AttachedProject> {};
 
 TEST_P(MemberLists, KeepWhatWasDoneAcrossAReopen) {
-  GetParam().act(*Filled<MemberList>());
+  Param().act(*Filled<MemberList>());
   Reopen();
-  EXPECT_EQ(Names(*Filled<MemberList>()), GetParam().afterReopen);
+  EXPECT_EQ(Names(*Filled<MemberList>()), Param().afterReopen);
 }
 
-INSTANTIATE_TEST_SUITE_P(
+VALDO_CASES_ON_BOTH_BACKENDS(
     Cases, MemberLists,
-    ::testing::Values(
-        MemberCase{"added", [](MemberList& l) { AddMember(l, "Ann O'Neil", "Analyst"); }, {"Ann O'Neil|Analyst|"}},
-        MemberCase{"changed",
-                   [](MemberList& l) {
-                     AddMember(l, "Ann", "Analyst");
-                     com::ComPtr<_Member> m = l.GetAt(0);
-                     m->put_Roles("Reviewer");
-                     m->put_Name("Anna");
-                     m->put_Email("anna@example.org");
-                     ASSERT_TRUE(m->Update()) << m->GetLastError();
-                   },
-                   {"Anna|Reviewer|anna@example.org"}},
-        MemberCase{"deleted_by_name", [](MemberList& l) {
-                     AddMember(l, "Ann");
-                     AddMember(l, "Bob");
-                     EXPECT_TRUE(l.DeleteByName("Ann")) << l.GetLastError();
-                   },
-                   {"Bob||"}},
-        // After one deletion the slots no longer match the people's positions: the index
-        // names the slot, and that person goes.
-        MemberCase{"deleted_by_index_after_another_deletion",
-                   [](MemberList& l) {
-                     AddMember(l, "Ann");
-                     AddMember(l, "Bob");
-                     AddMember(l, "Cid");
-                   },
-                   {"Ann||", "Bob||", "Cid||"}}),
-    [](const ::testing::TestParamInfo<MemberCase>& info) { return std::string(info.param.name); });
+    MemberCase{"added", [](MemberList& l) { AddMember(l, "Ann O'Neil", "Analyst"); }, {"Ann O'Neil|Analyst|"}},
+    MemberCase{"changed",
+               [](MemberList& l) {
+                 AddMember(l, "Ann", "Analyst");
+                 com::ComPtr<_Member> m = l.GetAt(0);
+                 m->put_Roles("Reviewer");
+                 m->put_Name("Anna");
+                 m->put_Email("anna@example.org");
+                 ASSERT_TRUE(m->Update()) << m->GetLastError();
+               },
+               {"Anna|Reviewer|anna@example.org"}},
+    MemberCase{"deleted_by_name", [](MemberList& l) {
+                 AddMember(l, "Ann");
+                 AddMember(l, "Bob");
+                 EXPECT_TRUE(l.DeleteByName("Ann")) << l.GetLastError();
+               },
+               {"Bob||"}},
+    // After one deletion the slots no longer match the people's positions: the index
+    // names the slot, and that person goes.
+    MemberCase{"deleted_by_index_after_another_deletion",
+               [](MemberList& l) {
+                 AddMember(l, "Ann");
+                 AddMember(l, "Bob");
+                 AddMember(l, "Cid");
+               },
+               {"Ann||", "Bob||", "Cid||"}});
 
 class MemberBehaviour : public OnBackends<AttachedProject> {};
 
@@ -146,42 +145,40 @@ struct TermCase {
   std::vector<std::string> afterReopen;
 };
 
-class TermLists : public AttachedProject, public ::testing::WithParamInterface<TermCase> {};
+class TermLists : public CasesOnBackends<TermCase, AttachedProject> {};
 
 TEST_P(TermLists, KeepWhatWasDoneAcrossAReopen) {
-  GetParam().act(*Filled<TermList>());
+  Param().act(*Filled<TermList>());
   Reopen();
-  EXPECT_EQ(Terms(*Filled<TermList>()), GetParam().afterReopen);
+  EXPECT_EQ(Terms(*Filled<TermList>()), Param().afterReopen);
 }
 
-INSTANTIATE_TEST_SUITE_P(
+VALDO_CASES_ON_BOTH_BACKENDS(
     Cases, TermLists,
-    ::testing::Values(
-        TermCase{"added_with_an_apostrophe", [](TermList& l) { AddTerm(l, "Operator's console", "The desk"); },
-                 {"Operator's console|Business|The desk"}},
-        TermCase{"changed",
-                 [](TermList& l) {
-                   com::ComPtr<_Term> t = AddTerm(l, "Lot", "A batch");
-                   t->put_Term("Batch 'B'");
-                   t->put_Meaning("Made at once");
-                   ASSERT_TRUE(t->Update());
-                 },
-                 {"Batch 'B'|Business|Made at once"}},
-        TermCase{"deleted_by_id",
-                 [](TermList& l) {
-                   com::ComPtr<_Term> gone = AddTerm(l, "Lot", "A batch");
-                   AddTerm(l, "Line", "Where it is made");
-                   EXPECT_TRUE(l.DeleteByTermID(gone->get_TermID()));
-                   EXPECT_FALSE(l.GetAt(0));
-                 },
-                 {"Line|Business|Where it is made"}},
-        TermCase{"deleted_by_an_unknown_id_changes_nothing",
-                 [](TermList& l) {
-                   AddTerm(l, "Lot", "A batch");
-                   EXPECT_TRUE(l.DeleteByTermID(987654));
-                 },
-                 {"Lot|Business|A batch"}}),
-    [](const ::testing::TestParamInfo<TermCase>& info) { return std::string(info.param.name); });
+    TermCase{"added_with_an_apostrophe", [](TermList& l) { AddTerm(l, "Operator's console", "The desk"); },
+             {"Operator's console|Business|The desk"}},
+    TermCase{"changed",
+             [](TermList& l) {
+               com::ComPtr<_Term> t = AddTerm(l, "Lot", "A batch");
+               t->put_Term("Batch 'B'");
+               t->put_Meaning("Made at once");
+               ASSERT_TRUE(t->Update());
+             },
+             {"Batch 'B'|Business|Made at once"}},
+    TermCase{"deleted_by_id",
+             [](TermList& l) {
+               com::ComPtr<_Term> gone = AddTerm(l, "Lot", "A batch");
+               AddTerm(l, "Line", "Where it is made");
+               EXPECT_TRUE(l.DeleteByTermID(gone->get_TermID()));
+               EXPECT_FALSE(l.GetAt(0));
+             },
+             {"Line|Business|Where it is made"}},
+    TermCase{"deleted_by_an_unknown_id_changes_nothing",
+             [](TermList& l) {
+               AddTerm(l, "Lot", "A batch");
+               EXPECT_TRUE(l.DeleteByTermID(987654));
+             },
+             {"Lot|Business|A batch"}});
 
 TEST_P(MemberBehaviour, GetByTermIsExactAndPassesOverEmptiedSlots) {
   auto list = Filled<TermList>();
@@ -195,7 +192,7 @@ TEST_P(MemberBehaviour, GetByTermIsExactAndPassesOverEmptiedSlots) {
 }
 
 // List templates.
-class Templates : public AttachedProject {
+class TemplateProject : public AttachedProject {
  protected:
   com::ComPtr<TemplateItemList> Read() {
     auto list = com::MakeCom<TemplateItemList>();
@@ -207,6 +204,8 @@ class Templates : public AttachedProject {
     return Rows("select \"Value\", Notes from t_objectproperties where Property = 'Template_" + name + "'");
   }
 };
+
+class Templates : public OnBackends<TemplateProject> {};
 
 com::ComPtr<_TemplateItem> Fill(TemplateItemList& list, const std::string& name, const std::string& columns) {
   com::ComPtr<_TemplateItem> t = list.AddNew();
@@ -231,27 +230,27 @@ struct LengthCase {
   bool memo;
 };
 
-class TemplateLengths : public Templates, public ::testing::WithParamInterface<LengthCase> {};
+class TemplateLengths : public CasesOnBackends<LengthCase, TemplateProject> {};
 
 TEST_P(TemplateLengths, MoveIntoTheNotesAbove128Characters) {
   // "Export,for the review,s1,1," + columns + ",2,3" is 31 characters besides the columns.
-  const std::string columns(GetParam().textLength - 31, '7');
+  const std::string columns(Param().textLength - 31, '7');
   ASSERT_TRUE(Fill(*Read(), "Export", columns)->Update());
   const std::string text = "Export,for the review,s1,1," + columns + ",2,3";
-  ASSERT_EQ(text.size(), GetParam().textLength);
-  EXPECT_EQ(Stored("Export"), GetParam().memo ? "<memo>|" + text + "|;" : text + "||;");
+  ASSERT_EQ(text.size(), Param().textLength);
+  EXPECT_EQ(Stored("Export"), Param().memo ? "<memo>|" + text + "|;" : text + "||;");
   Reopen();
   com::ComPtr<_TemplateItem> back = Read()->GetByName("Export");
   ASSERT_TRUE(back);
   EXPECT_EQ(Fields(*back), "Export|for the review|s1|1|" + columns + "|2|3");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TemplateLengths,
-                         ::testing::Values(LengthCase{"exactly_128_is_the_value", 128, false},
-                                           LengthCase{"129_goes_to_the_notes", 129, true}),
-                         [](const ::testing::TestParamInfo<LengthCase>& info) { return std::string(info.param.name); });
+VALDO_CASES_ON_BOTH_BACKENDS(
+    Cases, TemplateLengths,
+    LengthCase{"exactly_128_is_the_value", 128, false},
+    LengthCase{"129_goes_to_the_notes", 129, true});
 
-TEST_F(Templates, AreSavedRenamedAndDeletedWithoutADuplicate) {
+TEST_P(Templates, AreSavedRenamedAndDeletedWithoutADuplicate) {
   auto list = Read();
   com::ComPtr<_TemplateItem> t = Fill(*list, "Import", "101;102;");
   ASSERT_TRUE(t->Update());
@@ -276,37 +275,36 @@ struct StoredCase {
   const char* fields;
 };
 
-class StoredTemplates : public Templates, public ::testing::WithParamInterface<StoredCase> {};
+class StoredTemplates : public CasesOnBackends<StoredCase, TemplateProject> {};
 
 TEST_P(StoredTemplates, ReadAsTheirFieldsSay) {
   auto element = Repository().GetElementByID(static_cast<int32_t>(fixture_.infoElementId));
   auto tag = element->get_TaggedValues()->AddNew("Template_x", "").As<tool::ITaggedValue>();
-  tag->put_Value(GetParam().text);
+  tag->put_Value(Param().text);
   ASSERT_TRUE(tag->Update());
   auto list = com::MakeCom<TemplateItemList>();
   auto info = Repository().GetPackageByID(static_cast<int32_t>(fixture_.infoPackageId));
   const bool read = list->Initialize(info.As<com::IDispatch>());
-  if (std::string(GetParam().fields).empty()) {
+  if (std::string(Param().fields).empty()) {
     EXPECT_FALSE(read);
     EXPECT_EQ(list->GetLastError(), "Type mismatch");
     return;
   }
   ASSERT_TRUE(read) << list->GetLastError();
   ASSERT_EQ(list->Count(), 1);
-  EXPECT_EQ(Fields(*list->GetAt(0)), GetParam().fields);
+  EXPECT_EQ(Fields(*list->GetAt(0)), Param().fields);
 }
 
-INSTANTIATE_TEST_SUITE_P(
+VALDO_CASES_ON_BOTH_BACKENDS(
     Cases, StoredTemplates,
-    ::testing::Values(StoredCase{"five_fields", "A,n,s,0,1;2;", "A|n|s|0|1;2;|0|0"},
-                      StoredCase{"six_fields", "A,n,s,1,1;,3", "A|n|s|1|1;|3|0"},
-                      StoredCase{"a_comma_in_the_note_shifts_the_fields", "A,n,m,1,x;,2,3", "A|n|m|1|x;|2|3"},
-                      StoredCase{"a_text_where_a_number_belongs_fails_the_read", "A,n,m,s,1;,2,3", ""},
-                      StoredCase{"seven_fields_keep_their_percent_signs", "50%25,n%2C,s,0,1;,0,0", "50%25|n%2C|s|0|1;|0|0"},
-                      StoredCase{"the_eighth_field_marks_escapes", "a%2Cb,50%25,s,1,1;,2,1,%", "a,b|50%|s|1|1;|2|1"}),
-    [](const ::testing::TestParamInfo<StoredCase>& info) { return std::string(info.param.name); });
+    StoredCase{"five_fields", "A,n,s,0,1;2;", "A|n|s|0|1;2;|0|0"},
+    StoredCase{"six_fields", "A,n,s,1,1;,3", "A|n|s|1|1;|3|0"},
+    StoredCase{"a_comma_in_the_note_shifts_the_fields", "A,n,m,1,x;,2,3", "A|n|m|1|x;|2|3"},
+    StoredCase{"a_text_where_a_number_belongs_fails_the_read", "A,n,m,s,1;,2,3", ""},
+    StoredCase{"seven_fields_keep_their_percent_signs", "50%25,n%2C,s,0,1;,0,0", "50%25|n%2C|s|0|1;|0|0"},
+    StoredCase{"the_eighth_field_marks_escapes", "a%2Cb,50%25,s,1,1;,2,1,%", "a,b|50%|s|1|1;|2|1"});
 
-TEST_F(Templates, CommasInTheTextsComeBackAsTyped) {
+TEST_P(Templates, CommasInTheTextsComeBackAsTyped) {
   auto list = Read();
   com::ComPtr<_TemplateItem> t = Fill(*list, "Review, first pass", "177;178;");
   t->put_Note("owners, dates,\r\nand 100% of it");
@@ -324,7 +322,7 @@ TEST_F(Templates, CommasInTheTextsComeBackAsTyped) {
   EXPECT_EQ(Fields(*again->GetByName("Plain 100%")), "Plain 100%|for the review|s1|1|1;|2|3");
 }
 
-TEST_F(Templates, OptionsAreNeverListedAndASecondInitializeReadsNothing) {
+TEST_P(Templates, OptionsAreNeverListedAndASecondInitializeReadsNothing) {
   ASSERT_TRUE(Fill(*Read(), "First", "1;")->Update());
   auto list = Read();
   EXPECT_EQ(list->Count(), 1) << "the options of the information package are not templates";
@@ -336,8 +334,8 @@ TEST_F(Templates, OptionsAreNeverListedAndASecondInitializeReadsNothing) {
   EXPECT_EQ(list->GetLastError(), "Nothing to match");
 }
 
-
 VALDO_ON_BOTH_BACKENDS(MemberBehaviour);
+VALDO_ON_BOTH_BACKENDS(Templates);
 
 }  // namespace
 }  // namespace tessaly::testing

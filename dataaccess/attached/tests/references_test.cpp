@@ -1,5 +1,5 @@
-// References to model items, as connectors and as file entries, over a project file of the
-// stand-in.
+// References to model items, as connectors and as file entries, over a project of the
+// stand-in on a file and on a server.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,6 +10,7 @@
 #include "modeltool/connector.h"
 #include "modeltool/diagram.h"
 #include "modeltool/feature.h"
+#include "package/tests/treebackends.h"
 
 namespace tessaly::testing {
 namespace {
@@ -87,21 +88,21 @@ struct KindCase {
   bool asConnector;
 };
 
-class ReferenceKinds : public ReferenceProject, public ::testing::WithParamInterface<KindCase> {};
+class ReferenceKinds : public CasesOnBackends<KindCase, ReferenceProject> {};
 
 TEST_P(ReferenceKinds, AreAddedChangedAndDeletedAcrossReopens) {
-  const Item item = MakeItem(GetParam().kind);
+  const Item item = MakeItem(Param().kind);
   const int32_t req = Req(0);
   {
     auto list = ReferencesOf(req);
     com::ComPtr<_Reference> r = list->AddNew();
     r->SetReferenceItemIDs(item.kind, item.id, item.guid);
     r->put_Comment("realises");
-    EXPECT_EQ(r->get_IsActiveStereotype(), GetParam().asConnector);
+    EXPECT_EQ(r->get_IsActiveStereotype(), Param().asConnector);
     ASSERT_TRUE(list->Update()) << list->GetLastError();
     EXPECT_NE(r->get_TLAID(), 0);
   }
-  EXPECT_EQ(Links(), GetParam().asConnector ? 1 : 0);
+  EXPECT_EQ(Links(), Param().asConnector ? 1 : 0);
   Reopen();
   {
     auto list = ReferencesOf(req);
@@ -125,15 +126,15 @@ TEST_P(ReferenceKinds, AreAddedChangedAndDeletedAcrossReopens) {
   EXPECT_EQ(Links(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ReferenceKinds,
-                         ::testing::Values(KindCase{"element", 4, true}, KindCase{"package", 5, true},
-                                           KindCase{"diagram", 8, false}, KindCase{"attribute", 23, false},
-                                           KindCase{"method", 24, false}),
-                         [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
+VALDO_CASES_ON_BOTH_BACKENDS(
+    Cases, ReferenceKinds,
+    KindCase{"element", 4, true}, KindCase{"package", 5, true},
+    KindCase{"diagram", 8, false}, KindCase{"attribute", 23, false},
+    KindCase{"method", 24, false});
 
-using ReferenceBehaviour = ReferenceProject;
+class ReferenceBehaviour : public OnBackends<ReferenceProject> {};
 
-TEST_F(ReferenceBehaviour, RefusesPackagesThatCannotBeReferenced) {
+TEST_P(ReferenceBehaviour, RefusesPackagesThatCannotBeReferenced) {
   auto list = ReferencesOf(Req(0));
   com::ComPtr<_Reference> r = list->AddNew();
   auto model = Repository().GetPackageByID(static_cast<int32_t>(fixture_.dorvaneModelId));
@@ -159,33 +160,32 @@ struct StereotypeCase {
   const char* connectorType;
 };
 
-class DefaultStereotypes : public ReferenceProject, public ::testing::WithParamInterface<StereotypeCase> {};
+class DefaultStereotypes : public CasesOnBackends<StereotypeCase, ReferenceProject> {};
 
 TEST_P(DefaultStereotypes, FollowTheItemInSysMLMode) {
-  Globals().SysMLMode = GetParam().sysml;
-  auto element = AddToolElement(Package(0), "Item", GetParam().type);
-  element->put_Stereotype(GetParam().stereotype);
+  Globals().SysMLMode = Param().sysml;
+  auto element = AddToolElement(Package(0), "Item", Param().type);
+  element->put_Stereotype(Param().stereotype);
   ASSERT_TRUE(element->Update());
   auto list = ReferencesOf(Req(1));
   com::ComPtr<_Reference> r = list->AddNew();
   r->SetReferenceItemIDs(4, element->get_ElementID(), element->get_ElementGUID());
   ASSERT_TRUE(r->Update()) << r->GetLastError();
-  EXPECT_EQ(r->get_Stereotype(), GetParam().expected);
+  EXPECT_EQ(r->get_Stereotype(), Param().expected);
   EXPECT_EQ(Rows("select Connector_Type, Stereotype from t_connector where Start_Object_ID = " +
                  std::to_string(element->get_ElementID())),
-            std::string(GetParam().connectorType) + "|" + GetParam().expected + "|;");
+            std::string(Param().connectorType) + "|" + Param().expected + "|;");
 }
 
-INSTANTIATE_TEST_SUITE_P(
+VALDO_CASES_ON_BOTH_BACKENDS(
     Cases, DefaultStereotypes,
-    ::testing::Values(StereotypeCase{"use_case", true, "UseCase", "", "refine", "Dependency"},
-                      StereotypeCase{"test_case_any_case", true, "Class", "TestCase", "verify", "Dependency"},
-                      StereotypeCase{"test_case_use_case", true, "UseCase", "testcase", "verify", "Dependency"},
-                      StereotypeCase{"anything_else", true, "Class", "", "satisfy", "Dependency"},
-                      StereotypeCase{"outside_sysml_stays_empty", false, "UseCase", "", "", "Realisation"}),
-    [](const ::testing::TestParamInfo<StereotypeCase>& info) { return std::string(info.param.name); });
+    StereotypeCase{"use_case", true, "UseCase", "", "refine", "Dependency"},
+    StereotypeCase{"test_case_any_case", true, "Class", "TestCase", "verify", "Dependency"},
+    StereotypeCase{"test_case_use_case", true, "UseCase", "testcase", "verify", "Dependency"},
+    StereotypeCase{"anything_else", true, "Class", "", "satisfy", "Dependency"},
+    StereotypeCase{"outside_sysml_stays_empty", false, "UseCase", "", "", "Realisation"});
 
-TEST_F(ReferenceBehaviour, AReferenceMarkedDeletedAndNeverStoredWritesNothing) {
+TEST_P(ReferenceBehaviour, AReferenceMarkedDeletedAndNeverStoredWritesNothing) {
   auto element = ClassElement();
   auto list = ReferencesOf(Req(0));
   com::ComPtr<_Reference> r = list->AddNew();
@@ -206,7 +206,7 @@ com::ComPtr<tool::IConnector> LinkFrom(int32_t requirement, int32_t item) {
   return c;
 }
 
-TEST_F(ReferenceBehaviour, AConnectorFromTheRequirementCountsOnlyWithTheBidirectionOption) {
+TEST_P(ReferenceBehaviour, AConnectorFromTheRequirementCountsOnlyWithTheBidirectionOption) {
   auto element = ClassElement();
   LinkFrom(Req(0), element->get_ElementID());
   EXPECT_EQ(ReferencesOf(Req(0))->Count(), 0);
@@ -219,7 +219,7 @@ TEST_F(ReferenceBehaviour, AConnectorFromTheRequirementCountsOnlyWithTheBidirect
 
 // Saving a changed reference read from a requirement-to-item connector must update that
 // connector, not add one in the other direction; deleting it must remove it.
-TEST_F(ReferenceBehaviour, AReverseReferenceIsSavedAndDeletedInItsOwnConnector) {
+TEST_P(ReferenceBehaviour, AReverseReferenceIsSavedAndDeletedInItsOwnConnector) {
   Globals().ReferenceBidirectionRealizationFlag = true;
   auto element = ClassElement();
   LinkFrom(Req(0), element->get_ElementID());
@@ -237,7 +237,7 @@ TEST_F(ReferenceBehaviour, AReverseReferenceIsSavedAndDeletedInItsOwnConnector) 
   EXPECT_EQ(Links(), 0);
 }
 
-TEST_F(ReferenceBehaviour, RequirementsInsideTheTreeAreNoReferencesThoseOutsideAre) {
+TEST_P(ReferenceBehaviour, RequirementsInsideTheTreeAreNoReferencesThoseOutsideAre) {
   Globals().RootPackageTLAID = IDFuctory::NewTLAID(TypePackage, static_cast<int32_t>(fixture_.rootPackageId));
   auto outside = AddToolElement(static_cast<int32_t>(fixture_.dorvaneModelId), "Elsewhere", "Requirement");
   for (int32_t other : {Req(1), outside->get_ElementID()}) {
@@ -251,7 +251,7 @@ TEST_F(ReferenceBehaviour, RequirementsInsideTheTreeAreNoReferencesThoseOutsideA
   EXPECT_EQ(ShownReferences(*ReferencesOf(Req(0))), std::vector<std::string>{outside->get_ElementGUID() + "|"});
 }
 
-TEST_F(ReferenceBehaviour, FileEntriesThatAreNoUrisAreNoReferences) {
+TEST_P(ReferenceBehaviour, FileEntriesThatAreNoUrisAreNoReferences) {
   auto files = ToolObject::Collection(Repository().GetElementByID(Req(0)).Get(), "Files");
   auto entry = files->AddNew("/tmp/spec.txt", "File");
   ToolObject::Save(entry.Get());
@@ -266,11 +266,11 @@ TEST_F(ReferenceBehaviour, FileEntriesThatAreNoUrisAreNoReferences) {
 namespace tessaly::testing {
 namespace {
 
-class ItemUris : public ReferenceProject, public ::testing::WithParamInterface<int32_t> {};
+class ItemUris : public CasesOnBackends<int32_t, ReferenceProject> {};
 
 // The URI written for a diagram, attribute or method reads back as the same item.
 TEST_P(ItemUris, ReadBackAsTheSameItem) {
-  const Item item = MakeItem(GetParam());
+  const Item item = MakeItem(Param());
   auto written = com::MakeCom<Reference>();
   written->Init(Req(0));
   written->SetReferenceItemIDs(item.kind, item.id, item.guid);
@@ -285,9 +285,12 @@ TEST_P(ItemUris, ReadBackAsTheSameItem) {
   EXPECT_EQ(IDFuctory::GetTLID(read->get_TLAID()).ToString(), std::to_string(Req(0)) + "##" + uri);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, ItemUris, ::testing::Values(8, 23, 24));
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ItemUris,
+    ::testing::Combine(::testing::Values(8, 23, 24),
+                       valdo::modeltool::testing::BothBackends()));
 
-TEST_F(ReferenceBehaviour, AUriWhoseFeatureIsGoneOrWhoseKindIsUnknownIsNoReference) {
+TEST_P(ReferenceBehaviour, AUriWhoseFeatureIsGoneOrWhoseKindIsUnknownIsNoReference) {
   auto owner = ClassElement();
   auto r = com::MakeCom<Reference>();
   r->Init(Req(0));
@@ -295,6 +298,8 @@ TEST_F(ReferenceBehaviour, AUriWhoseFeatureIsGoneOrWhoseKindIsUnknownIsNoReferen
   EXPECT_FALSE(r->SetURI("UML:4:" + owner->get_ElementGUID()));
   EXPECT_EQ(r->get_ReferenceItemTLAID(), 0);
 }
+
+VALDO_ON_BOTH_BACKENDS(ReferenceBehaviour);
 
 }  // namespace
 }  // namespace tessaly::testing

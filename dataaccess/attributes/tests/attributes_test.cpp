@@ -1,8 +1,10 @@
-// Attributes of a requirement by number over real project files: the read and write table,
-// the refusals under lock and approval, the derived texts and the date and entity forms.
+// Attributes of a requirement by number over real projects on a file and on a server: the read
+// and write table, the refusals under lock and approval, the derived texts and the date and
+// entity forms.
 #include <gtest/gtest.h>
 
 #include "attributes/attributetexts.h"
+#include "package/tests/treebackends.h"
 #include "refdata/projectreference.h"
 #include "relations/tests/relationsfixture.h"
 #include "richtext/requirementtxdata.h"
@@ -13,7 +15,7 @@ using valdo::com::ComPtr;
 
 namespace {
 
-class AttributesProject : public RelationsProject {
+class AttributeProject : public RelationsProject {
  protected:
   void SetUp() override {
     RelationsProject::SetUp();
@@ -38,6 +40,8 @@ class AttributesProject : public RelationsProject {
   ComPtr<Requirement> r_;
 };
 
+class AttributesProject : public OnBackends<AttributeProject> {};
+
 struct WriteCase {
   const char* name;
   int32_t num;
@@ -46,39 +50,38 @@ struct WriteCase {
   const char* readBack;
 };
 
-class AttributeTable : public AttributesProject, public ::testing::WithParamInterface<WriteCase> {};
+class AttributeTable : public CasesOnBackends<WriteCase, AttributeProject> {};
 
 TEST_P(AttributeTable, AWrittenValueReadsBackInItsReadForm) {
-  const WriteCase& c = GetParam();
+  const WriteCase& c = Param();
   EXPECT_EQ(r_->SetAttributeString(c.num, c.text, false), c.result) << r_->GetLastError();
   EXPECT_EQ(r_->GetAttributeString(c.num), c.readBack);
 }
 
-INSTANTIATE_TEST_SUITE_P(
+VALDO_CASES_ON_BOTH_BACKENDS(
     Cases, AttributeTable,
-    ::testing::Values(WriteCase{"id", 177, "REQ00042", true, "REQ00042"},
-                      WriteCase{"summary_with_apostrophe", 178, "Users' login", true, "Users' login"},
-                      WriteCase{"created_date_and_time", 182, "2024/03/15 14:05:09", true, "2024/03/15 14:05:09"},
-                      WriteCase{"created_date_alone", 182, "2024-03-15", true, "2024/03/15"},
-                      WriteCase{"due_date", 184, "2025/01/31 10:00:00", true, "2025/01/31"},
-                      WriteCase{"due_date_not_defined", 184, "Not defined", true, "Not defined"},
-                      WriteCase{"level", 223, "High", true, "High"},
-                      WriteCase{"level_empty_is_the_middle_word", 225, "", true, "Medium"},
-                      WriteCase{"priority_value_column", 244, "Low", true, ""},
-                      WriteCase{"effort", 181, " 12 ", true, "12"},
-                      WriteCase{"boolean_any_case", 219, "TRUE", true, "true"},
-                      WriteCase{"boolean_other_text_is_false", 365, "no", true, ""},
-                      WriteCase{"detail_plain_text", 185, "a < b & c", true, "a < b & c"},
-                      WriteCase{"user_attribute", 60001, "kim", true, "kim"},
-                      WriteCase{"translated_alias_of_the_first_language", 50001, "Ali", true, "Ali"},
-                      WriteCase{"translated_note_of_the_second_language", 50005, "x < y", true, "x < y"},
-                      WriteCase{"package_name_is_not_writable", 418, "Other", false, ""},
-                      WriteCase{"list_is_not_writable", 186, "x", false, ""},
-                      WriteCase{"unknown_number", 999, "x", false, ""},
-                      WriteCase{"member_names_take_anything", 198, "x", true, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    WriteCase{"id", 177, "REQ00042", true, "REQ00042"},
+    WriteCase{"summary_with_apostrophe", 178, "Users' login", true, "Users' login"},
+    WriteCase{"created_date_and_time", 182, "2024/03/15 14:05:09", true, "2024/03/15 14:05:09"},
+    WriteCase{"created_date_alone", 182, "2024-03-15", true, "2024/03/15"},
+    WriteCase{"due_date", 184, "2025/01/31 10:00:00", true, "2025/01/31"},
+    WriteCase{"due_date_not_defined", 184, "Not defined", true, "Not defined"},
+    WriteCase{"level", 223, "High", true, "High"},
+    WriteCase{"level_empty_is_the_middle_word", 225, "", true, "Medium"},
+    WriteCase{"priority_value_column", 244, "Low", true, ""},
+    WriteCase{"effort", 181, " 12 ", true, "12"},
+    WriteCase{"boolean_any_case", 219, "TRUE", true, "true"},
+    WriteCase{"boolean_other_text_is_false", 365, "no", true, ""},
+    WriteCase{"detail_plain_text", 185, "a < b & c", true, "a < b & c"},
+    WriteCase{"user_attribute", 60001, "kim", true, "kim"},
+    WriteCase{"translated_alias_of_the_first_language", 50001, "Ali", true, "Ali"},
+    WriteCase{"translated_note_of_the_second_language", 50005, "x < y", true, "x < y"},
+    WriteCase{"package_name_is_not_writable", 418, "Other", false, ""},
+    WriteCase{"list_is_not_writable", 186, "x", false, ""},
+    WriteCase{"unknown_number", 999, "x", false, ""},
+    WriteCase{"member_names_take_anything", 198, "x", true, ""});
 
-TEST_F(AttributesProject, WritesStayInTheObjectWhereTheReadersOfOtherPartsFindThem) {
+TEST_P(AttributesProject, WritesStayInTheObjectWhereTheReadersOfOtherPartsFindThem) {
   ASSERT_TRUE(r_->SetAttributeString(60001, "kim", false));
   EXPECT_EQ(r_->GetExtendedAttribute("Owner"), "kim");
   EXPECT_FALSE(reqs_[2]->SetAttributeString(418, "Other", false));
@@ -99,7 +102,7 @@ TEST_F(AttributesProject, WritesStayInTheObjectWhereTheReadersOfOtherPartsFindTh
   EXPECT_EQ(r_->GetTargetValue(219, false), "True");
 }
 
-TEST_F(AttributesProject, LockAndApprovalRefuseWritesWithoutALogLine) {
+TEST_P(AttributesProject, LockAndApprovalRefuseWritesWithoutALogLine) {
   CapturedDebugOutput log;
   r_->put_IsLocked(true);
   EXPECT_FALSE(r_->SetAttributeString(178, "locked", false));
@@ -116,7 +119,7 @@ TEST_F(AttributesProject, LockAndApprovalRefuseWritesWithoutALogLine) {
   EXPECT_FALSE(AnyLineContains(log.lines, "ErrHandler"));
 }
 
-TEST_F(AttributesProject, AFailedConversionIsLoggedAndKeptAsTheLastError) {
+TEST_P(AttributesProject, AFailedConversionIsLoggedAndKeptAsTheLastError) {
   CapturedDebugOutput log;
   EXPECT_FALSE(r_->SetAttributeString(181, "twelve", false));
   EXPECT_EQ(r_->GetLastError(), "Type mismatch");
@@ -129,7 +132,7 @@ TEST_F(AttributesProject, AFailedConversionIsLoggedAndKeptAsTheLastError) {
   EXPECT_EQ(fresh->GetLastError(), "GUID Format Error.");
 }
 
-TEST_F(AttributesProject, RelationColumnsListAndWriteTheRelatedRequirementIDs) {
+TEST_P(AttributesProject, RelationColumnsListAndWriteTheRelatedRequirementIDs) {
   r_->SetIDMapper(valdo::com::MakeCom<TestIDMapper>().As<valdo::com::IDispatch>());
   Connect(2, 0);
   EXPECT_TRUE(r_->SetAttributeString(334, "REQ00002 REQ00004", false)) << r_->GetLastError();
@@ -151,7 +154,7 @@ TEST_F(AttributesProject, RelationColumnsListAndWriteTheRelatedRequirementIDs) {
   EXPECT_TRUE(shown == "PAREQ00002" || shown == "PBREQ00002") << shown;
 }
 
-TEST_F(AttributesProject, ParentAndChildIDsAndTheirAbsence) {
+TEST_P(AttributesProject, ParentAndChildIDsAndTheirAbsence) {
   auto child = AddToolElement(fixture_.packageIds[0], "REQ00077 - Child", "Requirement", ElementIdOf(0), 1);
   auto c = RequirementOf(child->get_ElementID());
   EXPECT_EQ(c->GetAttributeString(344), "REQ00001");
@@ -163,7 +166,7 @@ TEST_F(AttributesProject, ParentAndChildIDsAndTheirAbsence) {
   EXPECT_TRUE(AnyLineContains(log.lines, "Requirement::GetTargetValue ErrHandler [91]"));
 }
 
-TEST_F(AttributesProject, MemberListsQuoteEachEntryAndNameEachMemberOnce) {
+TEST_P(AttributesProject, MemberListsQuoteEachEntryAndNameEachMemberOnce) {
   auto element = Repository().GetElementByID(ElementIdOf(0));
   for (auto [member, role] : {std::pair{"kim", "Analyst"}, {"lee", "Tester"}, {"kim", "Reviewer"}}) {
     auto assignment = element->get_Resources()->AddNew(member, "").As<tool::IResource>();
@@ -178,7 +181,7 @@ TEST_F(AttributesProject, MemberListsQuoteEachEntryAndNameEachMemberOnce) {
   EXPECT_EQ(reqs_[1]->GetAttributeString(517), "0");
 }
 
-TEST_F(AttributesProject, PlainDetailFormsAndTheEntityReplacement) {
+TEST_P(AttributesProject, PlainDetailFormsAndTheEntityReplacement) {
   ASSERT_TRUE(r_->SetAttributeString(185, "5 &euro; &trade; &amp;euro;", false));
   EXPECT_EQ(r_->GetAttributeString(624), "5 &euro; &trade; &amp;euro;");
   EXPECT_EQ(r_->GetAttributeString(623), "5 \u20AC \u2122 &amp;euro;");
@@ -206,5 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"time_alone", valdo::com::OleDateFromParts(1899, 12, 30, 12, 0, 0), "12:00:00",
                                "1899/12/30"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+VALDO_ON_BOTH_BACKENDS(AttributesProject);
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The requirement-ID counters over real project files: the tool's counter row, the five
-// schemes behind the generator, the package counters and two users drawing at once.
+// The requirement-ID counters over real projects, on a file and on a server: the tool's counter
+// row, the five schemes behind the generator, the package counters and two users drawing at once.
 #include <set>
 #include <sstream>
 
@@ -23,7 +23,7 @@ namespace {
 using valdo::com::CallMethod;
 using valdo::com::Variant;
 
-class ToolCounter : public CounterProject {
+class ToolCounterProject : public CounterProject {
  protected:
   void StoreNotes(const std::string& notes) {
     Repository().Execute("insert into t_trxtypes(Description,NumericWeight,Notes,TRX) values('Autocount',1,'" +
@@ -31,7 +31,9 @@ class ToolCounter : public CounterProject {
   }
 };
 
-TEST_F(ToolCounter, MissingRowGivesTheDefaultsAndTheFirstDrawInsertsIt) {
+class ToolCounter : public OnBackends<ToolCounterProject> {};
+
+TEST_P(ToolCounter, MissingRowGivesTheDefaultsAndTheFirstDrawInsertsIt) {
   ASSERT_TRUE(tool_->GetNowCount());
   EXPECT_EQ(tool_->GetPrefix(), "REQ");
   EXPECT_EQ(tool_->GetSuffix(), " - ");
@@ -52,22 +54,19 @@ struct DrawCase {
 void PrintTo(const DrawCase& c, std::ostream* out) { *out << c.name; }
 
 
-class ToolCounterDraws : public ToolCounter, public ::testing::WithParamInterface<DrawCase> {};
+class ToolCounterDraws : public CasesOnBackends<DrawCase, ToolCounterProject> {};
 
 TEST_P(ToolCounterDraws, DrawsTheValueToItsWidthAndLeavesTheNext) {
-  StoreNotes(std::string("prefix=R;suffix=:;counter=") + GetParam().counter + ";active=1;");
-  EXPECT_EQ(tool_->CountUP(), GetParam().drawn);
-  EXPECT_EQ(tool_->GetCounter(), GetParam().left);
-  EXPECT_EQ(Notes(), std::string("prefix=R;suffix=:;counter=") + GetParam().left +
+  StoreNotes(std::string("prefix=R;suffix=:;counter=") + Param().counter + ";active=1;");
+  EXPECT_EQ(tool_->CountUP(), Param().drawn);
+  EXPECT_EQ(tool_->GetCounter(), Param().left);
+  EXPECT_EQ(Notes(), std::string("prefix=R;suffix=:;counter=") + Param().left +
                          ";active=1;prefix_a=;suffix_a=;counter_a=;active_a=0;|;");
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, ToolCounterDraws,
-                         ::testing::Values(DrawCase{"three_digits", "001", "001", "002"},
-                                           DrawCase{"carry", "099", "099", "100"},
-                                           DrawCase{"wider", "999", "999", "1000"},
-                                           DrawCase{"empty", "", "1", "2"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+VALDO_CASES_ON_BOTH_BACKENDS(Texts, ToolCounterDraws, DrawCase{"three_digits", "001", "001", "002"},
+                             DrawCase{"carry", "099", "099", "100"}, DrawCase{"wider", "999", "999", "1000"},
+                             DrawCase{"empty", "", "1", "2"});
 
 struct NotesCase {
   const char* name;
@@ -79,32 +78,28 @@ struct NotesCase {
 void PrintTo(const NotesCase& c, std::ostream* out) { *out << c.name; }
 
 
-class ToolCounterNotes : public ToolCounter, public ::testing::WithParamInterface<NotesCase> {};
+class ToolCounterNotes : public CasesOnBackends<NotesCase, ToolCounterProject> {};
 
 TEST_P(ToolCounterNotes, ReadsTheKeysItKnows) {
-  StoreNotes(GetParam().notes);
+  StoreNotes(Param().notes);
   ASSERT_TRUE(tool_->GetNowCount());
-  EXPECT_EQ(tool_->GetPrefix(), GetParam().prefix);
-  EXPECT_EQ(tool_->GetCounter(), GetParam().counter);
-  EXPECT_EQ(tool_->GetActive(), GetParam().active);
+  EXPECT_EQ(tool_->GetPrefix(), Param().prefix);
+  EXPECT_EQ(tool_->GetCounter(), Param().counter);
+  EXPECT_EQ(tool_->GetActive(), Param().active);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, ToolCounterNotes,
-    ::testing::Values(NotesCase{"unclosed_last_pair_unread", "prefix=A;counter=007", "A", "001", false},
-                      NotesCase{"other_order_and_keys", "x=1;active=1;counter=042;junk;prefix=B;", "B", "042", true},
-                      NotesCase{"active_zero", "active=0;", "", "001", false},
-                      NotesCase{"active_two", "active=2;", "", "001", false},
-                      NotesCase{"case_counts", "PREFIX=X;Counter=5;", "", "001", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+VALDO_CASES_ON_BOTH_BACKENDS(
+    Texts, ToolCounterNotes, NotesCase{"unclosed_last_pair_unread", "prefix=A;counter=007", "A", "001", false},
+    NotesCase{"other_order_and_keys", "x=1;active=1;counter=042;junk;prefix=B;", "B", "042", true},
+    NotesCase{"active_zero", "active=0;", "", "001", false}, NotesCase{"active_two", "active=2;", "", "001", false},
+    NotesCase{"case_counts", "PREFIX=X;Counter=5;", "", "001", false});
 
-TEST_F(ToolCounter, WritesAliasValuesAsReadAndApostrophesIntact) {
+TEST_P(ToolCounter, WritesAliasValuesAsReadAndApostrophesIntact) {
   StoreNotes("prefix=it's;suffix=' ;counter=010;active=0;prefix_a=A';suffix_a=s;counter_a=0009;active_a=1;");
   ASSERT_TRUE(tool_->GetNowCount());
   ASSERT_TRUE(tool_->Update());
   EXPECT_EQ(Notes(), "prefix=it's;suffix=' ;counter=010;active=0;prefix_a=A';suffix_a=s;counter_a=0009;active_a=1;|;");
-  DbConnection direct(path_);
-  Globals().DirectConnection.reset(&direct, [](DbConnection*) {});
+  Globals().DirectConnection = OpenDirectConnection(path_);
   tool_->SetPrefix("o'k");
   EXPECT_TRUE(tool_->Update());
   EXPECT_EQ(tool_->CountUP(), "010");
@@ -134,7 +129,7 @@ std::set<std::string> DrawnByTwoUsers(const std::string& project, const std::vec
   return drawn;
 }
 
-TEST_F(ToolCounter, TwoUsersDrawingAtOnceNeverGetTheSameNumber) {
+TEST_P(ToolCounter, TwoUsersDrawingAtOnceNeverGetTheSameNumber) {
   constexpr int kDraws = 200;
   std::set<std::string> drawn = DrawnByTwoUsers(path_, {std::to_string(kDraws)});
   ASSERT_EQ(drawn.size(), 2u * kDraws);
@@ -176,19 +171,11 @@ TEST_P(TwoUsersDrawing, UnderEverySchemeNeverGetTheSameNumber) {
   EXPECT_EQ(drawn.size(), 2u * kDraws);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Schemes, TwoUsersDrawing,
-    ::testing::Combine(::testing::Values(SchemeRace{"tool_counter", "tool", false},
-                                         SchemeRace{"by_category", "category", false},
-                                         SchemeRace{"by_package", "package", false},
-                                         SchemeRace{"by_hierarchy_master_counter", "hierarchy", false},
-                                         SchemeRace{"by_hierarchy_child_counter", "hierarchy", true}),
-                       ::testing::Values(valdo::modeltool::testing::Backend::File,
-                                         valdo::modeltool::testing::Backend::Server)),
-    [](const auto& info) {
-      return std::string(std::get<0>(info.param).name) +
-             (std::get<1>(info.param) == valdo::modeltool::testing::Backend::File ? "_File" : "_Server");
-    });
+VALDO_CASES_ON_BOTH_BACKENDS(Schemes, TwoUsersDrawing, SchemeRace{"tool_counter", "tool", false},
+                             SchemeRace{"by_category", "category", false},
+                             SchemeRace{"by_package", "package", false},
+                             SchemeRace{"by_hierarchy_master_counter", "hierarchy", false},
+                             SchemeRace{"by_hierarchy_child_counter", "hierarchy", true});
 
 // --- the generator and its schemes ---
 
@@ -304,28 +291,27 @@ struct PackageCountCase {
 void PrintTo(const PackageCountCase& c, std::ostream* out) { *out << c.name; }
 
 
-class PackageCounter : public CounterProject, public ::testing::WithParamInterface<PackageCountCase> {};
+class PackageCounter : public CasesOnBackends<PackageCountCase, CounterProject> {};
 
 TEST_P(PackageCounter, CountUpAnswersTheTextBeforeCounting) {
   auto p = NewPackage(*root_, "P");
-  if (GetParam().stored) {
-    ASSERT_TRUE(p->UpdatePackageAutoIDCounter(GetParam().stored));
+  if (Param().stored) {
+    ASSERT_TRUE(p->UpdatePackageAutoIDCounter(Param().stored));
   }
-  EXPECT_EQ(p->CountUpAutoIDCounter(), GetParam().answered);
-  EXPECT_EQ(p->GetPackageAutoIDCounter(), GetParam().left);
+  EXPECT_EQ(p->CountUpAutoIDCounter(), Param().answered);
+  EXPECT_EQ(p->GetPackageAutoIDCounter(), Param().left);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, PackageCounter,
-                         ::testing::Values(PackageCountCase{"first", "001", "001", "002"},
-                                           PackageCountCase{"carry", "099", "099", "100"},
-                                           PackageCountCase{"wider", "999", "999", "1000"},
-                                           PackageCountCase{"four_digits", "0042", "0042", "0043"},
-                                           PackageCountCase{"one_digit", "7", "7", "8"},
-                                           PackageCountCase{"empty", "", "", "2"},
-                                           PackageCountCase{"absent", nullptr, "001", "002"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+VALDO_CASES_ON_BOTH_BACKENDS(Texts, PackageCounter, PackageCountCase{"first", "001", "001", "002"},
+                             PackageCountCase{"carry", "099", "099", "100"},
+                             PackageCountCase{"wider", "999", "999", "1000"},
+                             PackageCountCase{"four_digits", "0042", "0042", "0043"},
+                             PackageCountCase{"one_digit", "7", "7", "8"}, PackageCountCase{"empty", "", "", "2"},
+                             PackageCountCase{"absent", nullptr, "001", "002"});
 
-TEST_F(CounterProject, PackageAutoIDSettingsAndResetOfTheWholeTree) {
+class PackageSettings : public OnBackends<CounterProject> {};
+
+TEST_P(PackageSettings, PackageAutoIDSettingsAndResetOfTheWholeTree) {
   auto p = NewPackage(*root_, "P");
   EXPECT_TRUE(root_->GetPackageAutoIDEnable());
   EXPECT_FALSE(p->GetPackageAutoIDEnable());
@@ -357,8 +343,9 @@ TEST(HalfWidth, TypedFullWidthFormsBecomeNarrow) {
   EXPECT_EQ(ToHalfWidth("é-x"), "é-x");
 }
 
-
+VALDO_ON_BOTH_BACKENDS(ToolCounter);
 VALDO_ON_BOTH_BACKENDS(Schemes);
+VALDO_ON_BOTH_BACKENDS(PackageSettings);
 
 }  // namespace
 }  // namespace tessaly::testing

@@ -1,5 +1,5 @@
 // Renumbering, the ID mapper, child lists with their defaults, parent walks and package locks
-// over real project files.
+// over real projects, on a file and on a server.
 #include "elementlist/elementlist.h"
 #include "idcounter/idmapper.h"
 #include "idcounter/tests/counterproject.h"
@@ -20,6 +20,7 @@ std::string StoredID(int32_t elementId) {
 }
 
 class Renumbering : public OnBackends<CounterProject> {};
+class CounterTree : public OnBackends<CounterProject> {};
 
 TEST_P(Renumbering, SortPutsRequirementsFirstInTheOrderOfTheirIDs) {
   auto p = NewPackage(*root_, "P");
@@ -62,7 +63,7 @@ TEST_P(Renumbering, ByPackageFollowsTheOldOrderAndSkipsASubPackageWithItsOwnCoun
   EXPECT_EQ(StoredID(ToolKeyOf(kept->get_TLAID())), "X-1|;");
 }
 
-TEST_F(CounterProject, ListedChildrenGetAnIDOnlyWhileAutomaticIDsAreOn) {
+TEST_P(CounterTree, ListedChildrenGetAnIDOnlyWhileAutomaticIDsAreOn) {
   auto parent = NewRequirement(*root_, "100");
   auto element = AddToolElement(root_->GetPackageTLID(), "child", "Requirement", ToolKeyOf(parent->get_TLAID()));
   ids_->put_AutoIDType(AutoIDNone);
@@ -80,7 +81,7 @@ TEST_F(CounterProject, ListedChildrenGetAnIDOnlyWhileAutomaticIDsAreOn) {
   EXPECT_EQ(parent->GetChildList().Get(), children.Get());
 }
 
-TEST_F(CounterProject, ParentWalksEndOnACycle) {
+TEST_P(CounterTree, ParentWalksEndOnACycle) {
   auto a = NewPackage(*root_, "A");
   auto b = NewPackage(*a, "B");
   auto r = NewRequirement(*b, "1");
@@ -98,7 +99,7 @@ TEST_F(CounterProject, ParentWalksEndOnACycle) {
 
 // --- the ID mapper ---
 
-class Mapper : public CounterProject {
+class Mapper : public OnBackends<CounterProject> {
  protected:
   valdo::com::ComPtr<Requirement> Categorised(const std::string& id) {
     auto r = NewRequirement(*root_, id);
@@ -110,7 +111,7 @@ class Mapper : public CounterProject {
   }
 };
 
-TEST_F(Mapper, FindsRequirementsByIDTextValueAndGUID) {
+TEST_P(Mapper, FindsRequirementsByIDTextValueAndGUID) {
   auto one = Categorised("001");
   auto text = Categorised("A7");
   auto half = Categorised("2.5");
@@ -140,7 +141,7 @@ TEST_F(Mapper, FindsRequirementsByIDTextValueAndGUID) {
   EXPECT_EQ(mapper->GetElementByRequirementIDValue(77).Get(), AsDispatch(added.Get()).Get());
 }
 
-TEST_F(Mapper, PackagePrefixedKeysAreAddedBesideThePlainOnes) {
+TEST_P(Mapper, PackagePrefixedKeysAreAddedBesideThePlainOnes) {
   auto p = NewPackage(*root_, "P");
   p->put_ID("PK");
   ASSERT_TRUE(p->Update()) << p->GetLastError();
@@ -187,7 +188,7 @@ TEST(NumericIDsRange, BeyondThirtyTwoBitsRaises) { EXPECT_THROW(NumericIDValue("
 uint32_t g_now = 1;
 uint32_t Now() { return g_now; }
 
-TEST_F(CounterProject, VersionControlAnswerStandsTenSecondsAndFollowsTheStatus) {
+TEST_P(CounterTree, VersionControlAnswerStandsTenSecondsAndFollowsTheStatus) {
   Package::SetTickSourceForTests(&Now);
   auto controlled = AddToolPackage(root_->GetPackageTLID(), "VC");
   controlled->put_IsControlled(true);
@@ -207,7 +208,7 @@ TEST_F(CounterProject, VersionControlAnswerStandsTenSecondsAndFollowsTheStatus) 
   Package::SetTickSourceForTests(nullptr);
 }
 
-TEST_F(CounterProject, WithoutUserSecurityEveryoneMayChangeAPackage) {
+TEST_P(CounterTree, WithoutUserSecurityEveryoneMayChangeAPackage) {
   auto p = NewPackage(*root_, "P");
   EXPECT_TRUE(p->IsCanAddDelChildBySecurity());
   EXPECT_EQ(p->GetSecurityLockStatus(), 0);
@@ -215,10 +216,10 @@ TEST_F(CounterProject, WithoutUserSecurityEveryoneMayChangeAPackage) {
 }
 
 // A project with user security: alice is the login user, bob a second user.
-class SecurePackages : public ::testing::Test {
+class SecurePackages : public ::testing::TestWithParam<valdo::modeltool::testing::Backend> {
  protected:
   void SetUp() override {
-    path_ = (valdo::testsupport::NewFolder("secure") / "secure.qtl").string();
+    path_ = valdo::modeltool::testing::NewLocation(GetParam(), "secure", "secure.qtl");
     tool::storage::CreateBaseProject(path_);
     {
       auto admin = valdo::com::CreateInstance<tool::IRepository>(tool::kProgIdRepository);
@@ -229,7 +230,7 @@ class SecurePackages : public ::testing::Test {
       security->put_Enabled(true);
       admin->Exit();
     }
-    OpenAsLibraryRepository(path_ + ";User=alice;Password=a-pass");
+    OpenAsLibraryRepository(valdo::modeltool::testing::WithProjectItems(path_, ";User=alice;Password=a-pass"));
     Globals().UserSecurityEnabled = true;
     Globals().LoginUserID = Repository().GetCurrentLoginUser(true);
     ProjectReference::ResetAtOpen();
@@ -241,7 +242,8 @@ class SecurePackages : public ::testing::Test {
     ids->put_AutoIDType(AutoIDNone);
     Globals().CurrentAutoIDCounter = ids.As<valdo::com::IDispatch>();
     bob_ = valdo::com::CreateInstance<tool::IRepository>(tool::kProgIdRepository);
-    ASSERT_TRUE(bob_->OpenFile(path_ + ";User=bob;Password=b-pass")) << bob_->GetLastError();
+    ASSERT_TRUE(bob_->OpenFile(valdo::modeltool::testing::WithProjectItems(path_, ";User=bob;Password=b-pass")))
+        << bob_->GetLastError();
     auto model = ItemAt<tool::IPackage>(Repository().get_Models(), 0);
     top_ = Registered(model->get_Packages()->AddNew("Top", "Package").As<tool::IPackage>());
     sub_ = Registered(top_->ToolPackage().get_Packages()->AddNew("Sub", "Package").As<tool::IPackage>());
@@ -271,7 +273,7 @@ class SecurePackages : public ::testing::Test {
   valdo::com::ComPtr<Package> top_, sub_;
 };
 
-TEST_F(SecurePackages, ChangeSecurityLockWalksChildPackagesOnlyWhenAsked) {
+TEST_P(SecurePackages, ChangeSecurityLockWalksChildPackagesOnlyWhenAsked) {
   EXPECT_EQ(top_->ChangeSecurityLock(true, false), 0) << top_->GetLastError();
   EXPECT_EQ(LockFunctions::GetSecurityLockStatus(top_->get_GUID()), 2);
   EXPECT_EQ(LockFunctions::GetSecurityLockStatus(requirementGuid_), 2);
@@ -283,7 +285,7 @@ TEST_F(SecurePackages, ChangeSecurityLockWalksChildPackagesOnlyWhenAsked) {
   EXPECT_EQ(LockFunctions::GetSecurityLockStatus(sub_->get_GUID()), 0);
 }
 
-TEST_F(SecurePackages, AnotherUsersLocksAreNamedAndListed) {
+TEST_P(SecurePackages, AnotherUsersLocksAreNamedAndListed) {
   ASSERT_TRUE(bob_->GetPackageByGuid(top_->get_GUID())->ApplyUserLock());
   EXPECT_EQ(top_->ChangeSecurityLock(true, true), 1);
   EXPECT_EQ(top_->GetLastError(), "Bob Baker");
@@ -294,7 +296,7 @@ TEST_F(SecurePackages, AnotherUsersLocksAreNamedAndListed) {
   EXPECT_EQ(top_->GetLastError(), "\r\nSub");
 }
 
-TEST_F(SecurePackages, AddingAndDeletingFollowsTheLockPolicy) {
+TEST_P(SecurePackages, AddingAndDeletingFollowsTheLockPolicy) {
   EXPECT_EQ(top_->GetSecurityLockStatus(), 0);  // RequireLock off
   EXPECT_TRUE(top_->IsCanAddDelChildBySecurity());
   Globals().RequireLockFlag = true;
@@ -309,8 +311,10 @@ TEST_F(SecurePackages, AddingAndDeletingFollowsTheLockPolicy) {
   EXPECT_TRUE(top_->SetExclusiveLock(true));
 }
 
-
 VALDO_ON_BOTH_BACKENDS(Renumbering);
+VALDO_ON_BOTH_BACKENDS(CounterTree);
+VALDO_ON_BOTH_BACKENDS(Mapper);
+VALDO_ON_BOTH_BACKENDS(SecurePackages);
 
 }  // namespace
 }  // namespace tessaly::testing

@@ -1,6 +1,6 @@
-// Security locks over a real project file with user security on and two users (alice, the
-// library's login user, and bob on a second repository object), and the lock rows of a
-// project without security.
+// Security locks over a real project (a file and a server) with user security on and two
+// users (alice, the library's login user, and bob on a second repository object), and the lock
+// rows of a project without security.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +9,7 @@
 #include "debugcapture.h"
 #include "lock/lockitemlist.h"
 #include "modeltool/storage/baseproject.h"
-#include "package/tests/treefixture.h"
+#include "package/tests/treebackends.h"
 
 using namespace tessaly;
 using namespace tessaly::testing;
@@ -21,13 +21,23 @@ bool HasLineStartingWith(const std::vector<std::string>& lines, const std::strin
   return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(head, 0) == 0; });
 }
 
-// Each case runs through the tool's SQL calls and over the direct connection.
-std::string PathName(const ::testing::TestParamInfo<bool>& info) { return info.param ? "direct" : "tool"; }
+// Each case runs through the tool's SQL calls and over the direct connection, on a file and on a
+// server.
+class BothPathsAndBackends : public ::testing::TestWithParam<std::tuple<bool, Backend>> {
+ protected:
+  bool Direct() const { return std::get<0>(GetParam()); }
+  std::string NewProject(const char* name) const {
+    return valdo::modeltool::testing::NewLocation(std::get<1>(GetParam()), "locks", name);
+  }
+  static std::string WithLogin(const std::string& location, const std::string& login) {
+    return valdo::modeltool::testing::WithProjectItems(location, login);
+  }
+};
 
-class SecureLocks : public ::testing::TestWithParam<bool> {
+class SecureLocks : public BothPathsAndBackends {
  protected:
   void SetUp() override {
-    path_ = (valdo::testsupport::NewFolder("locks") / "secure.qtl").string();
+    path_ = NewProject("secure.qtl");
     tool::storage::CreateBaseProject(path_);
     {
       auto admin = valdo::com::CreateInstance<tool::IRepository>(tool::kProgIdRepository);
@@ -38,16 +48,16 @@ class SecureLocks : public ::testing::TestWithParam<bool> {
       security->put_Enabled(true);
       admin->Exit();
     }
-    OpenAsLibraryRepository(path_ + ";User=alice;Password=a-pass");
+    OpenAsLibraryRepository(WithLogin(path_, ";User=alice;Password=a-pass"));
     counters_ = valdo::com::MakeCom<TestCounters>();
     Globals().RequirementIDCounter = counters_.As<valdo::com::IDispatch>();
     Globals().CurrentAutoIDCounter = counters_.As<valdo::com::IDispatch>();
     Globals().UserSecurityEnabled = true;
     Globals().LoginUserID = Repository().GetCurrentLoginUser(true);
     ASSERT_EQ(Globals().LoginUserID, aliceId_);
-    if (GetParam()) Globals().DirectConnection = std::make_shared<DbConnection>(path_);
+    if (Direct()) Globals().DirectConnection = OpenDirectConnection(path_);
     bob_ = valdo::com::CreateInstance<tool::IRepository>(tool::kProgIdRepository);
-    ASSERT_TRUE(bob_->OpenFile(path_ + ";User=bob;Password=b-pass")) << bob_->GetLastError();
+    ASSERT_TRUE(bob_->OpenFile(WithLogin(path_, ";User=bob;Password=b-pass"))) << bob_->GetLastError();
 
     auto model = ItemAt<tool::IPackage>(Repository().get_Models(), 0);
     package_ = model->get_Packages()->AddNew("P", "Package").As<tool::IPackage>();
@@ -188,22 +198,22 @@ TEST_P(SecureLocks, UserLocksAreTakenAndReleasedOnEverythingBelowAPackage) {
   EXPECT_EQ(Rows("select count(*) from t_seclocks"), "0|;");
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, SecureLocks, ::testing::Bool(), PathName);
+VALDO_ON_BOTH_PATHS(SecureLocks);
 
 // The lock row of a project without security: through the tool's SQL calls, or over the direct
 // connection (which refuses a lock for a row of any entity type).
-class UnsecuredLocks : public ::testing::TestWithParam<bool> {
+class UnsecuredLocks : public BothPathsAndBackends {
  protected:
   void SetUp() override {
-    path_ = (valdo::testsupport::NewFolder("locks") / "plain.qtl").string();
+    path_ = NewProject("plain.qtl");
     tool::storage::CreateBaseProject(path_);
     OpenAsLibraryRepository(path_);
-    if (GetParam()) Globals().DirectConnection = std::make_shared<DbConnection>(path_);
+    if (Direct()) Globals().DirectConnection = OpenDirectConnection(path_);
     other_ = valdo::com::CreateInstance<tool::IRepository>(tool::kProgIdRepository);
     ASSERT_TRUE(other_->OpenFile(path_));
   }
   bool Write(bool lock, const std::string& guid) {
-    return GetParam() ? LockFunctions::SetSecurityLockWithNoSecurityProjectConn(lock, guid)
+    return Direct() ? LockFunctions::SetSecurityLockWithNoSecurityProjectConn(lock, guid)
                       : LockFunctions::SetSecurityLockWithNoSecurityProject(lock, guid);
   }
   void TearDown() override {
@@ -238,4 +248,4 @@ TEST_P(UnsecuredLocks, AnotherUsersRowRefusesTheReleaseAndStays) {
   EXPECT_EQ(LockFunctions::GetSecurityLockStatus(guid), LockStatusOtherUser);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, UnsecuredLocks, ::testing::Bool(), PathName);
+VALDO_ON_BOTH_PATHS(UnsecuredLocks);

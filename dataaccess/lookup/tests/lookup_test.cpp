@@ -1,4 +1,5 @@
-// Element lookups, ID conversions and project queries over a real project file.
+// Element lookups, ID conversions and project queries over a real project, on a file and on a
+// server.
 #include <gtest/gtest.h>
 
 #include "idmap/idfuctory.h"
@@ -7,6 +8,7 @@
 #include "modeltool/element.h"
 #include "options/tests/managerproject.h"
 #include "package/package.h"
+#include "package/tests/treebackends.h"
 #include "platform/win/message_box.h"
 #include "tessaly/item.h"
 
@@ -31,9 +33,9 @@ class ShownBoxes {
   win::MessageBoxHandler previous_;
 };
 
-using Lookups = ManagerProject;
+class Lookups : public OnBackends<ManagerProject> {};
 
-TEST_F(Lookups, PackageHandlesToolIDsAndGUIDsConvertBothWays) {
+TEST_P(Lookups, PackageHandlesToolIDsAndGUIDsConvertBothWays) {
   int32_t id = static_cast<int32_t>(fixture_.packageIds[1]);
   int32_t handle = manager_->packageTLIDtoTLAID(id);
   EXPECT_EQ(handle & 0x7F000000, TypePackage);
@@ -51,7 +53,7 @@ TEST_F(Lookups, PackageHandlesToolIDsAndGUIDsConvertBothWays) {
   EXPECT_EQ(manager_->GetPackageTLAIDByName("no such package"), 0);
 }
 
-TEST_F(Lookups, UnknownValuesGiveTheirEmptyAnswers) {
+TEST_P(Lookups, UnknownValuesGiveTheirEmptyAnswers) {
   EXPECT_EQ(manager_->packageTLIDtoGUID(999999), "-1");
   EXPECT_NE(manager_->GetLastError(), "");
   EXPECT_EQ(manager_->GetElementTLAIDByTLID(TypeRequirement, 999999), 0);
@@ -63,7 +65,7 @@ TEST_F(Lookups, UnknownValuesGiveTheirEmptyAnswers) {
   EXPECT_TRUE(manager_->RefreshIDCache());
 }
 
-TEST_F(Lookups, AnElementGUIDGivesARequirementHandleWhateverTheElementIs) {
+TEST_P(Lookups, AnElementGUIDGivesARequirementHandleWhateverTheElementIs) {
   auto package = Repository().GetPackageByID(static_cast<int32_t>(fixture_.packageIds[0]));
   auto useCase = package->get_Elements()->AddNew("Sign in", "UseCase").As<tool::IElement>();
   ASSERT_TRUE(useCase->Update());
@@ -75,7 +77,7 @@ TEST_F(Lookups, AnElementGUIDGivesARequirementHandleWhateverTheElementIs) {
   EXPECT_EQ(manager_->GetElementTLIDByTLAID(requirement), fixture_.requirementIds[0]);
 }
 
-TEST_F(Lookups, ReferenceCodesSelectTheHandleType) {
+TEST_P(Lookups, ReferenceCodesSelectTheHandleType) {
   struct Case {
     int32_t code;
     int32_t type;
@@ -92,7 +94,7 @@ TEST_F(Lookups, ReferenceCodesSelectTheHandleType) {
   EXPECT_EQ(manager_->GetReferenceItemTLAID(7, 42), 0);
 }
 
-TEST_F(Lookups, ElementItemsAreBuiltOnceAndMissingObjectsShowTheBox) {
+TEST_P(Lookups, ElementItemsAreBuiltOnceAndMissingObjectsShowTheBox) {
   int32_t elementId = static_cast<int32_t>(fixture_.requirementIds[0]);
   int32_t handle = manager_->GetReferenceItemTLAID(4, elementId);
   ShownBoxes boxes;
@@ -121,7 +123,7 @@ TEST_F(Lookups, ElementItemsAreBuiltOnceAndMissingObjectsShowTheBox) {
                                                    "Not Found Object (" + std::to_string(goneHandle) + ")"}));
 }
 
-TEST_F(Lookups, TheVersionControlCountIsAskedAtMostEveryTenSeconds) {
+TEST_P(Lookups, TheVersionControlCountIsAskedAtMostEveryTenSeconds) {
   uint32_t now = 5000;
   manager_->SetTickSource([&] { return now; });
   auto control = [&](int count) {
@@ -150,7 +152,7 @@ TEST_F(Lookups, TheVersionControlCountIsAskedAtMostEveryTenSeconds) {
   EXPECT_EQ(manager_->GetEnableVersionControlPackageCount(), 2);
 }
 
-TEST_F(Lookups, ModelItemKindsListExtendedDiagramTypesOnce) {
+TEST_P(Lookups, ModelItemKindsListExtendedDiagramTypesOnce) {
   int64_t package = fixture_.packageIds[0];
   auto diagram = [&](const char* type, const char* style) {
     Repository().Execute("insert into t_diagram (Package_ID, Name, Diagram_Type, StyleEx) values (" +
@@ -172,13 +174,15 @@ TEST_F(Lookups, ModelItemKindsListExtendedDiagramTypesOnce) {
   EXPECT_EQ(std::count(listed.begin(), listed.end(), "Broken Diagram"), 0);
 }
 
-TEST_F(Lookups, ProjectQueriesAnswerTheOpenProject) {
+TEST_P(Lookups, ProjectQueriesAnswerTheOpenProject) {
   EXPECT_EQ(manager_->GetProjectGUID(), Value("select Value from usys_system where Property = 'ProjectGUID'"));
   Globals().FileReadOnly = true;
   EXPECT_TRUE(manager_->GetIsReadOnly());
   Globals().FileReadOnly = false;
   EXPECT_FALSE(manager_->GetIsReadOnly());
 }
+
+VALDO_ON_BOTH_BACKENDS(Lookups);
 
 }  // namespace
 }  // namespace tessaly::testing

@@ -1,7 +1,8 @@
-// Queries through the modelling-tool stand-in over real project files: the query result
-// document, the subtree walk and the database type of the open repository.
+// Queries through the modelling-tool stand-in over real projects on a file and on a server: the
+// query result document, the subtree walk and the database type of the open repository.
 #include <gtest/gtest.h>
 
+#include "backends.h"
 #include "manager/globalvariables.h"
 #include "manager/queryxml.h"
 #include "manager/sqldialect.h"
@@ -18,10 +19,12 @@ namespace tool = valdo::modeltool;
 
 namespace {
 
-class ProjectQuery : public ::testing::Test {
+using valdo::modeltool::testing::Backend;
+
+class ProjectQuery : public ::testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {
-    path_ = (valdo::testsupport::NewFolder("project") / "fixture.qtl").string();
+    path_ = valdo::modeltool::testing::NewLocation(GetParam(), "project", "fixture.qtl");
     fixture_ = tool::storage::BuildFixture(
         path_, {.packages = 3, .requirements = 6, .tagsPerRequirement = 2, .relations = 0, .historyPerRequirement = 0});
     Globals().g_Repository = valdo::com::CreateInstance<tool::IRepository>(tool::kProgIdRepository);
@@ -52,13 +55,13 @@ std::string Ids(std::initializer_list<int64_t> ids) {
 
 }  // namespace
 
-TEST_F(ProjectQuery, NoRowsGiveNoDataElement) {
+TEST_P(ProjectQuery, NoRowsGiveNoDataElement) {
   QueryResult r = QueryXML("select Object_ID from t_object where 1 = 0");
   EXPECT_FALSE(r);
   EXPECT_FALSE(r.Data());
 }
 
-TEST_F(ProjectQuery, RowsHoldTheColumnsInSelectOrderAndNullAsAnEmptyElement) {
+TEST_P(ProjectQuery, RowsHoldTheColumnsInSelectOrderAndNullAsAnEmptyElement) {
   QueryResult r = QueryXML("select Name, NULL as Missing, Package_ID as pid from t_package where Package_ID = " +
                            std::to_string(fixture_.rootPackageId));
   ASSERT_TRUE(r);
@@ -75,7 +78,7 @@ TEST_F(ProjectQuery, RowsHoldTheColumnsInSelectOrderAndNullAsAnEmptyElement) {
   EXPECT_STREQ(FindChildElement(row, "PID").text().get(), std::to_string(fixture_.rootPackageId).c_str());
 }
 
-TEST_F(ProjectQuery, ABadStatementFailsAsTheToolsOwnError) {
+TEST_P(ProjectQuery, ABadStatementFailsAsTheToolsOwnError) {
   try {
     QueryXML("select nothing from nowhere");
     FAIL() << "no error";
@@ -84,18 +87,18 @@ TEST_F(ProjectQuery, ABadStatementFailsAsTheToolsOwnError) {
   }
 }
 
-TEST_F(ProjectQuery, TheRepositoryTypeSelectsSqlite) {
+TEST_P(ProjectQuery, TheRepositoryTypeSelectsSqliteOrPostgres) {
   Globals().DatabaseType = DbMySql;
   SetDBTypeByRepositoryType();
-  EXPECT_EQ(Globals().DatabaseType, DbSqlite);
+  EXPECT_EQ(Globals().DatabaseType, GetParam() == Backend::File ? DbSqlite : DbPostgres);
 }
 
-TEST_F(ProjectQuery, SubtreeOfAPackageWithoutChildrenIsTheInputAfterOneQuery) {
+TEST_P(ProjectQuery, SubtreeOfAPackageWithoutChildrenIsTheInputAfterOneQuery) {
   int64_t leaf = fixture_.packageIds.front();
   EXPECT_EQ(GetPackageSubtreeIDList(std::to_string(leaf), 0), std::to_string(leaf));
 }
 
-TEST_F(ProjectQuery, SubtreeGrowsLevelByLevel) {
+TEST_P(ProjectQuery, SubtreeGrowsLevelByLevel) {
   int32_t child = AddPackage(fixture_.packageIds[0], "child");
   int32_t grandchild = AddPackage(child, "grandchild");
   std::string root = std::to_string(fixture_.rootPackageId);
@@ -104,7 +107,7 @@ TEST_F(ProjectQuery, SubtreeGrowsLevelByLevel) {
   EXPECT_EQ(GetPackageSubtreeIDList(root, 0), expected);
 }
 
-TEST_F(ProjectQuery, TheLimitStopsAfterThePassThatPassesItWithoutCutting) {
+TEST_P(ProjectQuery, TheLimitStopsAfterThePassThatPassesItWithoutCutting) {
   int32_t child = AddPackage(fixture_.packageIds[0], "child");
   AddPackage(child, "grandchild");
   std::string root = std::to_string(fixture_.rootPackageId);
@@ -112,7 +115,7 @@ TEST_F(ProjectQuery, TheLimitStopsAfterThePassThatPassesItWithoutCutting) {
   EXPECT_EQ(GetPackageSubtreeIDList(root, static_cast<int16_t>(root.size() + 1)), firstPass);
 }
 
-TEST_F(ProjectQuery, ACycleInADamagedTreeEndsTheWalk) {
+TEST_P(ProjectQuery, ACycleInADamagedTreeEndsTheWalk) {
   int64_t a = fixture_.packageIds[0];
   int32_t b = AddPackage(a, "b");
   Repository().Execute("update t_package set Parent_ID = " + std::to_string(b) +
@@ -120,7 +123,9 @@ TEST_F(ProjectQuery, ACycleInADamagedTreeEndsTheWalk) {
   EXPECT_EQ(GetPackageSubtreeIDList(std::to_string(a), 0), std::to_string(a) + "," + std::to_string(b));
 }
 
-TEST_F(ProjectQuery, ASubtreeListThatIsNotAListOfIdsIsRefused) {
+TEST_P(ProjectQuery, ASubtreeListThatIsNotAListOfIdsIsRefused) {
   EXPECT_THROW(GetPackageSubtreeIDList("1) or (1=1", 0), valdo::com::Error);
   EXPECT_THROW(GetPackageSubtreeIDList("", 0), valdo::com::Error);
 }
+
+VALDO_ON_BOTH_BACKENDS(ProjectQuery);

@@ -1,5 +1,5 @@
-// Opening and closing real project files made by the stand-in: the outcomes of an open, what
-// the pre-read builds and registers, and what a close clears.
+// Opening and closing real projects (files and server databases) made by the stand-in: the
+// outcomes of an open, what the pre-read builds and registers, and what a close clears.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -19,6 +19,7 @@
 #include "open/openproject.h"
 #include "open/projectstring.h"
 #include "open/tests/openfixture.h"
+#include "package/tests/treebackends.h"
 #include "package/package.h"
 #include "platform/com/factory.h"
 #include "platform/win/file_attributes.h"
@@ -40,7 +41,10 @@ bool AnyLine(const std::vector<std::string>& lines, const std::string& line) {
 const storage::FixtureSpec kSmall{.packages = 2, .requirements = 6, .tagsPerRequirement = 6, .relations = 2,
                                   .historyPerRequirement = 0};
 
+// File-only: a missing file, another program's journal, a damaged or read-only file, a ";" in a
+// file name.
 class OpenProject : public OpenFixture {};
+class ProjectOpen : public OnBackends<OpenFixture> {};
 
 TEST_F(OpenProject, MissingFileFailsBeforeTheToolIsAsked) {
   std::string path = (valdo::testsupport::SandboxDir() / "no-such.qtl").string();
@@ -49,7 +53,7 @@ TEST_F(OpenProject, MissingFileFailsBeforeTheToolIsAsked) {
   EXPECT_EQ(Repository().get_ConnectionString(), "");
 }
 
-TEST_F(OpenProject, WrongPasswordIsTheToolsOwnText) {
+TEST_P(ProjectOpen, WrongPasswordIsTheToolsOwnText) {
   std::string path = NewProject(kSmall);
   {
     auto repository = valdo::com::CreateInstance<tool::IRepository>(tool::kProgIdRepository);
@@ -58,9 +62,10 @@ TEST_F(OpenProject, WrongPasswordIsTheToolsOwnText) {
     repository->get_Security()->put_Enabled(true);
     repository->Exit();
   }
-  EXPECT_FALSE(Open(path + ";User=alice;Password=wrong"));
+  EXPECT_FALSE(Open(valdo::modeltool::testing::WithProjectItems(path, ";User=alice;Password=wrong")));
   EXPECT_EQ(manager_->GetLastError(), "WrongPassword");
-  EXPECT_TRUE(Open(path + ";User=alice;Password=right")) << manager_->GetLastError();
+  EXPECT_TRUE(Open(valdo::modeltool::testing::WithProjectItems(path, ";User=alice;Password=right")))
+      << manager_->GetLastError();
   EXPECT_TRUE(Globals().UserSecurityEnabled);
   EXPECT_FALSE(Globals().LoginUserID.empty());
   EXPECT_EQ(manager_->GetLoginUserName(), "alice");
@@ -81,8 +86,8 @@ TEST_F(OpenProject, JournalOfAWriterRefusesTheOpen) {
   sqlite3_close(writer);
 }
 
-TEST_F(OpenProject, WithoutTheDorvaneModelTheOpenSucceedsUnprepared) {
-  std::string path = (valdo::testsupport::NewFolder("base") / "base.qtl").string();
+TEST_P(ProjectOpen, WithoutTheDorvaneModelTheOpenSucceedsUnprepared) {
+  std::string path = NewProjectLocation();
   storage::CreateBaseProject(path);
   CapturedDebugOutput log;
   EXPECT_TRUE(Open(path));
@@ -110,10 +115,10 @@ const VersionCase kVersions[] = {
     {"not_a_number", "abc", false, "MSG:333", false},
 };
 
-class StoredVersion : public OpenFixture, public ::testing::WithParamInterface<VersionCase> {};
+class StoredVersion : public CasesOnBackends<VersionCase, OpenFixture> {};
 
 TEST_P(StoredVersion, DecidesTheOutcome) {
-  const VersionCase& c = GetParam();
+  const VersionCase& c = Param();
   std::string path = NewProject(kSmall);
   SetStoredOption(path, "DorvaneDBVersion", c.stored);
   EXPECT_EQ(Open(path), c.result);
@@ -121,10 +126,11 @@ TEST_P(StoredVersion, DecidesTheOutcome) {
   EXPECT_EQ(!Repository().get_ConnectionString().empty(), c.staysOpen);
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, StoredVersion, ::testing::ValuesIn(kVersions),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Versions, StoredVersion,
+                         ::testing::Combine(::testing::ValuesIn(kVersions), valdo::modeltool::testing::BothBackends()),
+                         [](const auto& info) { return valdo::modeltool::testing::CaseBackendName(info); });
 
-TEST_F(OpenProject, OpenRewritesTheVersionAndRegistersConstantTags) {
+TEST_P(ProjectOpen, OpenRewritesTheVersionAndRegistersConstantTags) {
   std::string path = NewProject(kSmall);
   ASSERT_TRUE(Open(path)) << manager_->GetLastError();
   EXPECT_EQ(manager_->GetOptionByName("DorvaneDBVersion"), "100");
@@ -133,7 +139,7 @@ TEST_F(OpenProject, OpenRewritesTheVersionAndRegistersConstantTags) {
 }
 
 // The requirement and package rows the pre-read reads, each object registered once.
-TEST_F(OpenProject, PreReadCountsAndRegistersEveryRow) {
+TEST_P(ProjectOpen, PreReadCountsAndRegistersEveryRow) {
   std::string path = NewProject({.packages = 3, .requirements = 40, .tagsPerRequirement = 7, .relations = 0,
                                  .historyPerRequirement = 0});
   ASSERT_TRUE(Open(path)) << manager_->GetLastError();
@@ -163,7 +169,7 @@ TEST_F(OpenProject, PreReadCountsAndRegistersEveryRow) {
 }
 
 // A subtree whose ID list grows beyond 2700 characters is read as the whole package table.
-TEST_F(OpenProject, LongPackageListReadsTheWholeTable) {
+TEST_P(ProjectOpen, LongPackageListReadsTheWholeTable) {
   std::string path = NewProject({.packages = 700, .requirements = 700, .tagsPerRequirement = 6, .relations = 0,
                                  .historyPerRequirement = 0});
   CapturedDebugOutput log;
@@ -177,7 +183,7 @@ TEST_F(OpenProject, LongPackageListReadsTheWholeTable) {
 }
 
 // IDs above 9 must merge numerically with their side rows, else later requirements lose tags.
-TEST_F(OpenProject, SideRowsMergeByNumberNotByText) {
+TEST_P(ProjectOpen, SideRowsMergeByNumberNotByText) {
   std::string path = NewProject({.packages = 1, .requirements = 25, .tagsPerRequirement = 7, .relations = 0,
                                  .historyPerRequirement = 0});
   ASSERT_TRUE(Open(path)) << manager_->GetLastError();
@@ -189,7 +195,7 @@ TEST_F(OpenProject, SideRowsMergeByNumberNotByText) {
   }
 }
 
-TEST_F(OpenProject, RootGivenInTheProjectString) {
+TEST_P(ProjectOpen, RootGivenInTheProjectString) {
   std::string path = NewProject(kSmall);
   std::string packageGuid = Value(path, "select tl_guid from t_package where Name = 'Package 2'");
   struct {
@@ -198,7 +204,8 @@ TEST_F(OpenProject, RootGivenInTheProjectString) {
   } forms[] = {{"guid", packageGuid}, {"name_path", "Model.Requirements.Package 2"}};
   for (const auto& form : forms) {
     SCOPED_TRACE(form.name);
-    ASSERT_TRUE(Open(path + ";DorvaneRoot=" + form.item)) << manager_->GetLastError();
+    ASSERT_TRUE(Open(valdo::modeltool::testing::WithProjectItems(path, ";DorvaneRoot=" + form.item)))
+        << manager_->GetLastError();
     EXPECT_EQ(manager_->GetLastError(), "");
     com::ComPtr<_Package> root = manager_->GetRootPackage();
     ASSERT_TRUE(root);
@@ -209,16 +216,10 @@ TEST_F(OpenProject, RootGivenInTheProjectString) {
 
 // One damaged tag definition is passed over with a log line; the open and the other
 // definitions go on.
-TEST_F(OpenProject, TypeItemWithoutItsSemicolonSkipsOnlyThatDefinition) {
+TEST_P(ProjectOpen, TypeItemWithoutItsSemicolonSkipsOnlyThatDefinition) {
   std::string path = NewProject(kSmall);
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db,
-                         "insert into t_propertytypes(Property, Notes) values ('Broken', 'Type=Integer'), "
-                         "('Weight', 'Type=Integer;')",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
-  sqlite3_close(db);
+  Exec(path, "insert into t_propertytypes(Property, Notes) values ('Broken', 'Type=Integer'), "
+             "('Weight', 'Type=Integer;')");
   CapturedDebugOutput log;
   ASSERT_TRUE(Open(path)) << manager_->GetLastError();
   EXPECT_EQ(manager_->GetLastError(), "");
@@ -275,7 +276,7 @@ TEST_F(OpenProject, SemicolonInThePathOpens) {
   }
 }
 
-TEST_F(OpenProject, CloseClearsItsStepsAndLeavesTheIdentityMap) {
+TEST_P(ProjectOpen, CloseClearsItsStepsAndLeavesTheIdentityMap) {
   std::string path = NewProject(kSmall);
   manager_->SetAuthor("writer");
   ASSERT_TRUE(Open(path)) << manager_->GetLastError();
@@ -372,12 +373,14 @@ TEST_F(OpenProject, ReadOnlyProjectWithARequirementWithoutIDStaysByteForByte) {
   valdo::win::SetReadOnly(path, false);
 }
 
-TEST_F(OpenProject, LoginNameIsTheAuthorWithoutUserSecurity) {
+TEST_P(ProjectOpen, LoginNameIsTheAuthorWithoutUserSecurity) {
   std::string path = NewProject(kSmall);
   manager_->SetAuthor("writer");
   ASSERT_TRUE(Open(path)) << manager_->GetLastError();
   EXPECT_EQ(manager_->GetLoginUserName(), "writer");
 }
+
+VALDO_ON_BOTH_BACKENDS(ProjectOpen);
 
 }  // namespace
 }  // namespace tessaly::testing

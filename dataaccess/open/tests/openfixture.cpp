@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "idmap/guidfactory.h"
 #include "mainprogramtexts.h"
 #include "modeltool/ids.h"
 #include "modeltool/repository.h"
@@ -15,9 +16,7 @@
 
 namespace tessaly::testing {
 
-namespace {
-
-void Exec(const std::string& path, const std::string& sql) {
+void OpenFixture::Exec(const std::string& path, const std::string& sql) {
   if (valdo::modeltool::storage::IsServerProjectString(path)) {
     valdo::modeltool::storage::Database db(path, valdo::modeltool::storage::Database::OpenMode::Existing);
     db.execScript(sql);
@@ -32,6 +31,8 @@ void Exec(const std::string& path, const std::string& sql) {
   sqlite3_close(db);
   if (rc != SQLITE_OK) throw std::runtime_error(message);
 }
+
+namespace {
 
 std::string Quoted(const std::string& text) {
   std::string out = "'";
@@ -64,8 +65,11 @@ void OpenFixture::TearDown() {
   Globals().ActiveManager = nullptr;
 }
 
+std::string OpenFixture::NewProjectLocation() { return (valdo::testsupport::NewFolder("open") / "project.qtl").string(); }
+
 std::string OpenFixture::NewProject(const valdo::modeltool::storage::FixtureSpec& spec, const std::string& suffix) {
-  std::string path = (valdo::testsupport::NewFolder("open") / ("project" + suffix)).string();
+  std::string path =
+      suffix == ".qtl" ? NewProjectLocation() : (valdo::testsupport::NewFolder("open") / ("project" + suffix)).string();
   fixture_ = valdo::modeltool::storage::BuildFixture(path, spec);
   return path;
 }
@@ -75,10 +79,7 @@ void OpenFixture::SetStoredOption(const std::string& path, const std::string& na
   Exec(path, "delete from t_objectproperties where Object_ID = " + element + " and Property = " + Quoted(name));
   if (value)
     Exec(path, "insert into t_objectproperties(Object_ID, Property, \"Value\", tl_guid) values(" + element + ", " +
-                   Quoted(name) + ", " + Quoted(value) +
-                   ", '{' || upper(hex(randomblob(4))) || '-' || upper(hex(randomblob(2))) || '-' || "
-                   "upper(hex(randomblob(2))) || '-' || upper(hex(randomblob(2))) || '-' || upper(hex(randomblob(6))) "
-                   "|| '}')");
+                   Quoted(name) + ", " + Quoted(value) + ", " + Quoted(GUIDFactory::GetGUID()) + ")");
 }
 
 std::string OpenFixture::NewServerProject(const valdo::modeltool::storage::FixtureSpec& spec) {

@@ -2,10 +2,9 @@
 // exact-text flags and the requirement-ID scheme.
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 #include "idcounter/autoidcounter.h"
 #include "open/tests/openfixture.h"
+#include "package/tests/treebackends.h"
 
 namespace tessaly::testing {
 namespace {
@@ -33,22 +32,23 @@ const FlagCase kFlags[] = {
      &GlobalVariables::ReferenceBidirectionRealizationFlag, false},
 };
 
-class StoredFlag : public OpenFixture, public ::testing::WithParamInterface<FlagCase> {};
+class StoredFlag : public CasesOnBackends<FlagCase, OpenFixture> {};
 
 TEST_P(StoredFlag, IsReadByExactText) {
-  const FlagCase& c = GetParam();
+  const FlagCase& c = Param();
   std::string path = NewProject(kSpec);
   SetStoredOption(path, c.option, c.stored);
   ASSERT_TRUE(Open(path)) << manager_->GetLastError();
   EXPECT_EQ(Globals().*c.flag, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Flags, StoredFlag, ::testing::ValuesIn(kFlags),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Flags, StoredFlag,
+                         ::testing::Combine(::testing::ValuesIn(kFlags), valdo::modeltool::testing::BothBackends()),
+                         [](const auto& info) { return valdo::modeltool::testing::CaseBackendName(info); });
 
-class PreReadSettings : public OpenFixture {};
+class PreReadSettings : public OnBackends<OpenFixture> {};
 
-TEST_F(PreReadSettings, AutoIDTypeSelectsTheScheme) {
+TEST_P(PreReadSettings, AutoIDTypeSelectsTheScheme) {
   std::string path = NewProject(kSpec);
   struct {
     const char* stored;
@@ -65,23 +65,19 @@ TEST_F(PreReadSettings, AutoIDTypeSelectsTheScheme) {
 }
 
 // A category's element type is stored text: it enters the pre-read's statements escaped.
-TEST_F(PreReadSettings, CategoryTypesAreEscapedIntoTheStatements) {
+TEST_P(PreReadSettings, CategoryTypesAreEscapedIntoTheStatements) {
   std::string path = NewProject(kSpec);
   ASSERT_TRUE(Open(path)) << manager_->GetLastError();
   manager_->CloseProject(false);
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-  ASSERT_EQ(sqlite3_exec(db,
-                         "insert into t_xref(XrefID, Name, Type, Visibility) values('{7D0E1C55-0000-4000-8000-"
-                         "000000000001}', 'Risks', 'DorvaneCategory', 'Risk'' or ''1''=''1')",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
-  sqlite3_close(db);
+  Exec(path, "insert into t_xref(XrefID, Name, Type, Visibility) values('{7D0E1C55-0000-4000-8000-"
+             "000000000001}', 'Risks', 'DorvaneCategory', 'Risk'' or ''1''=''1')");
   ASSERT_TRUE(Open(path)) << manager_->GetLastError();
   EXPECT_NE(Globals().TargetObjectTypes.find("'Risk'' or ''1''=''1'"), std::string::npos)
       << Globals().TargetObjectTypes;
   EXPECT_EQ(manager_->GetPreReadCount(), 3 + 2);
 }
+
+VALDO_ON_BOTH_BACKENDS(PreReadSettings);
 
 }  // namespace
 }  // namespace tessaly::testing

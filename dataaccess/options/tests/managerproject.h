@@ -1,6 +1,6 @@
-// Test helper: a manager object over a project file made by the stand-in and opened as the
+// Test helper: a manager object over a project made by the stand-in and opened as the
 // library's repository, with the texts of the main program's table that the special packages
-// use, a reader of the file's rows, and the library's per-project state put back afterwards.
+// use, a reader of the project's rows, and the library's per-project state put back afterwards.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "backends.h"
 #include "debugcapture.h"
 #include "manager/tlmanager.h"
 #include "modeltool/storage/baseproject.h"
@@ -29,6 +30,9 @@ inline bool Logged(const CapturedDebugOutput& log, std::string_view text) {
 
 class ManagerProject : public ::testing::Test {
  protected:
+  // Where the project goes: a new file here, a new server database in OnBackends.
+  virtual std::string NewProjectLocation() { return (valdo::testsupport::NewFolder("manager") / "project.qtl").string(); }
+
   // A project with the model "Dorvane", its information package and the root package.
   void SetUp() override { Open(true); }
   void TearDown() override {
@@ -48,7 +52,7 @@ class ManagerProject : public ::testing::Test {
   // withDorvane false: a base project with only the tool's first model.
   void Open(bool withDorvane, const std::string& login = {}) {
     if (manager_) TearDown();
-    path_ = (valdo::testsupport::NewFolder("manager") / "project.qtl").string();
+    path_ = NewProjectLocation();
     if (withDorvane)
       fixture_ = storage::BuildFixture(path_, {.packages = 2, .requirements = 4, .tagsPerRequirement = 2,
                                                .relations = 0, .historyPerRequirement = 0});
@@ -58,7 +62,7 @@ class ManagerProject : public ::testing::Test {
   }
   void Reopen(const std::string& login = {}) {
     CloseLibraryRepository();
-    OpenAsLibraryRepository(path_ + login);
+    OpenAsLibraryRepository(valdo::modeltool::testing::WithProjectItems(path_, login));
     GlobalVariables& g = Globals();
     g.LocalizedTextTable[4] = "Please don't delete or modify this package.";
     g.LocalizedTextTable[15] = "Trash";

@@ -1,18 +1,20 @@
-// Project options over a real project file: the memo rule, the option cache and list, the
-// mirrored settings, the special-package options and the member-tree and baseline texts.
+// Project options over a real project, on a file and on a server: the memo rule, the option
+// cache and list, the mirrored settings, the special-package options and the member-tree and
+// baseline texts.
 #include <gtest/gtest.h>
 
 #include "modeltool/collection.h"
 #include "modeltool/element.h"
 #include "options/tests/managerproject.h"
+#include "package/tests/treebackends.h"
 #include "platform/com/error.h"
 
 namespace tessaly::testing {
 namespace {
 
-using Options = ManagerProject;
+class Options : public OnBackends<ManagerProject> {};
 
-TEST_F(Options, TextsUpToTheValueLimitStayInTheValueLongerOnesGoToTheNotes) {
+TEST_P(Options, TextsUpToTheValueLimitStayInTheValueLongerOnesGoToTheNotes) {
   struct Case {
     const char* name;
     std::string text;
@@ -42,13 +44,13 @@ TEST_F(Options, TextsUpToTheValueLimitStayInTheValueLongerOnesGoToTheNotes) {
   EXPECT_EQ(manager_->GetLastError(), "");
 }
 
-TEST_F(Options, TheTextMemoItselfReadsBackAsItsEmptyNotes) {
+TEST_P(Options, TheTextMemoItselfReadsBackAsItsEmptyNotes) {
   ASSERT_TRUE(manager_->SetOption("Odd", "<memo>"));
   EXPECT_EQ(StoredOption("Odd"), (std::vector<std::vector<std::string>>{{"<memo>", ""}}));
   EXPECT_EQ(manager_->GetOptionByName("Odd"), "");
 }
 
-TEST_F(Options, AMissingOptionReadsEmptyAndAMissingInformationPackageFails) {
+TEST_P(Options, AMissingOptionReadsEmptyAndAMissingInformationPackageFails) {
   manager_->FindInfoPackage();
   EXPECT_EQ(manager_->GetOptionByName("NoSuchOption"), "");
   EXPECT_EQ(manager_->GetLastError(), "");
@@ -60,7 +62,7 @@ TEST_F(Options, AMissingOptionReadsEmptyAndAMissingInformationPackageFails) {
   EXPECT_TRUE(Logged(log, "TLManager::GetOptionByName ErrHandler [91]"));
 }
 
-TEST_F(Options, InitializeListsStoredOptionsCachesHiddenOnesAndPurgesDuplicates) {
+TEST_P(Options, InitializeListsStoredOptionsCachesHiddenOnesAndPurgesDuplicates) {
   manager_->FindInfoPackage();
   ASSERT_TRUE(manager_->SetOption("Alpha", "1"));
   ASSERT_TRUE(manager_->SetOption("MembersTree", "tree"));
@@ -99,14 +101,14 @@ TEST_F(Options, InitializeListsStoredOptionsCachesHiddenOnesAndPurgesDuplicates)
   EXPECT_EQ(StoredOption("Alpha"), (std::vector<std::vector<std::string>>{{"1", ""}}));
 }
 
-TEST_F(Options, InitializeWithoutInformationPackageListsNothing) {
+TEST_P(Options, InitializeWithoutInformationPackageListsNothing) {
   Open(false);
   EXPECT_EQ(manager_->InitializeOptionValue(), 0);
   EXPECT_FALSE(manager_->GetOptionValue(0));
   EXPECT_EQ(manager_->GetOptionByNameFromCache("RootPackageID"), "");
 }
 
-TEST_F(Options, DeleteRemovesEveryTaggedValueOfTheName) {
+TEST_P(Options, DeleteRemovesEveryTaggedValueOfTheName) {
   ASSERT_TRUE(manager_->SetOption("Gone", "1"));
   auto tags = Repository().GetElementByID(static_cast<int32_t>(fixture_.infoElementId))->get_TaggedValues();
   auto duplicate = tags->AddNew("Gone", "TaggedValue").As<valdo::modeltool::ITaggedValue>();
@@ -123,7 +125,7 @@ TEST_F(Options, DeleteRemovesEveryTaggedValueOfTheName) {
   EXPECT_THROW(manager_->DelOption("Kept"), valdo::com::Error);  // no information package
 }
 
-TEST_F(Options, WrittenOptionsMirrorTheSharedSettings) {
+TEST_P(Options, WrittenOptionsMirrorTheSharedSettings) {
   struct Case {
     const char* name;
     const char* value;
@@ -151,7 +153,7 @@ TEST_F(Options, WrittenOptionsMirrorTheSharedSettings) {
   EXPECT_EQ(ProjectSettings::Option("InitialVersion"), "1.0");
 }
 
-TEST_F(Options, SetOptionCreatesTheInformationPackageTheMemberTreeWriterDoesNot) {
+TEST_P(Options, SetOptionCreatesTheInformationPackageTheMemberTreeWriterDoesNot) {
   Open(false);
   EXPECT_FALSE(manager_->SetCasheMemberList("members"));
   EXPECT_EQ(manager_->GetLastError(), "no data package");
@@ -164,7 +166,7 @@ TEST_F(Options, SetOptionCreatesTheInformationPackageTheMemberTreeWriterDoesNot)
   EXPECT_EQ(manager_->GetLastError(), "");
 }
 
-TEST_F(Options, SaveSettingWritesTheSpecialPackageGUIDs) {
+TEST_P(Options, SaveSettingWritesTheSpecialPackageGUIDs) {
   manager_->FindInfoPackage();
   ASSERT_TRUE(manager_->SetRootPackage(fixture_.rootPackageGuid));
   ASSERT_TRUE(manager_->SetWorkPackage("0"));
@@ -188,7 +190,7 @@ TEST_F(Options, SaveSettingWritesTheSpecialPackageGUIDs) {
   EXPECT_TRUE(Logged(log, "TLManager::SaveSetting ErrHandler ["));
 }
 
-TEST_F(Options, TheBaselineNameIsATaggedValueOfTheRootPackage) {
+TEST_P(Options, TheBaselineNameIsATaggedValueOfTheRootPackage) {
   EXPECT_EQ(manager_->GetBaselineName(), "");
   EXPECT_NE(manager_->GetLastError(), "");  // no root package yet
   ASSERT_TRUE(manager_->SetRootPackage(fixture_.rootPackageGuid));
@@ -199,7 +201,7 @@ TEST_F(Options, TheBaselineNameIsATaggedValueOfTheRootPackage) {
   EXPECT_EQ(manager_->GetLastError(), "");
 }
 
-TEST_F(Options, RunTimeFlagsAnswerTheirFixedResults) {
+TEST_P(Options, RunTimeFlagsAnswerTheirFixedResults) {
   CapturedDebugOutput log;
   EXPECT_TRUE(manager_->SetDiagramFrameFlag(true));
   EXPECT_TRUE(manager_->SetAddCategoryPrefixFlag(true).IsEmpty());
@@ -211,6 +213,8 @@ TEST_F(Options, RunTimeFlagsAnswerTheirFixedResults) {
   EXPECT_TRUE(Logged(log, "AddCategoryPrefix is [True]"));
   EXPECT_TRUE(Logged(log, "AddPackageID is [False]"));
 }
+
+VALDO_ON_BOTH_BACKENDS(Options);
 
 }  // namespace
 }  // namespace tessaly::testing

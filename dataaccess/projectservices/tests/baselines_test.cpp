@@ -9,6 +9,7 @@
 
 #include "manager/globalvariables.h"
 #include "modeltool/collection.h"
+#include "package/tests/treebackends.h"
 #include "platform/text/controlescape.h"
 #include "platform/text/utf.h"
 #include "platform/win/process.h"
@@ -23,7 +24,7 @@ namespace {
 
 namespace tool = valdo::modeltool;
 
-class BaselinesTest : public ServicesFixture {
+class BaselinesTest : public OnBackends<ServicesFixture> {
  protected:
   void SetUp() override {
     ServicesFixture::SetUp();
@@ -49,7 +50,7 @@ class BaselinesTest : public ServicesFixture {
   }
 };
 
-TEST_F(BaselinesTest, CreatedListedRenamedComparedRestoredAndDeletedWithItsTrashCompanion) {
+TEST_P(BaselinesTest, CreatedListedRenamedComparedRestoredAndDeletedWithItsTrashCompanion) {
   std::string docId = manager_->CreateBaseline("First's", "1.0", "notes 'quoted'");
   ASSERT_FALSE(docId.empty()) << manager_->GetLastError();
   EXPECT_EQ(Rows("select DocName, \"Version\", Notes, ElementID from t_document where DocID = '" + docId + "'"),
@@ -127,7 +128,7 @@ std::string FirstForbiddenCharacter(const std::string& xml) {
 // A name with every control character XML cannot carry, a tab, non-ASCII text and a text that
 // looks like the escape is kept byte for byte by the library's save, the pre-read of a new
 // process and its save of another field, the comparison file and the restore of a baseline.
-TEST_F(BaselinesTest, ControlCharactersInANameSurviveSavesReopenBaselineAndComparison) {
+TEST_P(BaselinesTest, ControlCharactersInANameSurviveSavesReopenBaselineAndComparison) {
   std::string name = "Ctl";
   for (int c = 1; c < 0x20; ++c)
     if (valdo::text::IsXmlForbiddenControl(static_cast<unsigned char>(c))) name.push_back(static_cast<char>(c));
@@ -176,7 +177,7 @@ TEST_F(BaselinesTest, ControlCharactersInANameSurviveSavesReopenBaselineAndCompa
   EXPECT_EQ(FirstForbiddenCharacter(exported), "") << "the XMI export is not well-formed XML";
 }
 
-TEST_F(BaselinesTest, RestoreBringsBackARequirementMovedToTheTrash) {
+TEST_P(BaselinesTest, RestoreBringsBackARequirementMovedToTheTrash) {
   std::string docId = manager_->CreateBaseline("B", "1", "");
   ASSERT_FALSE(docId.empty());
   int64_t moved = Requirement(0)->get_ElementID();
@@ -188,7 +189,7 @@ TEST_F(BaselinesTest, RestoreBringsBackARequirementMovedToTheTrash) {
                   std::to_string(Requirement(1)->get_ElementID())));
 }
 
-TEST_F(BaselinesTest, TheNewestOfTwoNamesakesIsTheTurnoutBaseline) {
+TEST_P(BaselinesTest, TheNewestOfTwoNamesakesIsTheTurnoutBaseline) {
   std::string first = manager_->CreateBaseline("TurnoutInfo", "", "");
   std::string second = manager_->CreateBaseline("TurnoutInfo", "", "");
   ASSERT_FALSE(first.empty());
@@ -200,7 +201,7 @@ TEST_F(BaselinesTest, TheNewestOfTwoNamesakesIsTheTurnoutBaseline) {
   EXPECT_EQ(manager_->GetTurnoutInfoGUID("nobody"), "");
 }
 
-TEST_F(BaselinesTest, ABaselineWithoutCompanionChangesOnlyTheRoot) {
+TEST_P(BaselinesTest, ABaselineWithoutCompanionChangesOnlyTheRoot) {
   std::string docId = manager_->CreateBaseline("B", "1", "");
   Exec("delete from t_document where \"Version\" = '" + docId + "'");
   EXPECT_TRUE(manager_->ReadBaseline(docId));
@@ -208,7 +209,7 @@ TEST_F(BaselinesTest, ABaselineWithoutCompanionChangesOnlyTheRoot) {
   EXPECT_EQ(Value("select count(*) from t_document"), "0");
 }
 
-TEST_F(BaselinesTest, UnknownRowsAndARefusedCreate) {
+TEST_P(BaselinesTest, UnknownRowsAndARefusedCreate) {
   EXPECT_TRUE(manager_->UpdateBaselineInfo("{00000000-0000-0000-0000-000000000000}", "a", "b", "c"));
   EXPECT_EQ(manager_->GetBaselineNoteByGUID("{00000000-0000-0000-0000-000000000000}"), "");
   EXPECT_FALSE(manager_->ReadBaseline("{00000000-0000-0000-0000-000000000000}"));
@@ -221,7 +222,7 @@ TEST_F(BaselinesTest, UnknownRowsAndARefusedCreate) {
   EXPECT_EQ(Value("select count(*) from t_document"), "0");
 }
 
-TEST_F(BaselinesTest, BaselineFilesRoundTripAndAMissingTrashFileFails) {
+TEST_P(BaselinesTest, BaselineFilesRoundTripAndAMissingTrashFileFails) {
   std::string path = (valdo::testsupport::NewFolder("files") / "baseline.xml").string();
   ASSERT_TRUE(manager_->SaveBaseLine(path)) << manager_->GetLastError();
   EXPECT_TRUE(std::filesystem::exists(path));
@@ -243,7 +244,7 @@ TEST_F(BaselinesTest, BaselineFilesRoundTripAndAMissingTrashFileFails) {
   EXPECT_TRUE(TrashLocked()) << "the trash is locked again after the failure";
 }
 
-TEST_F(BaselinesTest, CompareReplacesAnExistingFile) {
+TEST_P(BaselinesTest, CompareReplacesAnExistingFile) {
   std::string docId = manager_->CreateBaseline("B", "1", "");
   std::string file = (valdo::testsupport::NewFolder("compare") / "old.xml").string();
   std::ofstream(file) << std::string(100000, 'x');
@@ -253,6 +254,8 @@ TEST_F(BaselinesTest, CompareReplacesAnExistingFile) {
   EXPECT_EQ(text.find('x' + std::string(50, 'x')), std::string::npos);
   EXPECT_EQ(text.rfind("<?xml", 0), 0u);
 }
+
+VALDO_ON_BOTH_BACKENDS(BaselinesTest);
 
 }  // namespace
 }  // namespace tessaly::testing

@@ -3,6 +3,7 @@
 
 #include "modeltool/collection.h"
 #include "modeltool/inner_requirement.h"
+#include "package/tests/treebackends.h"
 #include "projectservices/tests/servicesfixture.h"
 
 namespace tessaly::testing {
@@ -10,7 +11,7 @@ namespace {
 
 namespace tool = valdo::modeltool;
 
-class InnerRequirementsTest : public ServicesFixture {
+class InnerRequirementsProject : public ServicesFixture {
  protected:
   void SetUp() override {
     ServicesFixture::SetUp();
@@ -48,6 +49,8 @@ class InnerRequirementsTest : public ServicesFixture {
   com::ComPtr<tool::IElement> pay_;
 };
 
+class InnerRequirementsTest : public OnBackends<InnerRequirementsProject> {};
+
 struct ImportCase {
   const char* name;
   bool externize;
@@ -57,11 +60,11 @@ struct ImportCase {
   const char* links;
 };
 
-class InnerRequirementImports : public InnerRequirementsTest, public ::testing::WithParamInterface<ImportCase> {};
+class InnerRequirementImports : public CasesOnBackends<ImportCase, InnerRequirementsProject> {};
 
 // Pay holds two inner requirements, the class Ledger one.
 TEST_P(InnerRequirementImports, EachIsImportedOnce) {
-  const ImportCase& c = GetParam();
+  const ImportCase& c = Param();
   EXPECT_EQ(manager_->ImportInnerRequirements(c.externize, c.onlyUseCase), c.first) << manager_->GetLastError();
   EXPECT_EQ(manager_->ImportInnerRequirements(c.externize, c.onlyUseCase), 0) << "found by name";
   EXPECT_EQ(Count("t_object r join t_package p on p.Package_ID = r.Package_ID where r.Object_Type = 'Requirement' "
@@ -73,17 +76,18 @@ TEST_P(InnerRequirementImports, EachIsImportedOnce) {
             c.links);
 }
 
-INSTANTIATE_TEST_SUITE_P(Options, InnerRequirementImports,
-                         ::testing::Values(ImportCase{"every_element", false, false, 3, "3", "0"},
-                                           ImportCase{"use_cases_only", false, true, 2, "3", "0"},
-                                           ImportCase{"externized", true, true, 2, "1", "2"},
-                                           ImportCase{"externized_all", true, false, 3, "0", "2"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+VALDO_CASES_ON_BOTH_BACKENDS(
+    Options, InnerRequirementImports,
+    ImportCase{"every_element", false, false, 3, "3", "0"},
+    ImportCase{"use_cases_only", false, true, 2, "3", "0"},
+    ImportCase{"externized", true, true, 2, "1", "2"},
+    ImportCase{"externized_all", true, false, 3, "0", "2"});
 
-TEST_F(InnerRequirementsTest, TheRequirementTakesTheInnerRequirementsFields) {
+TEST_P(InnerRequirementsTest, TheRequirementTakesTheInnerRequirementsFields) {
   ASSERT_EQ(manager_->ImportInnerRequirements(false, true), 2) << manager_->GetLastError();
   EXPECT_EQ(Rows("select o.Author, o.Version, o.Note, o.pdata3, o.Status, o.Stereotype, "
-                 "substr(replace(o.CreatedDate, '/', '-'), 1, 16), substr(replace(o.ModifiedDate, '/', '-'), 1, 16), "
+                 "substr(replace(cast(o.CreatedDate as varchar(30)), '/', '-'), 1, 16), "
+                 "substr(replace(cast(o.ModifiedDate as varchar(30)), '/', '-'), 1, 16), "
                  "p.Value from t_object o left join t_objectproperties p on p.Object_ID = o.Object_ID and "
                  "p.Property = 'Stability' where o.Name = 'Card check'"),
             "ann|1.2|Why Card check|Low|Proposed|Functional|2024-03-15 12:00|2024-03-15 12:00|High");
@@ -92,12 +96,14 @@ TEST_F(InnerRequirementsTest, TheRequirementTakesTheInnerRequirementsFields) {
             "0") << "no stability, no tag";
 }
 
-TEST_F(InnerRequirementsTest, WithoutAUseCasePackageTheImportFails) {
+TEST_P(InnerRequirementsTest, WithoutAUseCasePackageTheImportFails) {
   RestartManager();
   ASSERT_TRUE(Open(path_));
   EXPECT_EQ(manager_->ImportInnerRequirements(false, false), -1);
   EXPECT_FALSE(manager_->GetLastError().empty());
 }
+
+VALDO_ON_BOTH_BACKENDS(InnerRequirementsTest);
 
 }  // namespace
 }  // namespace tessaly::testing

@@ -7,6 +7,7 @@
 #include "manager/globalvariables.h"
 #include "modeltool/collection.h"
 #include "modeltool/diagram.h"
+#include "package/tests/treebackends.h"
 #include "projectservices/tests/servicesfixture.h"
 #include "testsupport/sandbox.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 namespace tool = valdo::modeltool;
 
-class MethodDefaultsTest : public ServicesFixture {
+class MethodDefaultsTest : public OnBackends<ServicesFixture> {
  protected:
   void SetUp() override {
     ServicesFixture::SetUp();
@@ -28,7 +29,7 @@ class MethodDefaultsTest : public ServicesFixture {
   }
 };
 
-TEST_F(MethodDefaultsTest, UsdmOptionsAreAddedOnlyWhereMissingAndOnlyForUsdmProjects) {
+TEST_P(MethodDefaultsTest, UsdmOptionsAreAddedOnlyWhereMissingAndOnlyForUsdmProjects) {
   manager_->CheckAndSetUSDMSettings();
   EXPECT_EQ(Option("RequirementListName"), "") << "no USDM_Options row";
   Exec("insert into t_xref(XrefID, Name, Type, Description) values('{X}', 'USDM_Options', 'Settings', 'False')");
@@ -52,7 +53,7 @@ TEST_F(MethodDefaultsTest, UsdmOptionsAreAddedOnlyWhereMissingAndOnlyForUsdmProj
   }
 }
 
-TEST_F(MethodDefaultsTest, ADiagramIsSavedAsAnImageAndOtherHandlesAreRefused) {
+TEST_P(MethodDefaultsTest, ADiagramIsSavedAsAnImageAndOtherHandlesAreRefused) {
   auto package = Repository().GetPackageByID(static_cast<int32_t>(fixture_.rootPackageId));
   auto diagram = package->get_Diagrams()->AddNew("Overview", "Logical").As<tool::IDiagram>();
   ASSERT_TRUE(diagram->Update());
@@ -72,7 +73,7 @@ TEST_F(MethodDefaultsTest, ADiagramIsSavedAsAnImageAndOtherHandlesAreRefused) {
   EXPECT_EQ(manager_->GetLastError(), before);
 }
 
-TEST_F(MethodDefaultsTest, GlossaryTermsBecomeClasses) {
+TEST_P(MethodDefaultsTest, GlossaryTermsBecomeClasses) {
   auto terms = Repository().get_Terms();
   struct Term {
     const char* name;
@@ -112,6 +113,8 @@ TEST_F(MethodDefaultsTest, GlossaryTermsBecomeClasses) {
     EXPECT_EQ(rows, c.rows);
   }
 }
+
+VALDO_ON_BOTH_BACKENDS(MethodDefaultsTest);
 
 }  // namespace
 }  // namespace tessaly::testing

@@ -27,6 +27,7 @@ const std::vector<std::pair<const char*, const char*>> kGuidColumns = {
     {"t_stereotypes", "tl_guid"}, {"usys_system", "\"Value\""},
 };
 
+// File-only: RenewGUID renews a project file named by its path, here a copy of the file.
 class RenewGuidTest : public OpenFixture {
  protected:
   void SetUp() override {

@@ -9,6 +9,7 @@
 #include "modeltool/collection.h"
 #include "modeltool/ids.h"
 #include "modeltool/repository.h"
+#include "package/tests/treebackends.h"
 #include "platform/com/factory.h"
 #include "platform/win/process.h"
 #include "projectservices/tests/servicesfixture.h"
@@ -20,7 +21,7 @@ namespace {
 
 namespace tool = valdo::modeltool;
 
-class SecuredProject : public ServicesFixture {
+class SecuredProject : public OnBackends<ServicesFixture> {
  protected:
   void SetUp() override {
     ServicesFixture::SetUp();
@@ -37,7 +38,8 @@ class SecuredProject : public ServicesFixture {
     security->GrantGroupPermission("Editors", 33);
     security->put_Enabled(true);
     admin->Exit();
-    ASSERT_TRUE(Open(path_ + ";User=alice;Password=a-pass")) << manager_->GetLastError();
+    ASSERT_TRUE(Open(valdo::modeltool::testing::WithProjectItems(path_, ";User=alice;Password=a-pass")))
+        << manager_->GetLastError();
   }
   int32_t Handle(size_t i) { return manager_->GetElementTLAIDByGUID(Requirement(i)->get_ElementGUID()); }
   valdo::com::Variant Batch(std::initializer_list<size_t> indexes) {
@@ -53,7 +55,7 @@ class SecuredProject : public ServicesFixture {
   std::string aliceId_, bobId_;
 };
 
-TEST_F(SecuredProject, PermissionsDirectAndThroughAGroup) {
+TEST_P(SecuredProject, PermissionsDirectAndThroughAGroup) {
   ASSERT_TRUE(manager_->GetEnableUserSecurity());
   struct Case {
     const char* name;
@@ -74,7 +76,7 @@ TEST_F(SecuredProject, PermissionsDirectAndThroughAGroup) {
   EXPECT_NE(manager_->GetLastError(), "");
 }
 
-TEST_F(SecuredProject, ABatchIsLockedForTheLoginUserAndReleasedByItsTime) {
+TEST_P(SecuredProject, ABatchIsLockedForTheLoginUserAndReleasedByItsTime) {
   std::string time = manager_->LockRequirements(Batch({0, 1}));
   ASSERT_EQ(time.size(), 20u) << manager_->GetLastError();
   EXPECT_EQ(time[4], '/');
@@ -95,13 +97,13 @@ TEST_F(SecuredProject, ABatchIsLockedForTheLoginUserAndReleasedByItsTime) {
   EXPECT_EQ(LockRows(), bobId_) << "bob's lock of the same second stays";
 }
 
-TEST_F(SecuredProject, ABatchWithAnotherUsersLockLocksNothing) {
+TEST_P(SecuredProject, ABatchWithAnotherUsersLockLocksNothing) {
   LockForBob(1, "2024/01/01 00:00:00");
   EXPECT_EQ(manager_->LockRequirements(Batch({0, 1, 2})), "");
   EXPECT_EQ(LockRows(), bobId_);
 }
 
-TEST_F(SecuredProject, TheRequireLockPolicyAllowsOnlyWhatIsHeld) {
+TEST_P(SecuredProject, TheRequireLockPolicyAllowsOnlyWhatIsHeld) {
   Globals().RequireLockFlag = true;
   EXPECT_EQ(manager_->LockRequirements(Batch({0})), "");
   EXPECT_EQ(LockRows(), "");
@@ -109,7 +111,7 @@ TEST_F(SecuredProject, TheRequireLockPolicyAllowsOnlyWhatIsHeld) {
   EXPECT_FALSE(manager_->LockRequirements(Batch({0})).empty());
 }
 
-TEST_F(SecuredProject, UnlockByElementIds) {
+TEST_P(SecuredProject, UnlockByElementIds) {
   ASSERT_TRUE(Requirement(0)->ApplyUserLock());
   ASSERT_TRUE(Requirement(1)->ApplyUserLock());
   std::string ids = std::to_string(Requirement(0)->get_ElementID()) + "," + std::to_string(Requirement(1)->get_ElementID());
@@ -119,7 +121,7 @@ TEST_F(SecuredProject, UnlockByElementIds) {
   EXPECT_NE(manager_->GetLastError(), "") << "an ID that is no number";
 }
 
-TEST_F(SecuredProject, OptionsLockKeepAliveWritesNothingWithSecurity) {
+TEST_P(SecuredProject, OptionsLockKeepAliveWritesNothingWithSecurity) {
   EXPECT_TRUE(manager_->GetProjectOptionLock(2));
   EXPECT_EQ(LockRows(), "");
   EXPECT_TRUE(manager_->GetProjectOptionLock(1));
@@ -128,7 +130,7 @@ TEST_F(SecuredProject, OptionsLockKeepAliveWritesNothingWithSecurity) {
   EXPECT_EQ(LockRows(), "");
 }
 
-class OpenProjectWithoutSecurity : public ServicesFixture {
+class OpenProjectWithoutSecurity : public OnBackends<ServicesFixture> {
  protected:
   void SetUp() override {
     ServicesFixture::SetUp();
@@ -151,14 +153,14 @@ class OpenProjectWithoutSecurity : public ServicesFixture {
   std::string info_;
 };
 
-TEST_F(OpenProjectWithoutSecurity, EverythingIsPermittedAndNobodyIsLoggedIn) {
+TEST_P(OpenProjectWithoutSecurity, EverythingIsPermittedAndNobodyIsLoggedIn) {
   EXPECT_FALSE(manager_->GetEnableUserSecurity());
   EXPECT_FALSE(manager_->GetRequireLockFlag());
   EXPECT_TRUE(manager_->GetUserPermission(33));
   EXPECT_EQ(Globals().LoginUserID, "");
 }
 
-TEST_F(OpenProjectWithoutSecurity, TheOptionsLockOfAnAbandonedInstanceExpires) {
+TEST_P(OpenProjectWithoutSecurity, TheOptionsLockOfAnAbandonedInstanceExpires) {
   struct Case {
     const char* name;
     double minutesAgo;
@@ -182,7 +184,7 @@ TEST_F(OpenProjectWithoutSecurity, TheOptionsLockOfAnAbandonedInstanceExpires) {
 
 // A second program instance of the same login user is another holder: it neither keeps alive,
 // releases nor takes the first one's options lock.
-TEST_F(OpenProjectWithoutSecurity, TheOptionsLockBelongsToTheProgramInstance) {
+TEST_P(OpenProjectWithoutSecurity, TheOptionsLockBelongsToTheProgramInstance) {
   ASSERT_TRUE(manager_->GetProjectOptionLock(1));
   const std::string holder = Value("select UserID from t_seclocks");
   EXPECT_EQ(holder, Repository().get_InstanceGUID());
@@ -208,7 +210,7 @@ TEST_F(OpenProjectWithoutSecurity, TheOptionsLockBelongsToTheProgramInstance) {
   EXPECT_EQ(Value("select count(*) from t_seclocks"), "1");
 }
 
-TEST_F(OpenProjectWithoutSecurity, AMemberIsRenamedInEveryAssignment) {
+TEST_P(OpenProjectWithoutSecurity, AMemberIsRenamedInEveryAssignment) {
   for (size_t i = 0; i < 2; ++i)
     Exec("insert into t_objectresource(Object_ID, Resource, Role) values(" +
          std::to_string(Requirement(i)->get_ElementID()) + ", 'O''Brien', 'Author')");
@@ -217,6 +219,9 @@ TEST_F(OpenProjectWithoutSecurity, AMemberIsRenamedInEveryAssignment) {
   ASSERT_TRUE(manager_->ChangeMemberName("O'Brien", "O'Neil"));
   EXPECT_EQ(Rows("select Resource from t_objectresource order by Resource"), "O'Neil;O'Neil;Other");
 }
+
+VALDO_ON_BOTH_BACKENDS(SecuredProject);
+VALDO_ON_BOTH_BACKENDS(OpenProjectWithoutSecurity);
 
 }  // namespace
 }  // namespace tessaly::testing

@@ -1,10 +1,7 @@
 #include "projectservices/tests/servicesfixture.h"
 
-#include <sqlite3.h>
-
-#include <stdexcept>
-
 #include "manager/globalvariables.h"
+#include "modeltool/storage/database.h"
 
 namespace tessaly::testing {
 
@@ -17,34 +14,17 @@ void ServicesFixture::OpenProject(const valdo::modeltool::storage::FixtureSpec& 
 }
 
 std::string ServicesFixture::Rows(const std::string& select) const {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  sqlite3_stmt* st = nullptr;
+  valdo::modeltool::storage::Database db(path_, valdo::modeltool::storage::Database::OpenMode::Existing);
+  valdo::modeltool::storage::Statement st = db.prepare(select, false);
   std::string out;
-  if (sqlite3_prepare_v2(db, select.c_str(), -1, &st, nullptr) == SQLITE_OK) {
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      if (!out.empty()) out += ";";
-      for (int i = 0; i < sqlite3_column_count(st); ++i) {
-        const unsigned char* text = sqlite3_column_text(st, i);
-        out += (i ? "|" : "") + std::string(text ? reinterpret_cast<const char*>(text) : "");
-      }
-    }
+  while (st.step()) {
+    if (!out.empty()) out += ";";
+    for (int i = 0; i < st.columnCount(); ++i) out += (i ? "|" : "") + (st.isNull(i) ? std::string() : st.text(i));
   }
-  sqlite3_finalize(st);
-  sqlite3_close(db);
   return out;
 }
 
-void ServicesFixture::Exec(const std::string& statement) const {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-  char* error = nullptr;
-  int rc = sqlite3_exec(db, statement.c_str(), nullptr, nullptr, &error);
-  std::string message = error ? error : "";
-  sqlite3_free(error);
-  sqlite3_close(db);
-  if (rc != SQLITE_OK) throw std::runtime_error(message);
-}
+void ServicesFixture::Exec(const std::string& statement) const { OpenFixture::Exec(path_, statement); }
 
 valdo::com::ComPtr<valdo::modeltool::IElement> ServicesFixture::Requirement(size_t index) const {
   return Repository().GetElementByID(static_cast<int32_t>(fixture_.requirementIds.at(index)));

@@ -2,12 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "manager/globalvariables.h"
+#include "package/tests/treebackends.h"
 #include "projectservices/tests/servicesfixture.h"
 
 namespace tessaly::testing {
 namespace {
 
-class StatisticsTest : public ServicesFixture {
+class StatisticsTest : public OnBackends<ServicesFixture> {
  protected:
   void SetUp() override {
     ServicesFixture::SetUp();
@@ -37,7 +38,7 @@ class StatisticsTest : public ServicesFixture {
   std::string rootElement_;
 };
 
-TEST_F(StatisticsTest, CountsByStateTypeAndStatus) {
+TEST_P(StatisticsTest, CountsByStateTypeAndStatus) {
   Exec("update t_object set Status = 'Approved', Stereotype = 'Functional' where Object_ID in (" + Id(0) + "," + Id(1) +
        ")");
   Exec("update t_object set Status = 'Rejected', Stereotype = 'Quality' where Object_ID = " + Id(2));
@@ -67,7 +68,7 @@ TEST_F(StatisticsTest, CountsByStateTypeAndStatus) {
   EXPECT_NE(statuses.find(",Proposed=3,"), std::string::npos) << text << " (the fixture's own status)";
 }
 
-TEST_F(StatisticsTest, AnEmptyPackageAnswersEveryKeyWithZero) {
+TEST_P(StatisticsTest, AnEmptyPackageAnswersEveryKeyWithZero) {
   Exec("delete from t_object where Object_Type = 'Requirement'");
   std::string text = StatisticsOf(manager_->GetNowStateCount(0, false));
   EXPECT_EQ(text,
@@ -75,7 +76,7 @@ TEST_F(StatisticsTest, AnEmptyPackageAnswersEveryKeyWithZero) {
             "C320=[],C321=[],");
 }
 
-TEST_F(StatisticsTest, HistoryListsEachDayOnceAndJoinsSplitSnapshots) {
+TEST_P(StatisticsTest, HistoryListsEachDayOnceAndJoinsSplitSnapshots) {
   RootTag("2020/01/01/00", "C312=1,");
   RootTag("2020/01/01/01", "C313=2,");
   RootTag("2020/02/01/00", "C312=5,");
@@ -97,7 +98,7 @@ TEST_F(StatisticsTest, HistoryListsEachDayOnceAndJoinsSplitSnapshots) {
   EXPECT_EQ(manager_->GetState(), "");
 }
 
-TEST_F(StatisticsTest, ASubPackageCountStoresNothing) {
+TEST_P(StatisticsTest, ASubPackageCountStoresNothing) {
   int32_t sub = manager_->packageTLIDtoTLAID(static_cast<int32_t>(fixture_.packageIds[0]));
   std::string answer = manager_->GetNowStateCount(sub, true);
   EXPECT_EQ(Count(StatisticsOf(answer), "C312"), "3") << answer;
@@ -105,6 +106,8 @@ TEST_F(StatisticsTest, ASubPackageCountStoresNothing) {
                   " and Property like '____/__/__'"),
             "0");
 }
+
+VALDO_ON_BOTH_BACKENDS(StatisticsTest);
 
 }  // namespace
 }  // namespace tessaly::testing

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "modeltool/collection.h"
+#include "package/tests/treebackends.h"
 #include "projectservices/tests/servicesfixture.h"
 #include "refdata/tagattribute.h"
 
@@ -13,7 +14,7 @@ namespace tool = valdo::modeltool;
 
 valdo::com::Optional<std::string> Head(const char* head) { return {std::string(head)}; }
 
-class TagRenamesTest : public ServicesFixture, public ::testing::WithParamInterface<bool> {
+class TagRenamesTest : public CasesOnBackends<bool, ServicesFixture> {
  protected:
   void SetUp() override {
     ServicesFixture::SetUp();
@@ -28,7 +29,8 @@ class TagRenamesTest : public ServicesFixture, public ::testing::WithParamInterf
          std::to_string(fixture_.infoElementId) + ", 'Colour', 'not a requirement')");
     Exec("insert into t_propertytypes(Property, Description, Notes) values('Colour', 'PropertyType', "
          "'Type=String;\r\nDorvaneUserDefinedAttribute=True;')");
-    std::string projectString = GetParam() ? path_ + ";DorvaneRoot=" + fixture_.rootPackageGuid : path_;
+    std::string projectString =
+        Param() ? valdo::modeltool::testing::WithProjectItems(path_, ";DorvaneRoot=" + fixture_.rootPackageGuid) : path_;
     ASSERT_TRUE(Open(projectString)) << manager_->GetLastError();
   }
 };
@@ -57,9 +59,11 @@ TEST_P(TagRenamesTest, NothingToRenameAndNothingToDelete) {
   EXPECT_EQ(manager_->GetTagAttribute("Colour", Head("Type=")), "String") << "gone from the cache";
 }
 
-INSTANTIATE_TEST_SUITE_P(ByProjectString, TagRenamesTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? "OneStatement" : "Walk";
+INSTANTIATE_TEST_SUITE_P(ByProjectString, TagRenamesTest,
+                         ::testing::Combine(::testing::Bool(), valdo::modeltool::testing::BothBackends()),
+                         [](const ::testing::TestParamInfo<std::tuple<bool, Backend>>& info) {
+                           return std::string(std::get<0>(info.param) ? "OneStatement" : "Walk") +
+                                  (std::get<1>(info.param) == Backend::File ? "_File" : "_Server");
                          });
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "idmap/idfuctory.h"
 #include "modeltool/collection.h"
 #include "modeltool/connector.h"
+#include "package/tests/treebackends.h"
 #include "projectservices/tests/servicesfixture.h"
 
 namespace tessaly::testing {
@@ -11,7 +12,7 @@ namespace {
 
 namespace tool = valdo::modeltool;
 
-class UseCaseLinksTest : public ServicesFixture {
+class UseCaseLinksTest : public OnBackends<ServicesFixture> {
  protected:
   void SetUp() override {
     ServicesFixture::SetUp();
@@ -37,7 +38,7 @@ class UseCaseLinksTest : public ServicesFixture {
   int32_t useCase_ = 0;
 };
 
-TEST_F(UseCaseLinksTest, ALinkIsSetOnceAndOnlyItIsRemoved) {
+TEST_P(UseCaseLinksTest, ALinkIsSetOnceAndOnlyItIsRemoved) {
   ASSERT_TRUE(manager_->SetRelationBetweenRequestAndUsecase(Req(0), useCase_, true)) << manager_->GetLastError();
   ASSERT_TRUE(manager_->SetRelationBetweenRequestAndUsecase(Req(0), useCase_, true));
   EXPECT_EQ(Connectors(), "Realisation|1|1|Source -> Destination");
@@ -47,7 +48,7 @@ TEST_F(UseCaseLinksTest, ALinkIsSetOnceAndOnlyItIsRemoved) {
   EXPECT_FALSE(manager_->SetRelationBetweenRequestAndUsecase(Req(0), IDFuctory::NewTLAID(TypeUseCase, 999999), true));
 }
 
-TEST_F(UseCaseLinksTest, TheUseCasesConnectorsNameTheRealisingRequirements) {
+TEST_P(UseCaseLinksTest, TheUseCasesConnectorsNameTheRealisingRequirements) {
   ASSERT_TRUE(manager_->SetRelationBetweenRequestAndUsecase(Req(1), useCase_, true));
   Draw(useCaseId_, Requirement(2)->get_ElementID(), "Realisation");  // ends at another element
   ASSERT_TRUE(manager_->SetRelationBetweenRequestAndUsecase(Req(0), useCase_, true));
@@ -60,6 +61,8 @@ TEST_F(UseCaseLinksTest, TheUseCasesConnectorsNameTheRealisingRequirements) {
   EXPECT_EQ(manager_->GetRequirementTlaidFromUseCase(IDFuctory::NewTLAID(TypeUseCase, 999999)), -1);
   EXPECT_EQ(manager_->GetRequirementTlaidFromUseCase(-1), -1) << "nothing held";
 }
+
+VALDO_ON_BOTH_BACKENDS(UseCaseLinksTest);
 
 }  // namespace
 }  // namespace tessaly::testing

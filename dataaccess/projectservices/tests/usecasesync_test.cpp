@@ -3,6 +3,7 @@
 
 #include "manager/globalvariables.h"
 #include "modeltool/collection.h"
+#include "package/tests/treebackends.h"
 #include "projectservices/tests/servicesfixture.h"
 
 namespace tessaly::testing {
@@ -10,7 +11,7 @@ namespace {
 
 namespace tool = valdo::modeltool;
 
-class UseCaseSyncTest : public ServicesFixture {
+class UseCaseSyncProject : public ServicesFixture {
  protected:
   void SetUp() override {
     ServicesFixture::SetUp();
@@ -55,6 +56,8 @@ class UseCaseSyncTest : public ServicesFixture {
   com::ComPtr<tool::IPackage> useCases_;
 };
 
+class UseCaseSyncTest : public OnBackends<UseCaseSyncProject> {};
+
 struct RunCase {
   const char* name;
   int32_t kind;
@@ -62,12 +65,12 @@ struct RunCase {
   const char* afterSecond;
 };
 
-class UseCaseSyncRuns : public UseCaseSyncTest, public ::testing::WithParamInterface<RunCase> {};
+class UseCaseSyncRuns : public CasesOnBackends<RunCase, UseCaseSyncProject> {};
 
 // The fixture holds 4 requirements in 2 packages, 9 packages in all (with the use-case package);
 // towards requirements the use-case package holds one use case of its own.
 TEST_P(UseCaseSyncRuns, SecondRunAddsOnlyWhatTheKindAsks) {
-  const RunCase& c = GetParam();
+  const RunCase& c = Param();
   if (c.kind & 1) AddUseCase(*useCases_, "Pay", "3");
   const std::string before = Shape();
   ASSERT_TRUE(manager_->SynchronizeUsecase(c.kind, "")) << manager_->GetLastError();
@@ -77,19 +80,18 @@ TEST_P(UseCaseSyncRuns, SecondRunAddsOnlyWhatTheKindAsks) {
   EXPECT_EQ(StaleTags(), "0");
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, UseCaseSyncRuns,
-                         ::testing::Values(
-                             RunCase{"towards_use_cases", 0,
-                                     "4 use cases, 4 requirements, 11 packages, 6 tags, 4 links",
-                                     "4 use cases, 4 requirements, 11 packages, 6 tags, 4 links"},
-                             RunCase{"always_new", 2, "4 use cases, 4 requirements, 11 packages, 6 tags, 4 links",
-                                     "8 use cases, 4 requirements, 13 packages, 12 tags, 8 links"},
-                             RunCase{"towards_requirements", 1,
-                                     "1 use cases, 5 requirements, 9 packages, 1 tags, 1 links",
-                                     "1 use cases, 5 requirements, 9 packages, 1 tags, 1 links"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+VALDO_CASES_ON_BOTH_BACKENDS(
+    Kinds, UseCaseSyncRuns,
+    RunCase{"towards_use_cases", 0,
+            "4 use cases, 4 requirements, 11 packages, 6 tags, 4 links",
+            "4 use cases, 4 requirements, 11 packages, 6 tags, 4 links"},
+    RunCase{"always_new", 2, "4 use cases, 4 requirements, 11 packages, 6 tags, 4 links",
+            "8 use cases, 4 requirements, 13 packages, 12 tags, 8 links"},
+    RunCase{"towards_requirements", 1,
+            "1 use cases, 5 requirements, 9 packages, 1 tags, 1 links",
+            "1 use cases, 5 requirements, 9 packages, 1 tags, 1 links"});
 
-TEST_F(UseCaseSyncTest, UseCasesTakeTheRequirementsFields) {
+TEST_P(UseCaseSyncTest, UseCasesTakeTheRequirementsFields) {
   auto high = Requirement(0);
   high->put_Difficulty("High");
   high->put_Priority("Low");
@@ -109,7 +111,7 @@ TEST_F(UseCaseSyncTest, UseCasesTakeTheRequirementsFields) {
   EXPECT_EQ(Rows("select distinct Direction from t_connector"), "Source -> Destination");
 }
 
-TEST_F(UseCaseSyncTest, ARequirementWhoseUseCaseWasDeletedGetsANewOne) {
+TEST_P(UseCaseSyncTest, ARequirementWhoseUseCaseWasDeletedGetsANewOne) {
   ASSERT_TRUE(manager_->SynchronizeUsecase(0, ""));
   const std::string guid = Value("select Value from t_objectproperties where Property = 'UseCaseRefID' and "
                                  "Object_ID = " + std::to_string(Requirement(0)->get_ElementID()));
@@ -125,7 +127,7 @@ TEST_F(UseCaseSyncTest, ARequirementWhoseUseCaseWasDeletedGetsANewOne) {
   EXPECT_EQ(Count("t_object where Object_Type = 'UseCase'"), "4");
 }
 
-TEST_F(UseCaseSyncTest, RequirementsTakeTheUseCasesFieldsAndPackages) {
+TEST_P(UseCaseSyncTest, RequirementsTakeTheUseCasesFieldsAndPackages) {
   auto billing = useCases_->get_Packages()->AddNew("Billing", "Package").As<tool::IPackage>();
   ASSERT_TRUE(billing->Update());
   auto uc = AddUseCase(*billing, "UC00007 - Refund", "1");
@@ -137,7 +139,7 @@ TEST_F(UseCaseSyncTest, RequirementsTakeTheUseCasesFieldsAndPackages) {
   EXPECT_EQ(Count("t_connector where End_Object_ID = " + std::to_string(uc->get_ElementID())), "1");
 }
 
-TEST_F(UseCaseSyncTest, TheStereotypeFilterPicksTheRequirements) {
+TEST_P(UseCaseSyncTest, TheStereotypeFilterPicksTheRequirements) {
   auto chosen = Requirement(2);
   chosen->put_Stereotype("functional");
   ASSERT_TRUE(chosen->Update());
@@ -146,23 +148,32 @@ TEST_F(UseCaseSyncTest, TheStereotypeFilterPicksTheRequirements) {
   EXPECT_EQ(Count("t_connector where Start_Object_ID = " + std::to_string(chosen->get_ElementID())), "1");
 }
 
-// A package whose use cases the file refuses fails its step; the run goes on and says so.
-TEST_F(UseCaseSyncTest, AFailedStepIsReportedAndTheRestIsDone) {
+// A package whose use cases the project refuses fails its step; the run goes on and says so.
+TEST_P(UseCaseSyncTest, AFailedStepIsReportedAndTheRestIsDone) {
   const std::string refused = Repository().GetPackageByID(static_cast<int32_t>(fixture_.packageIds[1]))->get_Name();
-  Exec("create trigger refuse_use_case before insert on t_object when new.Object_Type = 'UseCase' and "
-       "new.Package_ID in (select Package_ID from t_package where Name = '" + refused + "' and Parent_ID = " +
-       std::to_string(useCases_->get_PackageID()) + ") begin select raise(abort, 'refused'); end");
+  const std::string refusedHere = "new.Object_Type = 'UseCase' and new.Package_ID in (select Package_ID from t_package "
+                                  "where Name = '" + refused + "' and Parent_ID = " +
+                                  std::to_string(useCases_->get_PackageID()) + ")";
+  if (OnServer())
+    RunOnServer("create function refuse_use_case() returns trigger language plpgsql as $$ begin if " + refusedHere +
+                " then raise exception 'refused'; end if; return new; end $$; create trigger refuse_use_case before "
+                "insert on t_object for each row execute function refuse_use_case()");
+  else
+    Exec("create trigger refuse_use_case before insert on t_object when " + refusedHere +
+         " begin select raise(abort, 'refused'); end");
   EXPECT_FALSE(manager_->SynchronizeUsecase(0, ""));
   EXPECT_NE(manager_->GetLastError(), "");
   EXPECT_EQ(Count("t_object where Object_Type = 'UseCase'"), "2") << "the first package's use cases were made";
 }
 
-TEST_F(UseCaseSyncTest, WithoutAUseCasePackageTheRunFails) {
+TEST_P(UseCaseSyncTest, WithoutAUseCasePackageTheRunFails) {
   RestartManager();
   ASSERT_TRUE(Open(path_));
   EXPECT_FALSE(manager_->SynchronizeUsecase(0, ""));
   EXPECT_FALSE(manager_->GetLastError().empty());
 }
+
+VALDO_ON_BOTH_BACKENDS(UseCaseSyncTest);
 
 }  // namespace
 }  // namespace tessaly::testing

@@ -1,5 +1,5 @@
-// Requirement categories over real project files: the load and its repairs, the writer, and
-// the counter draws, alone and by two users at once.
+// Requirement categories over real projects on a file and on a server: the load and its
+// repairs, the writer, and the counter draws, alone and by two users at once.
 #include <set>
 #include <sstream>
 
@@ -12,6 +12,8 @@
 using namespace tessaly;
 using tessaly::testing::BothPaths;
 using tessaly::testing::CapturedDebugOutput;
+using tessaly::testing::CasesOnBackends;
+using tessaly::testing::OnBackends;
 using tessaly::testing::ProjectFixture;
 
 namespace {
@@ -130,11 +132,11 @@ struct CounterCase {
   const char* next;
 };
 
-class CategoryCounter : public ProjectFixture, public ::testing::WithParamInterface<std::tuple<bool, CounterCase>> {};
+class CategoryCounter : public CasesOnBackends<std::tuple<bool, CounterCase>, ProjectFixture> {};
 
 TEST_P(CategoryCounter, DrawsTheStoredValueToItsWidthAndStoresTheNext) {
-  auto [direct, c] = GetParam();
-  if (direct) Globals().DirectConnection = std::make_shared<DbConnection>(path_);
+  auto [direct, c] = Param();
+  if (direct) Globals().DirectConnection = tessaly::testing::OpenDirectConnection(path_);
   Sql("insert into t_propertytypes (Property, Notes) values ('RequirementCategory', 'Type=Enum;\r\nValues=A;')");
   Sql(std::string("insert into t_xref (XrefID, Name, Type, Visibility, [Partition]) values ('{A}', 'A', "
                   "'DorvaneCategory', 'Requirement', '") +
@@ -148,11 +150,12 @@ TEST_P(CategoryCounter, DrawsTheStoredValueToItsWidthAndStoresTheNext) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counters, CategoryCounter,
-                         ::testing::Combine(::testing::Bool(),
-                                            ::testing::Values(CounterCase{"001", "001", "002"},
-                                                              CounterCase{"0099", "0099", "0100"},
-                                                              CounterCase{"999", "999", "1000"},
-                                                              CounterCase{"", "1", "2"})));
+                         ::testing::Combine(::testing::Combine(::testing::Bool(),
+                                                               ::testing::Values(CounterCase{"001", "001", "002"},
+                                                                                 CounterCase{"0099", "0099", "0100"},
+                                                                                 CounterCase{"999", "999", "1000"},
+                                                                                 CounterCase{"", "1", "2"})),
+                                            valdo::modeltool::testing::BothBackends()));
 
 TEST_P(Categories, ACounterThatIsNoNumberFailsAndWritesNothing) {
   AddRow("{A}", "A", "x1");
@@ -163,7 +166,7 @@ TEST_P(Categories, ACounterThatIsNoNumberFailsAndWritesNothing) {
 
 TEST_P(Categories, ARowRemovedByAnotherUserStartsAgainAtOneAndWritesNothing) {
   Globals().DirectConnection.reset();
-  if (GetParam()) Globals().DirectConnection = std::make_shared<DbConnection>(path_);
+  if (Param()) Globals().DirectConnection = tessaly::testing::OpenDirectConnection(path_);
   AddRow("{A}", "A", "041");
   auto data = Load();
   Sql("delete from t_xref where XrefID = '{A}'");
@@ -171,7 +174,9 @@ TEST_P(Categories, ARowRemovedByAnotherUserStartsAgainAtOneAndWritesNothing) {
   EXPECT_EQ(Value("select count(*) from t_xref where Type = 'DorvaneCategory'"), "0");
 }
 
-TEST_F(ProjectFixture, ACounterDrawnByAnotherUserIsSeenBeforeTheNextDraw) {
+class CategoryDraws : public OnBackends<ProjectFixture> {};
+
+TEST_P(CategoryDraws, ACounterDrawnByAnotherUserIsSeenBeforeTheNextDraw) {
   Sql("insert into t_xref (XrefID, Name, Type, Visibility, [Partition]) values ('{A}', 'A', 'DorvaneCategory', "
       "'Requirement', '001')");
   auto mine = com::MakeCom<RefInfo>();
@@ -183,7 +188,7 @@ TEST_F(ProjectFixture, ACounterDrawnByAnotherUserIsSeenBeforeTheNextDraw) {
   EXPECT_EQ(mine->CategoryList().At(0).CountUP(), "004");
 }
 
-TEST_F(ProjectFixture, ADrawWritesTheCounterAloneAndLeavesPendingEditsPending) {
+TEST_P(CategoryDraws, ADrawWritesTheCounterAloneAndLeavesPendingEditsPending) {
   Sql("insert into t_xref (XrefID, Name, Type, Visibility, [Partition], Description) values ('{A}', 'A', "
       "'DorvaneCategory', 'Requirement', '001', 'stored')");
   auto data = com::MakeCom<RefInfo>();
@@ -197,7 +202,7 @@ TEST_F(ProjectFixture, ADrawWritesTheCounterAloneAndLeavesPendingEditsPending) {
   EXPECT_EQ(category.get_Description(), "pending");
 }
 
-TEST_F(ProjectFixture, TwoUsersDrawingFromOneCategoryNeverGetTheSameNumber) {
+TEST_P(CategoryDraws, TwoUsersDrawingFromOneCategoryNeverGetTheSameNumber) {
   Sql("insert into t_xref (XrefID, Name, Type, Visibility, [Partition]) values ('{A}', 'A', 'DorvaneCategory', "
       "'Requirement', '0001')");
   constexpr int kDraws = 150;
@@ -290,4 +295,5 @@ TEST_P(Categories, CancelBringsTheStoredValuesBackAndAnUnchangedUpdateWritesNoth
   EXPECT_EQ(Value("select Namespace from t_xref"), "P-");
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, Categories, ::testing::Bool(), tessaly::testing::PathName);
+VALDO_ON_BOTH_PATHS(Categories);
+VALDO_ON_BOTH_BACKENDS(CategoryDraws);

@@ -12,8 +12,12 @@ namespace tessaly::testing {
 
 namespace storage = valdo::modeltool::storage;
 
+std::string ProjectFixture::NewProjectLocation() {
+  return (valdo::testsupport::NewFolder("project") / "project.qtl").string();
+}
+
 void ProjectFixture::SetUp() {
-  path_ = (valdo::testsupport::NewFolder("project") / "project.qtl").string();
+  path_ = NewProjectLocation();
   storage::CreateBaseProject(path_);
   GlobalVariables& g = Globals();
   g.g_Repository = valdo::com::CreateInstance<tool::IRepository>(tool::kProgIdRepository);
@@ -54,10 +58,8 @@ std::string ProjectFixture::Value(const std::string& select) const {
 }
 
 DbConnection* ProjectFixture::Direct() {
-  if (!direct_) direct_ = std::make_unique<DbConnection>(path_);
+  if (!direct_) direct_ = OpenDirectConnection(path_);
   return direct_.get();
 }
-
-std::string PathName(const ::testing::TestParamInfo<bool>& info) { return info.param ? "Direct" : "Tool"; }
 
 }  // namespace tessaly::testing

@@ -1,6 +1,7 @@
-// Test fixture: a new project file made by the stand-in, opened by a repository object of the
+// Test fixture: a new project made by the stand-in, opened by a repository object of the
 // stand-in as the library's g_Repository, with the text-table entries the reference data reads.
-// BothPaths runs a test over the direct connection and through the tool's SQL calls.
+// BothPaths runs a test over the direct connection and through the tool's SQL calls, each on a
+// file and on a server.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,11 +12,14 @@
 
 #include "connection/dbconnection.h"
 #include "debugcapture.h"
+#include "package/tests/treebackends.h"
 
 namespace tessaly::testing {
 
 class ProjectFixture : public ::testing::Test {
  protected:
+  // Where the project goes: a new file here, a new server database in OnBackends.
+  virtual std::string NewProjectLocation();
   void SetUp() override;
   void TearDown() override;
 
@@ -25,19 +29,18 @@ class ProjectFixture : public ::testing::Test {
   std::vector<std::vector<std::string>> Rows(const std::string& select) const;
   // The first column of the first row, "" when there is none.
   std::string Value(const std::string& select) const;
-  // A direct connection on the project file (made at the first call).
+  // A direct connection on the project (made at the first call).
   DbConnection* Direct();
 
   std::string path_;
-  std::unique_ptr<DbConnection> direct_;
+  std::shared_ptr<DbConnection> direct_;
 };
 
-// Parameter: true over the direct connection, false through the tool.
-class BothPaths : public ProjectFixture, public ::testing::WithParamInterface<bool> {
+// Parameter: true over the direct connection, false through the tool; instantiate with
+// VALDO_ON_BOTH_PATHS.
+class BothPaths : public CasesOnBackends<bool, ProjectFixture> {
  protected:
-  DbConnection* Connection() { return GetParam() ? Direct() : nullptr; }
+  DbConnection* Connection() { return Param() ? Direct() : nullptr; }
 };
-
-std::string PathName(const ::testing::TestParamInfo<bool>& info);
 
 }  // namespace tessaly::testing

@@ -25,7 +25,7 @@ std::vector<std::string> Listed(IDispatch* data, int32_t kind) {
   return names;
 }
 
-class OpenProject : public ProjectFixture {
+class OpenProject : public tessaly::testing::OnBackends<ProjectFixture> {
  protected:
   void SetUp() override {
     ProjectFixture::SetUp();
@@ -51,7 +51,7 @@ class OpenProject : public ProjectFixture {
 
 }  // namespace
 
-TEST_F(OpenProject, TheManagerHandsOutTheListsOfTheProject) {
+TEST_P(OpenProject, TheManagerHandsOutTheListsOfTheProject) {
   auto manager = valdo::com::MakeCom<TLManager>();
   ComPtr<IDispatch> data = CallMethod(manager.Get(), "GetReferenceInfo").ToDispatch();
   ASSERT_TRUE(data);
@@ -65,7 +65,7 @@ TEST_F(OpenProject, TheManagerHandsOutTheListsOfTheProject) {
   EXPECT_EQ(manager->GetReferenceInfo().Get(), data.As<_RefInfo>().Get());
 }
 
-TEST_F(OpenProject, TheTextFunctionsReadTheProjectsCategoriesAndStereotypes) {
+TEST_P(OpenProject, TheTextFunctionsReadTheProjectsCategoriesAndStereotypes) {
   ComPtr<IDispatch> safety = GlobalFunctions::FindRequirementCategory("", "Feature", false);
   ASSERT_TRUE(safety);
   EXPECT_EQ(valdo::com::GetProperty(safety.Get(), "Prefix").ToString(), "S-");
@@ -76,7 +76,7 @@ TEST_F(OpenProject, TheTextFunctionsReadTheProjectsCategoriesAndStereotypes) {
   EXPECT_EQ(TagAttribute::GetTagNotesValue("RequirementCategory", "Values="), "Safety,Function");
 }
 
-TEST_F(OpenProject, AfterTheCloseTheManagerHasNone) {
+TEST_P(OpenProject, AfterTheCloseTheManagerHasNone) {
   ProjectReference::ReleaseAtClose();
   auto manager = valdo::com::MakeCom<TLManager>();
   EXPECT_FALSE(CallMethod(manager.Get(), "GetReferenceInfo").ToDispatch());
@@ -84,3 +84,5 @@ TEST_F(OpenProject, AfterTheCloseTheManagerHasNone) {
   EXPECT_FALSE(GlobalFunctions::FindRequirementCategory("", "", true));
   EXPECT_EQ(TagAttribute::GetTagType("RequirementCategory"), "Enum");
 }
+
+VALDO_ON_BOTH_BACKENDS(OpenProject);

@@ -9,12 +9,14 @@
 using namespace tessaly;
 using tessaly::testing::BothPaths;
 using tessaly::testing::CapturedDebugOutput;
+using tessaly::testing::CasesOnBackends;
+using tessaly::testing::OnBackends;
 using tessaly::testing::ProjectFixture;
 using Table = std::vector<std::vector<std::string>>;
 
 namespace {
 
-class Registry : public ProjectFixture {
+class RegistryProject : public ProjectFixture {
  protected:
   com::ComPtr<RefInfo> LoadAll(DbConnection* connection = nullptr) {
     auto data = com::MakeCom<RefInfo>();
@@ -32,9 +34,11 @@ class Registry : public ProjectFixture {
   }
 };
 
+class Registry : public OnBackends<RegistryProject> {};
+
 }  // namespace
 
-TEST_F(Registry, ATextListIsReadOneEntryPerCallAndAReadPastTheEndFails) {
+TEST_P(Registry, ATextListIsReadOneEntryPerCallAndAReadPastTheEndFails) {
   for (const char* role : {"Analyst", "Owner", "Tester"}) Sql(std::string("insert into t_projectroles (Role) values ('") + role + "')");
   auto data = LoadAll();
   EXPECT_EQ(data->GetReferenceInfo(RefTypeRole), "Analyst");
@@ -49,7 +53,7 @@ TEST_F(Registry, ATextListIsReadOneEntryPerCallAndAReadPastTheEndFails) {
                            "RefInfo::GetReferenceInfo ErrHandler [91][Object variable or With block variable not set]"});
 }
 
-TEST_F(Registry, ObjectKindsAreNoTextsAndTextKindsNoObjects) {
+TEST_P(Registry, ObjectKindsAreNoTextsAndTextKindsNoObjects) {
   auto data = LoadAll();
   for (int32_t kind : {RefTypeRequirementType, RefTypeRequirementStatus, RefTypeRequirementCategory}) {
     CapturedDebugOutput log;
@@ -63,7 +67,7 @@ TEST_F(Registry, ObjectKindsAreNoTextsAndTextKindsNoObjects) {
   EXPECT_EQ(log.lines, std::vector<std::string>{"RefInfo::GetReferenceInfoObjectCollection ERROR [6]"});
 }
 
-TEST_F(Registry, AnEmptyTextEndsAListAndAnEmptyListAnswersAtOnce) {
+TEST_P(Registry, AnEmptyTextEndsAListAndAnEmptyListAnswersAtOnce) {
   Sql("insert into t_projectroles (Role) values ('')");
   Sql("insert into t_projectroles (Role) values ('Later')");
   auto data = LoadAll();
@@ -74,7 +78,7 @@ TEST_F(Registry, AnEmptyTextEndsAListAndAnEmptyListAnswersAtOnce) {
   EXPECT_EQ(data->GetLastError(), "");
 }
 
-TEST_F(Registry, TheTemplatesAreTheActiveStylesByName) {
+TEST_P(Registry, TheTemplatesAreTheActiveStylesByName) {
   Sql("insert into t_document (DocID, DocName, ElementID, IsActive) values ('1', 'Zeta', 'VSDOCSTYLE', 1)");
   Sql("insert into t_document (DocID, DocName, ElementID, IsActive) values ('2', 'Alpha', 'VSDOCSTYLE', null)");
   Sql("insert into t_document (DocID, DocName, ElementID, IsActive) values ('3', 'Off', 'VSDOCSTYLE', 0)");
@@ -83,7 +87,7 @@ TEST_F(Registry, TheTemplatesAreTheActiveStylesByName) {
   EXPECT_EQ(data->TextList(RefTypeRTFTemplate), (std::vector<std::string>{"Alpha", "Zeta"}));
 }
 
-TEST_F(Registry, ObjectListsAreReadByPositionFromTheLiveList) {
+TEST_P(Registry, ObjectListsAreReadByPositionFromTheLiveList) {
   Sql("insert into t_statustypes (Status) values ('Open')");
   auto data = LoadAll();
   com::ComPtr<com::IDispatch> first = data->GetReferenceInfoObject(RefTypeRequirementStatus);
@@ -96,7 +100,7 @@ TEST_F(Registry, ObjectListsAreReadByPositionFromTheLiveList) {
   EXPECT_EQ(data->GetLastError(), "Object variable or With block variable not set");
 }
 
-TEST_F(Registry, AddNewObjectRefusesATakenKeyAndIgnoresTextKinds) {
+TEST_P(Registry, AddNewObjectRefusesATakenKeyAndIgnoresTextKinds) {
   Sql("insert into t_statustypes (Status) values ('open')");
   auto data = LoadAll();
   CapturedDebugOutput log;
@@ -109,7 +113,7 @@ TEST_F(Registry, AddNewObjectRefusesATakenKeyAndIgnoresTextKinds) {
   EXPECT_EQ(data->GetLastError(), "ERROR");
 }
 
-TEST_F(Registry, AddStringTakesRealisationStereotypesOnlyAndStoresThemDirectly) {
+TEST_P(Registry, AddStringTakesRealisationStereotypesOnlyAndStoresThemDirectly) {
   Sql("insert into t_stereotypes (Stereotype, AppliesTo) values ('trace', 'Realisation')");
   auto data = LoadAll();
   EXPECT_TRUE(data->AddString(RefTypeRealisationStereotype, "trace"));
@@ -123,13 +127,13 @@ TEST_F(Registry, AddStringTakesRealisationStereotypesOnlyAndStoresThemDirectly) 
   EXPECT_EQ(data->GetLastError(), "Object variable or With block variable not set");
   EXPECT_EQ(log.lines.at(0).rfind("RefInfo::UpdateRealisationStereotype ErrHandler [91]", 0), 0u);
 
-  Globals().DirectConnection = std::make_shared<DbConnection>(path_);
+  Globals().DirectConnection = tessaly::testing::OpenDirectConnection(path_);
   EXPECT_TRUE(data->Update(RefTypeRealisationStereotype));
   EXPECT_EQ(Rows("select Stereotype from t_stereotypes where AppliesTo = 'Realisation' order by rowid"),
             (Table{{"trace"}, {"refine"}}));
 }
 
-TEST_F(Registry, CancelRestoresTheEditsAndDropsTheNewEntries) {
+TEST_P(Registry, CancelRestoresTheEditsAndDropsTheNewEntries) {
   Sql("insert into t_requiretypes (Requirement) values ('Goal')");
   auto data = LoadAll();
   data->TypeList().At(0).put_Description("edited");
@@ -142,7 +146,7 @@ TEST_F(Registry, CancelRestoresTheEditsAndDropsTheNewEntries) {
   EXPECT_FALSE(data->Cancel(RefTypeRole));
 }
 
-TEST_F(Registry, UpdateByKindWritesThroughTheListsWriter) {
+TEST_P(Registry, UpdateByKindWritesThroughTheListsWriter) {
   auto data = LoadAll();
   auto status = data->AddNewObject(RefTypeRequirementStatus, "Open");
   valdo::com::PutProperty(status.Get(), "Name", "Open");
@@ -156,7 +160,7 @@ struct UsageCase {
   bool unused;
 };
 
-class Usage : public Registry, public ::testing::WithParamInterface<UsageCase> {};
+class Usage : public CasesOnBackends<UsageCase, RegistryProject> {};
 
 TEST_P(Usage, AnswersWhetherARequirementUsesTheName) {
   Sql("insert into t_requiretypes (Requirement, Notes) values ('requirement', 'Stereotype:SysML1.4::requirement')");
@@ -165,23 +169,25 @@ TEST_P(Usage, AnswersWhetherARequirementUsesTheName) {
   AddElement("Requirement", "Open", "requirement", "Plain");
   AddElement("Feature", "Feature's", "Feature'", "Feature's");
   auto data = LoadAll();
-  const UsageCase& c = GetParam();
+  const UsageCase& c = Param();
   EXPECT_EQ(data->IsNotUseInfo(c.kind, c.info), c.unused);
   EXPECT_EQ(data->GetLastError(), c.unused ? "" : "User Info");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, Usage,
-    ::testing::Values(UsageCase{RefTypeRequirementType, "", true}, UsageCase{RefTypeRequirementType, "O'Brien", false},
-                      UsageCase{RefTypeRequirementType, "requirement", false},
-                      UsageCase{RefTypeRequirementType, "Other", true},
-                      UsageCase{RefTypeRequirementStatus, "Men's", false},
-                      UsageCase{RefTypeRequirementStatus, "men's", true},
-                      UsageCase{RefTypeRequirementStatus, "Feature's", true},
-                      UsageCase{RefTypeRequirementCategory, "Cat's", false},
-                      UsageCase{RefTypeRequirementCategory, "Feature's", true}));
+    ::testing::Combine(::testing::Values(UsageCase{RefTypeRequirementType, "", true},
+                                         UsageCase{RefTypeRequirementType, "O'Brien", false},
+                                         UsageCase{RefTypeRequirementType, "requirement", false},
+                                         UsageCase{RefTypeRequirementType, "Other", true},
+                                         UsageCase{RefTypeRequirementStatus, "Men's", false},
+                                         UsageCase{RefTypeRequirementStatus, "men's", true},
+                                         UsageCase{RefTypeRequirementStatus, "Feature's", true},
+                                         UsageCase{RefTypeRequirementCategory, "Cat's", false},
+                                         UsageCase{RefTypeRequirementCategory, "Feature's", true}),
+                       valdo::modeltool::testing::BothBackends()));
 
-TEST_F(Registry, TheUsageCheckFollowsTheTargetTypesAndRefusesAListThatIsNoList) {
+TEST_P(Registry, TheUsageCheckFollowsTheTargetTypesAndRefusesAListThatIsNoList) {
   AddElement("Feature", "Feature's", "x", "y");
   auto data = LoadAll();
   Globals().TargetObjectTypes = "'Requirement','Feature'";
@@ -194,7 +200,7 @@ TEST_F(Registry, TheUsageCheckFollowsTheTargetTypesAndRefusesAListThatIsNoList) 
   EXPECT_EQ(log.lines[0].rfind("RefInfo::IsUseInfo ErrHandler [5][Not a list of SQL texts", 0), 0u) << log.lines[0];
 }
 
-TEST_F(Registry, TheUsageCheckNeedsTheRepositoryAndAKindWithAQuery) {
+TEST_P(Registry, TheUsageCheckNeedsTheRepositoryAndAKindWithAQuery) {
   auto data = LoadAll();
   EXPECT_FALSE(data->IsNotUseInfo(RefTypeRole, "x"));
   EXPECT_EQ(data->GetLastError(), "ERROR");
@@ -207,7 +213,7 @@ TEST_F(Registry, TheUsageCheckNeedsTheRepositoryAndAKindWithAQuery) {
   EXPECT_EQ(log.lines, std::vector<std::string>{"RefInfo::IsNotUseInfo g_Repository is nothing"});
 }
 
-TEST_F(Registry, WithoutRepositoryOrConnectionTheLoadersAnswerFalseSilently) {
+TEST_P(Registry, WithoutRepositoryOrConnectionTheLoadersAnswerFalseSilently) {
   auto repository = Globals().g_Repository;
   Globals().g_Repository.Reset();
   CapturedDebugOutput log;
@@ -217,7 +223,7 @@ TEST_F(Registry, WithoutRepositoryOrConnectionTheLoadersAnswerFalseSilently) {
   EXPECT_EQ(data->TypeList().Count() + data->StatusList().Count() + data->CategoryList().Count(), 0u);
 }
 
-TEST_F(Registry, CategoriesSortByPositionAndEqualPositionsKeepTheirOrder) {
+TEST_P(Registry, CategoriesSortByPositionAndEqualPositionsKeepTheirOrder) {
   KeyedList<RequirementCategory> list;
   int n = 0;
   for (int32_t tpos : {3, 1, 3, 2}) {
@@ -280,4 +286,5 @@ TEST_P(OptionRows, AreInsertedOnceUpdatedEverywhereAndReadFromTheFirst) {
   EXPECT_EQ(read, (TextDictionary{{"It's", "3"}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, OptionRows, ::testing::Bool(), tessaly::testing::PathName);
+VALDO_ON_BOTH_PATHS(OptionRows);
+VALDO_ON_BOTH_BACKENDS(Registry);

@@ -1,5 +1,6 @@
-// Requirement statuses over real project files: built-in and stored colours, the order and
-// colour options written back, descriptions by path, and the stored name kept.
+// Requirement statuses over real projects on a file and on a server: built-in and stored
+// colours, the order and colour options written back, descriptions by path, and the stored
+// name kept.
 #include "projectfixture.h"
 #include "refdata/refinfo.h"
 
@@ -37,12 +38,12 @@ struct ColourCase {
   int32_t colour;
 };
 
-class StatusColours : public tessaly::testing::ProjectFixture, public ::testing::WithParamInterface<ColourCase> {};
+class StatusColours : public tessaly::testing::CasesOnBackends<ColourCase, tessaly::testing::ProjectFixture> {};
 
 }  // namespace
 
 TEST_P(StatusColours, ComeFromTheOptionElseFromTheBuiltInTable) {
-  const ColourCase& c = GetParam();
+  const ColourCase& c = Param();
   if (*c.option) Sql(std::string("insert into t_genopt (AppliesTo, [Option]) values ('Status', '") + c.option + "')");
   Sql(std::string("insert into t_statustypes (Status) values ('") + c.status + "')");
   auto data = com::MakeCom<RefInfo>();
@@ -52,12 +53,15 @@ TEST_P(StatusColours, ComeFromTheOptionElseFromTheBuiltInTable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StatusColours,
-                         ::testing::Values(ColourCase{"", "Approved", 16744512}, ColourCase{"", "承認済", 16744512},
-                                           ColourCase{"", "Mandatory", 4227327}, ColourCase{"", "Open", 0},
-                                           ColourCase{"sName=Approved,sColor=255;", "Approved", 255},
-                                           ColourCase{"sColor=255,sName=Approved;", "Approved", 255},
-                                           ColourCase{"sName=Review;", "Review", 0},
-                                           ColourCase{"sName=Review,,sColor=7;", "Review", 7}));
+                         ::testing::Combine(::testing::Values(ColourCase{"", "Approved", 16744512},
+                                                              ColourCase{"", "承認済", 16744512},
+                                                              ColourCase{"", "Mandatory", 4227327},
+                                                              ColourCase{"", "Open", 0},
+                                                              ColourCase{"sName=Approved,sColor=255;", "Approved", 255},
+                                                              ColourCase{"sColor=255,sName=Approved;", "Approved", 255},
+                                                              ColourCase{"sName=Review;", "Review", 0},
+                                                              ColourCase{"sName=Review,,sColor=7;", "Review", 7}),
+                                            valdo::modeltool::testing::BothBackends()));
 
 TEST_P(Statuses, AnEmptyTableGivesNoStatusesWhateverTheOptionsHold) {
   Colours("sName=Approved,sColor=255;");
@@ -88,7 +92,7 @@ TEST_P(Statuses, AClearedDescriptionIsEmptyThroughTheToolAndNullDirectly) {
   auto data = Load();
   data->StatusList().At(0).put_Description("");
   ASSERT_TRUE(data->UpdateStatus(Connection()));
-  EXPECT_EQ(Value("select Description from t_statustypes"), GetParam() ? "<null>" : "");
+  EXPECT_EQ(Value("select Description from t_statustypes"), Param() ? "<null>" : "");
 }
 
 TEST_P(Statuses, ADeletedStatusLosesItsRowAndItsOptionEntries) {
@@ -124,4 +128,4 @@ TEST_P(Statuses, NamesDifferingInLetterCaseOnlyKeepTheFirst) {
   EXPECT_FALSE(data->AddNewObject(RefTypeRequirementStatus, "OPEN"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, Statuses, ::testing::Bool(), tessaly::testing::PathName);
+VALDO_ON_BOTH_PATHS(Statuses);

@@ -11,12 +11,14 @@
 using namespace tessaly;
 using tessaly::testing::BothPaths;
 using tessaly::testing::CapturedDebugOutput;
+using tessaly::testing::CasesOnBackends;
 using tessaly::testing::ErrorNumberOf;
+using tessaly::testing::OnBackends;
 using tessaly::testing::ProjectFixture;
 
 namespace {
 
-class Translations : public ProjectFixture {
+class TranslationProject : public ProjectFixture {
  protected:
   void SetUp() override {
     ProjectFixture::SetUp();
@@ -34,16 +36,18 @@ class Translations : public ProjectFixture {
   std::string StoredList() { return Value("select [Value] from usys_system where Property = 'DorvaneTransLang'"); }
 };
 
+class Translations : public OnBackends<TranslationProject> {};
+
 }  // namespace
 
-TEST_F(Translations, WithoutSettingsNothingIsEnabledOrWritten) {
+TEST_P(Translations, WithoutSettingsNothingIsEnabledOrWritten) {
   auto settings = Loaded();
   EXPECT_FALSE(settings->DorvaneTransEnabled());
   EXPECT_EQ(settings->DorvaneTranslateLangages(), ";");
   EXPECT_EQ(Value("select count(*) from usys_system where Property = 'DorvaneTransLang'"), "0");
 }
 
-TEST_F(Translations, NewLanguagesAreInsertedFromIndexOne) {
+TEST_P(Translations, NewLanguagesAreInsertedFromIndexOne) {
   Setting("TransEnabled", "1");
   Setting("TranslateSecondary", "L1;L2;");
   CapturedDebugOutput log;
@@ -61,7 +65,7 @@ TEST_F(Translations, NewLanguagesAreInsertedFromIndexOne) {
             log.lines.end());
 }
 
-TEST_F(Translations, TheListOnlyGrowsAndKeepsItsNumbers) {
+TEST_P(Translations, TheListOnlyGrowsAndKeepsItsNumbers) {
   Setting("TransEnabled", "1");
   Setting("TranslateSecondary", "L1;L3;");
   Setting("DorvaneTransLang", ";L2;L1;");
@@ -84,28 +88,30 @@ struct SecondaryCase {
   const char* list;
 };
 
-class SecondaryLanguages : public Translations, public ::testing::WithParamInterface<SecondaryCase> {};
+class SecondaryLanguages : public CasesOnBackends<SecondaryCase, TranslationProject> {};
 
 TEST_P(SecondaryLanguages, NeedTwoSeparatorsToEnableAndMergeAllButTheLastPiece) {
   Setting("TransEnabled", "1");
-  Setting("TranslateSecondary", GetParam().secondary);
+  Setting("TranslateSecondary", Param().secondary);
   auto settings = Loaded();
-  EXPECT_EQ(settings->DorvaneTransEnabled(), GetParam().enabled);
-  EXPECT_EQ(settings->DorvaneTranslateLangages(), GetParam().list);
+  EXPECT_EQ(settings->DorvaneTransEnabled(), Param().enabled);
+  EXPECT_EQ(settings->DorvaneTranslateLangages(), Param().list);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SecondaryLanguages,
-                         ::testing::Values(SecondaryCase{"L1;", false, ";L1;"}, SecondaryCase{"L1;L2", false, ";L1;"},
-                                           SecondaryCase{"L1;L2;", true, ";L1;L2;"}, SecondaryCase{"", false, ";"},
-                                           SecondaryCase{"O'Neil;X;", true, ";O'Neil;X;"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SecondaryLanguages,
+    ::testing::Combine(::testing::Values(SecondaryCase{"L1;", false, ";L1;"}, SecondaryCase{"L1;L2", false, ";L1;"},
+                                         SecondaryCase{"L1;L2;", true, ";L1;L2;"}, SecondaryCase{"", false, ";"},
+                                         SecondaryCase{"O'Neil;X;", true, ";O'Neil;X;"}),
+                       valdo::modeltool::testing::BothBackends()));
 
-TEST_F(Translations, ALanguageWithAnApostropheIsStoredUnchanged) {
+TEST_P(Translations, ALanguageWithAnApostropheIsStoredUnchanged) {
   Setting("TranslateSecondary", "O'Neil;");
   Loaded();
   EXPECT_EQ(StoredList(), ";O'Neil;");
 }
 
-TEST_F(Translations, BelowLibraryVersion1520TranslationIsOff) {
+TEST_P(Translations, BelowLibraryVersion1520TranslationIsOff) {
   Setting("TransEnabled", "1");
   Setting("TranslateSecondary", "L1;L2;");
   auto settings = Loaded();
@@ -115,7 +121,7 @@ TEST_F(Translations, BelowLibraryVersion1520TranslationIsOff) {
   EXPECT_TRUE(settings->DorvaneTransEnabled());
 }
 
-TEST_F(Translations, NumbersOutsideTheTranslationRangeRaise999) {
+TEST_P(Translations, NumbersOutsideTheTranslationRangeRaise999) {
   auto settings = Loaded();
   for (int32_t n : {49999, 60000}) {
     try {
@@ -145,7 +151,7 @@ TEST_P(TagDefinitions, AreReadWithTheirTypesAndStringIsTheDefault) {
   ASSERT_TRUE(TagAttribute::Reset());
   CapturedDebugOutput log;
   ASSERT_TRUE(TagAttribute::ReadDatas(Connection()));
-  EXPECT_EQ(log.lines.front(), std::string("TagAttribute::ReadDatas(") + (GetParam() ? "conn" : "nothing") +
+  EXPECT_EQ(log.lines.front(), std::string("TagAttribute::ReadDatas(") + (Param() ? "conn" : "nothing") +
                                    ") Memo Type=Memo;");
   EXPECT_EQ(TagAttribute::GetTagType("Memo"), "Memo");
   EXPECT_EQ(TagAttribute::GetTagType("memo"), "String");
@@ -158,7 +164,8 @@ TEST_P(TagDefinitions, AreReadWithTheirTypesAndStringIsTheDefault) {
   EXPECT_EQ(TagAttribute::GetTagNotesValue("Nothing", "Values="), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, TagDefinitions, ::testing::Bool(), tessaly::testing::PathName);
+VALDO_ON_BOTH_PATHS(TagDefinitions);
+VALDO_ON_BOTH_BACKENDS(Translations);
 
 TEST(TagAttributeCache, RenameSetRemoveAndAKeyWithoutItsEnd) {
   TagAttribute::Reset();

@@ -1,5 +1,5 @@
-// Requirement types over real project files: the rows with their note lines, the row keys of
-// at most 12 characters, the order option and the maps to stereotypes.
+// Requirement types over real projects on a file and on a server: the rows with their note
+// lines, the row keys of at most 12 characters, the order option and the maps to stereotypes.
 #include "manager/globalvariables.h"
 #include "projectfixture.h"
 #include "refdata/refinfo.h"
@@ -7,6 +7,7 @@
 using namespace tessaly;
 using tessaly::testing::BothPaths;
 using tessaly::testing::CapturedDebugOutput;
+using tessaly::testing::OnBackends;
 using tessaly::testing::ProjectFixture;
 using Table = std::vector<std::vector<std::string>>;
 
@@ -30,8 +31,10 @@ class Types : public BothPaths {
   void AddRow(const std::string& key, const std::string& notes) {
     Sql("insert into t_requiretypes (Requirement, Notes) values ('" + key + "', '" + notes + "')");
   }
-  // NumericWeight is a numeric column: the "1.0" written reads back as 1.
+  // NumericWeight is a numeric column: the "1.0" written reads back as 1 from a file, as 1.0
+  // from a server (which keeps the scale written).
   Table TypeRows() { return Rows("select Requirement, Description, NumericWeight, Notes from t_requiretypes order by Requirement"); }
+  const char* One() const { return OnServer() ? "1.0" : "1"; }
 };
 
 }  // namespace
@@ -40,7 +43,7 @@ TEST_P(Types, ANewTypeNamedAsItsKeyHasNoNotes) {
   auto data = Load();
   Add(*data, "Goal");
   ASSERT_TRUE(data->UpdateTypes(Connection())) << data->GetLastError();
-  EXPECT_EQ(TypeRows(), (Table{{"Goal", "<null>", "1", "<null>"}}));
+  EXPECT_EQ(TypeRows(), (Table{{"Goal", "<null>", One(), "<null>"}}));
   EXPECT_EQ(Value("select [Option] from t_genopt where AppliesTo = 'dv_type'"), "Goal=0;");
 }
 
@@ -48,7 +51,7 @@ TEST_P(Types, ALongStereotypeIsCutForTheKeyAndKeptInTheNotes) {
   auto data = Load();
   Add(*data, "Business Rule");
   ASSERT_TRUE(data->UpdateTypes(Connection()));
-  EXPECT_EQ(TypeRows(), (Table{{"Business Rul", "<null>", "1", "Stereotype:Business Rule\r\nDorvaneLabel:Business Rule"}}));
+  EXPECT_EQ(TypeRows(), (Table{{"Business Rul", "<null>", One(), "Stereotype:Business Rule\r\nDorvaneLabel:Business Rule"}}));
   auto again = Load();
   RequirementType& type = again->TypeList().At(0);
   EXPECT_EQ(type.get_Name(), "Business Rule");
@@ -61,7 +64,7 @@ TEST_P(Types, AProfileStereotypeKeepsItsNameAfterTheProfileAsKey) {
   auto type = Add(*data, "Requirement", "SysML1.4::requirement");
   EXPECT_EQ(valdo::com::CallMethod(type.Get(), "GetProfile").ToString(), "SysML1.4");
   ASSERT_TRUE(data->UpdateTypes(Connection()));
-  EXPECT_EQ(TypeRows(), (Table{{"requirement", "<null>", "1", "Stereotype:SysML1.4::requirement\r\nDorvaneLabel:Requirement"}}));
+  EXPECT_EQ(TypeRows(), (Table{{"requirement", "<null>", One(), "Stereotype:SysML1.4::requirement\r\nDorvaneLabel:Requirement"}}));
   EXPECT_EQ(data->TypeOfStereotype("requirement"), "Requirement");
   EXPECT_EQ(data->StereotypeOfType("Requirement"), "SysML1.4::requirement");
 }
@@ -147,6 +150,7 @@ TEST_P(Types, AStereotypeThatWouldSplitTheOrderTextIsRefused) {
   EXPECT_EQ(Value("select count(*) from t_requiretypes"), "0");
 }
 
+// File-only: the repair is for notes an SQLite file stored in one line.
 TEST_F(ProjectFixture, OnSqliteNotesWrittenInOneLineAreRepairedBeforeTheLoad) {
   Sql("insert into t_requiretypes (Requirement, Notes) values ('requirement', "
       "'Stereotype:SysML1.4::requirement  DorvaneLabel:Requirement')");
@@ -161,7 +165,9 @@ TEST_F(ProjectFixture, OnSqliteNotesWrittenInOneLineAreRepairedBeforeTheLoad) {
   EXPECT_EQ(data->StereotypeOfType("Requirement"), "SysML1.4::requirement");
 }
 
-TEST_F(ProjectFixture, AKeyEqualToItsStereotypeRequirementIsFoundUnderItsThreeNames) {
+class TypeMaps : public OnBackends<ProjectFixture> {};
+
+TEST_P(TypeMaps, AKeyEqualToItsStereotypeRequirementIsFoundUnderItsThreeNames) {
   Sql("insert into t_requiretypes (Requirement, Notes) values ('requirement', 'DorvaneLabel:Req')");
   auto data = com::MakeCom<RefInfo>();
   ASSERT_TRUE(data->GetTypes(nullptr));
@@ -169,7 +175,7 @@ TEST_F(ProjectFixture, AKeyEqualToItsStereotypeRequirementIsFoundUnderItsThreeNa
     EXPECT_EQ(data->TypeOfStereotype(stereotype), "Req") << stereotype;
 }
 
-TEST_F(ProjectFixture, TwoTypesOfOneNameMapOnlyTheFirst) {
+TEST_P(TypeMaps, TwoTypesOfOneNameMapOnlyTheFirst) {
   Sql("insert into t_requiretypes (Requirement, Notes) values ('A', 'DorvaneLabel:Same')");
   Sql("insert into t_requiretypes (Requirement, Notes) values ('B', 'DorvaneLabel:Same')");
   CapturedDebugOutput log;
@@ -181,4 +187,5 @@ TEST_F(ProjectFixture, TwoTypesOfOneNameMapOnlyTheFirst) {
             log.lines.end());
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, Types, ::testing::Bool(), tessaly::testing::PathName);
+VALDO_ON_BOTH_PATHS(Types);
+VALDO_ON_BOTH_BACKENDS(TypeMaps);

@@ -1,4 +1,4 @@
-// Relations between requirements over real project files: AddRelation with its refusals and
+// Relations between requirements over real projects on a file and on a server: AddRelation with its refusals and
 // the written type and stereotype, DeleteRelation, relation states, the related-requirement
 // lists with their cache, and relation lists typed as requirement IDs.
 #include <gtest/gtest.h>
@@ -28,10 +28,10 @@ struct AddCase {
   const char* added;  // the connector written, "" when none
 };
 
-class AddRelationCases : public RelationsProject, public ::testing::WithParamInterface<AddCase> {};
+class AddRelationCases : public CasesOnBackends<AddCase, RelationsProject> {};
 
 TEST_P(AddRelationCases, RefusesSelfAndDuplicatesInEitherDirection) {
-  const AddCase& c = GetParam();
+  const AddCase& c = Param();
   for (const Link& l : c.existing) Connect(l.from, l.to, l.type);
   std::string before = Relations();
   EXPECT_EQ(reqs_[c.own]->AddRelation(HandleOf(c.opposite), c.flag), c.result);
@@ -39,21 +39,19 @@ TEST_P(AddRelationCases, RefusesSelfAndDuplicatesInEitherDirection) {
   EXPECT_EQ(Relations(), before + c.added);
 }
 
-INSTANTIATE_TEST_SUITE_P(
+VALDO_CASES_ON_BOTH_BACKENDS(
     Cases, AddRelationCases,
-    ::testing::Values(
-        AddCase{"self", {}, 0, 0, 0, false, "MSG:356", ""},
-        AddCase{"new", {}, 0, 1, 0, true, "", "0>1:Dependency:;"},
-        AddCase{"reverse_flag_starts_at_the_opposite", {}, 0, 1, 1, true, "", "1>0:Dependency:;"},
-        AddCase{"defined_already", {{0, 1, "Dependency"}}, 0, 1, 0, false, "Defined Already", ""},
-        AddCase{"defined_already_of_another_relation_type", {{0, 1, "Nesting"}}, 0, 1, 0, false, "Defined Already", ""},
-        AddCase{"defined_reverse", {{1, 0, "Aggregation"}}, 0, 1, 0, false, "Defined Reverse", ""},
-        AddCase{"reverse_flag_swaps_the_tests", {{1, 0, "Dependency"}}, 0, 1, 1, false, "Defined Already", ""},
-        AddCase{"reverse_flag_meets_a_forward_relation", {{0, 1, "Dependency"}}, 0, 1, 1, false, "Defined Reverse", ""},
-        AddCase{"other_connector_types_do_not_count", {{0, 1, "Realisation"}}, 0, 1, 0, true, "", "0>1:Dependency:;"},
-        AddCase{"relations_to_others_do_not_count", {{0, 2, "Dependency"}, {3, 0, "Dependency"}}, 0, 1, 0, true, "",
-                "0>1:Dependency:;"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    AddCase{"self", {}, 0, 0, 0, false, "MSG:356", ""},
+    AddCase{"new", {}, 0, 1, 0, true, "", "0>1:Dependency:;"},
+    AddCase{"reverse_flag_starts_at_the_opposite", {}, 0, 1, 1, true, "", "1>0:Dependency:;"},
+    AddCase{"defined_already", {{0, 1, "Dependency"}}, 0, 1, 0, false, "Defined Already", ""},
+    AddCase{"defined_already_of_another_relation_type", {{0, 1, "Nesting"}}, 0, 1, 0, false, "Defined Already", ""},
+    AddCase{"defined_reverse", {{1, 0, "Aggregation"}}, 0, 1, 0, false, "Defined Reverse", ""},
+    AddCase{"reverse_flag_swaps_the_tests", {{1, 0, "Dependency"}}, 0, 1, 1, false, "Defined Already", ""},
+    AddCase{"reverse_flag_meets_a_forward_relation", {{0, 1, "Dependency"}}, 0, 1, 1, false, "Defined Reverse", ""},
+    AddCase{"other_connector_types_do_not_count", {{0, 1, "Realisation"}}, 0, 1, 0, true, "", "0>1:Dependency:;"},
+    AddCase{"relations_to_others_do_not_count", {{0, 2, "Dependency"}, {3, 0, "Dependency"}}, 0, 1, 0, true, "",
+        "0>1:Dependency:;"});
 
 struct KindCase {
   const char* name;
@@ -64,10 +62,10 @@ struct KindCase {
   const char* written;
 };
 
-class RelationKinds : public RelationsProject, public ::testing::WithParamInterface<KindCase> {};
+class RelationKinds : public CasesOnBackends<KindCase, RelationsProject> {};
 
 TEST_P(RelationKinds, TypeAndStereotypeFollowTheFlagTheOptionsAndSysML) {
-  const KindCase& c = GetParam();
+  const KindCase& c = Param();
   Globals().SysMLMode = c.sysml;
   std::string flagOption = c.typeFlagOption, typeOption = c.typeOption;
   ProjectSettings::SetReaders({.option =
@@ -81,19 +79,18 @@ TEST_P(RelationKinds, TypeAndStereotypeFollowTheFlagTheOptionsAndSysML) {
   EXPECT_EQ(Relations(), c.written);
 }
 
-INSTANTIATE_TEST_SUITE_P(
+VALDO_CASES_ON_BOTH_BACKENDS(
     Cases, RelationKinds,
-    ::testing::Values(KindCase{"plain", false, 0, "true", "2", "0>1:Dependency:;"},
-                      KindCase{"sysml_dependency_derives", true, 0, "", "", "0>1:Dependency:deriveReqt;"},
-                      KindCase{"options_nesting", false, 16, "true", "2", "0>1:Nesting:;"},
-                      KindCase{"options_aggregation_in_sysml_has_no_stereotype", true, 16, "true", "1",
-                               "0>1:Aggregation:;"},
-                      KindCase{"options_flag_must_be_lower_case", false, 16, "True", "2", "0>1:Dependency:;"},
-                      KindCase{"options_type_empty", false, 16, "true", "", "0>1:Dependency:;"},
-                      KindCase{"options_type_not_a_number", false, 16, "true", "x", "0>1:Dependency:;"},
-                      KindCase{"trace_wins_over_options_and_sysml", true, 16 | 2, "true", "2", "0>1:Dependency:trace;"},
-                      KindCase{"main_program_trace_flag_3", false, 3, "", "", "1>0:Dependency:trace;"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    KindCase{"plain", false, 0, "true", "2", "0>1:Dependency:;"},
+    KindCase{"sysml_dependency_derives", true, 0, "", "", "0>1:Dependency:deriveReqt;"},
+    KindCase{"options_nesting", false, 16, "true", "2", "0>1:Nesting:;"},
+    KindCase{"options_aggregation_in_sysml_has_no_stereotype", true, 16, "true", "1",
+             "0>1:Aggregation:;"},
+    KindCase{"options_flag_must_be_lower_case", false, 16, "True", "2", "0>1:Dependency:;"},
+    KindCase{"options_type_empty", false, 16, "true", "", "0>1:Dependency:;"},
+    KindCase{"options_type_not_a_number", false, 16, "true", "x", "0>1:Dependency:;"},
+    KindCase{"trace_wins_over_options_and_sysml", true, 16 | 2, "true", "2", "0>1:Dependency:trace;"},
+    KindCase{"main_program_trace_flag_3", false, 3, "", "", "1>0:Dependency:trace;"});
 
 class RelationLists : public OnBackends<RelationsProject> {};
 
@@ -118,7 +115,7 @@ TEST_P(RelationLists, ARelationToAPackageEndsAtThePackagesElement) {
 }
 
 // Requirement 0 changed by a change requirement hanging below it.
-class ChangeRequirementRelations : public RelationsProject {
+class ChangeRequirementRelations : public OnBackends<RelationsProject> {
  protected:
   void SetUp() override {
     RelationsProject::SetUp();
@@ -134,7 +131,7 @@ class ChangeRequirementRelations : public RelationsProject {
   ComPtr<Requirement> change_;
 };
 
-TEST_F(ChangeRequirementRelations, TheParentCarriesTheRelationsOfAChangeRequirement) {
+TEST_P(ChangeRequirementRelations, TheParentCarriesTheRelationsOfAChangeRequirement) {
   ASSERT_TRUE(change_->AddRelation(HandleOf(1), 0)) << change_->GetLastError();
   ASSERT_TRUE(reqs_[2]->AddRelation(change_->get_TLAID(), 0)) << reqs_[2]->GetLastError();
   EXPECT_EQ(Relations(), "0>1:Dependency:;2>0:Dependency:;");
@@ -147,7 +144,7 @@ TEST_F(ChangeRequirementRelations, TheParentCarriesTheRelationsOfAChangeRequirem
   EXPECT_EQ(Relations(), "0>1:Dependency:;2>0:Dependency:;#" + std::to_string(changeElement_) + ">0:Dependency:trace;");
 }
 
-TEST_F(ChangeRequirementRelations, ListsLeaveChangeRequirementsOutUnlessKindFourKeepsThem) {
+TEST_P(ChangeRequirementRelations, ListsLeaveChangeRequirementsOutUnlessKindFourKeepsThem) {
   ASSERT_TRUE(reqs_[0]->AddRelation(change_->get_TLAID(), 2));  // a trace, kept on the change requirement
   ASSERT_TRUE(reqs_[0]->AddRelation(HandleOf(1), 0));
   EXPECT_EQ(IdsOf(reqs_[0]->GetRelatedRequirements(0)), "REQ00002");
@@ -258,10 +255,10 @@ struct ApplyCase {
   const char* after;
 };
 
-class ApplyRelationLists : public RelationsProject, public ::testing::WithParamInterface<ApplyCase> {};
+class ApplyRelationLists : public CasesOnBackends<ApplyCase, RelationsProject> {};
 
 TEST_P(ApplyRelationLists, AddsDeletesAndGoesOnAfterAFailure) {
-  const ApplyCase& c = GetParam();
+  const ApplyCase& c = Param();
   for (const Link& l : c.existing) Connect(l.from, l.to, l.type);
   reqs_[0]->SetIDMapper(valdo::com::MakeCom<TestIDMapper>().As<valdo::com::IDispatch>());
   std::string text = c.text;
@@ -272,18 +269,16 @@ TEST_P(ApplyRelationLists, AddsDeletesAndGoesOnAfterAFailure) {
   EXPECT_EQ(Relations(), c.after);
 }
 
-INSTANTIATE_TEST_SUITE_P(
+VALDO_CASES_ON_BOTH_BACKENDS(
     Cases, ApplyRelationLists,
-    ::testing::Values(
-        ApplyCase{"add_and_delete", {{0, 2, "Dependency"}, {2, 0, "Dependency"}}, 0, "%1 -%2", true, "", "0>1:Dependency:;"},
-        ApplyCase{"kind_1_relates_towards_this", {}, 1, "%1  %3", true, "", "1>0:Dependency:;3>0:Dependency:;"},
-        ApplyCase{"unknown_id_still_applies_the_others", {}, 0, "%2 NOPE", false, "Can't Found Requirement (NOPE)",
-                  "0>2:Dependency:;"},
-        ApplyCase{"double_dash_adds_an_id_beginning_with_a_dash", {}, 0, "--X", false, "Can't Found Requirement (-X)", ""},
-        ApplyCase{"already_related_is_no_failure", {{2, 0, "Dependency"}}, 0, "%2", true, "Defined Reverse",
-                  "2>0:Dependency:;"},
-        ApplyCase{"self_fails", {}, 0, "%0", false, "AddRelation Failed (REQ00001)", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ApplyCase{"add_and_delete", {{0, 2, "Dependency"}, {2, 0, "Dependency"}}, 0, "%1 -%2", true, "", "0>1:Dependency:;"},
+    ApplyCase{"kind_1_relates_towards_this", {}, 1, "%1  %3", true, "", "1>0:Dependency:;3>0:Dependency:;"},
+    ApplyCase{"unknown_id_still_applies_the_others", {}, 0, "%2 NOPE", false, "Can't Found Requirement (NOPE)",
+        "0>2:Dependency:;"},
+    ApplyCase{"double_dash_adds_an_id_beginning_with_a_dash", {}, 0, "--X", false, "Can't Found Requirement (-X)", ""},
+    ApplyCase{"already_related_is_no_failure", {{2, 0, "Dependency"}}, 0, "%2", true, "Defined Reverse",
+        "2>0:Dependency:;"},
+    ApplyCase{"self_fails", {}, 0, "%0", false, "AddRelation Failed (REQ00001)", ""});
 
 TEST_P(RelationLists, ApplyRelationListWithoutAMapperDoesNothing) {
   reqs_[0]->AddRelation(HandleOf(0), 0);  // leaves "MSG:356"
@@ -292,7 +287,7 @@ TEST_P(RelationLists, ApplyRelationListWithoutAMapperDoesNothing) {
   EXPECT_EQ(Relations(), "");
 }
 
-
 VALDO_ON_BOTH_BACKENDS(RelationLists);
+VALDO_ON_BOTH_BACKENDS(ChangeRequirementRelations);
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The detail of a requirement in its forms, the rich-text detail tag, the linked document and
-// the translations, over real project files.
+// the translations, over real projects on a file and on a server.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -73,25 +73,22 @@ struct RtfDetailCase {
   bool tagged;
 };
 
-class RtfDetailCases : public RichTextProject, public ::testing::WithParamInterface<RtfDetailCase> {};
+class RtfDetailCases : public CasesOnBackends<RtfDetailCase, RichTextProject> {};
 
 TEST_P(RtfDetailCases, TheRtfDetailIsTheNoteOfItsTagOrEmpty) {
-  if (GetParam().tagged) {
+  if (Param().tagged) {
     auto tag = element_->get_TaggedValues()->AddNew("RTFDetail", "TaggedValue").As<tool::ITaggedValue>();
     tag->put_Value("<memo>");
     tag->put_Notes("{\\rtf1 kept}");
     ASSERT_TRUE(tag->Update());
   }
-  if (GetParam().direct) Globals().DirectConnection = std::make_shared<DbConnection>(path_);
-  EXPECT_EQ(r_->get_RTFDetail(), GetParam().tagged ? "{\\rtf1 kept}" : "");
+  if (Param().direct) Globals().DirectConnection = OpenDirectConnection(path_);
+  EXPECT_EQ(r_->get_RTFDetail(), Param().tagged ? "{\\rtf1 kept}" : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RtfDetailCases,
-                         ::testing::Values(RtfDetailCase{"tool_missing", false, false},
-                                           RtfDetailCase{"tool_present", false, true},
-                                           RtfDetailCase{"direct_missing", true, false},
-                                           RtfDetailCase{"direct_present", true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+VALDO_CASES_ON_BOTH_BACKENDS(Cases, RtfDetailCases, RtfDetailCase{"tool_missing", false, false},
+                             RtfDetailCase{"tool_present", false, true}, RtfDetailCase{"direct_missing", true, false},
+                             RtfDetailCase{"direct_present", true, true});
 
 TEST_P(RichTexts, TheLinkedDocumentIsReadFromTheToolAndItsFlagAndFileAreKept) {
   std::string file = (valdo::testsupport::NewFolder("doc") / "linked.rtf").string();
@@ -125,14 +122,14 @@ struct PartCase {
   std::function<bool(RequirementTXData&)> modified;
 };
 
-class SetterRule : public RichTextProject, public ::testing::WithParamInterface<PartCase> {};
+class SetterRule : public CasesOnBackends<PartCase, RichTextProject> {};
 
 TEST_P(SetterRule, ANewTextIsPendingAndTheStoredTextWithdrawsIt) {
   ASSERT_TRUE(element_->SetTXName("de", "Name"));
   ASSERT_TRUE(element_->SetTXAlias("de", "Alias"));
   ASSERT_TRUE(element_->SetTXNote("de", "Note"));
   auto tx = TX("de");
-  const PartCase& c = GetParam();
+  const PartCase& c = Param();
   std::string stored = c.get(*tx);
   ASSERT_FALSE(stored.empty());
   c.put(*tx, stored);
@@ -145,19 +142,17 @@ TEST_P(SetterRule, ANewTextIsPendingAndTheStoredTextWithdrawsIt) {
   EXPECT_EQ(c.get(*tx), stored);
 }
 
-INSTANTIATE_TEST_SUITE_P(
+VALDO_CASES_ON_BOTH_BACKENDS(
     Parts, SetterRule,
-    ::testing::Values(
-        PartCase{"name", [](RequirementTXData& t, const std::string& s) { t.put_TXName(s); },
-                 [](RequirementTXData& t) { return t.get_TXName(); },
-                 [](RequirementTXData& t) { return t.get_bNameModified(); }},
-        PartCase{"alias", [](RequirementTXData& t, const std::string& s) { t.put_TXAlias(s); },
-                 [](RequirementTXData& t) { return t.get_TXAlias(); },
-                 [](RequirementTXData& t) { return t.get_bAliasModified(); }},
-        PartCase{"note", [](RequirementTXData& t, const std::string& s) { t.SetTXNoteText(s); },
-                 [](RequirementTXData& t) { return t.GetTXNoteText(); },
-                 [](RequirementTXData& t) { return t.get_bNoteModified(); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    PartCase{"name", [](RequirementTXData& t, const std::string& s) { t.put_TXName(s); },
+             [](RequirementTXData& t) { return t.get_TXName(); },
+             [](RequirementTXData& t) { return t.get_bNameModified(); }},
+    PartCase{"alias", [](RequirementTXData& t, const std::string& s) { t.put_TXAlias(s); },
+             [](RequirementTXData& t) { return t.get_TXAlias(); },
+             [](RequirementTXData& t) { return t.get_bAliasModified(); }},
+    PartCase{"note", [](RequirementTXData& t, const std::string& s) { t.SetTXNoteText(s); },
+             [](RequirementTXData& t) { return t.GetTXNoteText(); },
+             [](RequirementTXData& t) { return t.get_bNoteModified(); }});
 
 TEST_P(RichTexts, UpdateWritesTheMarkedPartsAndAlwaysTheNameOfANewTranslation) {
   auto fresh = TX("fr");

@@ -7,6 +7,7 @@
 #include "connection/dbconnection.h"
 #include "modeltool/repository.h"
 #include "options/tests/managerproject.h"
+#include "package/tests/treebackends.h"
 #include "platform/com/error.h"
 #include "services/counter.h"
 #include "tessaly/package.h"
@@ -14,7 +15,7 @@
 namespace tessaly::testing {
 namespace {
 
-using StatusCounter = ManagerProject;
+class StatusCounter : public OnBackends<ManagerProject> {};
 
 // Today as "yyyy/mmm/dd" (how LastModifiedDate is written) or "yyyy-mm-dd".
 std::string Today(bool monthName) {
@@ -37,7 +38,7 @@ std::string CountByName(com::ComPtr<_Package> package) {
   return com::CallMethod(counter.Get(), "GetDataAsString").ToString();
 }
 
-TEST_F(StatusCounter, EveryCountOfTheRootPackageTreeIsTheSameOnBothPaths) {
+TEST_P(StatusCounter, EveryCountOfTheRootPackageTreeIsTheSameOnBothPaths) {
   ASSERT_TRUE(manager_->SetRootPackage(fixture_.rootPackageGuid));
   const auto& ids = fixture_.requirementIds;
   ASSERT_EQ(ids.size(), 4u);
@@ -85,20 +86,22 @@ TEST_F(StatusCounter, EveryCountOfTheRootPackageTreeIsTheSameOnBothPaths) {
   for (bool direct : {false, true}) {
     SCOPED_TRACE(direct ? "direct" : "tool");
     CapturedDebugOutput log;
-    if (direct) Globals().DirectConnection = std::make_shared<DbConnection>(path_);
+    if (direct) Globals().DirectConnection = OpenDirectConnection(path_);
     EXPECT_EQ(CountByName(manager_->GetRootPackage()), expected);
     EXPECT_TRUE(Logged(log, direct ? "Counter::CountState() g_conn is not nothing" : "Counter::CountState() g_conn is nothing"));
     EXPECT_FALSE(Logged(log, "ErrHandler2"));
   }
 }
 
-TEST_F(StatusCounter, ACountWithoutAPackageFailsAndAFreshCounterAnswersZeros) {
+TEST_P(StatusCounter, ACountWithoutAPackageFailsAndAFreshCounterAnswersZeros) {
   com::ComPtr<Counter> counter = com::MakeCom<Counter>();
   EXPECT_THROW(com::CallMethod(counter.Get(), "CountState", {com::Variant()}), valdo::com::Error);
   EXPECT_EQ(counter->GetDataAsString(),
             "C312=0,C313=0,C314=0,C315=0,C564=0,C400=0,C401=0,C402=0,C319=0,C492=0,C318=0,C316=0,C565=0,C317=0,"
             "C320=[],C321=[],");
 }
+
+VALDO_ON_BOTH_BACKENDS(StatusCounter);
 
 }  // namespace
 }  // namespace tessaly::testing

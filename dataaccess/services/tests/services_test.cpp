@@ -1,5 +1,5 @@
 // The manager's security, tagged-value definition, SysML, statistics and glossary members
-// over real project files, with user security on and off.
+// over real projects on a file and on a server, with user security on and off.
 #include <gtest/gtest.h>
 
 #include "connection/dbconnection.h"
@@ -7,6 +7,7 @@
 #include "modeltool/element.h"
 #include "modeltool/repository.h"
 #include "options/tests/managerproject.h"
+#include "package/tests/treebackends.h"
 #include "refdata/tagattribute.h"
 #include "services/termconvert.h"
 
@@ -15,10 +16,10 @@ namespace {
 
 namespace tool = valdo::modeltool;
 
-using Services = ManagerProject;
+class Services : public OnBackends<ManagerProject> {};
 
 // A project whose user security is on, with the users alice and bob; alice is logged in.
-class SecureServices : public ManagerProject {
+class SecureServices : public OnBackends<ManagerProject> {
  protected:
   void SetUp() override {
     Open(false);
@@ -36,7 +37,7 @@ class SecureServices : public ManagerProject {
   std::string aliceId_, bobId_;
 };
 
-TEST_F(Services, WithSecurityOffThereIsNoLoginUserAndNoLockPolicy) {
+TEST_P(Services, WithSecurityOffThereIsNoLoginUserAndNoLockPolicy) {
   CapturedDebugOutput log;
   EXPECT_FALSE(manager_->GetEnableUserSecurityStatus(false));
   EXPECT_TRUE(Logged(log, "TLManager::GetEnableUserSecurityStatus STATUS [False]"));
@@ -46,10 +47,10 @@ TEST_F(Services, WithSecurityOffThereIsNoLoginUserAndNoLockPolicy) {
   EXPECT_EQ(manager_->GetLastError(), "");
 }
 
-TEST_F(SecureServices, WithSecurityOnTheFlagsAndTheLoginUserComeFromTheProject) {
+TEST_P(SecureServices, WithSecurityOnTheFlagsAndTheLoginUserComeFromTheProject) {
   for (bool direct : {false, true}) {
     SCOPED_TRACE(direct ? "direct" : "tool");
-    if (direct) Globals().DirectConnection = std::make_shared<DbConnection>(path_);
+    if (direct) Globals().DirectConnection = OpenDirectConnection(path_);
     EXPECT_TRUE(manager_->GetEnableUserSecurityStatus(direct));
     EXPECT_TRUE(manager_->GetSecurityPolicyRequireLockStatus());
     Globals().UserSecurityEnabled = true;
@@ -59,7 +60,7 @@ TEST_F(SecureServices, WithSecurityOnTheFlagsAndTheLoginUserComeFromTheProject) 
   }
 }
 
-TEST_F(SecureServices, ALoginChangeKeepsTheUserOnAWrongPasswordAndSwitchesOnTheRightOne) {
+TEST_P(SecureServices, ALoginChangeKeepsTheUserOnAWrongPasswordAndSwitchesOnTheRightOne) {
   GlobalVariables& g = Globals();
   g.UserSecurityEnabled = true;
   g.LoginUserID = manager_->GetLoginUserID();
@@ -77,7 +78,7 @@ TEST_F(SecureServices, ALoginChangeKeepsTheUserOnAWrongPasswordAndSwitchesOnTheR
   for (const std::string& line : log.lines) EXPECT_EQ(line.find("b-pass"), std::string::npos) << line;
 }
 
-TEST_F(SecureServices, TheLockCountOfTheLoginUserIsLoggedOverTheDirectConnection) {
+TEST_P(SecureServices, TheLockCountOfTheLoginUserIsLoggedOverTheDirectConnection) {
   GlobalVariables& g = Globals();
   g.LoginUserID = aliceId_;
   {
@@ -89,13 +90,13 @@ TEST_F(SecureServices, TheLockCountOfTheLoginUserIsLoggedOverTheDirectConnection
   auto package = model->get_Packages()->AddNew("Locked", "Package").As<tool::IPackage>();
   ASSERT_TRUE(package->Update());
   ASSERT_TRUE(package->ApplyUserLock()) << package->GetLastError();
-  g.DirectConnection = std::make_shared<DbConnection>(path_);
+  g.DirectConnection = OpenDirectConnection(path_);
   CapturedDebugOutput log;
   manager_->OutputLogSecurityLock();
   EXPECT_TRUE(Logged(log, "TLManager::OutputLogSecurityLock [" + aliceId_ + "][1]"));
 }
 
-TEST_F(Services, SetTagAttributeReplacesOnlyItsEntryAndWritesOnlyChanges) {
+TEST_P(Services, SetTagAttributeReplacesOnlyItsEntryAndWritesOnlyChanges) {
   TagAttribute::Reset();
   ASSERT_TRUE(manager_->SetTagAttribute("Weight", "Const", "Type="));
   std::string detail = "select Notes from t_propertytypes where Property = 'Weight'";
@@ -103,8 +104,7 @@ TEST_F(Services, SetTagAttributeReplacesOnlyItsEntryAndWritesOnlyChanges) {
   EXPECT_EQ(manager_->GetTagAttribute("Weight", {}), "Const");
 
   Repository().Execute(
-      "update t_propertytypes set Notes = 'Values=a,b;' || char(13) || char(10) || "
-      "'Type=Enum;' || char(13) || char(10) || 'Default=a;' where Property = 'Weight'");
+      "update t_propertytypes set Notes = 'Values=a,b;\r\nType=Enum;\r\nDefault=a;' where Property = 'Weight'");
   ASSERT_TRUE(manager_->SetTagAttribute("Weight", "Memo", "Type="));
   EXPECT_EQ(Value(detail), "Values=a,b;\r\nType=Memo;\r\nDefault=a;");
   ASSERT_TRUE(manager_->SetTagAttribute("Weight", "1", "Size="));
@@ -120,7 +120,7 @@ TEST_F(Services, SetTagAttributeReplacesOnlyItsEntryAndWritesOnlyChanges) {
   EXPECT_EQ(Value("select count(*) from t_propertytypes where Property = 'Weight'"), "1");
 }
 
-TEST_F(Services, UserAttributesOfOtherCopiesGetTheFirstFreeNumber) {
+TEST_P(Services, UserAttributesOfOtherCopiesGetTheFirstFreeNumber) {
   manager_->FindInfoPackage();
   ASSERT_TRUE(manager_->SetOption("ExAttributes", "60001,60003,"));
   ASSERT_TRUE(manager_->SetOption("60001", "Cost"));
@@ -137,7 +137,7 @@ TEST_F(Services, UserAttributesOfOtherCopiesGetTheFirstFreeNumber) {
   EXPECT_EQ(manager_->GetOptionByName("ExAttributes"), "60001,60003,60002,");
 }
 
-TEST_F(Services, EveryNumberInUseRegistersNothing) {
+TEST_P(Services, EveryNumberInUseRegistersNothing) {
   manager_->FindInfoPackage();
   std::string all;
   for (int key = 60001; key <= 60099; ++key) all += std::to_string(key) + ",";
@@ -152,7 +152,7 @@ TEST_F(Services, EveryNumberInUseRegistersNothing) {
   EXPECT_EQ(manager_->GetOptionByName("60100"), "");
 }
 
-TEST_F(Services, SysMLModeAndProfileVersion) {
+TEST_P(Services, SysMLModeAndProfileVersion) {
   struct Case {
     const char* option;
     const char* technology;
@@ -165,8 +165,8 @@ TEST_F(Services, SysMLModeAndProfileVersion) {
     SCOPED_TRACE(c.option);
     Open(true);
     if (c.technology)
-      Repository().Execute(std::string("insert into t_xref (Name, Type, Description) values ('Stereotypes', "
-                                       "'element property', 'FQName=") +
+      Repository().Execute(std::string("insert into t_xref (XrefID, Name, Type, Description) values ('{X}', "
+                                       "'Stereotypes', 'element property', 'FQName=") +
                            c.technology + "::requirement;')");
     manager_->SetIsSysML(c.option);
     manager_->DetectSysMLVersion();
@@ -181,21 +181,21 @@ TEST_F(Services, SysMLModeAndProfileVersion) {
   EXPECT_EQ(Globals().SysMLProfileVersion, "SysML1.4");
 }
 
-TEST_F(Services, SpecialStatusesAreReadOverTheDirectConnectionOnly) {
+TEST_P(Services, SpecialStatusesAreReadOverTheDirectConnectionOnly) {
   manager_->FindInfoPackage();
   ASSERT_TRUE(manager_->SetOption("ApproveStatus", "Approved"));
   ASSERT_TRUE(manager_->SetOption("InitialStatus", "Proposed"));
   Globals().SpecialStatuses = {"x", "y", "z"};
   EXPECT_FALSE(manager_->GetSpecialStatuses());
   EXPECT_EQ(Globals().SpecialStatuses.Approve, "x");
-  Globals().DirectConnection = std::make_shared<DbConnection>(path_);
+  Globals().DirectConnection = OpenDirectConnection(path_);
   EXPECT_TRUE(manager_->GetSpecialStatuses());
   EXPECT_EQ(Globals().SpecialStatuses.Approve, "Approved");
   EXPECT_EQ(Globals().SpecialStatuses.Finish, "");
   EXPECT_EQ(Globals().SpecialStatuses.Initial, "Proposed");
 }
 
-TEST_F(Services, GlossaryTermsWithPackedNamesBecomeLabelledMeanings) {
+TEST_P(Services, GlossaryTermsWithPackedNamesBecomeLabelledMeanings) {
   auto terms = Repository().get_Terms();
   auto add = [&](const char* name, const char* meaning) {
     auto term = terms->AddNew(name, "Business").As<tool::ITerm>();
@@ -219,11 +219,11 @@ TEST_F(Services, GlossaryTermsWithPackedNamesBecomeLabelledMeanings) {
   EXPECT_EQ(Rows("select Term, Meaning from t_glossary order by GlossaryID"), rows);
 }
 
-TEST_F(Services, StatusStatisticsOfThePackageTreeAndTheDailySnapshot) {
+TEST_P(Services, StatusStatisticsOfThePackageTreeAndTheDailySnapshot) {
   for (bool direct : {false, true}) {
     SCOPED_TRACE(direct ? "direct" : "tool");
     Open(true);
-    if (direct) Globals().DirectConnection = std::make_shared<DbConnection>(path_);
+    if (direct) Globals().DirectConnection = OpenDirectConnection(path_);
     ASSERT_TRUE(manager_->SetRootPackage(fixture_.rootPackageGuid));
     std::string first = std::to_string(fixture_.requirementIds[0]);
     Repository().Execute(
@@ -257,7 +257,7 @@ TEST_F(Services, StatusStatisticsOfThePackageTreeAndTheDailySnapshot) {
   }
 }
 
-TEST_F(Services, StatisticsOfAnEmptySubPackageAreZeroAndStoreNothing) {
+TEST_P(Services, StatisticsOfAnEmptySubPackageAreZeroAndStoreNothing) {
   ASSERT_TRUE(manager_->SetRootPackage(fixture_.rootPackageGuid));
   auto empty = Repository()
                    .GetPackageByID(static_cast<int32_t>(fixture_.rootPackageId))
@@ -273,6 +273,9 @@ TEST_F(Services, StatisticsOfAnEmptySubPackageAreZeroAndStoreNothing) {
   EXPECT_EQ(Value("select count(*) from t_objectproperties where Property like '____/__/__'"), "0");
   EXPECT_EQ(manager_->GetNowStateCount(TypePackage | 4711, false), "");
 }
+
+VALDO_ON_BOTH_BACKENDS(Services);
+VALDO_ON_BOTH_BACKENDS(SecureServices);
 
 }  // namespace
 }  // namespace tessaly::testing

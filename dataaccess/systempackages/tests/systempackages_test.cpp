@@ -1,20 +1,22 @@
-// Special packages over real project files: the information package made when missing, the
-// work and trash packages found or made on "0", the use-case package's refusals, the Package
-// objects of the getters, the package listing and creation.
+// Special packages over real projects, on a file and on a server: the information package made
+// when missing, the work and trash packages found or made on "0", the use-case package's
+// refusals, the Package objects of the getters, the package listing and creation.
 #include <gtest/gtest.h>
 
 #include "modeltool/collection.h"
 #include "modeltool/element.h"
 #include "options/tests/managerproject.h"
 #include "package/package.h"
+#include "package/tests/treebackends.h"
 
 namespace tessaly::testing {
 namespace {
 
 namespace tool = valdo::modeltool;
-using SpecialPackages = ManagerProject;
 
-TEST_F(SpecialPackages, FindInfoPackageMakesTheModelAndThePackageWhenMissing) {
+class SpecialPackages : public OnBackends<ManagerProject> {};
+
+TEST_P(SpecialPackages, FindInfoPackageMakesTheModelAndThePackageWhenMissing) {
   Open(false);
   int modelsBefore = std::stoi(Value("select count(*) from t_package where Parent_ID = 0"));
   manager_->FindInfoPackage();
@@ -31,7 +33,7 @@ TEST_F(SpecialPackages, FindInfoPackageMakesTheModelAndThePackageWhenMissing) {
   EXPECT_EQ(Value("select count(*) from t_package where Name in ('Dorvane', '##DorvaneInfo##')"), "2");
 }
 
-TEST_F(SpecialPackages, WorkAndTrashOnZeroAreFoundOrMadeUnderTheInformationPackage) {
+TEST_P(SpecialPackages, WorkAndTrashOnZeroAreFoundOrMadeUnderTheInformationPackage) {
   struct Case {
     const char* name;
     bool (TLManager::*set)(const std::string&);
@@ -61,7 +63,7 @@ TEST_F(SpecialPackages, WorkAndTrashOnZeroAreFoundOrMadeUnderTheInformationPacka
 }
 
 // Whatever fails after the information element was unlocked, it is locked again.
-TEST_F(SpecialPackages, FailuresAfterUnlockingLockTheInformationElementAgain) {
+TEST_P(SpecialPackages, FailuresAfterUnlockingLockTheInformationElementAgain) {
   manager_->FindInfoPackage();
   ASSERT_TRUE(InfoElementLocked());
   Globals().ToolLibraryVersion = 1628;  // the add below the information package unlocks it
@@ -80,7 +82,7 @@ TEST_F(SpecialPackages, FailuresAfterUnlockingLockTheInformationElementAgain) {
   EXPECT_TRUE(InfoElementLocked()) << "SaveSetting";
 }
 
-TEST_F(SpecialPackages, AGuidThatNamesNoPackageFailsAndKeepsTheTrash) {
+TEST_P(SpecialPackages, AGuidThatNamesNoPackageFailsAndKeepsTheTrash) {
   ASSERT_TRUE(manager_->SetTrashPackage("0"));
   TLAID trash = Globals().TrashPackageTLAID;
   CapturedDebugOutput log;
@@ -91,7 +93,7 @@ TEST_F(SpecialPackages, AGuidThatNamesNoPackageFailsAndKeepsTheTrash) {
   EXPECT_TRUE(Globals().TrashPackage);
 }
 
-TEST_F(SpecialPackages, ReadSpecialPackageIDsFallsBackToTheDefaultPackages) {
+TEST_P(SpecialPackages, ReadSpecialPackageIDsFallsBackToTheDefaultPackages) {
   manager_->FindInfoPackage();
   ASSERT_TRUE(manager_->SetOption("TrashPackageID", "{00000000-0000-0000-0000-000000000000}"));
   EXPECT_EQ(manager_->ReadSpecialPackageIDs(), 0);
@@ -106,7 +108,7 @@ TEST_F(SpecialPackages, ReadSpecialPackageIDsFallsBackToTheDefaultPackages) {
   EXPECT_EQ(manager_->ReadSpecialPackageIDs(), 1);
 }
 
-TEST_F(SpecialPackages, TheUseCasePackageMayNeitherLieUnderTheRootNorAboveIt) {
+TEST_P(SpecialPackages, TheUseCasePackageMayNeitherLieUnderTheRootNorAboveIt) {
   ASSERT_TRUE(manager_->SetRootPackage(fixture_.rootPackageGuid));
   auto guidOfId = [&](int64_t id) {
     return Value("select tl_guid from t_package where Package_ID = " + std::to_string(id));
@@ -132,7 +134,7 @@ TEST_F(SpecialPackages, TheUseCasePackageMayNeitherLieUnderTheRootNorAboveIt) {
   }
 }
 
-TEST_F(SpecialPackages, TheUseCasePackageByNameOrNotAtAll) {
+TEST_P(SpecialPackages, TheUseCasePackageByNameOrNotAtAll) {
   ASSERT_TRUE(manager_->SetRootPackage(fixture_.rootPackageGuid));
   EXPECT_FALSE(manager_->SetUsecasePackage("0"));
   EXPECT_EQ(manager_->GetLastError(), "");
@@ -148,7 +150,7 @@ TEST_F(SpecialPackages, TheUseCasePackageByNameOrNotAtAll) {
   EXPECT_TRUE(dynamic_cast<Package*>(object.Get())->GetIsTopPackage());
 }
 
-TEST_F(SpecialPackages, GettersAnswerOneObjectPerPackage) {
+TEST_P(SpecialPackages, GettersAnswerOneObjectPerPackage) {
   EXPECT_FALSE(manager_->GetTrashPackage());
   EXPECT_FALSE(manager_->GetWorkPackage());
   ASSERT_TRUE(manager_->SetTrashPackage("0"));
@@ -167,7 +169,7 @@ TEST_F(SpecialPackages, GettersAnswerOneObjectPerPackage) {
   EXPECT_EQ(manager_->GetLastError(), "");
 }
 
-TEST_F(SpecialPackages, PackageListsLeaveOutTheDorvaneModel) {
+TEST_P(SpecialPackages, PackageListsLeaveOutTheDorvaneModel) {
   std::string models = manager_->GetPackageList(-1);
   EXPECT_EQ(models.find("Dorvane\t"), std::string::npos);
   std::string modelId = Value("select Package_ID from t_package where Parent_ID = 0 and Name <> 'Dorvane'");
@@ -182,7 +184,7 @@ TEST_F(SpecialPackages, PackageListsLeaveOutTheDorvaneModel) {
   EXPECT_EQ(manager_->GetLastError(), "");
 }
 
-TEST_F(SpecialPackages, CreatePackageAppendsAChildAndFailsWithMinusOne) {
+TEST_P(SpecialPackages, CreatePackageAppendsAChildAndFailsWithMinusOne) {
   int32_t id = manager_->CreatePackage(static_cast<int32_t>(fixture_.rootPackageId), "New");
   ASSERT_GT(id, 0) << manager_->GetLastError();
   EXPECT_EQ(
@@ -192,7 +194,7 @@ TEST_F(SpecialPackages, CreatePackageAppendsAChildAndFailsWithMinusOne) {
   EXPECT_NE(manager_->GetLastError(), "");
 }
 
-TEST_F(SpecialPackages, CreatePackageUnderOneFallsBackToTheDataModel) {
+TEST_P(SpecialPackages, CreatePackageUnderOneFallsBackToTheDataModel) {
   Open(false);
   Repository().Execute("update t_package set Package_ID = 77 where Package_ID = 1");
   int32_t id = manager_->CreatePackage(1, "Rescued");
@@ -202,6 +204,8 @@ TEST_F(SpecialPackages, CreatePackageUnderOneFallsBackToTheDataModel) {
             std::to_string(id)),
       "DorvaneData");
 }
+
+VALDO_ON_BOTH_BACKENDS(SpecialPackages);
 
 }  // namespace
 }  // namespace tessaly::testing

@@ -37,6 +37,8 @@ struct ServerStatementText {
   std::unordered_map<std::string, std::string> spellings;
   // The same for the names after "as".
   std::unordered_map<std::string, std::string> aliases;
+  // Per result column of a query: the text of an expression without a name, else empty.
+  std::vector<std::string> unnamedExpressions;
 };
 
 ServerStatementText TranslateForServer(std::string_view sql);
@@ -51,6 +53,6 @@ const std::string& ServerSchemaSql();
 const std::string& SchemaSpelling(const std::string& lowerName);
 
 // The name of a result column as the statement or the schema spells it.
-std::string SpelledColumnName(const ServerStatementText& statement, const char* serverName);
+std::string SpelledColumnName(const ServerStatementText& statement, int column, const char* serverName);
 
 }  // namespace valdo::modeltool::storage

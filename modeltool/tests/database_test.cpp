@@ -190,7 +190,9 @@ TEST_P(StatementTest, TransactionRollsBackUnlessCommitted) {
   auto st = db.prepare("select count(*) from t_genopt");
   ASSERT_TRUE(st.step());
   EXPECT_EQ(st.int64(0), 0);
-  if (GetParam() == Backend::File) EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
+  if (GetParam() == Backend::File) {
+    EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
+  }
 }
 
 TEST_P(StatementTest, NestedTransactionRollsBackOnlyItsOwnPart) {

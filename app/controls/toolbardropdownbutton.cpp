@@ -5,6 +5,7 @@
 
 #include "data/dorvanedata.h"
 #include "ui/menu/commandmenu.h"
+#include "ui/menu/menuresource.h"
 
 namespace dorvane {
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QTableWidget>
 #include <QTest>
 #include <filesystem>
 

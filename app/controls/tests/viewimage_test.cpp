@@ -3,6 +3,7 @@
 // correction of a drag and its option kept across a project close, the clipboard and the file.
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
 #include <QWidget>
 
 #include "controls/viewimage.h"

@@ -164,9 +164,11 @@ void StateCounter::Count(Source& source, int32_t packageId) {
     counts_[C492] = source.RowCount("select Object_ID from t_objectfiles where Object_ID" + in +
                                     " and FileName like '" + w + "UML:" + w + "'");
     counts_[C492] += source.RowCount(forward + "Connector_Type = 'Realisation' and End_Object_ID" + in);
+    // A file groups in the order of the key; a server in any order unless asked.
     auto grouped = [&](const char* column, std::vector<std::pair<std::string, int64_t>>& map) {
       source.Rows(std::string("select ") + column + ", count(Object_ID)" + source.CountColumn() +
-                      " from t_object where Object_ID" + in + " and " + column + " is not null group by " + column,
+                      " from t_object where Object_ID" + in + " and " + column + " is not null group by " + column +
+                      " order by " + column,
                   [&](const std::string& key, const std::string& count) {
                     if (!key.empty()) map.emplace_back(key, std::stoll(count));
                   });

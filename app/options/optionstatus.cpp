@@ -21,6 +21,7 @@
 #include "options/statussettingsrules.h"
 #include "shell/messagebox.h"
 #include "shell/waitcursor.h"
+#include "tessaly/elementlist.h"
 #include "tessaly/idcounter.h"
 #include "tessaly/package.h"
 #include "tessaly/refinfo.h"

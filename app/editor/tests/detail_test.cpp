@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "controls/dorvanecolorcombobox.h"
+#include "ui/richtext/richtexteditor.h"
 #include "controls/xedit.h"
 #include "controls/xrichedit.h"
 #include "data/session.h"

@@ -16,6 +16,7 @@
 #include "options/optiontypecategory.h"
 #include "options/optiontypestatus.h"
 #include "sheetharness.h"
+#include "tessaly/idcounter.h"
 
 namespace dorvane {
 namespace {

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "controls/dorvanecolorcombobox.h"
+#include "controls/dorvanecolorcheckbox.h"
 #include "controls/xedit.h"
 #include "data/session.h"
 #include "editor/request.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/attributevalues.h"
+#include "data/columns/attributelistrequirementfactory.h"
 #include "platform/com/variant.h"
 #include "listfixture.h"
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "data/columns/attributeitem.h"
+#include "data/columns/attributelistrequirementfactory.h"
 #include "lists/listrequirementdialog.h"
 #include "listfixture.h"
 #include "search/searchreqdialog.h"

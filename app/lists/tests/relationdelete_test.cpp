@@ -11,11 +11,13 @@
 
 #include "listfixture.h"
 #include "lists/relationdeletedialog.h"
+#include "modeltool/storage/database.h"
 
 namespace dorvane {
 namespace {
 
 namespace win = valdo::win;
+namespace storage = valdo::modeltool::storage;
 
 class RelationDelete : public testing::ListFixture {
  protected:

@@ -9,9 +9,9 @@
 # Kinds:
 #   plain   the standard library and the component layer (platform/com)      libraries, programs
 #   test    plain + GoogleTest and GoogleMock            valdo_add_test's default
-#   qt      plain + Qt Core, Gui and Widgets              Qt libraries and programs
-#   qttest  qt + GoogleTest and GoogleMock                       tests of widgets
-# A benchmark that links Qt or a UI kit and names no kind gets the qt kind; such a test, none.
+#   qt      plain + the Qt headers our files use most    Qt libraries and programs
+#   qttest  qt + GoogleTest and GoogleMock               tests of widgets
+# A benchmark that links Qt or a UI kit and names no kind gets the qt kind; such a test, qttest.
 # A target declared with a helper below gets them at once; any other target of ours gets them
 # at the end of its folder or of the configuration (valdo_defaults_everywhere), with
 # the qt kind when it links Qt and plain otherwise. Calling valdo_target_defaults yourself picks

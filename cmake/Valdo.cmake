@@ -43,8 +43,14 @@ check_linker_flag(CXX -fuse-ld=lld VALDO_HAVE_LLD)
 if(VALDO_HAVE_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
+# Without tracking where each variable lives at each instruction an optimised unit compiles in
+# 10-20% less time; the debugger then shows some locals of optimised code as optimised out.
+option(VALDO_VAR_TRACKING "Track variables' locations in the debug information of optimised code" OFF)
+if(NOT VALDO_VAR_TRACKING)
+  add_compile_options(-fno-var-tracking-assignments)
+endif()
 # Debug information stays in .dwo files beside the objects (the debugger finds them there):
-# a link then copies none of it, which makes relinking the test programs three times faster.
+# a link then copies none of it and takes half the time; a one-file change relinks dozens.
 option(VALDO_SPLIT_DWARF "Debug information in .dwo files beside the objects" ON)
 if(VALDO_SPLIT_DWARF)
   add_compile_options(-gsplit-dwarf)

@@ -3,14 +3,14 @@
 # Build speed. Every target of ours goes through valdo_target_defaults(<target> KIND <kind>)
 # (valdo_add_library, valdo_add_test, valdo_add_server and valdo_add_benchmark call it), which
 #   - reuses the one precompiled header of its kind (REUSE_FROM) instead of parsing the standard
-#     library, the component layer, GoogleTest or Qt again in every source file, and
+#     library, the component layer or GoogleTest again in every source file, and
 #   - compiles the target's sources in unity batches of VALDO_UNITY_BATCH_SIZE files, so that
 #     headers and the inline code they instantiate are compiled once per batch.
 # Kinds:
 #   plain   the standard library and the component layer (platform/com)      libraries, programs
 #   test    plain + GoogleTest and GoogleMock            valdo_add_test's default
-#   qt      plain + the Qt headers our files use most    Qt libraries and programs
-#   qttest  qt + GoogleTest and GoogleMock               tests of widgets
+#   qt      as plain, compiled as Qt's users are          Qt libraries and programs
+#   qttest  as test, compiled as Qt's users are           tests of widgets
 # A benchmark that links Qt or a UI kit and names no kind gets the qt kind; such a test, qttest.
 # A target declared with a helper below gets them at once; any other target of ours gets them
 # at the end of its folder or of the configuration (valdo_defaults_everywhere), with
@@ -43,6 +43,18 @@ check_linker_flag(CXX -fuse-ld=lld VALDO_HAVE_LLD)
 if(VALDO_HAVE_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
+# Without tracking where each variable lives at each instruction an optimised unit compiles in
+# 10-20% less time; the debugger then shows some locals of optimised code as optimised out.
+option(VALDO_VAR_TRACKING "Track variables' locations in the debug information of optimised code" OFF)
+if(NOT VALDO_VAR_TRACKING)
+  add_compile_options(-fno-var-tracking-assignments)
+endif()
+# Debug information stays in .dwo files beside the objects (the debugger finds them there):
+# a link then copies none of it and takes half the time; a one-file change relinks dozens.
+option(VALDO_SPLIT_DWARF "Debug information in .dwo files beside the objects" ON)
+if(VALDO_SPLIT_DWARF)
+  add_compile_options(-gsplit-dwarf)
+endif()
 
 set(_valdo_pch_std
   <algorithm> <array> <atomic> <cerrno> <charconv> <chrono> <cmath> <cstddef> <cstdint>
@@ -56,24 +68,13 @@ foreach(h hresult guid unknown idispatch variant error dispatch factory)
 endforeach()
 set(_valdo_pch_plain ${_valdo_pch_std} ${_valdo_pch_com})
 set(_valdo_pch_test ${_valdo_pch_plain} <gtest/gtest.h> <gmock/gmock.h>)
-# The Qt headers that many of our files include, not the whole modules: a header precompiled
-# from <QtWidgets> is 390 MB, and mapping it costs a unit more than parsing what it uses.
-set(_valdo_pch_qt_headers
-  <QApplication> <QPushButton> <QLabel> <QLineEdit> <QVBoxLayout> <QCheckBox> <QComboBox>
-  <QGridLayout> <QString> <QDialog> <QTreeWidget> <QTimer> <QMenu> <QHBoxLayout> <QHeaderView>
-  <QWidget> <QPainter> <QKeyEvent> <QAction> <QLocale> <QGuiApplication> <QColor> <QImage>
-  <QGroupBox> <QFont> <QDateTime> <QMouseEvent> <QStyledItemDelegate> <QStyle> <QRadioButton>
-  <QPlainTextEdit> <QListWidget> <QPointer> <QToolBar> <QTabBar> <QPalette> <QIcon> <QFileDialog>
-  <QDialogButtonBox> <QTreeView> <QEvent> <QDateTimeEdit> <QCursor> <QClipboard> <QStringList>
-  <QStandardItemModel> <QCoreApplication> <QContextMenuEvent> <QSize> <QObject> <QMimeData>
-  <QFormLayout> <QElapsedTimer> <QAbstractTableModel> <QTextTable> <QTextList> <QTextCursor>
-  <QTableView> <QScrollBar> <QPoint> <QMenuBar> <QDateEdit> <QWindow> <QStatusBar> <QSplitter>
-  <QRegularExpressionValidator> <QMainWindow> <QDropEvent> <QDate> <QCloseEvent> <QAbstractButton>
-  <QUrl> <QToolButton> <QTextFrame> <QTextDocument> <QTextBlock> <QStylePainter> <QRect> <QPixmap>
-  <QFontMetrics> <QFocusEvent> <QDir> <QColorDialog> <QAbstractItemModel>)
-set(_valdo_pch_qt ${_valdo_pch_plain} ${_valdo_pch_qt_headers})
-# Qt Test stays out: it defines its source and build folders per target.
-set(_valdo_pch_qttest ${_valdo_pch_qt} <gtest/gtest.h> <gmock/gmock.h>)
+# The Qt kinds hold what plain and test hold, and no Qt header: GCC maps a precompiled header
+# privately and writes into most of its pages, and on a virtual machine where a copy-on-write
+# fault is dear, mapping one that holds the Qt headers our files use (250-390 MB) cost a unit
+# 2-7 s more than parsing those headers. They are kinds of their own for the flags their hosts
+# share with Qt's users (-fPIC, Qt's definitions), which a precompiled header must match.
+set(_valdo_pch_qt ${_valdo_pch_plain})
+set(_valdo_pch_qttest ${_valdo_pch_test})
 
 # The target holding the precompiled header of a kind, created on first use. Programs are
 # compiled as position-independent executables and libraries as position-independent code; a
@@ -96,9 +97,7 @@ function(_valdo_pch_host out kind type)
     if(kind MATCHES "test$")
       target_link_libraries(${host} PRIVATE GTest::gtest GTest::gmock)
     endif()
-    if(kind STREQUAL "qt")
-      target_link_libraries(${host} PRIVATE Qt6::Widgets)
-    elseif(kind STREQUAL "qttest")
+    if(kind MATCHES "^qt")
       target_link_libraries(${host} PRIVATE Qt6::Widgets)
     endif()
     # The header must be compiled as its users are (GCC refuses it when __OPTIMIZE__ differs).
@@ -190,7 +189,7 @@ function(valdo_add_test name)
     # Qt compiles its users as position-independent code: the test header does not fit them.
     _valdo_links_qt(qt ${T_LIBS})
     if(qt AND TARGET Qt6::Widgets)
-      # The shared Qt header holds Qt Widgets: its users must see what it saw.
+      # The Qt kinds' header is compiled with Qt's flags: its users must have them too.
       target_link_libraries(${name} PRIVATE Qt6::Widgets)
       set(T_KIND qttest)
     elseif(qt)
@@ -287,7 +286,7 @@ function(valdo_defaults_everywhere)
     if(NOT qt)
       valdo_target_defaults(${t})
     elseif(TARGET Qt6::Widgets)
-      # The shared Qt header holds Qt Widgets: its users must see what it saw.
+      # The Qt kinds' header is compiled with Qt's flags: its users must have them too.
       target_link_libraries(${t} PRIVATE Qt6::Widgets)
       valdo_target_defaults(${t} KIND qt)
     else()

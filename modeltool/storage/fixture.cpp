@@ -143,8 +143,10 @@ FixtureProject BuildFixture(const std::string& path, const FixtureSpec& spec) {
   }
   tx.commit();
   // The planner's figures, as a server has them soon after a bulk load: its background analyse
-  // would otherwise come a minute after a test or benchmark started reading.
-  if (db.onServer()) db.execScript("analyze");
+  // would otherwise come a minute after a benchmark started reading. A small project reads as
+  // fast without them, and analysing every table of the database takes a tenth of a second.
+  constexpr int kBulkLoad = 1000;
+  if (db.onServer() && spec.requirements >= kBulkLoad) db.execScript("analyze");
   return out;
 }
 

@@ -70,10 +70,10 @@ set(_valdo_pch_plain ${_valdo_pch_std} ${_valdo_pch_com})
 set(_valdo_pch_test ${_valdo_pch_plain} <gtest/gtest.h> <gmock/gmock.h>)
 # The Qt kinds hold what plain and test hold, and no Qt header: GCC maps a precompiled header
 # privately and writes into most of its pages, and on a virtual machine where a copy-on-write
-# fault is dear, mapping one that holds the Qt headers our files use (250-390 MB) cost a unit
-# 2-7 s more than parsing those headers while the machine was busy, and saved little when it
-# was quiet. They are kinds of their own for the flags their hosts
-# share with Qt's users (-fPIC, Qt's definitions), which a precompiled header must match.
+# fault is dear, mapping one that held the Qt headers our files use (250-390 MB) cost a Qt
+# library's batch 3-7 s more than parsing those headers, and saved a widget test's batch at
+# most half a second. They are kinds of their own for the flags their hosts share with Qt's
+# users (-fPIC, Qt's definitions), which a precompiled header must match.
 set(_valdo_pch_qt ${_valdo_pch_plain})
 set(_valdo_pch_qttest ${_valdo_pch_test})
 

@@ -39,7 +39,7 @@ function(valdo_write_suite_tests)
     endif()
     if(suite IN_LIST A_ONE_PROCESS_PER_CASE OR count EQUAL 1)
       foreach(case IN LISTS cases)
-        _valdo_suite_test(script "${suite}.${case}" "${suite}.${case}" ${A_CASE_TIMEOUT} TRUE)
+        _valdo_suite_test(script "${A_NAME}/${suite}.${case}" "${suite}.${case}" ${A_CASE_TIMEOUT} TRUE)
       endforeach()
     else()
       # Room for every case, but a hung one does not hold the run for long.

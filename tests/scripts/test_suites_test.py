@@ -66,9 +66,9 @@ class TestSuites(unittest.TestCase):
             'fake_tests/Rows': 'Rows.*',
             'fake_tests/Typed/Numbers/0': 'Typed/Numbers/0.*',
             'fake_tests/Backends/Draws': 'Backends/Draws.*',
-            'Lonely.OnlyCase': 'Lonely.OnlyCase',
-            'Registry.TakesTheKeyAway': 'Registry.TakesTheKeyAway',
-            'Registry.FindsTheKey': 'Registry.FindsTheKey',
+            'fake_tests/Lonely.OnlyCase': 'Lonely.OnlyCase',
+            'fake_tests/Registry.TakesTheKeyAway': 'Registry.TakesTheKeyAway',
+            'fake_tests/Registry.FindsTheKey': 'Registry.FindsTheKey',
         })
 
     def test_properties_timeouts_and_skips(self):
@@ -78,9 +78,9 @@ class TestSuites(unittest.TestCase):
             self.assertIn('ENVIRONMENT [==[A=1;B=2]==]', props, name)
         # A suite gets room for each further case; a case alone its own limit.
         self.assertIn('TIMEOUT 150', tests['fake_tests/Rows'][1])
-        self.assertIn('TIMEOUT 120', tests['Lonely.OnlyCase'][1])
+        self.assertIn('TIMEOUT 120', tests['fake_tests/Lonely.OnlyCase'][1])
         # A skipped case may mark only a test that holds it alone.
-        self.assertIn('SKIP_REGULAR_EXPRESSION', tests['Registry.FindsTheKey'][1])
+        self.assertIn('SKIP_REGULAR_EXPRESSION', tests['fake_tests/Registry.FindsTheKey'][1])
         self.assertNotIn('SKIP_REGULAR_EXPRESSION', tests['fake_tests/Rows'][1])
 
     def test_a_program_that_cannot_list_stops_the_discovery(self):

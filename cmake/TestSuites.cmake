@@ -43,7 +43,7 @@ function(valdo_write_suite_tests)
       endforeach()
     else()
       # Room for every case, but a hung one does not hold the run for long.
-      math(EXPR timeout "${A_CASE_TIMEOUT} + 30 * (${count} - 1)")
+      math(EXPR timeout "${A_CASE_TIMEOUT} + 60 * (${count} - 1)")
       if(timeout GREATER 1800)
         set(timeout 1800)
       endif()

@@ -77,7 +77,7 @@ class TestSuites(unittest.TestCase):
             self.assertIn('FIXTURES_REQUIRED [==[server]==]', props, name)
             self.assertIn('ENVIRONMENT [==[A=1;B=2]==]', props, name)
         # A suite gets room for each further case; a case alone its own limit.
-        self.assertIn('TIMEOUT 150', tests['fake_tests/Rows'][1])
+        self.assertIn('TIMEOUT 180', tests['fake_tests/Rows'][1])
         self.assertIn('TIMEOUT 120', tests['fake_tests/Lonely.OnlyCase'][1])
         # A skipped case may mark only a test that holds it alone.
         self.assertIn('SKIP_REGULAR_EXPRESSION', tests['fake_tests/Registry.FindsTheKey'][1])

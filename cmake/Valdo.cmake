@@ -178,11 +178,13 @@ function(valdo_add_library name type)
 endfunction()
 
 # valdo_add_test(<name> SOURCES <files...> [LIBS <targets...>] [ENVIRONMENT <VAR=value...>]
-#                [KIND test|qttest] [NO_UNITY] [NO_PCH])
-# A GoogleTest program; every test case runs in its own process, temporary folder,
-# registry folder and runtime folder (see tests/support).
+#                [KIND test|qttest] [NO_UNITY] [NO_PCH] [ONE_PROCESS_PER_CASE <suites...>])
+# A GoogleTest program; ctest runs each suite in a process of its own (each case, for the suites
+# named in ONE_PROCESS_PER_CASE), with its own temporary folder, registry folder and runtime
+# folder (see tests/support).
+set(VALDO_TEST_SUITES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/TestSuites.cmake")
 function(valdo_add_test name)
-  cmake_parse_arguments(T "NO_UNITY;NO_PCH" "KIND" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "NO_UNITY;NO_PCH" "KIND" "SOURCES;LIBS;ENVIRONMENT;ONE_PROCESS_PER_CASE" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} valdo_testmain)
   if(NOT T_KIND)
@@ -199,12 +201,31 @@ function(valdo_add_test name)
   endif()
   _valdo_defaults_args(opts T)
   valdo_target_defaults(${name} ${opts})
-  # An empty value would shift the pairs of names and values.
-  set(properties TIMEOUT 120 FIXTURES_REQUIRED valdo_pgserver)
-  if(T_ENVIRONMENT)
-    list(APPEND properties ENVIRONMENT "${T_ENVIRONMENT}")
+  _valdo_discover_suites(${name} "${T_ENVIRONMENT}" "${T_ONE_PROCESS_PER_CASE}")
+endfunction()
+
+# Before ctest runs, the program's cases are listed (again whenever the program changed) and
+# written as tests by TestSuites.cmake.
+function(_valdo_discover_suites name environment apart)
+  set(program "$<TARGET_FILE:${name}>")
+  set(tests "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
+  set(include "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")
+  file(GENERATE OUTPUT "${include}" CONTENT
+"if(EXISTS [==[${program}]==])
+  if(NOT EXISTS [==[${tests}]==] OR NOT [==[${tests}]==] IS_NEWER_THAN [==[${program}]==] OR
+     NOT [==[${tests}]==] IS_NEWER_THAN \${CMAKE_CURRENT_LIST_FILE} OR
+     NOT [==[${tests}]==] IS_NEWER_THAN [==[${VALDO_TEST_SUITES_SCRIPT}]==])
+    include([==[${VALDO_TEST_SUITES_SCRIPT}]==])
+    valdo_write_suite_tests(PROGRAM [==[${program}]==] NAME ${name}
+      WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==] CASE_TIMEOUT 120 FIXTURE valdo_pgserver
+      ENVIRONMENT [==[${environment}]==] ONE_PROCESS_PER_CASE [==[${apart}]==] OUT [==[${tests}]==])
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
+  include([==[${tests}]==])
+else()
+  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include}")
 endfunction()
 
 # The file naming the folder of the test run's shared database server (tests/support).

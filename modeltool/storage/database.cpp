@@ -483,10 +483,8 @@ std::unique_ptr<ServerSession> ConnectServer(const ServerAddress& a) {
 bool ServerHasTable(ServerSession& s, const char* table) {
   const char* values[] = {table};
   ++s.exchanges;
-  PGresult* r = PQexecParams(s.conn,
-                             "select count(*) from information_schema.tables where table_schema = "
-                             "current_schema() and table_name = $1",
-                             1, nullptr, values, nullptr, nullptr, 0);
+  static const std::string sql = TranslateForServer(kServerTableCountSql).text;
+  PGresult* r = PQexecParams(s.conn, sql.c_str(), 1, nullptr, values, nullptr, nullptr, 0);
   if (PQresultStatus(r) != PGRES_TUPLES_OK) s.fail(r);
   bool present = std::atoll(PQgetvalue(r, 0, 0)) > 0;
   PQclear(r);

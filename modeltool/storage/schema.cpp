@@ -550,8 +550,7 @@ void CreateSchema(Database& db) {
 }
 
 void CheckSchema(Database& db) {
-  auto st = db.prepare(db.onServer() ? "select count(*) from information_schema.tables where "
-                                       "table_schema = current_schema() and table_name = ?"
+  auto st = db.prepare(db.onServer() ? kServerTableCountSql
                                      : "select count(*) from sqlite_master where type = 'table' and name = ?");
   const std::string what = db.onServer() ? "The " + db.path() + " holds no project"
                                          : "\"" + db.path() + "\" is not a project file";

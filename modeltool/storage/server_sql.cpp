@@ -396,6 +396,13 @@ std::string TranslateScriptForServer(std::string_view sql) { return Translator(s
 
 const std::string& ServerSchemaSql() { return Schema().sql; }
 
+const char* const kServerTableCountSql =
+    "select count(*) from pg_catalog.pg_class c join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
+    "where n.nspname = current_schema() and c.relname = ? and c.relkind in ('r', 'p', 'v', 'f') and "
+    "(pg_has_role(c.relowner, 'USAGE') or "
+    "has_table_privilege(c.oid, 'SELECT, INSERT, UPDATE, DELETE, TRUNCATE, REFERENCES, TRIGGER') or "
+    "has_any_column_privilege(c.oid, 'SELECT, INSERT, UPDATE, REFERENCES'))";
+
 const std::string& SchemaSpelling(const std::string& lowerName) {
   static const std::string none;
   auto it = Schema().spellings.find(lowerName);

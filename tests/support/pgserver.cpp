@@ -245,6 +245,7 @@ void PgServer::Start() {
 void PgServer::Stop() {
   if (shared_) throw std::logic_error("the test run's shared server cannot be stopped: call PgServer::StartOwn()");
   if (pid_ <= 0) return;
+  CloseAdmin();
   ::kill(pid_, SIGINT);
   int status = 0;
   ::waitpid(pid_, &status, 0);
@@ -262,8 +263,10 @@ PgServer::~PgServer() {
         // The run's clean-up removes the whole server.
       }
     }
+    CloseAdmin();
     return;
   }
+  CloseAdmin();
   if (pid_ > 0) {
     ::kill(pid_, SIGQUIT);
     int status = 0;
@@ -276,26 +279,46 @@ PgServer::~PgServer() {
 }
 
 void PgServer::Run(const std::string& sql, const std::string& database) const {
-  PGconn* c = PQconnectdb(ConnInfo(dir_, database).c_str());
-  if (PQstatus(c) != CONNECTION_OK) {
-    std::string message = PQerrorMessage(c);
-    PQfinish(c);
-    throw std::runtime_error("cannot reach the test server: " + message);
+  // The server's database is asked for every test's database and its drop: one connection
+  // serves them all (a connection costs the server a process start).
+  const bool admin = database == "postgres";
+  PGconn* c = admin ? admin_ : nullptr;
+  if (!c) {
+    c = PQconnectdb(ConnInfo(dir_, database).c_str());
+    if (PQstatus(c) != CONNECTION_OK) {
+      std::string message = PQerrorMessage(c);
+      PQfinish(c);
+      throw std::runtime_error("cannot reach the test server: " + message);
+    }
+    if (admin) admin_ = c;
   }
   PGresult* r = PQexec(c, sql.c_str());
   ExecStatusType st = PQresultStatus(r);
   std::string message = PQresultErrorMessage(r);
   PQclear(r);
-  PQfinish(c);
+  if (!admin || PQstatus(c) != CONNECTION_OK) {
+    PQfinish(c);
+    if (admin) admin_ = nullptr;
+  }
   if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
     throw std::runtime_error("test server SQL failed (" + sql + "): " + message);
+}
+
+void PgServer::CloseAdmin() const {
+  if (admin_) PQfinish(admin_);
+  admin_ = nullptr;
 }
 
 std::string PgServer::NewDatabase(const std::string& hint, const std::string& owner) {
   std::string name = "t" + std::to_string(::getpid()) + "_" + std::to_string(++counter_) + "_";
   for (char c : hint) name += std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c)) : '_';
   name = name.substr(0, 60);
-  Run("create database " + name + " owner " + owner);
+  // Copying the template's files costs the server a third of what writing them through its log
+  // costs (the default of version 15, the first that offers the choice).
+  Run("select 1");
+  std::string sql = "create database " + name + " owner " + owner;
+  if (PQserverVersion(admin_) >= 150000) sql += " strategy file_copy";
+  Run(sql);
   databases_.push_back(name);
   return name;
 }

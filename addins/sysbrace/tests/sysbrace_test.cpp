@@ -65,6 +65,8 @@ class SysbraceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     win::registry::SetString(win::Hive::CurrentUser, kMainProgramKey, "Version", "100");
+    // Cases of this suite share a process and its registry: each starts at the default width.
+    win::registry::DeleteValue(win::Hive::CurrentUser, kWidthKey, "Width");
     path_ = (valdo::testsupport::NewFolder("sysbrace") / "project.qtl").string();
     project_ = mt::storage::BuildFixture(path_, {.packages = 1, .requirements = 1, .tagsPerRequirement = 2,
                                                  .relations = 0, .historyPerRequirement = 0});

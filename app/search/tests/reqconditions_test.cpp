@@ -11,7 +11,7 @@ using namespace dorvane;
 namespace {
 
 // The rows every case runs over.
-struct Row {
+struct ConditionRow {
   const char* name;
   const char* status;
   int effort;
@@ -25,7 +25,7 @@ struct Row {
 };
 
 
-const Row kRows[] = {
+const ConditionRow kRows[] = {
     {"Login screen", "Proposed", 10, false, false, -1, "alice", "2024-03-10 08:00:00", "bob", "2024-03-15 14:05:09"},
     {"login timeout", "", 100, true, false, -1, "alice", "2024-03-11 08:00:00", "carol", "2024-03-15 09:00:00"},
     {"Export", "Done", 210, false, true, 12, "bob", "2024-03-12 08:00:00", "bob", "2024-03-16 10:00:00"},

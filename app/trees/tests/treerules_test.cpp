@@ -255,7 +255,7 @@ struct Graph {
   }
 };
 
-struct Recorder : RelationshipForest::Listener {
+struct ForestRecorder : RelationshipForest::Listener {
   std::vector<int32_t> cycles;
   int unreadable = 0, added = 0, removed = 0;
   void NodeAdded(int) override { ++added; }
@@ -271,7 +271,7 @@ std::vector<int32_t> TopHandles(const RelationshipForest& f) {
   return h;
 }
 
-RelationshipForest Build(Graph& g, Recorder& r, const std::vector<int32_t>& walk, int mode = 0) {
+RelationshipForest Build(Graph& g, ForestRecorder& r, const std::vector<int32_t>& walk, int mode = 0) {
   RelationshipForest f(mode, g.Related(), g.Live(), &r);
   for (int32_t h : walk) f.Collect(h);
   f.BuildTopLevel();
@@ -283,7 +283,7 @@ TEST(RelationshipForestTest, StartsCyclesAndCircles) {
   g.Add(2, 2);
   g.Add(3, 4);
   g.Add(4, 3);
-  Recorder r;
+  ForestRecorder r;
   RelationshipForest f = Build(g, r, {1, 2, 3, 4});
   EXPECT_EQ(TopHandles(f), (std::vector<int32_t>{1, 2, 3})) << "leaf, self-related start, one entry per cycle";
   EXPECT_EQ(r.cycles, (std::vector<int32_t>{3}));
@@ -316,14 +316,14 @@ TEST(RelationshipForestTest, SharedChildShowsUnderBothStarts) {
   Graph g;
   g.Add(1, 3);
   g.Add(2, 3);
-  Recorder r;
+  ForestRecorder r;
   RelationshipForest f = Build(g, r, {1, 2, 3});
   EXPECT_EQ(TopHandles(f), (std::vector<int32_t>{1, 2}));
   f.Expand(f.TopLevel()[0]);
   f.Expand(f.TopLevel()[1]);
   EXPECT_EQ(f.Occurrences(3).size(), 2u);
   // Destination mode: 3 is the start, 1 and 2 below it.
-  Recorder r2;
+  ForestRecorder r2;
   RelationshipForest d = Build(g, r2, {1, 2, 3}, 1);
   EXPECT_EQ(TopHandles(d), (std::vector<int32_t>{3}));
 }
@@ -332,7 +332,7 @@ TEST(RelationshipForestTest, Updates) {
   Graph g;
   g.Add(1, 2);
   g.Add(2, 3);
-  Recorder r;
+  ForestRecorder r;
   RelationshipForest f = Build(g, r, {1, 2, 3, 4, 5});
   EXPECT_EQ(TopHandles(f), (std::vector<int32_t>{1, 4, 5}));
   f.Expand(f.TopLevel()[0]);
@@ -377,7 +377,7 @@ TEST(RelationshipForestTest, Updates) {
 TEST(RelationshipForestTest, UnreadableRelationsStopTheWalk) {
   Graph g;
   g.unreadable = {2};
-  Recorder r;
+  ForestRecorder r;
   RelationshipForest f(0, g.Related(), g.Live(), &r);
   EXPECT_TRUE(f.Collect(1));
   EXPECT_FALSE(f.Collect(2));
@@ -392,7 +392,7 @@ TEST(RelationshipForestTest, LongChainWithoutDeepRecursion) {
     walk.push_back(i);
     g.Add(i, i % n + 1);  // one long cycle: no start at all
   }
-  Recorder r;
+  ForestRecorder r;
   RelationshipForest f = Build(g, r, walk);
   EXPECT_EQ(TopHandles(f), (std::vector<int32_t>{1}));
   EXPECT_EQ(r.cycles.size(), 1u);

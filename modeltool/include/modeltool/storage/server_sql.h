@@ -49,6 +49,11 @@ std::string TranslateScriptForServer(std::string_view sql);
 // The statements that create the schema of an empty project on the server.
 const std::string& ServerSchemaSql();
 
+// Counts the tables named by the one parameter that the user may see in the current schema: what
+// information_schema.tables lists, read from the catalogue itself (the view costs milliseconds a
+// call, and every open asks for five tables).
+extern const char* const kServerTableCountSql;
+
 // The schema's spelling of a column or table name given in lower case; empty when unknown.
 const std::string& SchemaSpelling(const std::string& lowerName);
 

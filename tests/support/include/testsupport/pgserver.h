@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+struct pg_conn;
+
 namespace valdo::testsupport {
 
 class PgServer {
@@ -58,6 +60,7 @@ class PgServer {
  private:
   explicit PgServer(bool detached);
   explicit PgServer(std::string sharedDir);
+  void CloseAdmin() const;
   std::string bin_;
   std::string dir_;
   bool detached_ = false;
@@ -66,6 +69,8 @@ class PgServer {
   int pid_ = 0;
   int counter_ = 0;
   std::vector<std::string> databases_;
+  // The open connection to the server's own database, for Run() there.
+  mutable pg_conn* admin_ = nullptr;
 };
 
 }  // namespace valdo::testsupport

@@ -278,28 +278,32 @@ PgServer::~PgServer() {
   }
 }
 
-void PgServer::Run(const std::string& sql, const std::string& database) const {
-  // The server's database is asked for every test's database and its drop: one connection
-  // serves them all (a connection costs the server a process start).
-  const bool admin = database == "postgres";
-  PGconn* c = admin ? admin_ : nullptr;
-  if (!c) {
-    c = PQconnectdb(ConnInfo(dir_, database).c_str());
-    if (PQstatus(c) != CONNECTION_OK) {
-      std::string message = PQerrorMessage(c);
-      PQfinish(c);
-      throw std::runtime_error("cannot reach the test server: " + message);
-    }
-    if (admin) admin_ = c;
+PGconn* PgServer::Connect(const std::string& database) const {
+  PGconn* c = PQconnectdb(ConnInfo(dir_, database).c_str());
+  if (PQstatus(c) != CONNECTION_OK) {
+    std::string message = PQerrorMessage(c);
+    PQfinish(c);
+    throw std::runtime_error("cannot reach the test server: " + message);
   }
+  return c;
+}
+
+// The server's own database is asked for every test's database and its drop: one connection
+// serves them all (a connection costs the server a process start).
+PGconn* PgServer::Admin() const {
+  if (!admin_) admin_ = Connect("postgres");
+  return admin_;
+}
+
+void PgServer::Run(const std::string& sql, const std::string& database) const {
+  const bool admin = database == "postgres";
+  PGconn* c = admin ? Admin() : Connect(database);
   PGresult* r = PQexec(c, sql.c_str());
   ExecStatusType st = PQresultStatus(r);
   std::string message = PQresultErrorMessage(r);
   PQclear(r);
-  if (!admin || PQstatus(c) != CONNECTION_OK) {
-    PQfinish(c);
-    if (admin) admin_ = nullptr;
-  }
+  if (!admin) PQfinish(c);
+  else if (PQstatus(c) != CONNECTION_OK) CloseAdmin();
   if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
     throw std::runtime_error("test server SQL failed (" + sql + "): " + message);
 }
@@ -315,9 +319,8 @@ std::string PgServer::NewDatabase(const std::string& hint, const std::string& ow
   name = name.substr(0, 60);
   // Copying the template's files costs the server a third of what writing them through its log
   // costs (the default of version 15, the first that offers the choice).
-  Run("select 1");
   std::string sql = "create database " + name + " owner " + owner;
-  if (PQserverVersion(admin_) >= 150000) sql += " strategy file_copy";
+  if (PQserverVersion(Admin()) >= 150000) sql += " strategy file_copy";
   Run(sql);
   databases_.push_back(name);
   return name;

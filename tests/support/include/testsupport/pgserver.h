@@ -60,6 +60,8 @@ class PgServer {
  private:
   explicit PgServer(bool detached);
   explicit PgServer(std::string sharedDir);
+  pg_conn* Connect(const std::string& database) const;
+  pg_conn* Admin() const;
   void CloseAdmin() const;
   std::string bin_;
   std::string dir_;

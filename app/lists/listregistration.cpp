@@ -179,7 +179,7 @@ void RegisterLists(ProgramRegistry& registry) {
     return MakeListPage(frame, MakeListProvider(frame, ListKind::ChildRequirement));
   };
   for (auto [menuKind, dataKind] : kinds) {
-    registry.factories.listProviders[menuKind] = [dataKind](CMainFrame& frame) -> std::unique_ptr<ListProvider> {
+    registry.factories.listProviders[menuKind] = [dataKind = dataKind](CMainFrame& frame) -> std::unique_ptr<ListProvider> {
       // No project, no column set: the provider cannot be made.
       if (!frame.Data() || !frame.Data()->m_pRequirementAttributeFactory) return nullptr;
       return CreateListRecordDatas(dataKind, ServicesOf(frame));

@@ -107,7 +107,7 @@ CListRequirementDialog::CListRequirementDialog(std::unique_ptr<CListRecordDatas>
   SetupColumns(provider_->GetAttributeList());
   QObject::connect(control_, &valdo::ui::ReportControl::columnWidthChanged, this,
                    [this](valdo::ui::ReportColumn* column) { OnColumnWidthChanged(column); });
-  QObject::connect(control_, &valdo::ui::ReportControl::headerClicked, this, [this](valdo::ui::ReportColumn* column) {
+  QObject::connect(control_, &valdo::ui::ReportControl::headerClicked, this, [](valdo::ui::ReportColumn* column) {
     if (auto* check = dynamic_cast<CListColumnCheckBox*>(column)) check->OnHeaderClick();
   });
   control_->setEnterAsDoubleClick(true);

@@ -111,7 +111,7 @@ void CListRequirementRecord::CreateItems() {
     valdo::ui::ReportRecordItem* cell = nullptr;
     switch (attribute->GetKind()) {
       case kKindFlag: cell = add<CListRequirementRecordItemCheck>(*this, attribute->GetId()); break;
-      case kKindIcon: cell = add<CListRequirementRecordItemIcon>(*this, attribute->GetId()); break;
+      case kKindIcon: cell = add<CListRequirementRecordItemIcon>(*this); break;
       case kKindComputed: cell = add<CListRequirementRecordItemCalcValue>(*this, *attribute); break;
       default: cell = add<CListRequirementRecordItemText>(*this, *attribute); break;
     }
@@ -360,8 +360,8 @@ bool CListRequirementRecordItemCheck::onClick(const valdo::ui::ReportItemArgs& a
 
 // ---- Icon cell ---------------------------------------------------------------------------
 
-CListRequirementRecordItemIcon::CListRequirementRecordItemIcon(CListRequirementRecord& row, int32_t attributeId)
-    : row_(row), attributeId_(attributeId) {}
+CListRequirementRecordItemIcon::CListRequirementRecordItemIcon(CListRequirementRecord& row)
+    : row_(row) {}
 
 int CListRequirementRecordItemIcon::Icon() const {
   if (!icon_) icon_ = row_.Requirement().get_RequirementCategoryIconID() + kFirstCategoryImage;

@@ -130,7 +130,7 @@ class CListRequirementRecordItemCheck : public CListRecordItemCheck {
 // The category icon; sorts by the category's position in the project.
 class CListRequirementRecordItemIcon : public valdo::ui::ReportRecordItem {
  public:
-  CListRequirementRecordItemIcon(CListRequirementRecord& row, int32_t attributeId);
+  explicit CListRequirementRecordItemIcon(CListRequirementRecord& row);
   void getItemMetrics(const valdo::ui::ReportItemArgs& args, valdo::ui::ReportItemMetrics& metrics) const override;
   int compare(const valdo::ui::ReportRecordItem& other) const override;
   bool onRequestEdit(const valdo::ui::ReportItemArgs&) override { return false; }
@@ -140,7 +140,6 @@ class CListRequirementRecordItemIcon : public valdo::ui::ReportRecordItem {
  private:
   int CategoryPosition() const;
   CListRequirementRecord& row_;
-  int32_t attributeId_;
   mutable std::optional<int> icon_;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 
 namespace dorvane {
-class ProgramRegistry;
+struct ProgramRegistry;
 // The matrix windows of the main frame's five matrix commands.
 void RegisterMatrix(ProgramRegistry& registry);
 }  // namespace dorvane

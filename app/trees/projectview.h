@@ -28,7 +28,7 @@ struct _Requirement;
 namespace dorvane {
 
 class CDorvaneData;
-class ProgramRegistry;
+struct ProgramRegistry;
 
 // The properties of the selected requirement; of the selected package.
 inline constexpr uint32_t kRequirementProperties = 32806;

@@ -57,7 +57,7 @@ void AddinHost::Load() {
   for (auto& entry : RegisteredAddins(Hive::CurrentUser, View::Default)) all.push_back(entry);
 
   for (auto& [name, progId] : all) {
-    bool seen = std::any_of(addins_.begin(), addins_.end(), [&](const Addin& a) { return a.name == name; });
+    bool seen = std::any_of(addins_.begin(), addins_.end(), [&name = name](const Addin& a) { return a.name == name; });
     if (seen) continue;
     Addin addin{name, progId, false, {}, {}};
     if (std::find(excluded.begin(), excluded.end(), name) != excluded.end()) {

@@ -121,7 +121,11 @@ class Comparer {
     e.append_attribute("name") = Escaped(ShownName(m ? m->name : b->name)).c_str();
     pugi::xml_attribute status = e.append_attribute("status");
     bool own = false;
-    if (withDetails) own = EmitProperties(e, m, b) | EmitTags(e, m, b);
+    if (withDetails) {
+      const bool properties = EmitProperties(e, m, b);
+      const bool tags = EmitTags(e, m, b);
+      own = properties || tags;
+    }
     bool childChanged = false;
     for (auto& [cm, cb] : Children(m, b))
       if (Emit(e, cm, cb, true) != "Identical") childChanged = true;

@@ -133,7 +133,7 @@ void CUserAttributes::Rename(const std::map<int32_t, std::string>& oldNames) {
   if (!manager_ || oldNames.empty()) return;
   tessaly::_TLManager& m = *manager_;
   for (const auto& [number, oldName] : oldNames) {
-    if (!Manager([&] { return m.RenameExtendedAttribute(std::to_string(number), oldName); })) {
+    if (!Manager([&m, &number = number, &oldName = oldName] { return m.RenameExtendedAttribute(std::to_string(number), oldName); })) {
       ShowMessageBox(ResourceString(502));
       return;
     }

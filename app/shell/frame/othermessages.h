@@ -8,7 +8,7 @@
 
 namespace dorvane {
 
-class CMainFrame::PipeWindow : public PipeReceiverWindow {
+class CMainFrame::PipeWindow final : public PipeReceiverWindow {
  public:
   PipeWindow(CMainFrame& frame, GuiThreadCalls& calls) : frame_(frame), calls_(calls) {}
   std::optional<std::string> ProjectGUID() override;

@@ -170,7 +170,7 @@ TEST_F(JournalCheck, OnlyAHeldQtlFileIsRefused) {
     std::string file = ProjectString::FilePath(project);
     Writer writer(file, "hold", "20000");
     ASSERT_TRUE(writer.WaitFor("writing")) << writer.Output();
-    EXPECT_EQ(ErrorNumberOf([&] { CheckJournalFile(project); }), raised) << project;
+    EXPECT_EQ(ErrorNumberOf([&project = project] { CheckJournalFile(project); }), raised) << project;
   }
 }
 

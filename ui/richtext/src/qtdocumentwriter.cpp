@@ -40,7 +40,7 @@ QColor ColorAt(const rtf::Document& doc, int index, bool* found) {
 
 class QtWriter {
  public:
-  QtWriter(const rtf::Document& doc, QTextDocument& out) : doc_(doc), out_(out), cursor_(&out) {}
+  QtWriter(const rtf::Document& doc, QTextDocument& out) : doc_(doc), cursor_(&out) {}
 
   void Write() {
     // One edit for the whole document: the layout runs once, not after every paragraph.
@@ -224,7 +224,6 @@ class QtWriter {
   }
 
   const rtf::Document& doc_;
-  QTextDocument& out_;
   QTextCursor cursor_;
   bool reuseBlock_ = true;  // the cursor's block is one Qt made, not yet a paragraph
   std::map<std::pair<int, int>, QTextList*> lists_;

@@ -46,7 +46,7 @@ endif()
 # Without tracking where each variable lives at each instruction an optimised unit compiles in
 # 10-20% less time; the debugger then shows some locals of optimised code as optimised out.
 option(VALDO_VAR_TRACKING "Track variables' locations in the debug information of optimised code" OFF)
-if(NOT VALDO_VAR_TRACKING)
+if(NOT VALDO_VAR_TRACKING AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options(-fno-var-tracking-assignments)
 endif()
 # Debug information stays in .dwo files beside the objects (the debugger finds them there):
@@ -68,14 +68,25 @@ foreach(h hresult guid unknown idispatch variant error dispatch factory)
 endforeach()
 set(_valdo_pch_plain ${_valdo_pch_std} ${_valdo_pch_com})
 set(_valdo_pch_test ${_valdo_pch_plain} <gtest/gtest.h> <gmock/gmock.h>)
-# The Qt kinds hold what plain and test hold, and no Qt header: GCC maps a precompiled header
-# privately and writes into most of its pages, and on a virtual machine where a copy-on-write
-# fault is dear, mapping one that held the Qt headers our files use (250-390 MB) cost a Qt
-# library's batch 3-7 s more than parsing those headers, and saved a widget test's batch at
-# most half a second. They are kinds of their own for the flags their hosts share with Qt's
-# users (-fPIC, Qt's definitions), which a precompiled header must match.
+# The Qt kinds add the Qt Widgets headers our files include most, where the compiler is Clang:
+# it reads a precompiled header lazily, and a Qt batch then compiles in a fifth less time.
+# GCC maps the whole header privately and writes into most of its pages; on a virtual machine
+# where a copy-on-write fault is dear, one that held these headers (250-390 MB) cost a Qt
+# library's batch 3-7 s more than parsing them, so with GCC the Qt kinds hold what plain and
+# test hold. They are kinds of their own for the flags their hosts share with Qt's users
+# (-fPIC, Qt's definitions), which a precompiled header must match.
 set(_valdo_pch_qt ${_valdo_pch_plain})
 set(_valdo_pch_qttest ${_valdo_pch_test})
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(_valdo_pch_widgets <QApplication> <QPushButton> <QLabel> <QLineEdit> <QVBoxLayout>
+    <QHBoxLayout> <QGridLayout> <QCheckBox> <QComboBox> <QString> <QDialog> <QTreeWidget>
+    <QTimer> <QMenu> <QHeaderView> <QWidget> <QPainter> <QKeyEvent> <QMouseEvent> <QAction>
+    <QLocale> <QColor> <QImage> <QGroupBox> <QFont> <QDateTime> <QStyledItemDelegate> <QStyle>
+    <QRadioButton> <QPlainTextEdit> <QPointer> <QListWidget> <QToolBar> <QTabBar> <QIcon>
+    <QFileDialog> <QDialogButtonBox>)
+  list(APPEND _valdo_pch_qt ${_valdo_pch_widgets})
+  list(APPEND _valdo_pch_qttest ${_valdo_pch_widgets})
+endif()
 
 # The target holding the precompiled header of a kind, created on first use. Programs are
 # compiled as position-independent executables and libraries as position-independent code; a
@@ -101,7 +112,8 @@ function(_valdo_pch_host out kind type)
     if(kind MATCHES "^qt")
       target_link_libraries(${host} PRIVATE Qt6::Widgets)
     endif()
-    # The header must be compiled as its users are (GCC refuses it when __OPTIMIZE__ differs).
+    # The header must be compiled as its users are (GCC and Clang refuse it when __OPTIMIZE__
+    # differs).
     if(kind MATCHES "test$")
       target_compile_options(${host} PRIVATE ${VALDO_TEST_OPTIMIZATION} ${VALDO_TEST_DEBUG_INFO})
     endif()
@@ -139,7 +151,9 @@ function(valdo_target_defaults target)
       UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${VALDO_UNITY_BATCH_SIZE})
     # A type of an anonymous namespace used by a test fixture looks to GCC as if it came from a
     # header once the file is included into a batch; the warning is meant for real headers.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
 endfunction()
 

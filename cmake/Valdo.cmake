@@ -28,6 +28,9 @@
 # them rather than leaving the target out. Where that cannot be, NO_UNITY keeps the target's
 # files apart, and SKIP_UNITY_BUILD_INCLUSION (a source property) keeps one file apart.
 # -DVALDO_PCH=OFF or -DVALDO_UNITY=OFF build without them, e.g. to find a missing #include.
+# A source whose header declares a Q_OBJECT class ends with #include "moc_<header>.cpp": the
+# meta-object code then compiles in the source's batch, where its headers are already parsed,
+# instead of in a unit of its own per target (AUTOMOC compiles what no source includes there).
 
 option(VALDO_PCH "Precompiled headers, one per kind of target" ON)
 option(VALDO_UNITY "Unity builds of our targets" ON)

@@ -747,3 +747,5 @@ void CBaseline::closeEvent(QCloseEvent* event) {
 }
 
 }  // namespace dorvane
+
+#include "moc_baselinedialog.cpp"

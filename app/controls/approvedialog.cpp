@@ -133,3 +133,5 @@ void CApproveDialog::SaveWindowSize() {
 }
 
 }  // namespace dorvane
+
+#include "moc_approvedialog.cpp"

@@ -56,3 +56,5 @@ void CColorButton::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace dorvane
+
+#include "moc_colorbutton.cpp"

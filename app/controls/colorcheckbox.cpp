@@ -106,3 +106,5 @@ void CColorCheckBox::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace dorvane
+
+#include "moc_colorcheckbox.cpp"

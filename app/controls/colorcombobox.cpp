@@ -139,3 +139,5 @@ void CColorComboBox::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace dorvane
+
+#include "moc_colorcombobox.cpp"

@@ -53,3 +53,5 @@ void CColorDateTimeCtrl::paintEvent(QPaintEvent* event) {
 }
 
 }  // namespace dorvane
+
+#include "moc_colordatetimectrl.cpp"

@@ -160,3 +160,5 @@ void CColorListCtrl::focusOutEvent(QFocusEvent* event) {
 }
 
 }  // namespace dorvane
+
+#include "moc_colorlistctrl.cpp"

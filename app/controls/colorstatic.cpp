@@ -16,3 +16,5 @@ void CColorStatic::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace dorvane
+
+#include "moc_colorstatic.cpp"

@@ -84,3 +84,5 @@ void CComment::OnOK() {
 }
 
 }  // namespace dorvane
+
+#include "moc_commentdialog.cpp"

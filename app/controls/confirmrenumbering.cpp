@@ -55,3 +55,5 @@ int CConfirmRenumbering::DoModal() {
 }
 
 }  // namespace dorvane
+
+#include "moc_confirmrenumbering.cpp"

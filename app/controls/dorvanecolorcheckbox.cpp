@@ -22,3 +22,5 @@ void CDorvaneColorCheckBox::nextCheckState() {
 }
 
 }  // namespace dorvane
+
+#include "moc_dorvanecolorcheckbox.cpp"

@@ -22,3 +22,5 @@ void CDorvaneColorComboBox::SelectOrSetText(const QString& text) {
 }
 
 }  // namespace dorvane
+
+#include "moc_dorvanecolorcombobox.cpp"

@@ -18,3 +18,5 @@ int CDorvaneComboBox::SelectOrSetText(const QString& text) {
 }
 
 }  // namespace dorvane
+
+#include "moc_dorvanecombobox.cpp"

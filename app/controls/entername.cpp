@@ -73,3 +73,5 @@ void CEnterName::OnOK() {
 }
 
 }  // namespace dorvane
+
+#include "moc_entername.cpp"

@@ -51,3 +51,5 @@ std::optional<std::string> AskPasswordWithDialog() {
 }
 
 }  // namespace dorvane
+
+#include "moc_enterpassword.cpp"

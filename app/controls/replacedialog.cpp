@@ -114,3 +114,5 @@ void CReplaceDialog::OnOK() {
 }
 
 }  // namespace dorvane
+
+#include "moc_replacedialog.cpp"

@@ -180,3 +180,5 @@ void InstallDataDialogs(CDorvaneData& data) {
 }
 
 }  // namespace dorvane
+
+#include "moc_selectpackage.cpp"

@@ -45,3 +45,5 @@ void CSmallIconComboBox::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace dorvane
+
+#include "moc_smalliconcombobox.cpp"

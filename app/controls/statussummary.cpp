@@ -147,3 +147,5 @@ int CShowProjectStatusCount::DoModal() {
 }
 
 }  // namespace dorvane
+
+#include "moc_statussummary.cpp"

@@ -29,3 +29,5 @@ void CToolBarDropDownButton::Rebuild() {
 }
 
 }  // namespace dorvane
+
+#include "moc_toolbardropdownbutton.cpp"

@@ -376,3 +376,5 @@ void CViewImage::OnImageSave() {
 }
 
 }  // namespace dorvane
+
+#include "moc_viewimage.cpp"

@@ -112,3 +112,5 @@ bool CXCheckListBox::PaintsHighlight(int index) const {
 }
 
 }  // namespace dorvane
+
+#include "moc_xchecklistbox.cpp"

@@ -210,3 +210,5 @@ void CXMultiLineEdit::changeEvent(QEvent* event) {
 }
 
 }  // namespace dorvane
+
+#include "moc_xedit.cpp"

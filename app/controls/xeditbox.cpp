@@ -34,3 +34,5 @@ void CXEditBox::SetModifiedBkColor(COLORREF color) { edit_->SetModifiedBkColor(c
 void CXEditBox::SetFont(const QFont* font) { edit_->setFont(font ? *font : QApplication::font()); }
 
 }  // namespace dorvane
+
+#include "moc_xeditbox.cpp"

@@ -383,3 +383,5 @@ bool CXRichEditCtrl::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace dorvane
+
+#include "moc_xrichedit.cpp"

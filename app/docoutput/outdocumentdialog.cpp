@@ -244,3 +244,5 @@ void COutDocumentDialog::AddProgress(const std::string& text) {
 }
 
 }  // namespace dorvane
+
+#include "moc_outdocumentdialog.cpp"

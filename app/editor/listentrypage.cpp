@@ -257,3 +257,5 @@ void CListEntryPage::keyPressEvent(QKeyEvent* event) {
 }
 
 }  // namespace dorvane
+
+#include "moc_listentrypage.cpp"

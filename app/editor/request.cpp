@@ -148,3 +148,5 @@ void CRequest::keyPressEvent(QKeyEvent* event) {
 }
 
 }  // namespace dorvane
+
+#include "moc_request.cpp"

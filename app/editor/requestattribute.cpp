@@ -435,3 +435,5 @@ void CRequestAttribute::CopyTextToClipboard(const QString& text) {
 }
 
 }  // namespace dorvane
+
+#include "moc_requestattribute.cpp"

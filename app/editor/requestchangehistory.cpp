@@ -218,3 +218,5 @@ void CRequestChangeHistory::OnButtonRollback() {
 }
 
 }  // namespace dorvane
+
+#include "moc_requestchangehistory.cpp"

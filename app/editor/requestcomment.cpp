@@ -346,3 +346,5 @@ void CRequestComment::OnUpdateSheet(int /*kind*/, CDorvaneHint* hint) {
 }
 
 }  // namespace dorvane
+
+#include "moc_requestcomment.cpp"

@@ -194,3 +194,5 @@ bool CRequestContent::OnApply(bool silent) {
 }
 
 }  // namespace dorvane
+
+#include "moc_requestcontent.cpp"

@@ -211,3 +211,5 @@ bool CRequestContentML::OnApply(bool silent) {
 }
 
 }  // namespace dorvane
+
+#include "moc_requestcontentml.cpp"

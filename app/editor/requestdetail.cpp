@@ -224,3 +224,5 @@ bool CRequestDetail::OnApply(bool /*silent*/) {
 }
 
 }  // namespace dorvane
+
+#include "moc_requestdetail.cpp"

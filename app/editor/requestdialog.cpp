@@ -263,3 +263,5 @@ void CRequestDialog::SaveWindowSize() {
 }
 
 }  // namespace dorvane
+
+#include "moc_requestdialog.cpp"

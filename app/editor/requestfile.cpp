@@ -198,3 +198,5 @@ void CRequestFile::OnButtonOpen() {
 }
 
 }  // namespace dorvane
+
+#include "moc_requestfile.cpp"

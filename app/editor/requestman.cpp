@@ -255,3 +255,5 @@ void CRequestMan::OnButtonDelete() {
 }
 
 }  // namespace dorvane
+
+#include "moc_requestman.cpp"

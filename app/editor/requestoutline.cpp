@@ -359,3 +359,5 @@ void CRequestOutline::OnLockClicked() {
 }
 
 }  // namespace dorvane
+
+#include "moc_requestoutline.cpp"

@@ -345,3 +345,5 @@ void CRequestReference::keyPressEvent(QKeyEvent* event) {
 }
 
 }  // namespace dorvane
+
+#include "moc_requestreference.cpp"

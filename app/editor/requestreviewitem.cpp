@@ -257,3 +257,5 @@ void CRequestReviewitem::keyPressEvent(QKeyEvent* event) {
 }
 
 }  // namespace dorvane
+
+#include "moc_requestreviewitem.cpp"

@@ -197,3 +197,5 @@ void CRequestSheet::SetDetail(CXRichEditCtrl& pane, tessaly::_Requirement& requi
 }
 
 }  // namespace dorvane
+
+#include "moc_requestsheet.cpp"

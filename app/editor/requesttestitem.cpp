@@ -275,3 +275,5 @@ void CRequestTestitem::OnButtonDelete() {
 }
 
 }  // namespace dorvane
+
+#include "moc_requesttestitem.cpp"

@@ -114,3 +114,5 @@ void CRequirementDialog::ReloadLookups() { editor_->ReloadLookups(); }
 void CRequirementDialog::UpdateSheet(int kind, CDorvaneHint* hint) { editor_->SendToAllPages(kind, hint); }
 
 }  // namespace dorvane
+
+#include "moc_requirementdialog.cpp"

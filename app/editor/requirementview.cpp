@@ -53,3 +53,5 @@ void CRequirementView::OnUpdateSheet(int kind, CDorvaneHint* hint) {
 }
 
 }  // namespace dorvane
+
+#include "moc_requirementview.cpp"

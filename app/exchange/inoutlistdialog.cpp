@@ -506,3 +506,5 @@ void CInoutListDialog::OnRun() {
 }
 
 }  // namespace dorvane
+
+#include "moc_inoutlistdialog.cpp"

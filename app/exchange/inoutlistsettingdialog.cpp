@@ -39,7 +39,7 @@ constexpr const char* kBrowseFilter = "CSV File (*.csv)|*.csv|XLSX File (*.xlsx)
 }  // namespace
 
 CInoutListSettingDialog::CInoutListSettingDialog(CDorvaneData& data, DorvaneSession& session, QWidget* parent)
-    : QDialog(parent), m_data(data), m_session(session) {
+    : QDialog(parent), m_data(data) {
   setObjectName(QStringLiteral("277"));
   setWindowTitle(QStringLiteral("CSV/Excel Import/Export File Specification"));
 
@@ -395,3 +395,5 @@ void CInoutListSettingDialog::OnBrowse() {
 }
 
 }  // namespace dorvane
+
+#include "moc_inoutlistsettingdialog.cpp"

@@ -78,7 +78,6 @@ class CInoutListSettingDialog : public QDialog {
   void OnBrowse();
 
   CDorvaneData& m_data;
-  DorvaneSession& m_session;
   valdo::com::ComPtr<tessaly::_TemplateItemList> m_pList;
   bool m_bModified = false;
   std::string m_strLoadedName;

@@ -44,3 +44,5 @@ void CTermFrm::closeEvent(QCloseEvent* event) {
 }
 
 }  // namespace dorvane
+
+#include "moc_termfrm.cpp"

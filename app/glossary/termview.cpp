@@ -315,3 +315,5 @@ bool CTermView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace dorvane
+
+#include "moc_termview.cpp"

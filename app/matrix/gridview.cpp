@@ -729,3 +729,5 @@ void CGridView::closeEvent(QCloseEvent* event) {
 }
 
 }  // namespace dorvane
+
+#include "moc_gridview.cpp"

@@ -306,3 +306,5 @@ void CRequirementAttributes::Finish() {
 }
 
 }  // namespace dorvane
+
+#include "moc_requirementattributes.cpp"

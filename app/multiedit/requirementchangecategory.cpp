@@ -70,3 +70,5 @@ void CRequirementChangeCategory::OnOK() {
 }
 
 }  // namespace dorvane
+
+#include "moc_requirementchangecategory.cpp"

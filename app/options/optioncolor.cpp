@@ -168,3 +168,5 @@ bool COptionColor::OnApply() {
 }
 
 }  // namespace dorvane
+
+#include "moc_optioncolor.cpp"

@@ -229,3 +229,5 @@ QPushButton* COptionDialog::CancelButton() const { return buttons_->button(QDial
 QPushButton* COptionDialog::ApplyButton() const { return buttons_->button(QDialogButtonBox::Apply); }
 
 }  // namespace dorvane
+
+#include "moc_optiondialog.cpp"

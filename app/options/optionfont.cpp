@@ -134,3 +134,5 @@ bool COptionFont::OnApply() {
 }
 
 }  // namespace dorvane
+
+#include "moc_optionfont.cpp"

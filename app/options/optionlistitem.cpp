@@ -392,3 +392,5 @@ bool COptionListitem::OnApply() {
 bool COptionListitem::OnQueryCancel() { return QuerySiblings(sibling::kMayCancel) == 0; }
 
 }  // namespace dorvane
+
+#include "moc_optionlistitem.cpp"

@@ -262,3 +262,5 @@ void COptionOperation1::ApplyReadOnly() {
 bool COptionOperation1::OnQueryCancel() { return QuerySiblings(sibling::kMayCancel) == 0; }
 
 }  // namespace dorvane
+
+#include "moc_optionoperation1.cpp"

@@ -157,3 +157,5 @@ bool COptionOperation2::OnApply() {
 bool COptionOperation2::OnQueryCancel() { return QuerySiblings(sibling::kMayCancel) == 0; }
 
 }  // namespace dorvane
+
+#include "moc_optionoperation2.cpp"

@@ -109,3 +109,5 @@ bool COptionPackage::OnApply() {
 bool COptionPackage::OnQueryCancel() { return QuerySiblings(sibling::kMayCancel) == 0; }
 
 }  // namespace dorvane
+
+#include "moc_optionpackage.cpp"

@@ -32,3 +32,5 @@ intptr_t OptionPage::QuerySiblings(int code, const std::string& name) {
 }
 
 }  // namespace dorvane
+
+#include "moc_optionpage.cpp"

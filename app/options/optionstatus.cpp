@@ -412,3 +412,5 @@ void COptionStatus::RenumberRequirements(int scheme, bool fromCurrentValue) {
 }
 
 }  // namespace dorvane
+
+#include "moc_optionstatus.cpp"

@@ -101,3 +101,5 @@ void COptionType::ApplyOwnReadOnly() {
 }
 
 }  // namespace dorvane
+
+#include "moc_optiontype.cpp"

@@ -143,3 +143,5 @@ void COptionTypeCategory::ApplyOwnReadOnly() {
 }
 
 }  // namespace dorvane
+
+#include "moc_optiontypecategory.cpp"

@@ -74,3 +74,5 @@ intptr_t COptionTypeStatus::OnQuerySiblings(int code, const std::string& name) {
 void COptionTypeStatus::ApplyOwnReadOnly() { color_->setEnabled(false); }
 
 }  // namespace dorvane
+
+#include "moc_optiontypestatus.cpp"

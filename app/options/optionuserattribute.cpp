@@ -245,3 +245,5 @@ void COptionUserAttribute::ApplyReadOnly() {
 }
 
 }  // namespace dorvane
+
+#include "moc_optionuserattribute.cpp"

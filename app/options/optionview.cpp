@@ -123,3 +123,5 @@ bool COptionView::OnApply() {
 }
 
 }  // namespace dorvane
+
+#include "moc_optionview.cpp"

@@ -263,3 +263,5 @@ bool COptionView1::OnApply() {
 }
 
 }  // namespace dorvane
+
+#include "moc_optionview1.cpp"

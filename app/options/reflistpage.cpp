@@ -299,3 +299,5 @@ void RefListPage::ApplyReadOnly() {
 }
 
 }  // namespace dorvane
+
+#include "moc_reflistpage.cpp"

@@ -241,3 +241,5 @@ bool CSearchListFilterDialog::MatchRecord(const valdo::ui::ReportRecord* record,
 }
 
 }  // namespace dorvane
+
+#include "moc_listfilterdialog.cpp"

@@ -162,3 +162,5 @@ void CSearchDialog::reject() {
 }
 
 }  // namespace dorvane
+
+#include "moc_searchdialog.cpp"

@@ -320,3 +320,5 @@ std::string CSearchReqDialog::BuildConditionText() const {
 }
 
 }  // namespace dorvane
+
+#include "moc_searchreqdialog.cpp"

@@ -475,3 +475,5 @@ std::string CTreeCategories::GroupListCategory(const QModelIndex& group) const {
 }
 
 }  // namespace dorvane
+
+#include "moc_attributetree.cpp"

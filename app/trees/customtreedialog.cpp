@@ -185,3 +185,5 @@ void CCustomTreeDialog::accept() {
 }
 
 }  // namespace dorvane
+
+#include "moc_customtreedialog.cpp"

@@ -383,3 +383,5 @@ MemberEdit MemberTreeModel::Drop(const QModelIndex& dragged, const QModelIndex& 
 }
 
 }  // namespace dorvane
+
+#include "moc_membertreemodel.cpp"

@@ -401,3 +401,5 @@ void RegisterMemberTree(ProgramRegistry& registry) {
 }
 
 }  // namespace dorvane
+
+#include "moc_memberview.cpp"

@@ -277,3 +277,5 @@ PackageForm CPackageRootDialog::Form() const {
 }
 
 }  // namespace dorvane
+
+#include "moc_packagedialog.cpp"

@@ -140,3 +140,5 @@ void ApplyUserLock(CDorvaneData& data, int32_t element, const UserLockSteps& ste
 }
 
 }  // namespace dorvane
+
+#include "moc_projecttreecommands.cpp"

@@ -396,3 +396,5 @@ QVariant ProjectTreeModel::data(const QModelIndex& index, int role) const {
 }
 
 }  // namespace dorvane
+
+#include "moc_projecttreemodel.cpp"

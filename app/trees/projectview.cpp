@@ -248,3 +248,5 @@ void RegisterProjectTree(ProgramRegistry& registry) {
 }
 
 }  // namespace dorvane
+
+#include "moc_projectview.cpp"

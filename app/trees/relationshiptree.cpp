@@ -270,3 +270,5 @@ void CTreeRelationship::OnUpdateSheet(int kind, CDorvaneHint* hint) {
 }
 
 }  // namespace dorvane
+
+#include "moc_relationshiptree.cpp"

@@ -345,3 +345,5 @@ bool CTreeDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace dorvane
+
+#include "moc_treedialog.cpp"

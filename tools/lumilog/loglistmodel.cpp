@@ -44,3 +44,5 @@ QVariant LogListModel::headerData(int section, Qt::Orientation orientation, int 
 }
 
 }  // namespace lumilog
+
+#include "moc_loglistmodel.cpp"

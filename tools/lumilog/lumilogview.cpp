@@ -42,3 +42,5 @@ void CLumilogView::OnUpdate(const CLogData* hint) {
 }
 
 }  // namespace lumilog
+
+#include "moc_lumilogview.cpp"

@@ -166,3 +166,5 @@ void CMainFrame::BuildMenus() {
 }
 
 }  // namespace lumilog
+
+#include "moc_mainframe.cpp"

@@ -115,3 +115,5 @@ void CLoginDialog::accept() {
 }
 
 }  // namespace dorvane
+
+#include "moc_changelogin.cpp"

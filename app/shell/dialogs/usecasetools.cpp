@@ -237,3 +237,5 @@ class FrameServices : public UseCaseServices {
 std::unique_ptr<UseCaseServices> FrameUseCaseServices(CMainFrame& frame) { return std::make_unique<FrameServices>(frame); }
 
 }  // namespace dorvane
+
+#include "moc_usecasetools.cpp"

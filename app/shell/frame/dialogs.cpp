@@ -183,3 +183,5 @@ std::vector<std::string> ToolRecentConnections() {
 }
 
 }  // namespace dorvane
+
+#include "moc_dialogs.cpp"

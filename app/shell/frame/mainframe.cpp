@@ -706,3 +706,5 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 }
 
 }  // namespace dorvane
+
+#include "moc_mainframe.cpp"

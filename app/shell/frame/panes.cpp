@@ -179,3 +179,5 @@ void CDorvaneView::PreviewCurrentList() const {
 }
 
 }  // namespace dorvane
+
+#include "moc_panes.cpp"

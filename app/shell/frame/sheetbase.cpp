@@ -110,3 +110,5 @@ void CSheetBase::OnUpdateSheet(int kind, CDorvaneHint* hint) {
 }
 
 }  // namespace dorvane
+
+#include "moc_sheetbase.cpp"

@@ -166,3 +166,5 @@ void TabPane::contextMenuEvent(QContextMenuEvent* e) {
 }
 
 }  // namespace dorvane
+
+#include "moc_tabpane.cpp"

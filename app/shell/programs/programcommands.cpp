@@ -383,3 +383,5 @@ void RegisterPrograms(ProgramRegistry& registry) {
 }
 
 }  // namespace dorvane
+
+#include "moc_programcommands.cpp"

@@ -283,3 +283,5 @@ bool PickingTreeModel::canFetchMore(const QModelIndex& parent) const {
 void PickingTreeModel::fetchMore(const QModelIndex& parent) { Load(NodeOf(parent), true); }
 
 }  // namespace dorvane
+
+#include "moc_pickingtreemodel.cpp"

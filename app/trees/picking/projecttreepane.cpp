@@ -239,3 +239,5 @@ void CProjectTreePane::OnCollapseAll() {
 }
 
 }  // namespace dorvane
+
+#include "moc_projecttreepane.cpp"

@@ -176,3 +176,5 @@ void CImagePane::OnImageSave() {
 }
 
 }  // namespace dorvane
+
+#include "moc_imagepane.cpp"

@@ -566,3 +566,5 @@ bool GridControl::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace valdo::ui
+
+#include "ui/grid/moc_gridcontrol.cpp"

@@ -210,3 +210,5 @@ OptionTreeItem* OptionTree::ItemOf(const QModelIndex& index) const {
 }
 
 }  // namespace valdo::ui
+
+#include "ui/optiontree/moc_optiontree.cpp"

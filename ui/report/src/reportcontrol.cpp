@@ -664,3 +664,5 @@ ReportItemMetrics ReportControl::itemMetrics(const ReportItemArgs& args) const {
 }
 
 }  // namespace valdo::ui
+
+#include "ui/report/moc_reportcontrol.cpp"

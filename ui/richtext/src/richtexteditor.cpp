@@ -289,3 +289,5 @@ void RichTextEditor::focusOutEvent(QFocusEvent* event) {
 }
 
 }  // namespace valdo::ui
+
+#include "ui/richtext/moc_richtexteditor.cpp"

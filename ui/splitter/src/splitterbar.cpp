@@ -82,3 +82,5 @@ void SplitterBar::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 }  // namespace valdo::ui
+
+#include "ui/splitter/moc_splitterbar.cpp"

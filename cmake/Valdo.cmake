@@ -245,6 +245,16 @@ endif()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include}")
 endfunction()
 
+# valdo_opens_projects(<target> [<more targets>...])
+# A program that opens projects at run time loads the data-access module, the repository server
+# and, where it is built, the connector beside them: they are built before it runs.
+function(valdo_opens_projects target)
+  add_dependencies(${target} Tessaly TLRepository ${ARGN})
+  if(TARGET Quillet)
+    add_dependencies(${target} Quillet)
+  endif()
+endfunction()
+
 # The file naming the folder of the test run's shared database server (tests/support).
 set(VALDO_TEST_PGSERVER_FILE "${PROJECT_BINARY_DIR}/pgserver.dir")
 

@@ -62,6 +62,7 @@ std::string Fixture(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  valdo::testsupport::InitSandbox();
   QApplication app(argc, argv);
   const int exportRows = argc > 1 ? std::atoi(argv[1]) : 100000;
   const int importRecords = argc > 2 ? std::atoi(argv[2]) : 1000;
@@ -110,7 +111,6 @@ int main(int argc, char** argv) {
         return Ms(start);
       });
   valdo::testsupport::PrintFigure(exportFigure);
-  std::printf("export: ratio %.2f (aim <= 3)\n", exportFigure.ours / exportFigure.reference);
 
   // --- Import: records through the import against the same requirements made directly.
   auto openPackage = [&](const std::string& path) -> valdo::com::ComPtr<tessaly::_Package> {
@@ -165,6 +165,5 @@ int main(int argc, char** argv) {
         return ms;
       });
   valdo::testsupport::PrintFigure(importFigure);
-  std::printf("import: ratio %.2f (aim <= 1.5)\n", importFigure.ours / importFigure.reference);
   return 0;
 }

@@ -1,7 +1,7 @@
 // The matrix at 2,000 x 2,000 requirements: building the requirement kind against a raw SELECT
 // of the connectors plus filling a plain array; scrolling the matrix view against a plain
 // QTableView over a constant model; sorting rows by a column's marks against std::stable_sort;
-// the memory of the marks. Prints figures and ratios.
+// the memory of the marks. Prints its figures for scripts/bench.
 #include <sqlite3.h>
 
 #include <QAbstractTableModel>
@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <cstdio>
 #include <random>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "platform/com/factory.h"
 #include "tessaly/elementlist.h"
 #include "tessaly/package.h"
+#include "testsupport/figures.h"
 #include "testsupport/sandbox.h"
 #include "ui/grid/gridcontrol.h"
 
@@ -61,6 +63,7 @@ double ScrollScreens(QAbstractItemView& view, int screens) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  valdo::testsupport::InitSandbox();
   QApplication app(argc, argv);
   const int n = argc > 1 ? std::atoi(argv[1]) : 2000;
   const int relations = n * 3;
@@ -68,9 +71,9 @@ int main(int argc, char** argv) {
   auto fixture = valdo::modeltool::storage::BuildFixture(
       path, {.packages = 1, .requirements = n, .tagsPerRequirement = 2, .relations = relations, .historyPerRequirement = 0});
 
-  // Baseline: the raw SELECT of the connectors among the requirements, into a plain array.
-  auto start = Clock::now();
-  {
+  // Reference: the raw SELECT of the connectors among the requirements, into a plain array.
+  auto rawSelect = [&] {
+    const auto start = Clock::now();
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
     sqlite3_stmt* st = nullptr;
@@ -87,8 +90,8 @@ int main(int argc, char** argv) {
     }
     sqlite3_finalize(st);
     sqlite3_close(db);
-  }
-  const double rawMs = Ms(start);
+    return Ms(start);
+  };
 
   dorvane::DorvaneSession session;
   dorvane::CDorvaneData data(session);
@@ -97,20 +100,28 @@ int main(int argc, char** argv) {
     return 1;
   }
   dorvane::MatrixServices services{data, session, {}, {}, false};
-  dorvane::MemoryMatrixGrid grid;
-  start = Clock::now();
+  auto gridHolder = std::make_unique<dorvane::MemoryMatrixGrid>();
   dorvane::MatrixRows rows;
-  dorvane::AddMatrixRows(data.GetRootPackage()->GetChildList(), true, {}, false, rows);
-  grid.SetRows(rows);
-  const double rowsMs = Ms(start);
-  auto model = dorvane::CreateGridData(dorvane::kMatrixRequirement, services);
-  model->SetGrid(&grid);
-  model->BuildColumns("", 0, "", true, {}, false);
-  const double buildMs = Ms(start);
-  std::printf("build %d x %d: %.0f ms; raw select + plain array %.0f ms; ratio %.2f (target <= 3)\n", n, n, buildMs,
-              rawMs, buildMs / rawMs);
-  std::printf("  of which the rows (made by the window) %.0f ms\n", rowsMs);
-  std::printf("marks memory: %.2f MB (target <= 5)\n", static_cast<double>(grid.MarkBytes()) / (1024.0 * 1024.0));
+  const std::string size = std::to_string(n) + " x " + std::to_string(n);
+  valdo::testsupport::Figure build{"matrix build " + size + " / raw select into a plain array", "ms", "3"};
+  valdo::testsupport::MeasureAlternating(build, 3, rawSelect, [&] {
+    const auto start = Clock::now();
+    rows.clear();
+    gridHolder = std::make_unique<dorvane::MemoryMatrixGrid>();
+    dorvane::AddMatrixRows(data.GetRootPackage()->GetChildList(), true, {}, false, rows);
+    gridHolder->SetRows(rows);
+    auto model = dorvane::CreateGridData(dorvane::kMatrixRequirement, services);
+    model->SetGrid(gridHolder.get());
+    model->BuildColumns("", 0, "", true, {}, false);
+    return Ms(start);
+  });
+  valdo::testsupport::PrintFigure(build);
+  const dorvane::MemoryMatrixGrid& grid = *gridHolder;
+  constexpr double kMB = 1024.0 * 1024.0;
+  valdo::testsupport::Figure memory{"matrix marks memory " + size + " / one byte a cell", "MB", "1.3"};
+  memory.ours = static_cast<double>(grid.MarkBytes()) / kMB;
+  memory.reference = static_cast<double>(n) * n / kMB;
+  valdo::testsupport::PrintFigure(memory);
 
   // Scrolling: the matrix window's grid against a plain table.
   auto* matrixGrid = dorvane::NewMatrixGridControl(nullptr);
@@ -130,8 +141,10 @@ int main(int argc, char** argv) {
   plainView.setModel(&constant);
   plainView.horizontalHeader()->setDefaultSectionSize(18);
   const double plainScroll = ScrollScreens(plainView, 40);
-  std::printf("scroll one screen: matrix %.2f ms, plain QTableView %.2f ms; ratio %.2f (target <= 2)\n", gridScroll,
-              plainScroll, gridScroll / plainScroll);
+  valdo::testsupport::Figure scroll{"matrix scroll of one screen / a plain QTableView", "ms", "2"};
+  scroll.ours = gridScroll;
+  scroll.reference = plainScroll;
+  valdo::testsupport::PrintFigure(scroll);
 
   // Sorting rows by one column's marks.
   int column = 1;
@@ -147,7 +160,7 @@ int main(int argc, char** argv) {
   double sortMs = 1e9, stdMs = 1e9;
   std::mt19937 random(1);
   for (int run = 0; run < 20; ++run) {
-    start = Clock::now();
+    auto start = Clock::now();
     dorvane::SortRowsByMarks(*matrixGrid, grid, column, run % 2 == 1);
     sortMs = std::min(sortMs, Ms(start));
     std::vector<int> ints(static_cast<size_t>(n));
@@ -156,8 +169,10 @@ int main(int argc, char** argv) {
     std::stable_sort(ints.begin(), ints.end());
     stdMs = std::min(stdMs, Ms(start));
   }
-  std::printf("sort rows by marks: %.3f ms, std::stable_sort of %d ints %.3f ms; ratio %.2f (target <= 2)\n", sortMs, n,
-              stdMs, sortMs / std::max(stdMs, 1e-6));
+  valdo::testsupport::Figure sort{"matrix sort of rows by marks / std::stable_sort of as many ints", "ms", "2"};
+  sort.ours = sortMs;
+  sort.reference = std::max(stdMs, 1e-6);
+  valdo::testsupport::PrintFigure(sort);
   delete matrixGrid;
   data.CloseProject();
   return 0;

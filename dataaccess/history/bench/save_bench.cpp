@@ -1,5 +1,6 @@
-// The time of the save of a requirement beside raw SQLite writes of the same rows (SQLite's
-// defaults, one transaction per save), in one run: one changed requirement with 25 tagged
+// The time of the save of a requirement beside raw SQLite writes of the same rows, one
+// transaction per save, at the durability an open project has (write-ahead journal, normal
+// sync); SQLite's defaults (rollback journal, full sync) give a second row for information. In one run: one changed requirement with 25 tagged
 // values (through the tool's objects and over the direct connection), and 1,000 new
 // requirements. Reference and ours alternate; the best of three counts. The same changed save
 // on a project on a PostgreSQL server (a private one, on a Unix socket) beside the file: over
@@ -131,13 +132,26 @@ double ChangedSave(bool direct, bool server = false) {
          kChangedSaves;
 }
 
+// How the raw references write: as an open project does, or with SQLite's defaults.
+enum class Durability { AsOpenProject, SqliteDefaults };
+
+void SetDurability(sqlite3* db, Durability durability) {
+  if (durability == Durability::AsOpenProject) {
+    Exec(db, "pragma journal_mode=WAL");
+    Exec(db, "pragma synchronous=NORMAL");
+  } else {
+    Exec(db, "pragma journal_mode=DELETE");
+    Exec(db, "pragma synchronous=FULL");
+  }
+}
+
 // The rows of that save written straight: the element, 25 tags, one history constraint.
-double RawChangedSave() {
+double RawChangedSave(Durability durability) {
   std::string path = (valdo::testsupport::NewFolder("save-bench") / "changed-raw.qtl").string();
   auto fixture = valdo::modeltool::storage::BuildFixture(path, {.packages = 1, .requirements = 1, .tagsPerRequirement = kTags});
   sqlite3* db = nullptr;
   sqlite3_open(path.c_str(), &db);
-  Exec(db, "pragma journal_mode=DELETE");  // SQLite's defaults: rollback journal, full sync
+  SetDurability(db, durability);
   const std::string id = std::to_string(fixture.requirementIds[0]);
   double ms = Millis([&] {
     for (int i = 0; i < kChangedSaves; ++i) {
@@ -169,12 +183,12 @@ double CreateMany(bool direct) {
 
 // The rows of 1,000 new requirements written straight, one transaction each: the element and
 // the 14 tagged values a save writes.
-double RawCreateMany() {
+double RawCreateMany(Durability durability) {
   std::string path = (valdo::testsupport::NewFolder("save-bench") / "many-raw.qtl").string();
   auto fixture = valdo::modeltool::storage::BuildFixture(path, {.packages = 1, .requirements = 1});
   sqlite3* db = nullptr;
   sqlite3_open(path.c_str(), &db);
-  Exec(db, "pragma journal_mode=DELETE");
+  SetDurability(db, durability);
   const std::string package = std::to_string(fixture.packageIds[0]);
   double ms = Millis([&] {
     for (int i = 0; i < kNewRequirements; ++i) {
@@ -200,17 +214,26 @@ int main() {
   Figure changed{"one changed requirement with 25 tags, UpdateWithRelation through the tool / raw SQLite", "ms",
                  "4"};
   Figure many{"1,000 new requirements, UpdateWithRelation through the tool / raw SQLite", "ms", "2"};
-  valdo::testsupport::MeasureAlternating(changed, 3, RawChangedSave, [] { return ChangedSave(false); });
-  valdo::testsupport::MeasureAlternating(many, 3, RawCreateMany, [] { return CreateMany(false); });
+  valdo::testsupport::MeasureAlternating(
+      changed, 3, [] { return RawChangedSave(Durability::AsOpenProject); }, [] { return ChangedSave(false); });
+  valdo::testsupport::MeasureAlternating(
+      many, 3, [] { return RawCreateMany(Durability::AsOpenProject); }, [] { return CreateMany(false); });
   Figure direct{"one changed requirement with 25 tags, over the direct connection / raw SQLite", "ms"};
   direct.ours = ChangedSave(true);
   direct.reference = changed.reference;
-  for (const Figure& f : {changed, many, direct}) valdo::testsupport::PrintFigure(f);
+  Figure changedDefaults{"one changed requirement, through the tool / raw SQLite at its defaults (information)", "ms"};
+  changedDefaults.ours = changed.ours;
+  changedDefaults.reference = RawChangedSave(Durability::SqliteDefaults);
+  Figure manyDefaults{"1,000 new requirements, through the tool / raw SQLite at its defaults (information)", "ms"};
+  manyDefaults.ours = many.ours;
+  manyDefaults.reference = RawCreateMany(Durability::SqliteDefaults);
+  for (const Figure& f : {changed, many, direct, changedDefaults, manyDefaults}) valdo::testsupport::PrintFigure(f);
 
   Figure server{"one changed requirement with 25 tags, server over the direct connection / file through the tool",
                 "ms", "2"};
   valdo::testsupport::MeasureAlternating(server, 3, [] { return ChangedSave(false); }, [] { return ChangedSave(true, true); });
-  Figure serverTool{"one changed requirement with 25 tags, server through the tool alone / file through the tool", "ms"};
+  Figure serverTool{"one changed requirement with 25 tags, server through the tool alone / file through the tool", "ms",
+                    "3"};
   serverTool.ours = ChangedSave(false, true);
   serverTool.reference = server.reference;
   for (const Figure& f : {server, serverTool}) valdo::testsupport::PrintFigure(f);

@@ -89,6 +89,10 @@ class FileLines : public listfile::LineSource {
 struct CListFileImport::Record {
   com::ComPtr<tessaly::_Requirement> requirement;
   bool isNew = false;
+  // An existing requirement is saved only when the record changes what is stored; a field that
+  // was written but reads back as before leaves the object to be re-read.
+  bool changed = false;
+  bool written = false;
   std::string idText, categoryText, lockText, parentText, packageText, sourceText, destinationText;
 };
 
@@ -250,8 +254,21 @@ void CListFileImport::ImportRecord(std::vector<std::string>& fields) {
     return;
   }
   // An update without a Category column keeps the category (and the IDs drawn by it).
-  if (record.isNew || hasCategoryColumn_) requirement.put_RequirementCategoryName(record.categoryText);
-  if ((record.isNew || key_ == kKeyGuid) && !record.idText.empty()) requirement.put_RequirementID(record.idText);
+  if ((record.isNew || hasCategoryColumn_) &&
+      (record.isNew || record.categoryText != requirement.get_RequirementCategoryName())) {
+    requirement.put_RequirementCategoryName(record.categoryText);
+    record.changed = true;
+  }
+  if ((record.isNew || key_ == kKeyGuid) && !record.idText.empty() &&
+      (record.isNew || record.idText != requirement.GetAttributeString(static_cast<int32_t>(kAttrId)))) {
+    requirement.put_RequirementID(record.idText);
+    record.changed = true;
+  }
+  if (!record.isNew && !record.changed) {
+    if (record.written) requirement.Refresh();
+    AfterSave(record);
+    return;
+  }
   if (!requirement.UpdateWithRelation(false)) {
     const std::string reason = requirement.GetLastError();
     report_(reason.rfind("MSG:", 0) == 0 ? ResolveMessageKey(reason) : ResourceString(kFailedToUpdate));
@@ -291,11 +308,18 @@ bool CListFileImport::WriteFields(Record& record, const std::vector<std::string>
     }
     if (item->GetKind() == kKindPlaceholder) continue;
     if (item->TestFlags(kFlagImportNewOnly) && !record.isNew) continue;
-    bool written;
+    bool written = true;
     if (id == kAttrDetailRtf) {
-      written = WriteDetailRtf(requirement, field);
-    } else {
+      if (record.isNew || DetailRtf(field) != DetailRtf(requirement.get_RTFDetail())) {
+        written = WriteDetailRtf(requirement, field);
+        record.changed = true;
+      }
+    } else if (record.isNew) {
       written = requirement.SetAttributeString(static_cast<int32_t>(id), field, true);
+    } else if (const std::string stored = requirement.GetAttributeString(static_cast<int32_t>(id)); field != stored) {
+      written = requirement.SetAttributeString(static_cast<int32_t>(id), field, true);
+      record.written = true;
+      if (requirement.GetAttributeString(static_cast<int32_t>(id)) != stored) record.changed = true;
     }
     if (!written) {
       Report(FormatText(ResourceString(kColumnFailed).c_str(), static_cast<int>(i + 1)));
@@ -306,11 +330,15 @@ bool CListFileImport::WriteFields(Record& record, const std::vector<std::string>
   return true;
 }
 
+// What the rich-text control would save of the text: RTF read and written again, or the plain
+// text as a document.
+std::string CListFileImport::DetailRtf(const std::string& text) {
+  return valdo::rtf::LooksLikeRtf(text) ? valdo::rtf::WriteRtf(valdo::rtf::ReadRtf(text))
+                                        : valdo::rtf::WriteRtf(valdo::rtf::PlainTextToDocument(text));
+}
+
 bool CListFileImport::WriteDetailRtf(tessaly::_Requirement& requirement, const std::string& field) {
-  // What the rich-text control would save of the field: RTF read and written again, or the
-  // plain text as a document.
-  const std::string rtf = valdo::rtf::LooksLikeRtf(field) ? valdo::rtf::WriteRtf(valdo::rtf::ReadRtf(field))
-                                                          : valdo::rtf::WriteRtf(valdo::rtf::PlainTextToDocument(field));
+  const std::string rtf = DetailRtf(field);
   // An exclusive new name in the program's own folder; the folder goes at exit.
   QTemporaryFile file(QDir(QString::fromStdString(ProcessTempFolder())).filePath("detailXXXXXX.rtf"));
   file.setAutoRemove(false);
@@ -327,25 +355,36 @@ bool CListFileImport::WriteDetailRtf(tessaly::_Requirement& requirement, const s
 void CListFileImport::AfterSave(Record& record) {
   tessaly::_Requirement& requirement = *record.requirement;
   mapper_->AddNewItemID(requirement.get_TLAID());
-  if (!record.packageText.empty()) {
-    const int32_t target = data_.GetPackageTLAIDByName(record.packageText);
-    if (target != 0 && !requirement.Move(target)) Report(kNotMovedToPackage);
-  }
+  // Each step below acts only when it changes something: a requirement already where the
+  // record puts it, with the relations and the lock it names, is not written again.
+  int32_t parentHandle = 0;
   if (!record.parentText.empty()) {
     com::ComPtr<com::IDispatch> parent = mapper_->GetElementByRequirementID(record.parentText);
     auto parentRequirement = parent ? parent.As<tessaly::_Requirement>() : com::ComPtr<tessaly::_Requirement>();
-    const int32_t handle = parentRequirement ? parentRequirement->get_TLAID() : 0;
-    if (handle == 0 || !requirement.Move(handle)) Report(kParentNotSet);
+    parentHandle = parentRequirement ? parentRequirement->get_TLAID() : 0;
+  }
+  const bool underParent = parentHandle != 0 && requirement.get_ParentTLAID() == parentHandle;
+  if (!record.packageText.empty()) {
+    const int32_t target = data_.GetPackageTLAIDByName(record.packageText);
+    if (target != 0 && !underParent && requirement.get_ParentTLAID() != target && !requirement.Move(target))
+      Report(kNotMovedToPackage);
+  }
+  if (!record.parentText.empty()) {
+    if (parentHandle == 0 || (requirement.get_ParentTLAID() != parentHandle && !requirement.Move(parentHandle)))
+      Report(kParentNotSet);
   }
   requirement.SetIDMapper(com::ComPtr<com::IDispatch>(mapper_.Get()));
-  if (!record.sourceText.empty() && !requirement.SetAttributeString(static_cast<int32_t>(kAttrSourceIds), record.sourceText, true))
-    Report(kRelationFailed);
-  if (!record.destinationText.empty() &&
-      !requirement.SetAttributeString(static_cast<int32_t>(kAttrDestinationIds), record.destinationText, true))
-    Report(kRelationFailed);
+  auto relate = [&](uint32_t id, const std::string& text) {
+    if (text.empty() || (!record.isNew && text == requirement.GetAttributeString(static_cast<int32_t>(id)))) return;
+    if (!requirement.SetAttributeString(static_cast<int32_t>(id), text, true)) Report(kRelationFailed);
+  };
+  relate(kAttrSourceIds, record.sourceText);
+  relate(kAttrDestinationIds, record.destinationText);
   if (!record.lockText.empty()) {
+    const std::string stored = requirement.GetAttributeString(static_cast<int32_t>(kAttrLock));
     requirement.SetAttributeString(static_cast<int32_t>(kAttrLock), record.lockText, true);
-    requirement.UpdateWithRelation(false);
+    if (record.isNew || requirement.GetAttributeString(static_cast<int32_t>(kAttrLock)) != stored)
+      requirement.UpdateWithRelation(false);
   }
 }
 

@@ -47,6 +47,7 @@ class CListFileImport {
   bool WriteFields(Record& record, const std::vector<std::string>& fields);
   void AfterSave(Record& record);
   bool WriteDetailRtf(tessaly::_Requirement& requirement, const std::string& field);
+  static std::string DetailRtf(const std::string& text);
   valdo::com::ComPtr<tessaly::_Requirement> Find(const std::string& keyField);
   void Report(uint32_t stringId);
   void Report(const std::string& text) { report_(text); }

@@ -297,6 +297,12 @@ void CListRequirementRecordItemText::onEditChanged(const valdo::ui::ReportItemAr
     const std::string prefix = r.GetParentPackageID();
     if (!prefix.empty() && text.rfind(prefix, 0) == 0) text.erase(0, prefix.size());
   }
+  // A commit of the stored text is no change: a save would stamp the requirement with a date and
+  // user and run the change hook for an edit nobody made.
+  if (text == r.GetAttributeString(attribute_.GetId())) {
+    ReleaseLock(false);
+    return;
+  }
   // A refused value is a failed write too: the cell must not show what was not stored.
   const bool ok = r.SetAttributeString(attribute_.GetId(), text, true) && r.UpdateWithRelation(false);
   if (!ok) {

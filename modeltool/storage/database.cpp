@@ -788,9 +788,11 @@ void Database::openFile(OpenMode mode) {
     throw StorageError(rc, "The project file \"" + path + "\" cannot be read: " + message);
   }
   if (mode == OpenMode::Project) {
-    // The journal switch writes the file's header: a damaged file must stay as it was found.
+    // The journal switch writes the file's header: a damaged file, or a database that holds no
+    // project (an empty file is one), must stay as it was found.
     try {
       CheckIntegrity(*this);
+      CheckSchema(*this);
     } catch (...) {
       sqlite3_close_v2(db_);
       db_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "modeltool/storage/database.h"
 #include "modeltool/storage/fixture.h"
@@ -24,7 +25,16 @@ TEST_P(OpenFailure, AnswersFalseWithAClearText) {
   std::string folder = testsupport::NewFolder("open").string();
   testsupport::WriteFile(folder + "/text.qtl", "plain text\n");
   { storage::Database db(folder + "/empty.qtl", storage::Database::OpenMode::Create); }
+  testsupport::WriteFile(folder + "/zero.qtl", "");
+  std::filesystem::create_directory(folder + "/folder.qtl");
   testsupport::WriteFile(folder + "/old.tlp", "jet");
+  auto snapshot = [&folder] {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+      files[entry.path().string()] = entry.is_directory() ? "<folder>" : testsupport::ReadFile(entry.path());
+    return files;
+  };
+  const auto before = snapshot();
   std::string s = c.projectString;
   if (size_t at = s.find("%d"); at != std::string::npos) s.replace(at, 2, folder);
   auto repo = CreateRepository();
@@ -32,13 +42,16 @@ TEST_P(OpenFailure, AnswersFalseWithAClearText) {
   EXPECT_NE(repo->GetLastError().find(c.expected), std::string::npos) << repo->GetLastError();
   EXPECT_EQ(repo->get_ConnectionString(), "");
   EXPECT_THROW(repo->SQLQuery("select 1"), com::Error);
-  EXPECT_EQ(testsupport::ReadFile(folder + "/text.qtl"), "plain text\n") << "nothing written";
+  repo.Reset();
+  EXPECT_TRUE(snapshot() == before) << "a refused open writes nothing, creates nothing";
 }
 
 const OpenCase kOpenCases[] = {
     {"missing_file", "%d/missing.qtl", "does not exist"},
     {"not_sqlite", "%d/text.qtl", "not an SQLite database"},
     {"sqlite_without_schema", "%d/empty.qtl", "not a project file"},
+    {"empty_file", "%d/zero.qtl", "is not a project file (the table t_package is missing)."},
+    {"folder", "%d/folder.qtl", "is a folder, not a project file"},
     {"jet_file", "%d/old.tlp", "Jet project files (.tlp, .tlpx) cannot be opened here"},
     {"jet_file_upper_case", "%d/OLD.TLPX", "cannot be opened here"},
     {"other_server_kind", "Repo --- DBType=1;Connect=Provider=SQLOLEDB;Data Source=srv;Database=d;",

@@ -3,6 +3,7 @@
 // sqlite3 shell.
 #include <gtest/gtest.h>
 
+#include "exchange/csvlistctrl.h"
 #include "exchangefixture.h"
 #include "platform/win/message_box.h"
 #include "resources/stringtable.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 namespace dorvane {
 namespace {
@@ -135,6 +137,63 @@ TEST_F(ListImport, AnEmptyGuidFailsItsColumnAndTheNewRequirementGoes) {
   EXPECT_EQ(Requirements(), before);
   EXPECT_EQ(std::count(progress_.lines.begin(), progress_.lines.end(), "2 column setting failed."), 2);
   EXPECT_EQ(Sql("select count(*) from t_object where Name in ('Without guid', 'Bad guid')"), "0");
+}
+
+// Every importable column of P1's list, exported and imported again by another user: nothing in
+// the file changes. A file with one field changed changes that requirement alone, by one revision.
+TEST_F(ListImport, AnExportedListImportedUnchangedWritesNothing) {
+  const std::vector<uint32_t> columns = {177, 178, 717, 217, 379, 184, 652, 218, 180, 220, 365, 221, 364, 371, 185,
+                                         289, 179, 223, 225, 224, 181, 526, 344, 418, 182, 272, 226, 334, 383};
+  session_.m_strLoginUserName = "mallory";
+  auto window = Window(ListDataKind::Requirement, "P1");
+  ListWindowRows rows(*window);
+  ASSERT_EQ(rows.RowCount(), 5);
+  const std::string path = NewPath("list.csv");
+  ASSERT_TRUE(Run(columns)->OutputFile(rows, path));
+  // Each requirement's revisions and stamps, one line per requirement.
+  const std::string stamps =
+      "select o.Name, o.ModifiedDate, (select count(*) from t_objectconstraint c where c.Object_ID = o.Object_ID), "
+      "(select Value from t_objectproperties p where p.Object_ID = o.Object_ID and p.Property = 'LastModifiedDate'), "
+      "(select Value from t_objectproperties p where p.Object_ID = o.Object_ID and p.Property = 'LastModifiedUser') "
+      "from t_object o where o.Object_Type = 'Requirement' order by o.Object_ID";
+  const std::string dump = Sql(".dump");
+  const std::string before = Sql(stamps);
+
+  progress_.lines.clear();
+  auto run = Run(columns);
+  run->SetUpdateIdentifyItem(2);
+  ASSERT_TRUE(run->InputFile(path));
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{});
+  EXPECT_EQ(progress_.lines, (Lines{"Make Items in P2 Package.", "[Processing line 1]", "Skip the header line.",
+                                    "[Processing line 2]", "[Processing line 3]", "[Processing line 4]",
+                                    "[Processing line 5]", "[Processing line 6]"}))
+      << "an unchanged record adds no line to its own";
+  EXPECT_EQ(Sql(stamps), before);
+  EXPECT_TRUE(Sql(".dump") == dump) << "an unchanged import writes nothing";
+
+  // One summary changed in the file.
+  std::string text = valdo::testsupport::ReadFile(path);
+  const std::string deep = "\"Deep\"";
+  const size_t at = text.find(deep);
+  ASSERT_NE(at, std::string::npos) << text;
+  text.replace(at, deep.size(), "\"Deeper\"");
+  valdo::testsupport::WriteFile(path, text);
+  auto again = Run(columns);
+  again->SetUpdateIdentifyItem(2);
+  ASSERT_TRUE(again->InputFile(path));
+  const std::string after = Sql(stamps);
+  std::istringstream was(before), is(after);
+  std::string a, b;
+  int changed = 0;
+  while (std::getline(was, a) && std::getline(is, b)) {
+    if (a == b) continue;
+    ++changed;
+    EXPECT_NE(b.find("Deeper|"), std::string::npos) << b;
+    EXPECT_EQ(std::stoi(b.substr(b.find('|', b.find('|') + 1) + 1)),
+              std::stoi(a.substr(a.find('|', a.find('|') + 1) + 1)) + 1)
+        << "one revision: " << a << " -> " << b;
+  }
+  EXPECT_EQ(changed, 1) << before << "\n---\n" << after;
 }
 
 TEST_F(ListImport, SetAtCreationColumnsOnlyReachNewRequirements) {

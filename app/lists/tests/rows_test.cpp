@@ -1,5 +1,8 @@
 // Requirement rows and the rows of the other list kinds over the fixture project: colours,
 // editable flags, flag cells, sorting and in-place edits under the exclusive lock.
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "data/columns/attributeitem.h"
@@ -179,6 +182,71 @@ TEST_F(Rows, TextsAreReadWhenFirstAskedAndThePackageIdPrefixIsTypedBack) {
   control.reset();
   EXPECT_TRUE(Requirement("Plain")->SetExclusiveLock(true)) << "a destroyed editor left no lock behind";
   Requirement("Plain")->SetExclusiveLock(false);
+}
+
+// A summary clicked into and left as it was, by Enter or by a click into the next row, writes
+// nothing: the file's dump from another process stays the same, and no update is broadcast and
+// no change hook runs. A changed summary is one revision, one broadcast, one hook.
+TEST_F(Rows, ASummaryLeftAsItWasWritesNothing) {
+  auto provider = Provider(ListDataKind::Requirement, Handle("P2"));
+  auto control = Control(*provider);
+  control->setEditOnClick(true);
+  control->resize(800, 300);
+  control->show();
+  control->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(control.get()));
+  valdo::ui::ReportColumn* summary = control->findColumn("178");
+  ASSERT_TRUE(summary);
+  CListRequirementRecord* back = RowOf(*control, "Back");
+  CListRequirementRecord* traced = RowOf(*control, "Traced");
+  ASSERT_TRUE(back && traced);
+  int broadcasts = 0, hooks = 0;
+  services_.broadcast = [&](QObject*, int, CDorvaneHint&) { ++broadcasts; };
+  services_.runChangeCommand = [&](int32_t) { ++hooks; };
+  auto click = [&](CListRequirementRecord* row) {
+    QTest::mouseClick(control->viewport(), Qt::LeftButton, {}, control->cellRect(row, summary).center());
+    QApplication::processEvents();
+  };
+  auto editor = [&]() -> QLineEdit* {
+    for (auto* line : control->viewport()->findChildren<QLineEdit*>())
+      if (line->isVisible()) return line;
+    return nullptr;
+  };
+  auto key = [&](Qt::Key k) {
+    ASSERT_TRUE(editor());
+    QTest::keyClick(editor(), k);
+    QApplication::processEvents();
+  };
+  const std::string revisions = "select count(*) from t_objectconstraint c join t_object o on o.Object_ID = "
+                                "c.Object_ID where o.Name like '%Back%'";
+  const std::string before = testing::RunSqlite(path_, ".dump");
+  const std::string revisionsBefore = testing::RunSqlite(path_, revisions);
+
+  click(back);
+  ASSERT_TRUE(control->isEditing()) << "a click into the cell begins the edit";
+  key(Qt::Key_Return);
+  EXPECT_FALSE(control->isEditing());
+  click(back);
+  ASSERT_TRUE(control->isEditing());
+  click(traced);
+  key(Qt::Key_Escape);
+  EXPECT_FALSE(control->isEditing());
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{});
+  EXPECT_EQ(broadcasts, 0);
+  EXPECT_EQ(hooks, 0);
+  EXPECT_TRUE(testing::RunSqlite(path_, ".dump") == before) << "an unchanged commit writes nothing";
+  EXPECT_TRUE(Requirement("Back")->SetExclusiveLock(true)) << "the lock was released";
+  Requirement("Back")->SetExclusiveLock(false);
+
+  click(back);
+  ASSERT_TRUE(control->isEditing());
+  key(Qt::Key_End);
+  QTest::keyClicks(editor(), " again");
+  key(Qt::Key_Return);
+  EXPECT_EQ(broadcasts, 1);
+  EXPECT_EQ(hooks, 1);
+  EXPECT_EQ(std::stoi(testing::RunSqlite(path_, revisions)), std::stoi(revisionsBefore) + 1);
+  EXPECT_EQ(testing::RunSqlite(path_, "select count(*) from t_object where Name like '%Back again'"), "1");
 }
 
 TEST_F(Rows, AnotherInstancesExclusiveLockStopsAnEditRequest) {

@@ -83,6 +83,8 @@ bool ApprovalController::Approve() {
   // A refused save (a version-control lock) must not be announced as an approval.
   const bool saved = m_pRequirement->UpdateWithRelation(false);
   std::string reason = saved ? std::string() : SaveFailure(*m_pRequirement);
+  // The refused approval must not stay on the shared object for the views and the next save.
+  if (!saved) m_pRequirement->Refresh();
   if (security) m_pRequirement->SetExclusiveLock(false);
   if (!saved) {
     ShowMessageBox(reason);

@@ -124,15 +124,27 @@ void ReplaceWalker::ReplaceInRequirement(tessaly::_Requirement& requirement) {
   }
   if (nameChanged) requirement.put_Name(name);
   bool ready = true;
+  std::string reason;
   if (detailChanged && linked) {
     const std::string path = m_tempRtfPath();
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << rtf;
-    ready = requirement.SetLoadLinkedDocumentFilename(path);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << rtf;
+    out.close();
+    if (!out) {
+      // A document cut short would be stored as the requirement's detail.
+      ready = false;
+      reason = ResourceString(kMsgReplaceNotSaved);
+    } else {
+      ready = requirement.SetLoadLinkedDocumentFilename(path);
+    }
   } else if (detailChanged) {
     requirement.put_DetailText(detail);
   }
   const bool saved = ready && requirement.UpdateWithRelation(false);
-  std::string reason = saved ? std::string() : Reason(requirement.GetLastError());
+  if (!saved && reason.empty()) reason = Reason(requirement.GetLastError());
+  // What was not stored must not stay on the shared object, where the views and the next save
+  // of anything would take it.
+  if (!saved) requirement.Refresh();
   if (m_bSecurity) requirement.SetExclusiveLock(false);
   if (saved)
     m_outcome.saved.push_back(requirement.get_TLAID());
@@ -146,10 +158,12 @@ void ReplaceWalker::ReplaceInPackage(tessaly::_Package& package) {
   if (ReplaceOccurrences(name, m_options.find, m_options.replacement) == 0) return;
   const std::string before = package.get_Name();
   package.put_Name(name);
-  if (package.Update())
+  if (package.Update()) {
     m_outcome.saved.push_back(package.get_TLAID());
-  else
-    m_outcome.notSaved.push_back(before + ": " + Reason(package.GetLastError()));
+    return;
+  }
+  m_outcome.notSaved.push_back(before + ": " + Reason(package.GetLastError()));
+  package.Refresh();
 }
 
 }  // namespace dorvane

@@ -115,7 +115,7 @@ bool CCsvListCtrl::OutputFile(const ExchangeRows& list, const std::string& path)
       const CAttributeItem& item = *columns->Items()[c];
       fields[c] = item.GetKind() == columns::kKindPlaceholder
                       ? std::string()
-                      : listfile::CsvField(item.GetKind(), list.GetItemText(r, item), m_bLogicalValue, m_cSeparator);
+                      : listfile::CsvField(item.GetKind(), list.GetItemText(r, item), m_bLogicalValue, m_cSeparator, c == 0);
     }
     file.WriteLine(listfile::JoinFields(fields, m_cSeparator));
     if (m_pDialog) ReportProgress(FormatText(kLineExported, r + 1));

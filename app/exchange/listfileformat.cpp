@@ -42,7 +42,10 @@ std::string Bare(std::string_view text, char separator) {
 
 }  // namespace
 
-std::string CsvField(int32_t kind, std::string_view text, bool logicalValue, char separator) {
+std::string CsvField(int32_t kind, std::string_view text, bool logicalValue, char separator, bool firstOfRecord) {
+  // The reader takes one leading hyphen of a record as its delete mark and two as one hyphen.
+  if (firstOfRecord && !text.empty() && text[0] == '-')
+    return CsvField(kind, "-" + std::string(text), logicalValue, separator, false);
   switch (kind) {
     case kKindText:
     case kKindMultiLine: return QuoteText(text);

@@ -25,8 +25,10 @@ bool NeedsQuotes(std::string_view text, char separator);
 
 // One CSV field of a cell by its column's kind (the kind codes of data/columns/columnformats.h):
 // texts quoted; the ignore kind empty; flags as quoted "true"/"false", or with logicalValue the
-// list's own text; other kinds bare unless the text needs quotes to survive the read.
-std::string CsvField(int32_t kind, std::string_view text, bool logicalValue, char separator);
+// list's own text; other kinds bare unless the text needs quotes to survive the read. The first
+// field of a record that begins with a hyphen gets one more, so the reader keeps the record.
+std::string CsvField(int32_t kind, std::string_view text, bool logicalValue, char separator,
+                     bool firstOfRecord = false);
 // One workbook cell: the same rules, but texts are stored as they are (a cell is a string).
 std::string ExcelCell(int32_t kind, std::string_view text, bool logicalValue);
 

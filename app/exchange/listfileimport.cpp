@@ -195,6 +195,8 @@ bool CListFileImport::Run(const std::string& path, const std::vector<uint32_t>& 
 }
 
 com::ComPtr<tessaly::_Requirement> CListFileImport::Find(const std::string& keyField) {
+  // An empty key names no requirement, however many have none.
+  if (keyField.empty()) return {};
   com::ComPtr<com::IDispatch> found;
   switch (key_) {
     case kKeyGuid: found = mapper_->GetElementByGUID(keyField); break;

@@ -165,6 +165,8 @@ bool IDMapper::AddNewItemID(int32_t TLAID) {
   com::ComPtr<com::IDispatch> requirement = DataFactory::GetByTLAID(TLAID);
   if (!requirement) return false;
   std::string shown = CallMethod(requirement.Get(), "GetRequirementID").ToString();
+  // A requirement without an ID names no key: mapped, it would answer for every later empty one.
+  if (shown.empty()) return true;
   int32_t objectID = ToolKeyOf(TLAID);
   requirementIDMap_->Put(shown, objectID);
   if (std::optional<int32_t> value = NumericIDValue(shown)) idValueMap_->Put(*value, objectID);

@@ -116,6 +116,8 @@ TEST_F(Approval, ARefusedSaveShowsItsReasonAndAnnouncesNothing) {
   ASSERT_TRUE(controller_.SetRequirement(host_.rows[0]));
   host_.focus = 0;
   controller_.ShowRequirement();
+  const bool locked = Requirement(0)->get_IsLocked();
+  const std::string approvedUser = Requirement(0)->get_ApprovedUser();
   // The package comes under version control, checked in: the library refuses to write.
   Sql("update t_package set IsControlled = 1, VCStatus = 0 where Package_ID = " +
       std::to_string(fixture_.packageIds[0]));
@@ -124,6 +126,12 @@ TEST_F(Approval, ARefusedSaveShowsItsReasonAndAnnouncesNothing) {
   ASSERT_EQ(Boxes().size(), 1u);
   EXPECT_EQ(Boxes()[0], "You need to checkout the parent package in Tarvolin.");
   EXPECT_EQ(StatusOf(0), "Done");
+  // The shared object, which the views show and the next save stores, holds what is stored.
+  auto shared = Requirement(0);
+  EXPECT_FALSE(shared->get_IsApproved());
+  EXPECT_EQ(shared->get_IsLocked(), locked);
+  EXPECT_EQ(shared->get_Status(), "Done");
+  EXPECT_EQ(shared->get_ApprovedUser(), approvedUser);
 }
 
 TEST_F(Approval, AListThatRepeatsARefusedHandleEnds) {

@@ -73,6 +73,13 @@ class Replace : public DialogProject {
   std::string NoteOf(int row) {
     return SqlText("select Note from t_object where Object_ID = " + std::to_string(fixture_.requirementIds.at(row)));
   }
+  // The requirement of a row takes an RTF file as its stored linked document.
+  void Link(int row, const std::filesystem::path& file) {
+    auto requirement = Requirement(row);
+    ASSERT_TRUE(requirement->SetLoadLinkedDocumentFilename(file.string()));
+    requirement->SetUseLinkedDocument(true);
+    ASSERT_TRUE(requirement->UpdateWithRelation(false)) << requirement->GetLastError();
+  }
   ReplaceOutcome Run(ReplaceOptions options) {
     ReplaceWalker walker(data_, host_, std::move(options), [] { return std::string(); });
     return walker.Run();
@@ -126,6 +133,65 @@ TEST_F(Replace, PackageNamesOnlyWhenAskedAndRefusedSavesAreListed) {
   EXPECT_EQ(NameOf(1), "REQ00002 - Requirement 2");
   EXPECT_EQ(outcome.notSaved,
             std::vector<std::string>{"REQ00002: You need to checkout the parent package in Tarvolin."});
+  EXPECT_EQ(host_.Count(hint::kRefreshElement), 0);
+}
+
+TEST_F(Replace, WhatARefusedSaveDidNotStoreLeavesTheSharedObjects) {
+  namespace fs = std::filesystem;
+  const fs::path folder = valdo::testsupport::NewFolder("refused");
+  valdo::testsupport::WriteFile(folder / "linked.rtf", R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}\f0 The plan 1.\par})");
+  // The second requirement's plain detail holds the find text, its summary does not.
+  Sql("update t_object set Note = 'Detail 1 as stored' where Object_ID = " + std::to_string(fixture_.requirementIds[1]));
+  Open();
+  Link(0, folder / "linked.rtf");
+  data_.m_pManager->CloseProject(false);
+  open_ = false;
+  host_.rows.clear();
+  // The package under version control, not checked out: every save below it is refused.
+  Sql("update t_package set IsControlled = 1, VCStatus = 0 where Package_ID = " + std::to_string(fixture_.packageIds[0]));
+  Open();
+  data_.m_pRootPackage = data_.m_pManager->GetRootPackage();
+  const std::string name0 = Requirement(0)->get_Name(), document0 = Requirement(0)->GetLinkedDocumentString();
+  const std::string detail1 = Requirement(1)->get_DetailText();
+  const std::string storedName0 = NameOf(0), storedNote1 = NoteOf(1);
+  ASSERT_NE(document0.find("plan 1"), std::string::npos);
+
+  int n = 0;
+  ReplaceWalker walker(data_, host_, {.find = "1", .replacement = "one", .summaries = true, .details = true,
+                                      .packageNames = false},
+                       [&] { return (folder / ("tmp" + std::to_string(++n) + ".rtf")).string(); });
+  ReplaceOutcome outcome = walker.Run();
+  EXPECT_TRUE(outcome.saved.empty());
+  EXPECT_EQ(outcome.notSaved, (std::vector<std::string>{"REQ00001: You need to checkout the parent package in Tarvolin.",
+                                                        "REQ00002: You need to checkout the parent package in Tarvolin."}));
+  // The shared objects, which the tree and the lists show and the next save stores.
+  EXPECT_EQ(Requirement(0)->get_Name(), name0);
+  EXPECT_EQ(Requirement(0)->GetLinkedDocumentString(), document0);
+  EXPECT_EQ(Requirement(1)->get_DetailText(), detail1);
+  auto second = valdo::com::CreateInstance<valdo::modeltool::IRepository>(valdo::modeltool::kProgIdRepository);
+  ASSERT_TRUE(second->OpenFile(path_));
+  auto element0 = second->GetElementByID(static_cast<int32_t>(fixture_.requirementIds[0]));
+  EXPECT_EQ(element0->get_Name(), storedName0);
+  EXPECT_NE(element0->GetLinkedDocument().find("plan 1"), std::string::npos) << element0->GetLinkedDocument();
+  EXPECT_EQ(second->GetElementByID(static_cast<int32_t>(fixture_.requirementIds[1]))->get_Notes(), storedNote1);
+  second->Exit();
+}
+
+TEST_F(Replace, ALinkedDocumentThatCannotBeWrittenIsListedAndNothingStored) {
+  namespace fs = std::filesystem;
+  const fs::path folder = valdo::testsupport::NewFolder("unwritable");
+  valdo::testsupport::WriteFile(folder / "linked.rtf", R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}\f0 The old plan.\par})");
+  Open();
+  data_.m_pRootPackage = data_.m_pManager->GetRootPackage();
+  Link(0, folder / "linked.rtf");
+  // A file that opens for writing but takes no byte, and reads back as something else.
+  ReplaceWalker walker(data_, host_, {.find = "old", .replacement = "new", .summaries = false, .details = true,
+                                      .packageNames = false},
+                       [] { return std::string("/proc/version"); });
+  ReplaceOutcome outcome = walker.Run();
+  EXPECT_TRUE(outcome.saved.empty());
+  EXPECT_EQ(outcome.notSaved, std::vector<std::string>{"REQ00001: " + ResourceString(502)});
+  EXPECT_NE(Requirement(0)->GetLinkedDocumentString().find("old plan"), std::string::npos);
   EXPECT_EQ(host_.Count(hint::kRefreshElement), 0);
 }
 
@@ -196,10 +262,7 @@ TEST_F(Replace, ALinkedDocumentIsRewrittenAndLibreOfficeReadsTheNewText) {
                                 R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}\f0 The {\b old} plan, old again.\par Old stays.\par})");
   Open();
   data_.m_pRootPackage = data_.m_pManager->GetRootPackage();
-  auto requirement = Requirement(0);
-  ASSERT_TRUE(requirement->SetLoadLinkedDocumentFilename((folder / "linked.rtf").string()));
-  requirement->SetUseLinkedDocument(true);
-  ASSERT_TRUE(requirement->UpdateWithRelation(false)) << requirement->GetLastError();
+  Link(0, folder / "linked.rtf");
   int n = 0;
   ReplaceWalker walker(data_, host_, {.find = "old", .replacement = "new", .summaries = false, .details = true,
                                       .packageNames = false},

@@ -8,6 +8,7 @@
 #include "platform/win/message_box.h"
 #include "resources/stringtable.h"
 #include "shell/tempfiles.h"
+#include "tessaly/idcounter.h"
 #include "tessaly/idmapper.h"
 #include "tessaly/refinfo.h"
 
@@ -112,6 +113,47 @@ TEST_F(ListImport, OneHyphenDeletesAndTwoImportAValueWithOne) {
   const auto at = std::find(progress_.lines.begin(), progress_.lines.end(), "[Processing line 2]");
   ASSERT_NE(at, progress_.lines.end());
   EXPECT_EQ(*(at + 1), "[Processing line 3]");
+}
+
+TEST_F(ListImport, AFirstFieldThatBeginsWithAHyphenSurvivesExportAndImport) {
+  auto plain = Requirement("Plain");
+  ASSERT_TRUE(plain->SetAttributeString(178, "-starts with a hyphen", true));
+  ASSERT_TRUE(plain->UpdateWithRelation(false)) << plain->GetLastError();
+  const std::string guid = plain->get_GUID();
+  const std::string stored = Sql("select Name from t_object where tl_guid = '" + guid + "'");
+  const int before = Requirements();
+  auto window = Window(ListDataKind::Requirement, "P1");
+  ListWindowRows rows(*window);
+  const std::string path = NewPath("round.csv");
+  auto out = Run({178, 226});
+  out->SetOutputDateAndPerson(false);
+  ASSERT_TRUE(out->OutputFile(rows, path));
+  auto in = Run({178, 226});
+  in->SetUpdateIdentifyItem(1);
+  ASSERT_TRUE(in->InputFile(path));
+  EXPECT_TRUE(deleted_.empty()) << "no record read as a deletion";
+  EXPECT_FALSE(Has("Failed to find a requirement to be deleted."));
+  EXPECT_EQ(Requirements(), before);
+  EXPECT_EQ(Sql("select Name from t_object where tl_guid = '" + guid + "'"), stored);
+  EXPECT_EQ(ById("R1")->GetAttributeString(178), "-starts with a hyphen");
+}
+
+TEST_F(ListImport, EmptyIdKeysWithoutAutomaticIdsMakeOneRequirementPerRecord) {
+  auto counter = data_->GetAutoIDCounter();
+  ASSERT_TRUE(counter);
+  counter->put_AutoIDType(0);
+  ASSERT_FALSE(counter->get_Enabled());
+  const int before = Requirements();
+  ASSERT_TRUE(Import({177, 178}, 2, {"\"\",\"First\"", "\"\",\"Second\"", "\"\",\"Third\""}));
+  EXPECT_EQ(Requirements(), before + 3);
+  for (const char* name : {"First", "Second", "Third"})
+    EXPECT_EQ(Sql(std::string("select count(*) from t_object where Name = '") + name + "' and Package_ID = (select "
+                  "Package_ID from t_package where Name = 'P2')"),
+              "1")
+        << name;
+  EXPECT_EQ(std::count(progress_.lines.begin(), progress_.lines.end(),
+                       "Requirement to be updated cannot be found.  Requirement will be created as a new."),
+            3);
 }
 
 TEST_F(ListImport, ByGuidAndByIdValue) {

@@ -37,6 +37,10 @@ bool Ask(uint32_t id, valdo::win::UINT type) {
   return ShowMessageBox(ResourceString(id), valdo::win::MB_YESNO | type) == valdo::win::IDYES;
 }
 
+// A status is the approve or finish status only when the project names one: a requirement
+// without status is neither because the option is empty.
+bool IsOptionStatus(const std::string& status, const std::string& option) { return !option.empty() && status == option; }
+
 }  // namespace
 
 void OutlineRules::BeginNew() {
@@ -54,7 +58,8 @@ void OutlineRules::Loaded(tessaly::_Requirement& requirement) {
 
 void OutlineRules::UpdateStatusLockState(tessaly::_Requirement& requirement) {
   const std::string status = requirement.get_Status();
-  m_bLockedByStatus = status == session_.Option("ApproveStatus") || status == session_.Option("FinishStatus");
+  m_bLockedByStatus =
+      IsOptionStatus(status, session_.Option("ApproveStatus")) || IsOptionStatus(status, session_.Option("FinishStatus"));
   m_bLocked = m_bLockedByStatus || requirement.get_IsLocked();
 }
 
@@ -94,14 +99,14 @@ bool OutlineRules::CheckApply(bool quiet, tessaly::_Requirement& requirement, bo
     if (ShowMessageBox(text, MB_YESNO) != IDYES) return false;
   }
   const std::string& finish = session_.Option("FinishStatus");
-  if (fields.status == finish && (isNew || requirement.get_Status() != fields.status || m_bStatusReset)) {
+  if (IsOptionStatus(fields.status, finish) && (isNew || requirement.get_Status() != fields.status || m_bStatusReset)) {
     if (!Ask(kFinishLocks, MB_ICONEXCLAMATION)) return false;
     fields.reviewRequired = false;
     fields.lockTicked = true;
     plan.finishLocks = true;
   }
   // Checked before anything is written: the object is shared with every view.
-  if (fields.status == session_.Option("ApproveStatus") && !requirement.get_IsApproved()) {
+  if (IsOptionStatus(fields.status, session_.Option("ApproveStatus")) && !requirement.get_IsApproved()) {
     activatePage();
     ShowMessageBox(ResourceString(kApproveNeedsApproval));
     return false;

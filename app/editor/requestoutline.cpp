@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QTimer>
 #include <cstdlib>
 #include <strings.h>
 
@@ -348,7 +349,9 @@ void CRequestOutline::OnLockClicked() {
         m_bApproved = false;
         m_strApprovedBy.clear();
         ShowMembers();
-        Editor().Update(true);
+        // The save reloads the pages and this box with them: not while the box is still
+        // delivering its click.
+        QTimer::singleShot(0, this, [this] { Editor().Update(true); });
         return;
       case LockClearing::Unlock: break;
     }

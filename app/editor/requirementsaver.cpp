@@ -30,10 +30,13 @@ namespace {
 
 using editorids::kInternalErrorRestart;
 constexpr uint32_t kCreateFailed = 453;
+constexpr uint32_t kEditedElsewhere = 154;
 constexpr uint32_t kErrorOccurred = 287;
 constexpr uint32_t kInternalError = 448;
 using editorids::kUnexpectedError;
 constexpr int32_t kChangeRelationFlag = 3;
+// The dependants a propagation could not reset, for string 287.
+constexpr const char* kNotSentBack = "not sent back to review: ";
 
 // The data layer's reason made readable for string 287.
 std::string ReasonText(const std::string& error) {
@@ -63,14 +66,14 @@ std::string SaveErrorMessage(const std::string& libraryError) {
 }
 
 bool HasPendingChange(_Requirement& requirement) {
-  // Outgoing relations with change requirements kept: a change hangs below its requirement.
-  com::ComPtr<_ElementList> list = requirement.GetRelatedRequirements(4);
-  if (!list) return false;
-  const int32_t self = requirement.get_TLAID();
-  for (int32_t i = 0, n = list->Count(); i < n; ++i) {
-    com::ComPtr<com::IDispatch> item = list->GetAt(i);
+  // A change is a requirement below the one it changes, finished or not, and whoever made it:
+  // the relation to it is not needed.
+  com::ComPtr<_ElementList> children = requirement.GetChildList();
+  if (!children) return false;
+  for (int32_t i = 0, n = children->Count(); i < n; ++i) {
+    com::ComPtr<com::IDispatch> item = children->GetAt(i);
     auto r = item ? item.As<_Requirement>() : com::ComPtr<_Requirement>();
-    if (r && r->get_IsChange() && r->get_ParentTLAID() == self && !r->get_IsFinished()) return true;
+    if (r && r->get_IsChange()) return true;
   }
   return false;
 }
@@ -160,9 +163,10 @@ bool RequirementSaver::Update(bool silent) {
     if (!CreateElement()) return false;
   } else if (state_.lockOwed) {
     // A lock deferred at selection is owed before anything is stored; refused, the
-    // requirement stays read-only and nothing is written.
+    // requirement stays read-only and nothing is written, which the user is told.
     if (!host_.SetExclusiveLock(true, true)) {
       host_.SetReadOnly(true);
+      ShowMessageBox(ResourceString(kEditedElsewhere));
       return false;
     }
     state_.lockOwed = false;
@@ -260,7 +264,13 @@ std::vector<std::string> RequirementSaver::PropagateChange(int32_t tlaid) {
   };
   auto reset = [&](_Requirement& dependant) {
     if (HasPendingChange(dependant)) return;
-    if (!dependant.SetExclusiveLock(true)) {
+    // Without user security the lasting lock of an approved or finished requirement is the
+    // mark an editing lock leaves, and such a requirement is never open for editing: its mark
+    // is not another user's edit. The store below clears it with IsLocked.
+    const bool lasting = !dependant.GetEnableUserSecurity() && dependant.get_IsLocked() &&
+                         (dependant.get_IsApproved() || dependant.get_IsFinished());
+    const bool held = !lasting && dependant.SetExclusiveLock(true);
+    if (!lasting && !held) {
       notStored.push_back(DisplayName(dependant));
       return;
     }
@@ -270,7 +280,7 @@ std::vector<std::string> RequirementSaver::PropagateChange(int32_t tlaid) {
     dependant.put_IsReconsider(true);
     dependant.put_Status(initialStatus);
     const bool stored = dependant.UpdateWithRelation(false);
-    dependant.SetExclusiveLock(false);
+    if (held) dependant.SetExclusiveLock(false);
     if (!stored) {
       notStored.push_back(DisplayName(dependant));
       dependant.Refresh();
@@ -306,7 +316,7 @@ std::vector<std::string> RequirementSaver::PropagateChange(int32_t tlaid) {
   if (!notStored.empty()) {
     std::string names;
     for (const std::string& n : notStored) names += (names.empty() ? "" : ", ") + n;
-    ShowStoreError(names);
+    ShowStoreError(std::string(kNotSentBack) + names);
   }
   return notStored;
 }

@@ -63,9 +63,11 @@ class RequirementSaver {
   bool Update(bool silent);
 
   // Marks the relations from the requirements that depend on tlaid dirty and sends those
-  // requirements back to review, through approved or finished ones, each once. Every
-  // dependant is locked while it is stored; the ones locked elsewhere or failing to store are
-  // named in one message at the end. The names of the ones not stored.
+  // requirements back to review, through approved or finished ones, each once. A dependant
+  // with a change is left as it is. Every other dependant is locked while it is stored, except
+  // an approved or finished one whose lock is its lasting lock; the ones locked by another
+  // user's editing or failing to store are named in one message at the end ("not sent back to
+  // review"). The names of the ones not stored.
   std::vector<std::string> PropagateChange(int32_t tlaid);
 
   // The relation's "Date" mark: "%Y/%b/%d %H:%M:%S" with English month names, so that marks
@@ -89,7 +91,8 @@ class RequirementSaver {
 // "MSG:<n>" the text of string n.
 std::string SaveErrorMessage(const std::string& libraryError);
 
-// True when a change of this requirement waits (a change requirement below it, not finished).
+// True when the requirement has a change: a requirement among its direct children that is a
+// change, finished or not.
 bool HasPendingChange(tessaly::_Requirement& requirement);
 
 }  // namespace dorvane

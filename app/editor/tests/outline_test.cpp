@@ -198,6 +198,33 @@ TEST_F(SummaryTest, TheApproveStatusWithoutApprovalChangesNothingInTheSharedRequ
   EXPECT_EQ(Column(*all_[2], "Status"), status);
 }
 
+// A project may name no approve or no finish status; a requirement without status is then
+// neither approved nor finished for it.
+TEST_F(SummaryTest, ARequirementWithoutStatusIsNotApprovedOrFinishedByAnEmptyOption) {
+  struct Case {
+    const char* option;
+    int requirement;
+  };
+  for (const Case& c : {Case{"ApproveStatus", 1}, Case{"FinishStatus", 3}}) {
+    SCOPED_TRACE(c.option);
+    const std::string kept = h_.session.OptionMap[c.option];
+    h_.session.OptionMap[c.option] = "";
+    Sql("update t_object set Status = '' where tl_guid = '" + all_[c.requirement]->get_GUID() + "'");
+    ASSERT_TRUE(all_[c.requirement]->Refresh());
+    ASSERT_EQ(all_[c.requirement]->get_Status(), "");
+    Open(c.requirement);
+    EXPECT_FALSE(Page().Rules().m_bLockedByStatus);
+    EXPECT_FALSE(Page().Rules().m_bLocked);
+    TypeText(Page().Summary(), " typed");
+    boxes_.Clear();
+    EXPECT_TRUE(C().Update(false));
+    EXPECT_TRUE(boxes_.Texts().empty()) << boxes_.Texts().front();
+    EXPECT_EQ(Column(*all_[c.requirement], "Status"), "");
+    EXPECT_EQ(Column(*all_[c.requirement], "Style").find("Locked=true;"), std::string::npos) << "nor locked by status";
+    h_.session.OptionMap[c.option] = kept;
+  }
+}
+
 TEST_F(SummaryTest, PickingTheStoredStatusIsNoChange) {
   Open(0);
   Pick(*Page().Status(), all_[0]->get_Status());
@@ -248,8 +275,12 @@ TEST_F(SummaryTest, UnlockingAnApprovedRequirementResetsItsStatusAndSavesAtOnce)
   EXPECT_EQ(Column(*all_[2], "Status"), approve_);
 
   boxes_.Answer("If you unlock this requirement", IDYES);
+  DebugLines debug;
   Page().Lock()->click();
-  EXPECT_EQ(Column(*all_[2], "Status"), initial_) << "saved at once";
+  EXPECT_TRUE(debug.Containing("CRequest::Update START").empty()) << "not while the box delivers its click";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(debug.Containing("CRequest::Update START").size(), 1u);
+  EXPECT_EQ(Column(*all_[2], "Status"), initial_) << "saved once the click is done";
   EXPECT_EQ(Column(*all_[2], "Style").find("Locked=true;"), std::string::npos);
   com::ComPtr<_Requirement> shared = Shared(2);
   ASSERT_TRUE(shared->Refresh());

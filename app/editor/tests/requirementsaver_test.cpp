@@ -264,6 +264,7 @@ TEST_F(SaveTest, AnOwedLockRefusedLeavesTheRequirementReadOnlyAndUnwritten) {
   EXPECT_FALSE(Save());
   EXPECT_EQ(host_.calls, (std::vector<std::string>{"Lock 11", "ReadOnly 1"}));
   EXPECT_EQ(Sql("select Name from t_object where tl_guid = '" + r->get_GUID() + "'"), stored);
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{ResourceString(154)}) << "nothing stored, and why";
 }
 
 TEST_F(SaveTest, AFailedStoreShowsTheReasonOnce) {
@@ -294,21 +295,28 @@ TEST(RelationDate, MonthNamesAreEnglishWhateverTheLocale) {
             "1999/Dec/31 23:59:59");
 }
 
+// Approved as the program approves: approved, locked, stored; the lasting lock is the
+// "Locked=true;" mark of the element's style.
+void ApproveAndLock(_Requirement& r) {
+  r.put_IsApproved(true);
+  r.put_ApprovedUser("carol");
+  r.put_IsLocked(true);
+  ASSERT_TRUE(r.UpdateWithRelation(false)) << r.GetLastError();
+}
+
 // Unlocking an approved requirement A and saving: B depends on A, C on B, A on C (a cycle);
-// B and C are approved, so the change travels through both; C is locked by another program.
+// B and C are approved and locked, so the change travels through both and both go back to
+// review; D depends on C, is not approved and is being edited by another user.
 TEST_F(SaveTest, UnlockPropagationWalksACycleOnceAndReportsTheLockedDependantOnce) {
   auto all = Requirements();
-  auto a = all[0], b = all[1], c = all[2];
+  auto a = all[0], b = all[1], c = all[2], d = all[3];
   ASSERT_TRUE(b->AddRelation(a->get_TLAID(), 0));
   ASSERT_TRUE(c->AddRelation(b->get_TLAID(), 0));
   ASSERT_TRUE(a->AddRelation(c->get_TLAID(), 0));
-  for (auto& r : {a, b, c}) {
-    r->put_IsApproved(true);
-    r->put_ApprovedUser("carol");
-    ASSERT_TRUE(r->UpdateWithRelation(false)) << r->GetLastError();
-  }
+  ASSERT_TRUE(d->AddRelation(c->get_TLAID(), 0));
+  for (auto& r : {a, b, c}) ApproveAndLock(*r);
   h_.session.OptionMap["InitialStatus"] = "Proposed";
-  Sql("update t_object set Style = 'Locked=true;' where tl_guid = '" + c->get_GUID() + "'");
+  Sql("update t_object set Style = 'Locked=true;' where tl_guid = '" + d->get_GUID() + "'");
 
   state_.tlaid = a->get_TLAID();
   state_.requirement = a;
@@ -319,23 +327,103 @@ TEST_F(SaveTest, UnlockPropagationWalksACycleOnceAndReportsTheLockedDependantOnc
   EXPECT_FALSE(a->get_IsApproved());
   EXPECT_EQ(a->get_ApprovedUser(), "");
   EXPECT_FALSE(state_.unlockPropagation);
-  ASSERT_TRUE(b->Refresh());
-  ASSERT_TRUE(c->Refresh());
-  EXPECT_TRUE(b->get_IsReconsider());
-  EXPECT_FALSE(b->get_IsApproved());
-  EXPECT_EQ(b->get_Status(), "Proposed");
-  EXPECT_TRUE(c->get_IsApproved()) << "locked elsewhere: left as it was";
-  EXPECT_FALSE(c->get_IsReconsider());
+  for (auto& r : {b, c}) {
+    ASSERT_TRUE(r->Refresh());
+    EXPECT_TRUE(r->get_IsReconsider()) << r->get_Name();
+    EXPECT_FALSE(r->get_IsApproved()) << r->get_Name();
+    EXPECT_EQ(r->get_Status(), "Proposed") << r->get_Name();
+  }
+  ASSERT_TRUE(d->Refresh());
+  EXPECT_FALSE(d->get_IsReconsider()) << "edited by another user: left as it was";
   EXPECT_EQ(a->GetRelationState(b->get_TLAID(), "Dirty"), "1");
   EXPECT_EQ(b->GetRelationState(c->get_TLAID(), "Dirty"), "1");
   EXPECT_EQ(c->GetRelationState(a->get_TLAID(), "Dirty"), "1");
+  EXPECT_EQ(c->GetRelationState(d->get_TLAID(), "Dirty"), "1");
   ASSERT_EQ(boxes_.Texts().size(), 1u);
-  EXPECT_NE(boxes_.Texts()[0].find(c->get_Name()), std::string::npos) << boxes_.Texts()[0];
-  EXPECT_EQ(boxes_.Texts()[0].find(b->get_Name()), std::string::npos) << boxes_.Texts()[0];
-  // B reset after C's level was done, each announced once.
+  const std::string box = boxes_.Texts()[0];
+  EXPECT_NE(box.find("not sent back to review"), std::string::npos) << box;
+  EXPECT_NE(box.find(d->get_Name()), std::string::npos) << box;
+  EXPECT_EQ(box.find(b->get_Name()), std::string::npos) << box;
+  EXPECT_EQ(box.find(c->get_Name()), std::string::npos) << box;
+  // Each reset dependant announced once, the refused one never.
   EXPECT_EQ(std::count(host_.sheetHints.begin(), host_.sheetHints.end(), b->get_TLAID()), 1);
-  EXPECT_EQ(std::count(host_.sheetHints.begin(), host_.sheetHints.end(), c->get_TLAID()), 0);
+  EXPECT_EQ(std::count(host_.sheetHints.begin(), host_.sheetHints.end(), c->get_TLAID()), 1);
+  EXPECT_EQ(std::count(host_.sheetHints.begin(), host_.sheetHints.end(), d->get_TLAID()), 0);
 }
+
+// The everyday case: one approved, locked requirement depends on another; unlocking the
+// other sends it back to review and its lasting lock goes with its approval.
+TEST_F(SaveTest, UnlockingSendsAnApprovedLockedDependantBackToReview) {
+  auto all = Requirements();
+  auto source = all[0], dependant = all[1];
+  ASSERT_TRUE(dependant->AddRelation(source->get_TLAID(), 0));
+  ApproveAndLock(*source);
+  ApproveAndLock(*dependant);
+  const std::string guid = dependant->get_GUID();
+  ASSERT_NE(Sql("select Style from t_object where tl_guid = '" + guid + "'").find("Locked=true;"), std::string::npos);
+
+  state_.tlaid = source->get_TLAID();
+  state_.requirement = source;
+  state_.unlockPropagation = true;
+  host_.pages = {[](_Requirement& r) {
+    r.put_IsLocked(false);
+    return true;
+  }};
+  ASSERT_TRUE(Save());
+
+  EXPECT_TRUE(boxes_.Texts().empty()) << boxes_.Texts()[0];
+  EXPECT_EQ(Sql("select Style from t_object where tl_guid = '" + guid + "'").find("Locked=true;"), std::string::npos);
+  auto tag = [&](const char* name) {
+    return Sql("select Value from t_objectproperties where Property = '" + std::string(name) +
+               "' and Object_ID = (select Object_ID from t_object where tl_guid = '" + guid + "')");
+  };
+  EXPECT_EQ(tag("IsReconsider"), "True");
+  EXPECT_EQ(tag("IsApproved"), "False");
+  EXPECT_EQ(std::count(host_.sheetHints.begin(), host_.sheetHints.end(), dependant->get_TLAID()), 1);
+}
+
+// A change below a requirement, finished or not and with or without the relation from its
+// source, keeps that requirement out of the reset.
+struct ChangeChildCase {
+  const char* name;
+  bool finished;
+  bool related;
+};
+class DependantWithAChange : public SaveTest, public ::testing::WithParamInterface<ChangeChildCase> {};
+
+TEST_P(DependantWithAChange, IsLeftAsItIs) {
+  auto all = Requirements();
+  auto source = all[0], dependant = all[1];
+  ASSERT_TRUE(dependant->AddRelation(source->get_TLAID(), 0));
+  ApproveAndLock(*source);
+  ApproveAndLock(*dependant);
+  com::ComPtr<com::IDispatch> added = dependant->GetChildList()->AddNew(tessaly::TypeRequirement);
+  ASSERT_TRUE(added);
+  auto change = added.As<_Requirement>();
+  change->put_Name("Change of the dependant");
+  change->put_IsChange(true);
+  change->put_IsFinished(GetParam().finished);
+  ASSERT_TRUE(change->UpdateWithRelation(false)) << change->GetLastError();
+  if (GetParam().related) ASSERT_TRUE(dependant->AddRelation(change->get_TLAID(), 3));
+  EXPECT_TRUE(HasPendingChange(*dependant));
+
+  state_.tlaid = source->get_TLAID();
+  state_.requirement = source;
+  state_.unlockPropagation = true;
+  host_.pages = {Keeps};
+  ASSERT_TRUE(Save());
+
+  ASSERT_TRUE(dependant->Refresh());
+  EXPECT_TRUE(dependant->get_IsApproved());
+  EXPECT_FALSE(dependant->get_IsReconsider());
+  EXPECT_EQ(std::count(host_.sheetHints.begin(), host_.sheetHints.end(), dependant->get_TLAID()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DependantWithAChange,
+                         ::testing::Values(ChangeChildCase{"Finished", true, true},
+                                           ChangeChildCase{"MadeWithoutTheRelation", false, false},
+                                           ChangeChildCase{"FinishedWithoutTheRelation", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace dorvane::testing

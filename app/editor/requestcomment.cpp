@@ -241,7 +241,9 @@ void CRequestComment::OnButtonNew() {
   SetEntryButtons(0);
 }
 
-void CRequestComment::SendHint(int kind, _CommentItem& c) { Editor().NotifyUpdateSheet(kind, c.get_TLAID()); }
+void CRequestComment::SendHint(int kind, _CommentItem& c) {
+  Editor().NotifyUpdateSheet(kind, c.get_TLAID(), c.get_RequirementTlaid());
+}
 
 void CRequestComment::OnButtonUpdate() {
   if (box_->GetText().isEmpty()) {

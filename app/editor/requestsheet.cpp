@@ -197,7 +197,8 @@ void CRequestSheet::keyPressEvent(QKeyEvent* event) {
 void CRequestSheet::SetDetail(CXRichEditCtrl& pane, tessaly::_Requirement& requirement, const QFont* font,
                               const DorvaneSession& session) {
   using Format = CXRichEditCtrl::TextFormat;
-  const std::vector<DetailStep> steps = PlanDetail(ReadDetailSources(requirement), session.bUseExFormat != 0, font);
+  const bool useExFormat = session.bUseExFormat != 0;
+  const std::vector<DetailStep> steps = PlanDetail(ReadDetailSources(requirement, useExFormat), useExFormat, font);
   for (const DetailStep& step : steps) {
     switch (step.kind) {
       case DetailStep::LoadRtf: pane.SetDetail(Format::Rtf, step.text); break;

@@ -44,9 +44,10 @@ EditorContext ContextOf(CMainFrame& frame) {
   c.frame = &frame;
   c.isThreePane = [&frame] { return frame.IsThreePane(); };
   c.cyclePaneFocus = [&frame](bool backwards) { frame.CyclePaneFocus(kEditorPane, backwards); };
-  c.updateAllViews = [&frame](int kind, int32_t value) {
+  c.updateAllViews = [&frame](int kind, int32_t value, int32_t param) {
     CDorvaneHint hint;
     hint.SetValue(value);
+    hint.SetParam(param);
     frame.UpdateAllViews(kind, &hint);
   };
   c.listPaneActive = [&frame] { return frame.GetActivePaneKind() == kMainViewPane; };
@@ -134,7 +135,7 @@ void EditorController::SetNewRequirementCategory(int index) {
 void EditorController::ReleaseRequirement(bool notify) {
   if (!state_.requirement) return;
   SetExclusiveLock(false, false);
-  if (notify && state_.loaded) view_.UpdateSheet(hint::kRefreshElement, state_.requirement->get_TLAID());
+  if (notify && state_.loaded) NotifyUpdateSheet(hint::kRefreshElement, state_.requirement->get_TLAID());
   // Typed or rolled-back values must not stay in the shared object for another save.
   if (modified_ && state_.tlaid != 0 && !revisionView_) {
     state_.requirement->Refresh();
@@ -330,18 +331,22 @@ CalcValues EditorController::CollectPriorityVariables() const {
   return variables;
 }
 
-bool EditorController::SelectElement(int32_t tlaid, bool focus) {
-  int index = -1;
+int EditorController::PageOfElement(int32_t tlaid) {
   switch (TypeOf(tlaid)) {
-    case tessaly::TypeRequirement: index = 0; break;
-    case tessaly::TypeReference: index = 3; break;
-    case tessaly::TypeFile: index = 4; break;
-    case tessaly::TypeMember: index = 5; break;
-    case tessaly::TypeTest: index = 6; break;
-    case tessaly::TypeComment: index = 7; break;
-    case tessaly::TypeUpdateLog: index = 9; break;
-    default: return false;
+    case tessaly::TypeRequirement: return 0;
+    case tessaly::TypeReference: return 3;
+    case tessaly::TypeFile: return 4;
+    case tessaly::TypeMember: return 5;
+    case tessaly::TypeTest: return 6;
+    case tessaly::TypeComment: return 7;
+    case tessaly::TypeUpdateLog: return 9;
+    default: return -1;
   }
+}
+
+bool EditorController::SelectElement(int32_t tlaid, bool focus) {
+  const int index = PageOfElement(tlaid);
+  if (index < 0) return false;
   SelectSheet(index, focus);
   SelectItemInPage(tlaid);
   return true;
@@ -486,7 +491,7 @@ bool EditorController::ResetPageLoaded(int index) { return pages_[index]->ResetL
 void EditorController::InitPageData(int index) { pages_[index]->InitData(); }
 
 void EditorController::UpdateAllViews(int kind, int32_t tlaid) {
-  if (context_.updateAllViews) context_.updateAllViews(kind, tlaid);
+  if (context_.updateAllViews) context_.updateAllViews(kind, tlaid, 0);
 }
 
 void EditorController::AppendHiddenTabs(int) { view_.SetTabs(TabsUpTo(TabCount())); }

@@ -38,8 +38,8 @@ struct EditorContext {
   std::function<bool()> isThreePane;
   // The frame's CyclePaneFocus from the editor pane.
   std::function<void(bool backwards)> cyclePaneFocus;
-  // The main window's update of all views with a hint holding value.
-  std::function<void(int kind, int32_t value)> updateAllViews;
+  // The main window's update of all views with a hint holding value and param.
+  std::function<void(int kind, int32_t value, int32_t param)> updateAllViews;
   // The main view's current list, for the requirement window's Up and Down: whether it is the
   // active pane, the row after (direction 0) or before (1) the current one (0: none), and the
   // selection of a row through all views.
@@ -84,7 +84,7 @@ class EditorView {
   // The messages to the host: UM_EDITOR_MODIFIED, UM_EDITOR_READONLY, UM_UPDATE_SHEET.
   virtual void EditorModified(bool modified) = 0;
   virtual void EditorReadOnly(bool readOnly) = 0;
-  virtual void UpdateSheet(int kind, int32_t value) = 0;
+  virtual void UpdateSheet(int kind, int32_t value, int32_t param) = 0;
 };
 
 class EditorController : public SaveHost {
@@ -143,6 +143,8 @@ class EditorController : public SaveHost {
   // focus false: the page is shown without taking the focus (an update to the pane).
   CRequestSheet* SelectSheet(int index, bool focus = true);
   bool SelectElement(int32_t tlaid, bool focus = true);
+  // The index of the page that lists elements of tlaid's kind; -1 for none.
+  static int PageOfElement(int32_t tlaid);
   void ShowSheet(CRequestSheet* page);
   void ShowCurrentSheet() override;
   CRequestSheet* FocusCurrentSheet();
@@ -171,7 +173,9 @@ class EditorController : public SaveHost {
   bool ApplyPage(int index, bool silent) override;
   bool ResetPageLoaded(int index) override;
   void InitPageData(int index) override;
-  void NotifyUpdateSheet(int kind, int32_t tlaid) override { view_.UpdateSheet(kind, tlaid); }
+  void NotifyUpdateSheet(int kind, int32_t tlaid) override { view_.UpdateSheet(kind, tlaid, 0); }
+  // The same with the hint's parameter: the requirement an item of it belongs to.
+  void NotifyUpdateSheet(int kind, int32_t tlaid, int32_t param) { view_.UpdateSheet(kind, tlaid, param); }
   void UpdateAllViews(int kind, int32_t tlaid) override;
   void AppendHiddenTabs(int fromIndex) override;
 

@@ -47,7 +47,7 @@ class CRequest : public QWidget, private EditorView {
  signals:
   void editorModified(bool modified);
   void editorReadOnly(bool readOnly);
-  void updateSheet(int kind, int value);
+  void updateSheet(int kind, int value, int param);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -60,7 +60,7 @@ class CRequest : public QWidget, private EditorView {
   void SetRedraw(bool on) override;
   void EditorModified(bool modified) override { emit editorModified(modified); }
   void EditorReadOnly(bool readOnly) override { emit editorReadOnly(readOnly); }
-  void UpdateSheet(int kind, int32_t value) override { emit updateSheet(kind, value); }
+  void UpdateSheet(int kind, int32_t value, int32_t param) override { emit updateSheet(kind, value, param); }
   void OnTabChanged(int index);
 
   QTabBar* tabs_ = nullptr;

@@ -45,8 +45,10 @@ CRequestChangeHistory::CRequestChangeHistory(int templateId, EditorController& e
   m_strPageName = "ChangeHistory";
   m_nSplitterMinTop = 120;
   m_nSplitterMinBottom = 100;
-  auto* grid = new QGridLayout(this);
-  grid->setContentsMargins(9, 9, 9, 9);
+  auto* above = new QWidget(this);
+  auto* below = new QWidget(this);
+  auto* grid = new QGridLayout(above);
+  grid->setContentsMargins(9, 9, 9, 3);
   revision_ = new QLabel(this);
   revision_->setObjectName("1257");
   updated_ = new QLabel(this);
@@ -67,6 +69,9 @@ CRequestChangeHistory::CRequestChangeHistory(int templateId, EditorController& e
   report_ = MakePageList(this, "1182", {434, 646, 647});
   grid->addWidget(notice_, 3, 0, 1, 4);
   grid->addWidget(report_, 3, 0, 1, 4);
+  grid->setRowStretch(3, 1);
+  auto* lower = new QGridLayout(below);
+  lower->setContentsMargins(9, 3, 9, 9);
   auto* buttons = new QHBoxLayout;
   view_ = MakePageButton(this, "1250", "&View");
   rollback_ = MakePageButton(this, "1251", "&Rollback");
@@ -75,15 +80,15 @@ CRequestChangeHistory::CRequestChangeHistory(int templateId, EditorController& e
   buttons->addWidget(view_);
   buttons->addWidget(rollback_);
   buttons->addWidget(diff_);
-  grid->addLayout(buttons, 4, 0, 1, 4);
+  lower->addLayout(buttons, 0, 0, 1, 4);
   auto* listLabel = new QLabel("Update Log List:", this);
   listLabel->setObjectName("1225");
-  grid->addWidget(listLabel, 5, 0, 1, 4);
+  lower->addWidget(listLabel, 1, 0, 1, 4);
   list_ = MakePageList(this, "1002", {374, 375, 376});
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
-  grid->addWidget(list_, 6, 0, 1, 4);
-  grid->setRowStretch(3, 1);
-  grid->setRowStretch(6, 1);
+  lower->addWidget(list_, 2, 0, 1, 4);
+  lower->setRowStretch(2, 1);
+  SplitInto(above, below, {480, 440}, 240);
   KeepColumnWidths(*this, *list_, "UpdateHistory", {60, 151, 166});
   KeepColumnWidths(*this, *report_, "UpdateHistoryDetail", {80, 130, 130});
 

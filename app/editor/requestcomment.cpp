@@ -66,8 +66,10 @@ CRequestComment::CRequestComment(int templateId, EditorController& editor, QWidg
   m_strPageName = "Comment";
   m_nSplitterMinTop = 130;
   m_nSplitterMinBottom = 100;
-  auto* grid = new QGridLayout(this);
-  grid->setContentsMargins(9, 9, 9, 9);
+  auto* above = new QWidget(this);
+  auto* below = new QWidget(this);
+  auto* grid = new QGridLayout(above);
+  grid->setContentsMargins(9, 9, 9, 3);
   date_ = new QLabel(this);
   date_->setObjectName("1084");
   member_ = new QLabel(this);
@@ -84,6 +86,9 @@ CRequestComment::CRequestComment(int templateId, EditorController& editor, QWidg
   box_->setObjectName("1004");
   box_->SetNotifyID(1004);
   grid->addWidget(box_, 2, 0, 1, 5);
+  grid->setRowStretch(2, 1);
+  auto* lower = new QGridLayout(below);
+  lower->setContentsMargins(9, 3, 9, 9);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
   QPushButton* newButton = MakePageButton(this, "1065", "&New");
@@ -92,15 +97,15 @@ CRequestComment::CRequestComment(int templateId, EditorController& editor, QWidg
   buttons->addWidget(newButton);
   buttons->addWidget(update);
   buttons->addWidget(remove);
-  grid->addLayout(buttons, 3, 0, 1, 5);
+  lower->addLayout(buttons, 0, 0, 1, 5);
   auto* label = new QLabel("Comment list:", this);
   label->setObjectName("1225");
-  grid->addWidget(label, 4, 0, 1, 5);
+  lower->addWidget(label, 1, 0, 1, 5);
   list_ = MakePageList(this, "1002", {169, 170, 171, 172});
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
-  grid->addWidget(list_, 5, 0, 1, 5);
-  grid->setRowStretch(2, 1);
-  grid->setRowStretch(5, 2);
+  lower->addWidget(list_, 2, 0, 1, 5);
+  lower->setRowStretch(2, 1);
+  SplitInto(above, below, {480, 420}, 220);
   KeepColumnWidths(*this, *list_, "Comments", {23, 118, 71, 178});
   UpdateFont();
 
@@ -241,7 +246,9 @@ void CRequestComment::OnButtonNew() {
   SetEntryButtons(0);
 }
 
-void CRequestComment::SendHint(int kind, _CommentItem& c) { Editor().NotifyUpdateSheet(kind, c.get_TLAID()); }
+void CRequestComment::SendHint(int kind, _CommentItem& c) {
+  Editor().NotifyUpdateSheet(kind, c.get_TLAID(), c.get_RequirementTlaid());
+}
 
 void CRequestComment::OnButtonUpdate() {
   if (box_->GetText().isEmpty()) {

@@ -105,6 +105,12 @@ bool CRequestDialog::SetRequirement(int32_t tlaid) {
 
 void CRequestDialog::SetActivePage(int page) { activePage_ = page; }
 
+bool CRequestDialog::SelectElement(int32_t element) {
+  if (EditorController::PageOfElement(element) < 0) return false;
+  startElement_ = element;
+  return true;
+}
+
 void CRequestDialog::SetRevision(valdo::com::ComPtr<tessaly::_Requirement> revision) {
   editor_->Controller().SetRevision(std::move(revision));
   caption_ = QString::fromStdString(editor_->Controller().BuildCaption(true));
@@ -133,6 +139,7 @@ void CRequestDialog::Initialise() {
   down_->setEnabled(next_ != 0);
   LoadRequirement();
   if (activePage_ > 0 && activePage_ < editor_->Controller().TabCount()) editor_->Controller().SelectSheet(activePage_);
+  if (startElement_ != 0) editor_->Controller().SelectElement(startElement_, false);
   TraceLog("CRequestDialog::OnInitDialog END");
 }
 
@@ -219,8 +226,8 @@ void CRequestDialog::OnEditorModified(bool modified) {
   apply_->setEnabled(modified);
 }
 
-void CRequestDialog::OnUpdateSheet(int kind, int32_t value) {
-  if (context_.updateAllViews) context_.updateAllViews(kind, value);
+void CRequestDialog::OnUpdateSheet(int kind, int32_t value, int32_t param) {
+  if (context_.updateAllViews) context_.updateAllViews(kind, value, param);
 }
 
 void CRequestDialog::OnButtonUp() { Move(false); }

@@ -43,6 +43,7 @@ class CRequestDialog : public QDialog, public RequirementWindow, public Requirem
   bool SetRequirement(int32_t tlaid) override;
   // The page shown first, from 0; a page the requirement's page set lacks leaves the first.
   void SetActivePage(int page) override;
+  bool SelectElement(int32_t element) override;
   int Exec() override { return exec(); }
   void SetRevision(valdo::com::ComPtr<tessaly::_Requirement> revision);
   void SetViewOnly(bool viewOnly);
@@ -72,7 +73,7 @@ class CRequestDialog : public QDialog, public RequirementWindow, public Requirem
   void Move(bool down);
   void OnButtonOriginal();
   void OnEditorModified(bool modified);
-  void OnUpdateSheet(int kind, int32_t value);
+  void OnUpdateSheet(int kind, int32_t value, int32_t param);
   void AskAdjacent();
   void SaveWindowSize();
   void Initialise();
@@ -83,6 +84,7 @@ class CRequestDialog : public QDialog, public RequirementWindow, public Requirem
   int32_t next_ = 0;
   int32_t previous_ = 0;
   int activePage_ = -1;
+  int32_t startElement_ = 0;  // the item whose page the window starts at
   bool noNavigation_ = false;
   bool initialised_ = false;
   bool closing_ = false;

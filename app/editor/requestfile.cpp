@@ -56,8 +56,10 @@ CRequestFile::CRequestFile(int templateId, EditorController& editor, QWidget* pa
   m_nSplitterMinBottom = 80;
   m_strPageName = "File";
 
-  auto* grid = new QGridLayout(this);
-  grid->setContentsMargins(9, 9, 9, 9);
+  auto* above = new QWidget(this);
+  auto* below = new QWidget(this);
+  auto* grid = new QGridLayout(above);
+  grid->setContentsMargins(9, 9, 9, 3);
   name_ = FileEdit(this, "1068");
   fileId_ = FileEdit(this, "1062");
   path_ = FileEdit(this, "1008");
@@ -74,15 +76,18 @@ CRequestFile::CRequestFile(int templateId, EditorController& editor, QWidget* pa
   box_->setObjectName("1004");
   box_->SetNotifyID(1004);
   grid->addWidget(box_, 3, 0, 1, 5);
-  QPushButton* open = MakePageButton(this, "1058", "&Open");
-  grid->addLayout(MakeEntryButtons("File list:", {open}), 4, 0, 1, 5);
-  links_ = new CColorListCtrl(this);
-  SetupPageList(*links_, "1002", {177, 230, 231, 232});
-  grid->addWidget(links_, 5, 0, 1, 5);
   grid->setRowStretch(3, 1);
-  grid->setRowStretch(5, 2);
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(3, 1);
+  auto* lower = new QGridLayout(below);
+  lower->setContentsMargins(9, 3, 9, 9);
+  QPushButton* open = MakePageButton(this, "1058", "&Open");
+  lower->addLayout(MakeEntryButtons("File list:", {open}), 0, 0);
+  links_ = new CColorListCtrl(this);
+  SetupPageList(*links_, "1002", {177, 230, 231, 232});
+  lower->addWidget(links_, 1, 0);
+  lower->setRowStretch(1, 1);
+  SplitInto(above, below, {480, 400}, 200);
   SetList(links_, "Files", {30, 60, 121, 182});
   SetEntryWidgets(box_, name_);
 

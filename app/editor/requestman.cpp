@@ -67,8 +67,10 @@ CRequestMan::CRequestMan(int templateId, EditorController& editor, QWidget* pare
   m_nSplitterAnchor = 0;
   m_strPageName = "Man";
 
-  auto* grid = new QGridLayout(this);
-  grid->setContentsMargins(9, 9, 9, 9);
+  auto* above = new QWidget(this);
+  auto* below = new QWidget(this);
+  auto* grid = new QGridLayout(above);
+  grid->setContentsMargins(9, 9, 9, 3);
   member_ = new CDorvaneColorComboBox(this);
   member_->setObjectName("1010");
   role_ = new CDorvaneComboBox(this);
@@ -100,11 +102,14 @@ CRequestMan::CRequestMan(int templateId, EditorController& editor, QWidget* pare
   box_->setObjectName("1264");
   box_->SetNotifyID(1264);
   grid->addWidget(box_, 4, 0, 1, 8);
-  grid->addLayout(MakeEntryButtons("Assigned Members:"), 5, 0, 1, 8);
-  QTreeWidget* list = MakePageList(this, "1002", {kManAssignedMember, kManRoleCaption});
-  grid->addWidget(list, 6, 0, 1, 8);
   grid->setRowStretch(4, 1);
-  grid->setRowStretch(6, 2);
+  auto* lower = new QGridLayout(below);
+  lower->setContentsMargins(9, 3, 9, 9);
+  lower->addLayout(MakeEntryButtons("Assigned Members:"), 0, 0);
+  QTreeWidget* list = MakePageList(this, "1002", {kManAssignedMember, kManRoleCaption});
+  lower->addWidget(list, 1, 0);
+  lower->setRowStretch(1, 1);
+  SplitInto(above, below, {480, 420}, 250);
   SetList(list, "Man", {134, 260});
   SetEntryWidgets(box_, member_);
   FillLookups();

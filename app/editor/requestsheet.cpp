@@ -75,6 +75,21 @@ void CRequestSheet::ResizeControls() {
   m_wndSplitter->setGeometry(x, p.y, m_nSplitterRight + client.right() + 1 - x, m_nSplitterHeight);
   m_wndSplitter->SetRange(p.maxUp, p.maxDown);
   m_wndSplitter->update();
+  const int belowTop = p.y + m_nSplitterHeight;
+  if (splitAbove_) splitAbove_->setGeometry(client.left(), client.top(), client.width(), std::max(0, p.y - client.top()));
+  if (splitBelow_)
+    splitBelow_->setGeometry(client.left(), belowTop, client.width(), std::max(0, client.bottom() + 1 - belowTop));
+}
+
+void CRequestSheet::SplitInto(QWidget* above, QWidget* below, QSize design, int barTop) {
+  splitAbove_ = above;
+  splitBelow_ = below;
+  resize(design);
+  constexpr int kInset = 9, kBarHeight = 6;
+  auto* placeholder = new QWidget(this);
+  placeholder->setObjectName(QString::number(kSplitterControlId));
+  placeholder->setGeometry(kInset, barTop, design.width() - 2 * kInset, kBarHeight);
+  placeholder->hide();
 }
 
 void CRequestSheet::OnSplitterMoved(int delta) {
@@ -182,7 +197,8 @@ void CRequestSheet::keyPressEvent(QKeyEvent* event) {
 void CRequestSheet::SetDetail(CXRichEditCtrl& pane, tessaly::_Requirement& requirement, const QFont* font,
                               const DorvaneSession& session) {
   using Format = CXRichEditCtrl::TextFormat;
-  const std::vector<DetailStep> steps = PlanDetail(ReadDetailSources(requirement), session.bUseExFormat != 0, font);
+  const bool useExFormat = session.bUseExFormat != 0;
+  const std::vector<DetailStep> steps = PlanDetail(ReadDetailSources(requirement, useExFormat), useExFormat, font);
   for (const DetailStep& step : steps) {
     switch (step.kind) {
       case DetailStep::LoadRtf: pane.SetDetail(Format::Rtf, step.text); break;

@@ -127,6 +127,11 @@ class CRequestSheet : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
+  // A page laid out in two parts, the entry above the bar and the list below: the page
+  // takes its design size and a placeholder 130 at barTop (from the top), and the layout puts
+  // the parts on either side of the bar.
+  void SplitInto(QWidget* above, QWidget* below, QSize design, int barTop);
+
   bool m_bEntriesReadOnly = false;
   bool m_bEntryModified = false;
   int m_nSplitterMinTop = 0;
@@ -145,6 +150,8 @@ class CRequestSheet : public QWidget {
  private:
   EditorController& editor_;
   int templateId_;
+  QWidget* splitAbove_ = nullptr;
+  QWidget* splitBelow_ = nullptr;
 };
 
 }  // namespace dorvane

@@ -78,14 +78,16 @@ std::string GetPackageIDPrefix(CDorvaneData& data, const DorvaneSession& session
   return {};
 }
 
-DetailSources ReadDetailSources(tessaly::_Requirement& r) {
+DetailSources ReadDetailSources(tessaly::_Requirement& r, bool useExFormat) {
   DetailSources s;
   s.useLinkedDocument = r.IsUseLinkedDocument();
   s.detailText = r.get_DetailText();
   s.rtfDetail = r.get_RTFDetail();
   s.rtfEdDetail = r.get_RTFEDDetail();
-  s.linkedDocument = r.GetLinkedDocumentString();
-  s.tlLinkedDocument = r.GetTLRTFEDLinkedDocumentString();
+  if (useExFormat)
+    s.linkedDocument = r.GetLinkedDocumentString();
+  else if (s.useLinkedDocument)
+    s.tlLinkedDocument = r.GetTLRTFEDLinkedDocumentString();
   return s;
 }
 

@@ -70,7 +70,9 @@ struct DetailSources {
   std::string linkedDocument;    // GetLinkedDocumentString (extended format)
   std::string tlLinkedDocument;  // GetTLRTFEDLinkedDocumentString
 };
-DetailSources ReadDetailSources(tessaly::_Requirement& requirement);
+// Reads a linked document only where the plan uses it: the program's form with the extended
+// format, the tool's form without it when the requirement uses a linked document.
+DetailSources ReadDetailSources(tessaly::_Requirement& requirement, bool useExFormat);
 std::vector<DetailStep> PlanDetail(const DetailSources& sources, bool useExFormat, bool withFont);
 
 // The detail font of which 0 ("FontReqDetail", "FontReqDetailSize") or 1 ("FontDetail",

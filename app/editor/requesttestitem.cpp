@@ -67,8 +67,10 @@ CRequestTestitem::CRequestTestitem(int templateId, EditorController& editor, QWi
   m_nSplitterMinBottom = 100;
   m_strPageName = "Testitem";
 
-  auto* grid = new QGridLayout(this);
-  grid->setContentsMargins(9, 9, 9, 9);
+  auto* above = new QWidget(this);
+  auto* below = new QWidget(this);
+  auto* grid = new QGridLayout(above);
+  grid->setContentsMargins(9, 9, 9, 3);
   name_ = new CXEdit(this);
   name_->setObjectName("1068");
   category_ = TestBox(this, "1035");
@@ -104,13 +106,16 @@ CRequestTestitem::CRequestTestitem(int templateId, EditorController& editor, QWi
   box_->setObjectName("1160");
   box_->SetNotifyID(1160);
   grid->addWidget(box_, 5, 0, 1, 4);
-  grid->addLayout(MakeEntryButtons("Test Item List:"), 6, 0, 1, 4);
-  QTreeWidget* list = MakePageList(this, "1002", {534, 554, 218, 180});
-  grid->addWidget(list, 7, 0, 1, 4);
   grid->setRowStretch(5, 1);
-  grid->setRowStretch(7, 2);
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(3, 1);
+  auto* lower = new QGridLayout(below);
+  lower->setContentsMargins(9, 3, 9, 9);
+  lower->addLayout(MakeEntryButtons("Test Item List:"), 0, 0);
+  QTreeWidget* list = MakePageList(this, "1002", {534, 554, 218, 180});
+  lower->addWidget(list, 1, 0);
+  lower->setRowStretch(1, 1);
+  SplitInto(above, below, {480, 480}, 300);
   SetList(list, "TestItems", {98, 98, 98, 98});
 
   Filling([&] {

@@ -22,7 +22,7 @@ constexpr int kNewCommand = 32800;
 
 }  // namespace
 
-CRequirementDialog::CRequirementDialog(EditorContext context, std::function<void(int, int32_t)> broadcast,
+CRequirementDialog::CRequirementDialog(EditorContext context, std::function<void(int, int32_t, int32_t)> broadcast,
                                        QWidget* parent)
     : QWidget(parent), context_(std::move(context)) {
   setObjectName("302");
@@ -60,8 +60,8 @@ CRequirementDialog::CRequirementDialog(EditorContext context, std::function<void
   connect(newOne, &QAction::triggered, this, [this] { host_->OnNew(); });
   connect(new_, &QPushButton::clicked, this, [this] { host_->OnNew(); });
   connect(editor_, &CRequest::editorModified, this, [this](bool modified) { host_->SetModified(modified); });
-  connect(editor_, &CRequest::updateSheet, this, [broadcast = std::move(broadcast)](int kind, int value) {
-    if (broadcast) broadcast(kind, value);
+  connect(editor_, &CRequest::updateSheet, this, [broadcast = std::move(broadcast)](int kind, int value, int param) {
+    if (broadcast) broadcast(kind, value, param);
   });
 
   editor_->Controller().SetRequirement(0, true);

@@ -24,8 +24,8 @@ class CRequirementDialog : public QWidget, private HostedEditor {
   Q_OBJECT
 
  public:
-  // broadcast: the update of all other views with the editor's kind and element.
-  CRequirementDialog(EditorContext context, std::function<void(int kind, int32_t value)> broadcast,
+  // broadcast: the update of all other views with the editor's kind, element and parameter.
+  CRequirementDialog(EditorContext context, std::function<void(int kind, int32_t value, int32_t param)> broadcast,
                      QWidget* parent = nullptr);
   ~CRequirementDialog() override;
 

@@ -13,7 +13,7 @@ namespace dorvane {
 CRequirementView::CRequirementView(EditorContext context, QWidget* parent)
     : QWidget(parent), context_(std::move(context)) {
   setObjectName("272");
-  dialog_ = new CRequirementDialog(context_, [this](int kind, int32_t value) { Broadcast(kind, value); }, this);
+  dialog_ = new CRequirementDialog(context_, [this](int kind, int32_t value, int32_t param) { Broadcast(kind, value, param); }, this);
   dialog_->hide();
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -34,14 +34,15 @@ void CRequirementView::OnFocusChanged(QWidget* now) {
 }
 
 // The hint names this view as its sender, so the update does not come back to it.
-void CRequirementView::Broadcast(int kind, int32_t value) {
+void CRequirementView::Broadcast(int kind, int32_t value, int32_t param) {
   if (context_.frame) {
     CDorvaneHint hint;
     hint.SetValue(value);
+    hint.SetParam(param);
     hint.SetSender(this);
     context_.frame->UpdateAllViews(kind, &hint);
   } else if (context_.updateAllViews) {
-    context_.updateAllViews(kind, value);
+    context_.updateAllViews(kind, value, param);
   }
 }
 

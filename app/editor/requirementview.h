@@ -29,7 +29,7 @@ class CRequirementView : public QWidget, public EditorPane {
   CRequest* Editor() const;
 
  private:
-  void Broadcast(int kind, int32_t value);
+  void Broadcast(int kind, int32_t value, int32_t param);
   void OnFocusChanged(QWidget* now);
 
   EditorContext context_;

@@ -82,13 +82,20 @@ const ListServices& ListServicesOf(CMainFrame& frame) {
     pane.GetRTFText(CXRichEditCtrl::TextFormat::Rtf, rtf);
     return rtf;
   };
-  // The requirement window shows the requirement; it has no way yet to open at an element's page.
-  s->openRequirementWindow = [f](int32_t requirement, int32_t) {
+  // The requirement window starts at the page that lists the row's item; an item no page
+  // lists opens nothing.
+  s->openRequirementWindow = [f](int32_t requirement, int32_t element) {
     const auto& make = f->Registry().factories.requirementDialog;
     std::unique_ptr<RequirementDialog> dialog = make ? make(*f, kRequirementDialogNormal) : nullptr;
     if (!dialog || !dialog->SetRequirement(requirement)) return false;
+    if (element != 0 && !dialog->SelectElement(element)) return false;
     dialog->Exec();
     return true;
+  };
+  s->openPackageProperties = [f](int32_t package) {
+    CPackagePropertyDialog dialog(*f, f);
+    dialog.SetPackageTLAID(package);
+    dialog.DoModal();
   };
   return *s;
 }

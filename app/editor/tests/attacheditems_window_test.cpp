@@ -9,13 +9,17 @@
 #include "controls/dorvanecombobox.h"
 #include "controls/xedit.h"
 #include "controls/xeditbox.h"
+#include "editor/requestchangehistory.h"
+#include "editor/requestcomment.h"
 #include "editor/requestdialog.h"
 #include "editor/requestfile.h"
 #include "editor/requestman.h"
 #include "editor/requestreviewitem.h"
 #include "editor/requesttestitem.h"
 #include "listpagefixture.h"
+#include "shell/profile.h"
 #include "testsupport/sandbox.h"
+#include "ui/splitter/splitterbar.h"
 
 namespace dorvane::testing {
 namespace {
@@ -40,6 +44,47 @@ class AttachedItemsWindowTest : public ListPageTest {
     QTest::keyClicks(field, text);
   }
 };
+
+// The bar between a page's entry and its list, dragged with the mouse: the list gives or takes
+// the pixels, the offset is kept under the page's key and a new editor starts from it.
+class SplitterOfAListPage : public ListPageTest {
+ protected:
+  template <class Page>
+  void DragAndReopen(const char* key) {
+    SCOPED_TRACE(key);
+    const std::string setting = std::string("SplitterValue") + key;
+    WriteProfileInt(kSettingsSection, setting, 0);
+    Page& page = Open<Page>(Requirement(0), editors_.size());
+    valdo::ui::SplitterBar* bar = page.Splitter();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    QTreeWidget* list = page.template findChild<QTreeWidget*>("1002");
+    ASSERT_NE(list, nullptr);
+    const int barY = bar->y(), listHeight = list->height();
+    EXPECT_GT(list->mapTo(&page, QPoint(0, 0)).y(), barY + bar->height() - 1) << "the list lies below the bar";
+    const QPoint press(bar->width() / 2, bar->height() / 2);
+    QTest::mousePress(bar, Qt::LeftButton, {}, press);
+    QTest::mouseMove(bar, press + QPoint(0, -30));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, press + QPoint(0, -30));
+    QApplication::processEvents();
+    EXPECT_EQ(bar->y(), barY - 30);
+    EXPECT_EQ(list->height(), listHeight + 30);
+    EXPECT_EQ(GetProfileInt(kSettingsSection, setting, 0), -30);
+
+    Page& again = Open<Page>(Requirement(1), editors_.size());
+    EXPECT_EQ(again.SplitterPos(), -30);
+    ASSERT_NE(again.Splitter(), nullptr);
+    EXPECT_EQ(again.Splitter()->y(), barY - 30);
+  }
+};
+
+TEST_F(SplitterOfAListPage, IsDraggedKeptAndReadBackByANewEditor) {
+  DragAndReopen<CRequestComment>("Comment");
+  DragAndReopen<CRequestChangeHistory>("ChangeHistory");
+  DragAndReopen<CRequestMan>("Man");
+  DragAndReopen<CRequestFile>("File");
+  DragAndReopen<CRequestTestitem>("Testitem");
+}
 
 TEST_F(AttachedItemsWindowTest, TypedItemsReachTheProjectFile) {
   const std::string guid = AllRequirements(*h_.data).at(1)->get_GUID();

@@ -40,6 +40,7 @@ class CommentTest : public ::testing::Test {
     if (!editor_) {
       editor_ = MakeShownEditor(*h_.data, h_.session, modified_);
       QObject::connect(editor_.get(), &CRequest::updateSheet, [this](int kind, int value) { hints_.emplace_back(kind, value); });
+      QObject::connect(editor_.get(), &CRequest::updateSheet, [this](int, int, int param) { params_.push_back(param); });
     }
     EditorController& c = editor_->Controller();
     c.SetRequirement(tlaid, true);
@@ -49,6 +50,7 @@ class CommentTest : public ::testing::Test {
     EXPECT_NE(page, nullptr);
     page->InitDataAtSelect();
     hints_.clear();
+    params_.clear();
     return *page;
   }
   QPushButton* Button(CRequestComment& p, const char* id) { return p.findChild<QPushButton*>(id); }
@@ -66,6 +68,7 @@ class CommentTest : public ::testing::Test {
   std::unique_ptr<CRequest> editor_;
   std::vector<bool> modified_;
   std::vector<std::pair<int, int>> hints_;
+  std::vector<int> params_;  // the hints' parameter: the requirement the comment belongs to
 };
 
 TEST_F(CommentTest, AddUpdateAndDeleteAreStoredAtOnceAndAnnounced) {
@@ -84,6 +87,7 @@ TEST_F(CommentTest, AddUpdateAndDeleteAreStoredAtOnceAndAnnounced) {
   EXPECT_EQ(Button(page, "1082")->text(), "&Update") << "edit mode after an add";
   ASSERT_EQ(hints_.size(), 1u);
   EXPECT_EQ(hints_[0].first, hint::kRefreshElement);
+  EXPECT_EQ(params_, std::vector<int>{First()}) << "lists and trees showing comment data refresh that row";
   EXPECT_EQ(std::stoi(Notes()), std::stoi(before) + 1);
   EXPECT_EQ(Sql("select count(*) from t_object where Object_Type = 'Note' and Note like '%first remark%'"), "1");
   EXPECT_EQ(Sql("select count(*) from t_connector where Connector_Type = 'NoteLink'"), "1");
@@ -99,6 +103,7 @@ TEST_F(CommentTest, AddUpdateAndDeleteAreStoredAtOnceAndAnnounced) {
   QTest::mouseClick(Button(page, "1083"), Qt::LeftButton);
   EXPECT_EQ(page.List()->topLevelItemCount(), 0);
   EXPECT_EQ(hints_.back().first, hint::kElementDeleted);
+  EXPECT_EQ(params_.back(), First());
   EXPECT_EQ(page.Box()->GetText(), "changed remark") << "deleting asks nothing and keeps the text";
   EXPECT_EQ(Button(page, "1082")->text(), "&Add");
   EXPECT_TRUE(boxes_.Texts().empty());

@@ -14,6 +14,9 @@
 #include "editor/requestdetail.h"
 #include "editorfixture.h"
 #include "projectharness.h"
+#include "editor/requestsheetrules.h"
+#include "testsupport/sandbox.h"
+#include <fstream>
 
 namespace dorvane::testing {
 namespace {
@@ -67,6 +70,28 @@ class DetailTest : public ::testing::Test {
   std::unique_ptr<CRequest> editor_;
   std::vector<bool> modified_;
 };
+
+// A linked document is read in the form the detail's plan uses, and only then.
+TEST_F(DetailTest, TheLinkedDocumentIsReadOnlyInTheFormTheDetailUses) {
+  const std::filesystem::path file = valdo::testsupport::NewFolder("linked") / "linked.rtf";
+  std::ofstream(file) << "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Linked words.\\par}";
+  auto linked = Stored(0);
+  ASSERT_TRUE(linked->SetLoadLinkedDocumentFilename(file.string()));
+  ASSERT_TRUE(linked->UpdateWithRelation(false)) << linked->GetLastError();
+  ASSERT_TRUE(linked->IsUseLinkedDocument());
+  ASSERT_NE(linked->GetLinkedDocumentString(), "");
+
+  DetailSources extended = ReadDetailSources(*linked, true);
+  EXPECT_NE(extended.linkedDocument, "");
+  EXPECT_EQ(extended.tlLinkedDocument, "") << "the tool's form is not used with the extended format";
+  DetailSources plain = ReadDetailSources(*linked, false);
+  EXPECT_EQ(plain.linkedDocument, "") << "the program's form is used only with the extended format";
+  EXPECT_NE(plain.tlLinkedDocument, "");
+  linked->SetUseLinkedDocument(false);
+  DetailSources unused = ReadDetailSources(*linked, false);
+  EXPECT_EQ(unused.linkedDocument, "");
+  EXPECT_EQ(unused.tlLinkedDocument, "") << "no linked document in use: none read";
+}
 
 TEST_F(DetailTest, ANewRequirementShowsMediumAndNoEffortAndLoadingIsNoChange) {
   CRequestDetail& page = Open(0);

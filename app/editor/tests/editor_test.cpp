@@ -87,7 +87,7 @@ class EditorTest : public ::testing::Test {
     c.session = &h_.session;
     c.isThreePane = [this] { return threePane_; };
     c.cyclePaneFocus = [this](bool backwards) { cycled_.push_back(backwards); };
-    c.updateAllViews = [this](int kind, int32_t value) { views_.emplace_back(kind, value); };
+    c.updateAllViews = [this](int kind, int32_t value, int32_t) { views_.emplace_back(kind, value); };
     return c;
   }
   CRequest& Editor() {
@@ -191,6 +191,26 @@ TEST_F(EditorTest, EditStateRowsFollowTheRequirementAndTheProject) {
   ASSERT_FALSE(modified_.empty());
   EXPECT_TRUE(modified_.back());
   EXPECT_TRUE(Logged(debug_, "CRequest::InitData END 3"));
+}
+
+// A change hangs below the requirement it changes; one made by a script or an import has no
+// relation from its source, and a finished one still counts.
+TEST_F(EditorTest, ARequirementWithAChangeBelowItOpensReadOnlyWithoutALock) {
+  for (bool finished : {true, false}) {
+    SCOPED_TRACE(finished ? "finished" : "open");
+    auto source = Requirements()[finished ? 0 : 1];
+    com::ComPtr<com::IDispatch> added = source->GetChildList()->AddNew(tessaly::TypeRequirement);
+    ASSERT_TRUE(added);
+    auto change = added.As<_Requirement>();
+    change->put_Name("Change");
+    change->put_IsChange(true);
+    change->put_IsFinished(finished);
+    ASSERT_TRUE(change->UpdateWithRelation(false)) << change->GetLastError();
+    Open(source->get_TLAID());
+    EXPECT_EQ(EditState(), (std::vector<int>{1, 1, 0}));
+    EXPECT_FALSE(C().IsLockHeld());
+    EXPECT_EQ(Style(*source).find("Locked=true;"), std::string::npos) << Style(*source);
+  }
 }
 
 TEST_F(EditorTest, ARequirementRemovedUnderTheEditorOpensReadOnlyWith239) {

@@ -41,7 +41,7 @@ class NoView : public EditorView {
   void SetRedraw(bool) override {}
   void EditorModified(bool) override {}
   void EditorReadOnly(bool) override {}
-  void UpdateSheet(int, int32_t) override {}
+  void UpdateSheet(int, int32_t, int32_t) override {}
 };
 
 // A shown editor in normal mode over the project, its modified notices recorded.

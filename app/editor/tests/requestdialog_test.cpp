@@ -50,7 +50,7 @@ class WindowTest : public ::testing::Test {
     EditorContext c;
     c.data = h_.data.get();
     c.session = &h_.session;
-    c.updateAllViews = [this](int kind, int32_t value) { views_.emplace_back(kind, value); };
+    c.updateAllViews = [this](int kind, int32_t value, int32_t) { views_.emplace_back(kind, value); };
     c.listPaneActive = [this] { return listActive_; };
     c.adjacentListItem = [this](int direction) -> int32_t {
       const int next = row_ + (direction == 0 ? 1 : -1);
@@ -99,6 +99,29 @@ TEST_F(WindowTest, ANewRequirementIsCreatedAndTheNextOneShown) {
   EXPECT_FALSE(Button(d, "1422")->isEnabled()) << "disabled again until the next change";
   ASSERT_FALSE(views_.empty());
   EXPECT_EQ(views_.front().first, 1) << "the new element announced";
+}
+
+// Opened from a row of a comment, file, member, test, UML item or update-log list: the window
+// starts at the page that lists the item.
+TEST_F(WindowTest, AWindowOpenedAtAnItemStartsAtItsPage) {
+  h_.session.OptionMap["ViewMode2"] = "false";
+  struct Row {
+    int32_t type;
+    int page;
+  };
+  for (const Row& row : {Row{tessaly::TypeComment, 7}, Row{tessaly::TypeFile, 4}, Row{tessaly::TypeMember, 5},
+                         Row{tessaly::TypeTest, 6}, Row{tessaly::TypeReference, 3}, Row{tessaly::TypeUpdateLog, 9}}) {
+    SCOPED_TRACE(row.page);
+    CRequestDialog d(0, Context());
+    ASSERT_TRUE(d.SetRequirement(all_[1]->get_TLAID()));
+    EXPECT_TRUE(d.SelectElement(row.type | 1));
+    d.show();
+    EXPECT_EQ(d.GetRequest()->Controller().CurrentPage(), row.page);
+    d.close();
+  }
+  CRequestDialog d(0, Context());
+  ASSERT_TRUE(d.SetRequirement(all_[1]->get_TLAID()));
+  EXPECT_FALSE(d.SelectElement(tessaly::TypePackage | 1)) << "no page lists packages";
 }
 
 TEST_F(WindowTest, OkStoresAndClosesAStoredRequirement) {

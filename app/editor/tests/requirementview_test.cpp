@@ -35,7 +35,7 @@ class PaneTest : public ::testing::Test {
     c.data = h_.data.get();
     c.session = &h_.session;
     c.isThreePane = [] { return true; };
-    c.updateAllViews = [this](int kind, int32_t value) { views_.emplace_back(kind, value); };
+    c.updateAllViews = [this](int kind, int32_t value, int32_t) { views_.emplace_back(kind, value); };
     pane_ = std::make_unique<CRequirementView>(c, nullptr);
     pane_->resize(800, 500);
     pane_->show();

@@ -26,6 +26,8 @@
 #include "shell/frame/panes.h"
 #include "shell/qtapartment.h"
 #include "tessaly/requirement.h"
+#include "tessaly/types.h"
+#include "trees/packagedialog.h"
 #include "testsupport/sandbox.h"
 #include "dialogdriving.h"
 #include "modal.h"
@@ -251,6 +253,62 @@ TEST_F(FilterInTheMainWindow, InPlaceTwiceIntoANewTabFindAndCancel) {
   frame_->RunCommand(32895);
   EXPECT_EQ(frame_->StatusText(), "Not found.");
   EXPECT_EQ(whole->GetReportControl()->focusedRecord(), whole->GetReportControl()->row(1)) << "the focus stays";
+}
+
+
+// Properties on a row of another list kind, through what the main window gives its lists: the
+// requirement window starting at the row's item, and a package row's properties dialog.
+class PropertiesInTheMainWindow : public FilterInTheMainWindow {};
+
+class LoggingRequirementDialog : public RequirementDialog {
+ public:
+  explicit LoggingRequirementDialog(std::vector<std::string>& log) : log_(log) {}
+  bool SetRequirement(int32_t e) override {
+    log_.push_back("requirement " + std::to_string(e));
+    return true;
+  }
+  void SetParentTLAID(int32_t) override { ADD_FAILURE() << "not a new change"; }
+  int GetParentLockMessage() override { return 0; }
+  void SetActivePage(int page) override { log_.push_back("page " + std::to_string(page)); }
+  bool SelectElement(int32_t e) override {
+    log_.push_back("element " + std::to_string(e));
+    return (e & tessaly::kObjectTypeMask) != tessaly::TypePackage;
+  }
+  int Exec() override {
+    log_.push_back("exec");
+    return 1;
+  }
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+TEST_F(PropertiesInTheMainWindow, TheRequirementWindowStartsAtTheItemAndAPackageRowOpensItsDialog) {
+  std::vector<std::string> log;
+  registry_.factories.requirementDialog = [&log](CMainFrame&, int) -> std::unique_ptr<RequirementDialog> {
+    return std::make_unique<LoggingRequirementDialog>(log);
+  };
+  auto* row = dynamic_cast<CListRequirementRecord*>(list_->GetReportControl()->row(0));
+  ASSERT_TRUE(row);
+  const int32_t requirement = row->GetRequirementId();
+  const ListServices& services = ListServicesOf(*frame_);
+  ASSERT_TRUE(services.openRequirementWindow);
+  const int32_t comment = tessaly::TypeComment | 3, package = tessaly::TypePackage | 3;
+  EXPECT_TRUE(services.openRequirementWindow(requirement, comment));
+  EXPECT_FALSE(services.openRequirementWindow(requirement, package)) << "no page lists it: nothing opens";
+  const std::string r = "requirement " + std::to_string(requirement);
+  EXPECT_EQ(log, (std::vector<std::string>{r, "element " + std::to_string(comment), "exec", r,
+                                           "element " + std::to_string(package)}));
+
+  ASSERT_TRUE(services.openPackageProperties);
+  const int32_t own = row->Requirement().GetParentPackageTLAID();
+  int32_t shown = 0;
+  testing::OnNextModal<CPackagePropertyDialog>([&](CPackagePropertyDialog& d) {
+    shown = d.GetPackageTLAID();
+    d.reject();
+  });
+  services.openPackageProperties(own);
+  EXPECT_EQ(shown, own);
 }
 
 }  // namespace

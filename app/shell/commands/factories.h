@@ -95,6 +95,10 @@ class RequirementDialog {
   // Normal mode, before Exec: the editor page shown first (index from 0), as another program
   // asks for it.
   virtual void SetActivePage(int page) = 0;
+  // Normal mode, before Exec: the window starts at the page that lists this element of the
+  // requirement (a comment, file, member, test, UML item or update-log entry) and selects its
+  // row; false when no page lists elements of its kind.
+  virtual bool SelectElement(int32_t element) = 0;
   // Modal; answers the dialog's result.
   virtual int Exec() = 0;
 };

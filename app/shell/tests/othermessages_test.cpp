@@ -62,6 +62,10 @@ class RecordingDialog : public RequirementDialog {
   void SetParentTLAID(int32_t) override { ADD_FAILURE() << "not a new change"; }
   int GetParentLockMessage() override { return 0; }
   void SetActivePage(int page) override { page_ = page; }
+  bool SelectElement(int32_t) override {
+    ADD_FAILURE() << "opened at a page, not at an element";
+    return false;
+  }
   int Exec() override {
     opened_.push_back({element_, page_});
     return 1;

@@ -192,6 +192,15 @@ void Normalize(const fs::path& path, const BuildDays& days) {
 
 void AddTypesAndStatuses(const fs::path& path, const storage::FixtureProject& project, bool sysML);
 
+// The ID settings of the category the open made continue the IDs the requirements have
+// ("REQ00001" ...), as a user would set them for the project.
+void ContinueIds(const fs::path& path, const storage::FixtureProject& project) {
+  storage::Database db(path.string(), storage::Database::OpenMode::Existing);
+  char next[16];
+  std::snprintf(next, sizeof next, "%05zu", project.requirementIds.size() + 1);
+  db.prepare("update t_xref set Namespace = 'REQ', \"Partition\" = ? where Type = 'DorvaneCategory'").bind(1, next).run();
+}
+
 // Builds into a temporary name and renames, so an interrupted build leaves no half file.
 void Make(const fs::path& target, const storage::FixtureSpec& spec, bool sysML, const Program& program) {
   fs::path temp = target;
@@ -202,6 +211,7 @@ void Make(const fs::path& target, const storage::FixtureSpec& spec, bool sysML, 
   BuildDays days;
   days.days.push_back(LocalDay(std::time(nullptr)));
   OpenAndClose(program, temp);
+  if (!project.requirementIds.empty()) ContinueIds(temp, project);
   days.days.push_back(LocalDay(std::time(nullptr)));
   Normalize(temp, days);
   fs::rename(temp, target);
@@ -231,6 +241,7 @@ void AddTypesAndStatuses(const fs::path& path, const storage::FixtureProject& pr
   // that the open finds no type to fill in; types and statuses vary over the sample.
   static const char* kTypes[] = {"Functional", "Non-functional", "Constraint"};
   static const char* kStatuses[] = {"Proposed", "Approved", "Implemented", "Validated"};
+  db.prepare("update t_objectproperties set Value = 'Requirement' where Property = 'RequirementCategory'").run();
   for (size_t i = 0; i < project.requirementIds.size(); ++i) {
     const char* type = kTypes[i % std::size(kTypes)];
     db.prepare("update t_object set Stereotype = ?1, StereotypeEx = ?1, Status = ?2 where Object_ID = ?3")

@@ -101,6 +101,10 @@ TEST_P(ShippedProject, AnOpenAndCloseWritesOnlyTheLoginTimeAndTodaysStatistics) 
                                          LoginName() + "'"),
             "1")
       << "the program opened the project";
+  const std::string snapshot = RunSqlite(path.string(), "select Notes from t_objectproperties where Property = "
+                                                        "strftime('%Y/%m/%d', 'now', 'localtime')");
+  EXPECT_EQ(snapshot.rfind("C312=", 0), 0u) << "the close keeps today's statistics: " << snapshot;
+  EXPECT_NE(snapshot.find(",C313=0,"), std::string::npos) << "nothing was updated today: " << snapshot;
   const std::string after = DumpWithoutTheSessionsTraces(path);
   EXPECT_TRUE(after == before) << Difference(before, after);
 }

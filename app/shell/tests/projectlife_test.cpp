@@ -232,7 +232,7 @@ TEST(SampleProject, ANewRequirementContinuesTheSamplesIds) {
   ASSERT_TRUE(made);
   made->put_Name("One more");
   ASSERT_TRUE(made->UpdateWithRelation(false)) << made->GetLastError();
-  EXPECT_EQ(made->GetAttributeString(177), "REQ00013");
+  EXPECT_EQ(made->GetAttributeString(177), "REQ00031");
   data.CloseProject();
 }
 

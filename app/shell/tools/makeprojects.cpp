@@ -1,28 +1,47 @@
 // Writes the projects the program keeps in its folder: the base projects a new project is
 // copied from (DorvaneBase.qtlx, and DorvaneBaseSysML.qtlx for SysML) and the sample project
-// (DorvaneSample.qtlx, a few packages and requirements). Each is opened and closed once by the
+// (DorvaneSample.qtlx: thirty requirements of varied types, statuses and priorities in three
+// packages, relations of several kinds, a member, a comment, a file, a test, a glossary term and
+// a baseline, the latter made by the library itself). Every project carries one document
+// template. Each is opened and closed by the
 // program itself, so it already holds what an open adds (the Work and Trash packages, the
 // options, the category, the tag definitions) and a user's first open writes nothing of its
 // own. The GUIDs and the times of the build are then replaced by fixed ones, and the traces of
 // the build's own session (its login time, its statistics of the day) removed: the files are
 // the same whatever day they are built.
 //   makeprojects <folder> <program> <registry folder>
+#include <QApplication>
+#include <pwd.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "baselines/filetime.h"
+#include "baselines/ziplibrary.h"
+#include "data/dorvanedata.h"
+#include "data/session.h"
 #include "data/sysmltypes.h"
+#include "shell/qtapartment.h"
+#include "tessaly/attached.h"
+#include "tessaly/idmapper.h"
+#include "tessaly/manager.h"
+#include "tessaly/projectlists.h"
+#include "tessaly/requirement.h"
 #include "modeltool/storage/database.h"
 #include "modeltool/storage/fixture.h"
 #include "modeltool/storage/values.h"
+#include "platform/text/utf.h"
 #include "platform/win/process.h"
 #include "platform/win/window_messages.h"
 #include "platform/win/window_state.h"
@@ -39,14 +58,16 @@ constexpr const char* kFixedDateTime = "2025-04-01 09:00:00";
 constexpr const char* kFixedTagDateTime = "2025/Apr/01 09:00:00";
 constexpr const char* kFixedOleDateTime = "45748.375";
 constexpr const char* kBuildUser = "Dorvane";
+constexpr const char* kFixedGuidPrefix = "{D0A7A5E0-0000-4000-8000-";
 
 struct Program {
   fs::path path;
   fs::path registry;
 };
 
-// Opens the project in the program, offscreen, in a session of its own, and closes its window.
-void OpenAndClose(const Program& program, const fs::path& project) {
+// A session of its own for the program and the library: registry, runtime and home folders
+// beside the project, with the build's registrations of the modules.
+fs::path EnterSession(const Program& program, const fs::path& project) {
   const fs::path session = project.parent_path() / (project.filename().string() + ".session");
   fs::remove_all(session);
   for (const char* folder : {"registry", "run", "tmp", "home"}) fs::create_directories(session / folder);
@@ -62,6 +83,12 @@ void OpenAndClose(const Program& program, const fs::path& project) {
   setenv("HOME", (session / "home").c_str(), 1);
   setenv("TMPDIR", (session / "tmp").c_str(), 1);
   setenv("USER", kBuildUser, 1);
+  return session;
+}
+
+// Opens the project in the program, offscreen, and closes its window.
+void OpenAndClose(const Program& program, const fs::path& project) {
+  const fs::path session = EnterSession(program, project);
   valdo::win::ProcessOptions options;
   options.outputFile = (session / "log.txt").string();
   auto process = valdo::win::Process::Start({program.path.string(), project.string()}, options);
@@ -114,6 +141,17 @@ int MonthOf(const std::string& name) {
   return 0;
 }
 
+std::string ReadBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const fs::path& file, const std::string& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  if (!out.flush()) throw std::runtime_error("cannot write " + file.string());
+}
+
 // The text with every GUID replaced by its fixed one and every time of the build by the fixed
 // instant, in each form the project keeps.
 std::string Normalized(std::string text, std::map<std::string, std::string>& guids, const BuildDays& days) {
@@ -135,10 +173,12 @@ std::string Normalized(std::string text, std::map<std::string, std::string>& gui
   replace(guid, [&](const std::smatch& m) {
     std::string key = m.str();
     for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    // A GUID fixed by an earlier pass stays.
+    if (key.rfind(kFixedGuidPrefix, 0) == 0) return key;
     auto [it, added] = guids.try_emplace(key, "");
     if (added) {
       char fixed[40];
-      std::snprintf(fixed, sizeof fixed, "{D0A7A5E0-0000-4000-8000-%012zu}", guids.size());
+      std::snprintf(fixed, sizeof fixed, "%s%012zu}", kFixedGuidPrefix, guids.size());
       it->second = fixed;
     }
     return it->second;
@@ -149,18 +189,28 @@ std::string Normalized(std::string text, std::map<std::string, std::string>& gui
   replace(tag, [&](const std::smatch& m) {
     return days.contains(std::stoi(m[1]), MonthOf(m[2]), std::stoi(m[3])) ? std::string(kFixedTagDateTime) : m.str();
   });
+  static const std::regex slashed(R"((\d{4})/(\d{2})/(\d{2}) \d{2}:\d{2}:\d{2})");
+  replace(slashed, [&](const std::smatch& m) {
+    return days.contains(std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3])) ? std::string("2025/04/01 09:00:00")
+                                                                           : m.str();
+  });
+  static const std::regex day(R"((\d{4})/(\d{2})/(\d{2})(?![ \d]))");
+  replace(day, [&](const std::smatch& m) {
+    return days.contains(std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3])) ? std::string("2025/04/01") : m.str();
+  });
   if (std::smatch m; std::regex_match(text, m, ole) && days.containsOle(std::stol(m[1]))) text = kFixedOleDateTime;
   return text;
 }
 
-void Normalize(const fs::path& path, const BuildDays& days) {
+void Normalize(const fs::path& path, const BuildDays& days, std::map<std::string, std::string>& guids) {
   storage::Database db(path.string(), storage::Database::OpenMode::Existing);
   db.execScript("begin");
   // What every open and close writes for its own user and day goes again at the next.
   db.execScript("delete from t_objectproperties where Property like 'LastLoginDateTime\\_%' escape '\\'");
   db.execScript("delete from t_objectproperties where Value = '<memo>' and Property glob "
                 "'[0-9][0-9][0-9][0-9]/[0-9][0-9]/[0-9][0-9]'");
-  std::map<std::string, std::string> guids;
+  const passwd* pw = getpwuid(geteuid());
+  const std::string builder = pw && pw->pw_name ? pw->pw_name : "";
   std::vector<std::string> tables;
   for (auto st = db.prepare("select name from sqlite_master where type = 'table' and name not like 'sqlite%' "
                             "order by name", false);
@@ -180,17 +230,109 @@ void Normalize(const fs::path& path, const BuildDays& days) {
                                 false);
            st.step();) {
         std::string value = st.text(0);
-        std::string fixed = Normalized(value, guids, days);
+        std::string fixed = !builder.empty() && value == builder ? std::string(kBuildUser) : Normalized(value, guids, days);
         if (fixed != value) changes.emplace_back(std::move(value), std::move(fixed));
       }
       for (const auto& [from, to] : changes)
         db.prepare("update " + quoted + " set " + c + " = ? where " + c + " = ?", false).bind(1, to).bind(2, from).run();
     }
   }
+  // A baseline is a zip of the project's XMI text (UTF-16LE): its GUIDs and times go the same
+  // way, and the archive is dated with the fixed instant.
+  const fs::path work = path.parent_path() / (path.filename().string() + ".baseline");
+  std::vector<std::pair<std::string, std::string>> archives;
+  for (auto st = db.prepare("select DocID, BinContent from t_document where DocType = 'Baseline' order by DocID",
+                            false);
+       st.step();)
+    archives.emplace_back(st.text(0), st.blob(1));
+  for (const auto& [id, bytes] : archives) {
+    fs::remove_all(work);
+    fs::create_directories(work);
+    WriteBytes(work / "in.zip", bytes);
+    if (!dorvane::CZipLibrary::Decompress((work / "in.zip").string(), (work / "").string()))
+      throw std::runtime_error("a baseline of " + path.string() + " cannot be read");
+    const std::string text = valdo::text::Utf16LeBytesToUtf8(ReadBytes(work / "str.dat"));
+    WriteBytes(work / "str.dat", valdo::text::Utf8ToUtf16LeBytes(Normalized(text, guids, days)));
+    if (!dorvane::CZipLibrary::Compress((work / "out.zip").string(), (work / "str.dat").string(), "str.dat"))
+      throw std::runtime_error("a baseline of " + path.string() + " cannot be written");
+    db.prepare("update t_document set BinContent = ? where DocID = ?", false)
+        .bindBlob(1, ReadBytes(work / "out.zip"))
+        .bind(2, id)
+        .run();
+  }
+  fs::remove_all(work);
   db.execScript("commit");
 }
 
 void AddTypesAndStatuses(const fs::path& path, const storage::FixtureProject& project, bool sysML);
+
+// The requirement with the ID, by the library.
+valdo::com::ComPtr<tessaly::_Requirement> RequirementOf(dorvane::CDorvaneData& data, const std::string& id) {
+  auto mapper = data.GetIDMapper().As<tessaly::_IDMapper>();
+  if (!mapper || !mapper->InitRequirementIDMap()) throw std::runtime_error("the ID map cannot be read");
+  auto found = mapper->GetElementByRequirementID(id);
+  auto requirement = found ? found.As<tessaly::_Requirement>() : valdo::com::ComPtr<tessaly::_Requirement>();
+  if (!requirement) throw std::runtime_error("the sample has no requirement " + id);
+  return requirement;
+}
+
+void Check(bool ok, const std::string& what, const std::string& reason) {
+  if (!ok) throw std::runtime_error(what + " failed: " + reason);
+}
+
+// Opens the project by the library as the program does, hands it to work and closes it.
+void WithLibrary(const Program& program, const fs::path& path, const std::function<void(dorvane::CDorvaneData&)>& work) {
+  const fs::path session = EnterSession(program, path);
+  {
+    dorvane::QtApartment apartment;
+    dorvane::DorvaneSession state;
+    dorvane::CDorvaneData data(state);
+    data.LoadAppSettings();
+    Check(data.Open(path.string(), false), "the library's open", data.GetLastError());
+    work(data);
+    data.CloseProject();
+  }
+  fs::remove_all(session);
+}
+
+// What a user adds to a project, made by the library as the program makes it: a member, a
+// comment, a file, a test and a glossary term.
+void Furnish(dorvane::CDorvaneData& data) {
+  auto first = RequirementOf(data, "REQ00001");
+  auto member = first->GetMemberItemList()->AddNew("alice");
+  Check(member && member->Update(), "a member", member ? member->GetLastError() : "");
+  auto comment = first->GetCommentItemList()->AddNew();
+  Check(comment != nullptr, "a comment", first->GetLastError());
+  comment->put_Detail("The response time is measured at the user's desk, not at the server.");
+  comment->put_StatusFlag(1);
+  Check(comment->Update(), "a comment", comment->GetLastError());
+  auto second = RequirementOf(data, "REQ00002");
+  auto file = second->GetFileItemList()->AddNew();
+  Check(file != nullptr, "a file", second->GetLastError());
+  file->put_Name("Interface specification");
+  file->put_Address("https://example.invalid/interface-specification.pdf");
+  Check(file->Update(), "a file", file->GetLastError());
+  auto test = second->GetTestItemList()->AddNew();
+  Check(test != nullptr, "a test", second->GetLastError());
+  test->put_Name("Login within two seconds");
+  test->put_TestType("Standard");
+  test->put_Status("Not Run");
+  test->put_AcceptanceCriteria("The main window shows within two seconds.");
+  Check(test->Update(), "a test", test->GetLastError());
+  auto terms = data.m_pManager->GetTermList();
+  auto term = terms ? terms->AddNew("Response time") : valdo::com::ComPtr<tessaly::_Term>();
+  Check(term != nullptr, "a glossary term", terms ? terms->GetLastError() : "");
+  term->put_TermType("Business");
+  term->put_Meaning("The time from a user's action to the program's complete answer on the screen.");
+  Check(term->Update(), "a glossary term", term->GetLastError());
+}
+
+// A baseline of the whole project, taken when every GUID is fixed: the archive lists rows in the
+// order of their GUIDs.
+void TakeBaseline(dorvane::CDorvaneData& data) {
+  Check(!data.CreateBaseline("First release", "1.0", "The requirements as first agreed.").empty(), "a baseline",
+        data.GetLastError());
+}
 
 // The ID settings of the category the open made continue the IDs the requirements have
 // ("REQ00001" ...), as a user would set them for the project.
@@ -211,9 +353,21 @@ void Make(const fs::path& target, const storage::FixtureSpec& spec, bool sysML, 
   BuildDays days;
   days.days.push_back(LocalDay(std::time(nullptr)));
   OpenAndClose(program, temp);
-  if (!project.requirementIds.empty()) ContinueIds(temp, project);
+  if (!project.requirementIds.empty()) {
+    WithLibrary(program, temp, Furnish);
+    ContinueIds(temp, project);
+    // The library's saves above leave what a later open would add to them.
+    OpenAndClose(program, temp);
+  }
   days.days.push_back(LocalDay(std::time(nullptr)));
-  Normalize(temp, days);
+  std::map<std::string, std::string> guids;
+  Normalize(temp, days, guids);
+  if (!project.requirementIds.empty()) {
+    WithLibrary(program, temp, TakeBaseline);
+    OpenAndClose(program, temp);
+    days.days.push_back(LocalDay(std::time(nullptr)));
+    Normalize(temp, days, guids);
+  }
   fs::rename(temp, target);
 }
 
@@ -241,13 +395,15 @@ void AddTypesAndStatuses(const fs::path& path, const storage::FixtureProject& pr
   // that the open finds no type to fill in; types and statuses vary over the sample.
   static const char* kTypes[] = {"Functional", "Non-functional", "Constraint"};
   static const char* kStatuses[] = {"Proposed", "Approved", "Implemented", "Validated"};
+  static const char* kPriorities[] = {"High", "Medium", "Low"};
   db.prepare("update t_objectproperties set Value = 'Requirement' where Property = 'RequirementCategory'").run();
   for (size_t i = 0; i < project.requirementIds.size(); ++i) {
     const char* type = kTypes[i % std::size(kTypes)];
-    db.prepare("update t_object set Stereotype = ?1, StereotypeEx = ?1, Status = ?2 where Object_ID = ?3")
+    db.prepare("update t_object set Stereotype = ?1, StereotypeEx = ?1, Status = ?2, pdata2 = ?3 where Object_ID = ?4")
         .bind(1, type)
         .bind(2, kStatuses[(i / 2) % std::size(kStatuses)])
-        .bind(3, project.requirementIds[i])
+        .bind(3, kPriorities[(i / 3) % std::size(kPriorities)])
+        .bind(4, project.requirementIds[i])
         .run();
     db.prepare("insert into t_xref(XrefID, Name, Type, Visibility, \"Partition\", Description, Client) "
                "select ?, 'Stereotypes', 'element property', 'Public', '0', ?, tl_guid from t_object where Object_ID = ?")
@@ -256,6 +412,27 @@ void AddTypesAndStatuses(const fs::path& path, const storage::FixtureProject& pr
         .bind(3, project.requirementIds[i])
         .run();
   }
+  // Requirements related in the other kinds than the builder's dependencies.
+  const size_t n = project.requirementIds.size();
+  for (size_t i = 0; n >= 8 && i < 4; ++i)
+    db.prepare("insert into t_connector(Direction, Connector_Type, SourceAccess, DestAccess, Start_Object_ID, "
+               "End_Object_ID, CreatedDate, tl_guid) values('Source -> Destination', ?, 'Public', 'Public', ?, ?, "
+               "?, ?)")
+        .bind(1, i % 2 ? "Nesting" : "Aggregation")
+        .bind(2, project.requirementIds[n - 1 - i])
+        .bind(3, project.requirementIds[i])
+        .bind(4, kFixedDateTime)
+        .bind(5, storage::NewGuidText())
+        .run();
+  // One document template, so that a document of the project can be made from the start.
+  db.prepare("insert into t_document(DocID, DocName, Notes, ElementID, ElementType, StrContent, DocType, Author, "
+             "\"Version\", IsActive, DocDate) values(?, 'Requirements Document', 'Every requirement of a package "
+             "with its attributes.', 'VSDOCSTYLE', 'Template', ?, 'SSDOCSTYLE', ?, '1.0', 1, ?)")
+      .bind(1, storage::NewGuidText())
+      .bind(2, "{\\rtf1\\ansi {\\b Package} {\\b Requirement} {\\b Notes}\\par}")
+      .bind(3, kBuildUser)
+      .bind(4, kFixedDateTime)
+      .run();
   if (sysML) {
     db.prepare("insert into t_objectproperties(Object_ID, Property, \"Value\", tl_guid) values(?, 'IsSysML', 'true', ?)")
         .bind(1, project.infoElementId)
@@ -271,6 +448,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: makeprojects <folder> <program> <registry folder>\n");
     return 2;
   }
+  // The library's images need an application object; nothing is shown.
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication application(argc, argv);
+  dorvane::SetFileTimeProvider([](const std::string&) -> std::optional<std::time_t> {
+    std::tm fixed{};
+    strptime(kFixedDateTime, "%Y-%m-%d %H:%M:%S", &fixed);
+    fixed.tm_isdst = -1;
+    return std::mktime(&fixed);
+  });
   try {
     fs::path folder = argv[1];
     const Program program{fs::absolute(argv[2]), fs::absolute(argv[3])};
@@ -280,7 +466,7 @@ int main(int argc, char** argv) {
     Make(folder / "DorvaneBase.qtlx", empty, false, program);
     Make(folder / "DorvaneBaseSysML.qtlx", empty, true, program);
     Make(folder / "DorvaneSample.qtlx",
-         {.packages = 3, .requirements = 12, .tagsPerRequirement = 6, .relations = 4, .historyPerRequirement = 1},
+         {.packages = 3, .requirements = 30, .tagsPerRequirement = 6, .relations = 8, .historyPerRequirement = 1},
          false, program);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "makeprojects: %s\n", e.what());

@@ -3,6 +3,7 @@
 // package read back by LibreOffice with the requirement reference resolved, the remembered
 // template, and a failed generation's reason in the progress list.
 #include <gtest/gtest.h>
+#include <sstream>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,6 +23,8 @@
 #include "shell/frame/mainframe.h"
 #include "shell/qtapartment.h"
 #include "resources/stringtable.h"
+#include "tessaly/elementlist.h"
+#include "tessaly/package.h"
 #include "tessaly/requirement.h"
 #include "tessaly/types.h"
 
@@ -174,6 +177,62 @@ TEST_F(OutDocument, RtfAndHtmlOfARealPackageReadByLibreOffice) {
   EXPECT_NE(texts[0].find("Package 1"), std::string::npos) << texts[0];
   EXPECT_NE(texts[1].find(summary), std::string::npos) << texts[1];
 }
+
+// Export > RTF runs on the sample and on a new project copied from each base, with the template
+// the project comes with; the document LibreOffice reads holds every requirement's ID.
+class ShippedProjectDocument : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ShippedProjectDocument, ExportRtfRunsWithTheProjectsTemplateAndHoldsEveryId) {
+  ScriptedBoxes boxes;
+  DataHarness h;
+  const fs::path folder = valdo::testsupport::NewFolder("shipped");
+  const std::string path = (folder / "Project.qtlx").string();
+  fs::copy_file(std::string(PROGRAM_FOLDER) + GetParam(), path);
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+  ASSERT_TRUE(h.data->Open(path, false));
+  if (Sqlite(path, "select count(*) from t_object where Object_Type = 'Requirement'") == "0\n") {
+    // A new project: its user writes the first requirements.
+    auto root = h.data->GetRootPackage();
+    for (const char* name : {"Start within two seconds", "Keep every change"}) {
+      auto made = root->GetChildList()->AddNew(tessaly::TypeRequirement).As<tessaly::_Requirement>();
+      ASSERT_TRUE(made);
+      made->put_Name(name);
+      ASSERT_TRUE(made->UpdateWithRelation(false)) << made->GetLastError();
+    }
+  }
+  COutDocumentDialog dialog(*h.data, h.session, kDocumentTypeRtf);
+  dialog.m_strToolOptionsKey = kOptionsKey;
+  reg::CreateKey(valdo::win::Hive::CurrentUser, kOptionsKey);
+  dialog.show();
+  auto* templates = dialog.findChild<QComboBox*>("1294");
+  ASSERT_TRUE(templates);
+  EXPECT_EQ(templates->currentText().toStdString(), "Requirements Document");
+  dialog.findChild<QLineEdit*>("1278")->setText(QString::fromStdString((folder / "out.rtf").string()));
+  auto* run = dialog.findChild<QPushButton*>("1");
+  ASSERT_TRUE(run && run->isEnabled()) << "Run is offered";
+  QTest::mouseClick(run, Qt::LeftButton);
+  auto* progress = dialog.findChild<QListWidget*>("1280");
+  ASSERT_TRUE(progress);
+  ASSERT_GE(progress->count(), 1);
+  EXPECT_EQ(progress->item(progress->count() - 1)->text().toStdString(), "Exported to RTF document successfully");
+  const std::string text = OfficeText({folder / "out.rtf"}, folder / "txt")[0];
+  // A SysML project keeps the ID in the tagged value "id", not in the element's name; the
+  // document shows names and notes.
+  const bool idInName = Sqlite(path, "select count(*) from t_objectproperties where Property = 'IsSysML'") == "0\n";
+  const std::string ids = Sqlite(path, idInName ? "select Value from t_objectproperties where Property = 'RequirementID'"
+                                                : "select Name from t_object where Object_Type = 'Requirement'");
+  std::istringstream lines(ids);
+  int count = 0;
+  for (std::string id; std::getline(lines, id); ++count) EXPECT_NE(text.find(id), std::string::npos) << id << "\n" << text;
+  EXPECT_GE(count, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ShippedProjectDocument,
+                         ::testing::Values("DorvaneSample.qtlx", "DorvaneBase.qtlx", "DorvaneBaseSysML.qtlx"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           return name.substr(0, name.find('.'));
+                         });
 
 TEST_F(OutDocument, AFailureIsShownLineByLineAndNoTemplatesBlockRtf) {
   // The tool's registration may have made the key: this case is about a missing one.

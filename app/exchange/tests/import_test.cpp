@@ -212,6 +212,7 @@ TEST_F(ListImport, AnExportedListImportedUnchangedWritesNothing) {
       << "an unchanged record adds no line to its own";
   EXPECT_EQ(Sql(stamps), before);
   EXPECT_TRUE(Sql(".dump") == dump) << "an unchanged import writes nothing";
+  EXPECT_EQ(UpdatedToday(), "0");
 
   // One summary changed in the file.
   std::string text = valdo::testsupport::ReadFile(path);
@@ -236,6 +237,7 @@ TEST_F(ListImport, AnExportedListImportedUnchangedWritesNothing) {
         << "one revision: " << a << " -> " << b;
   }
   EXPECT_EQ(changed, 1) << before << "\n---\n" << after;
+  EXPECT_EQ(UpdatedToday(), "1") << "the changed one is updated today";
 }
 
 TEST_F(ListImport, SetAtCreationColumnsOnlyReachNewRequirements) {

@@ -38,6 +38,7 @@
 #include "modeltool/storage/fixture.h"
 #include "shell/qtapartment.h"
 #include "tessaly/attached.h"
+#include "tessaly/counter.h"
 #include "tessaly/elementlist.h"
 #include "tessaly/package.h"
 #include "tessaly/requirement.h"
@@ -170,6 +171,19 @@ class ListFixture : public ::testing::Test {
     return out;
   }
 
+  // The statistics' "updated today" of the whole project, as the library counts it.
+  std::string UpdatedToday() {
+    valdo::com::ComPtr<valdo::com::IUnknown> unknown;
+    if (valdo::com::FAILED(valdo::com::CoCreateInstance(tessaly::CLSID_Counter, nullptr, valdo::com::CLSCTX_ALL,
+                                                        valdo::com::IUnknown::kIID, unknown.PutVoid())))
+      return "no counter";
+    auto counter = unknown.As<tessaly::_Counter>();
+    if (!counter) return "no counter";
+    counter->CountState(data_->GetRootPackage());
+    const std::string text = counter->GetDataAsString();
+    const size_t at = text.find("C313=");
+    return at == std::string::npos ? text : text.substr(at + 5, text.find(',', at) - at - 5);
+  }
   // A report control holding the provider's fill, with the columns a list window gives it.
   std::unique_ptr<valdo::ui::ReportControl> Control(CListRecordDatas& provider) {
     auto control = std::make_unique<valdo::ui::ReportControl>();

@@ -235,6 +235,7 @@ TEST_F(Rows, ASummaryLeftAsItWasWritesNothing) {
   EXPECT_EQ(broadcasts, 0);
   EXPECT_EQ(hooks, 0);
   EXPECT_TRUE(testing::RunSqlite(path_, ".dump") == before) << "an unchanged commit writes nothing";
+  EXPECT_EQ(UpdatedToday(), "0");
   EXPECT_TRUE(Requirement("Back")->SetExclusiveLock(true)) << "the lock was released";
   Requirement("Back")->SetExclusiveLock(false);
 
@@ -247,6 +248,7 @@ TEST_F(Rows, ASummaryLeftAsItWasWritesNothing) {
   EXPECT_EQ(hooks, 1);
   EXPECT_EQ(std::stoi(testing::RunSqlite(path_, revisions)), std::stoi(revisionsBefore) + 1);
   EXPECT_EQ(testing::RunSqlite(path_, "select count(*) from t_object where Name like '%Back again'"), "1");
+  EXPECT_EQ(UpdatedToday(), "1");
 }
 
 TEST_F(Rows, AnotherInstancesExclusiveLockStopsAnEditRequest) {

@@ -23,6 +23,10 @@
 #include "testsupport/pgserver.h"
 #include "testsupport/sandbox.h"
 #include "frametesting.h"
+#include "tessaly/elementlist.h"
+#include "tessaly/package.h"
+#include "tessaly/requirement.h"
+#include "tessaly/types.h"
 
 namespace dorvane {
 namespace {
@@ -201,6 +205,35 @@ TEST_F(ProjectLifeTest, ACancelledConnectDialogKeepsTheOpenProject) {
   user.stop();
   EXPECT_EQ(frame_->CurrentProject(), project_);
   EXPECT_EQ(closes_, 0);
+}
+
+}  // namespace
+}  // namespace dorvane
+
+namespace dorvane {
+namespace {
+
+// The sample as a user finds it: a new requirement continues its IDs.
+TEST(SampleProject, ANewRequirementContinuesTheSamplesIds) {
+  QtApartment apartment;
+  DorvaneSession session;
+  dorvane::testing::MessageBoxes boxes;
+  const std::string path = (valdo::testsupport::NewFolder("sample") / "Sample.qtlx").string();
+  std::filesystem::copy_file(std::string(PROGRAM_FOLDER) + "DorvaneSample.qtlx", path);
+  CDorvaneData data(session);
+  data.LoadAppSettings();
+  ASSERT_TRUE(data.Open(path, false)) << data.GetLastError();
+  auto children = data.GetRootPackage()->GetChildList();
+  valdo::com::ComPtr<tessaly::_Package> package;
+  for (int32_t i = 0; children && i < children->Count() && !package; ++i)
+    package = children->GetAt(i).As<tessaly::_Package>();
+  ASSERT_TRUE(package);
+  auto made = package->GetChildList()->AddNew(tessaly::TypeRequirement).As<tessaly::_Requirement>();
+  ASSERT_TRUE(made);
+  made->put_Name("One more");
+  ASSERT_TRUE(made->UpdateWithRelation(false)) << made->GetLastError();
+  EXPECT_EQ(made->GetAttributeString(177), "REQ00031");
+  data.CloseProject();
 }
 
 }  // namespace

@@ -1,0 +1,174 @@
+// The projects the build ships, opened and closed by the program as its own process: the file
+// read back by the sqlite3 shell holds nothing new but what every open and close writes.
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+#include "apptesting.h"
+#include "platform/win/process.h"
+#include "platform/win/window_messages.h"
+#include "testsupport/sandbox.h"
+
+namespace dorvane {
+namespace {
+
+std::string LoginName() {
+  const passwd* pw = getpwuid(geteuid());
+  return pw && pw->pw_name ? pw->pw_name : "";
+}
+
+// The lines of each text the other lacks, marked "-" and "+".
+std::string Difference(const std::string& before, const std::string& after) {
+  auto lines = [](const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const auto a = lines(before), b = lines(after);
+  std::vector<std::string> gone, added;
+  std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(gone));
+  std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::back_inserter(added));
+  std::string text;
+  for (const std::string& line : gone) text += "- " + line + "\n";
+  for (const std::string& line : added) text += "+ " + line + "\n";
+  return text;
+}
+
+namespace fs = std::filesystem;
+namespace win = valdo::win;
+using namespace std::chrono_literals;
+using testing::RunSqlite;
+
+// The dump of a copy of the project without what every open and close writes: the login time
+// of the user, today's statistics snapshot on the root package's element, the modified dates of
+// the rows of the information element (which holds the options) and of the root package's
+// element, and the counter of property rows those inserts move on.
+std::string DumpWithoutTheSessionsTraces(const fs::path& project) {
+  const fs::path copy = valdo::testsupport::NewFolder("dump") / project.filename();
+  fs::copy_file(project, copy);
+  const std::string info = "(select Object_ID from t_object where Name = '##DorvaneInfo##')";
+  const std::string root = "(select o.Object_ID from t_object o join t_package p on p.tl_guid = o.tl_guid join "
+                           "t_package m on m.Package_ID = p.Parent_ID where m.Parent_ID = 0 and p.Name = 'Requirements')";
+  RunSqlite(copy.string(),
+            "delete from t_objectproperties where Object_ID = " + info + " and Property = 'LastLoginDateTime_" +
+                LoginName() + "'; delete from t_objectproperties where Object_ID = " + root +
+                " and Property = strftime('%Y/%m/%d', 'now', 'localtime') and Value = '<memo>'; update t_object set "
+                "ModifiedDate = '-' where Object_ID in (" + info + ", " + root + "); delete from sqlite_sequence where "
+                "name = 't_objectproperties';");
+  return RunSqlite(copy.string(), ".dump");
+}
+
+class ShippedProject : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("VALDO_DEBUG_OUTPUT", "1", 1);
+    setenv("XDG_DATA_HOME", (valdo::testsupport::SandboxDir() / "data").c_str(), 1);
+  }
+  // Opens the project in the program and closes its window; false when it did not end cleanly.
+  void OpenAndClose(const std::string& path) {
+    const fs::path log = valdo::testsupport::NewFolder("run") / "log.txt";
+    win::ProcessOptions options;
+    options.outputFile = log.string();
+    auto process = win::Process::Start({DORVANE_PATH, path}, options);
+    win::HWND window = 0;
+    for (auto end = std::chrono::steady_clock::now() + 60s; !window && std::chrono::steady_clock::now() < end;
+         std::this_thread::sleep_for(50ms))
+      for (const win::WindowInfo& w : win::ProcessWindows(process->Id()))
+        if (w.className == "DorvaneWindow" && w.title.find(fs::path(path).filename().string()) != std::string::npos)
+          window = w.window;
+    ASSERT_NE(window, 0) << valdo::testsupport::ReadFile(log);
+    ASSERT_TRUE(win::PostMessage(window, win::WM_CLOSE, 0, 0));
+    ASSERT_EQ(process->Wait(60s), std::optional<int>(0)) << valdo::testsupport::ReadFile(log);
+  }
+};
+
+TEST_P(ShippedProject, AnOpenAndCloseWritesOnlyTheLoginTimeAndTodaysStatistics) {
+  const fs::path path = valdo::testsupport::NewFolder("project") / GetParam();
+  fs::copy_file(fs::path(DORVANE_PATH).parent_path() / GetParam(), path);
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+  const std::string before = DumpWithoutTheSessionsTraces(path);
+  ASSERT_NO_FATAL_FAILURE(OpenAndClose(path.string()));
+  EXPECT_EQ(RunSqlite(path.string(), "select count(*) from t_objectproperties where Property = 'LastLoginDateTime_" +
+                                         LoginName() + "'"),
+            "1")
+      << "the program opened the project";
+  const std::string snapshot = RunSqlite(path.string(), "select Notes from t_objectproperties where Property = "
+                                                        "strftime('%Y/%m/%d', 'now', 'localtime')");
+  EXPECT_EQ(snapshot.rfind("C312=", 0), 0u) << "the close keeps today's statistics: " << snapshot;
+  EXPECT_NE(snapshot.find(",C313=0,"), std::string::npos) << "nothing was updated today: " << snapshot;
+  const std::string after = DumpWithoutTheSessionsTraces(path);
+  EXPECT_TRUE(after == before) << Difference(before, after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ShippedProject,
+                         ::testing::Values("DorvaneBase.qtlx", "DorvaneBaseSysML.qtlx", "DorvaneSample.qtlx"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           return name.substr(0, name.find('.'));
+                         });
+
+}  // namespace
+}  // namespace dorvane
+
+namespace dorvane {
+namespace {
+
+// Made again at another moment, the projects are the same, row for row.
+TEST(ShippedProjects, AreTheSameWheneverTheyAreMade) {
+  const fs::path folder = valdo::testsupport::NewFolder("made");
+  const fs::path log = folder / "log.txt";
+  win::ProcessOptions options;
+  options.outputFile = log.string();
+  const win::RunResult r =
+      win::RunProcess({MAKEPROJECTS_PATH, folder.string(), DORVANE_PATH, BUILD_REGISTRY_DIR}, 300s, options);
+  ASSERT_EQ(r.exitCode, 0) << valdo::testsupport::ReadFile(log);
+  for (const char* name : {"DorvaneBase.qtlx", "DorvaneBaseSysML.qtlx", "DorvaneSample.qtlx"}) {
+    const std::string shipped = RunSqlite((fs::path(DORVANE_PATH).parent_path() / name).string(), ".dump");
+    const std::string made = RunSqlite((folder / name).string(), ".dump");
+    EXPECT_TRUE(made == shipped) << name << "\n" << Difference(shipped, made);
+    EXPECT_EQ(made.find(LoginName() == "root" ? "'root'" : LoginName()), std::string::npos)
+        << name << " holds nothing of the user who made it";
+  }
+}
+
+// The sample is a small project at work: requirements in a package tree with varied types,
+// statuses and priorities, relations of several kinds, what users attach to requirements, a
+// glossary term, a baseline; every shipped project has a document template.
+TEST(ShippedProjects, TheSampleHoldsAProjectAtWork) {
+  const std::string sample = (fs::path(DORVANE_PATH).parent_path() / "DorvaneSample.qtlx").string();
+  auto ask = [&](const std::string& sql) { return RunSqlite(sample, sql); };
+  EXPECT_EQ(ask("select count(*) from t_object where Object_Type = 'Requirement'"), "30");
+  EXPECT_EQ(ask("select count(*) from t_package p join t_package r on r.Package_ID = p.Parent_ID where r.Name = "
+                "'Requirements'"),
+            "3");
+  EXPECT_EQ(ask("select group_concat(k || '=' || n, ' ') from (select Connector_Type k, count(*) n from t_connector "
+                "group by 1 order by 1)"),
+            "Aggregation=2 Dependency=8 Nesting=2 NoteLink=1");
+  EXPECT_EQ(ask("select count(distinct Stereotype) || ' ' || count(distinct Status) || ' ' || count(distinct pdata2) "
+                "from t_object where Object_Type = 'Requirement'"),
+            "3 4 3");
+  EXPECT_EQ(ask("select (select count(*) from t_objectresource) || ' ' || (select count(*) from t_objectfiles) || ' ' "
+                "|| (select count(*) from t_objecttests) || ' ' || (select count(*) from t_glossary)"),
+            "1 1 1 1");
+  EXPECT_EQ(ask("select count(*) from t_document where DocType = 'Baseline' and DocName = 'First release'"), "1");
+  EXPECT_EQ(ask("select count(*) from t_objectproperties where Property = 'RequirementID' and Value glob "
+                "'REQ000[0-3][0-9]'"),
+            "30");
+  for (const char* name : {"DorvaneBase.qtlx", "DorvaneBaseSysML.qtlx", "DorvaneSample.qtlx"})
+    EXPECT_EQ(RunSqlite((fs::path(DORVANE_PATH).parent_path() / name).string(),
+                        "select DocName from t_document where ElementID = 'VSDOCSTYLE' and IsActive = 1"),
+              "Requirements Document")
+        << name;
+}
+
+}  // namespace
+}  // namespace dorvane

@@ -391,5 +391,34 @@ TEST_F(SecureMultiSelect, OneBatchForAllRefusedWhenAnotherUserHoldsOneAndRelease
   bob->Exit();
 }
 
+TEST_F(SecureMultiSelect, ALockedRequirementThatRefusesAValueIsReportedReadAgainAndNotSaved) {
+  Sql("update t_object set Style = 'Locked=true;' where Object_ID = " + std::to_string(fixture_.requirementIds[0]));
+  OpenProject(path_ + ";User=alice;Password=a-pass");
+  ASSERT_TRUE(data_.GetEnableUserSecurity());
+  const std::string version = Requirement(0)->get_Version();
+  const std::string status = Requirement(0)->get_Status();
+  ASSERT_TRUE(Requirement(0)->get_IsLocked());
+  auto dialog = Dialog();
+  ASSERT_TRUE(dialog->LockRequirements(true));
+  RunModal(*dialog, [&] {
+    Type(*dialog, 217, "9.9");
+    Click(*dialog, "1");
+  });
+  EXPECT_EQ(Boxes(), std::vector<std::string>{ResourceString(630)});
+  EXPECT_EQ(Requirement(0)->get_Version(), version);
+  EXPECT_EQ(Requirement(0)->get_Status(), status);
+  EXPECT_EQ(Column("Version", 0), version);
+  EXPECT_EQ(Column("Version", 1), "9.9") << "the others are saved";
+
+  // The refusal of one value of several: nothing of that requirement is saved.
+  bool refused = false;
+  auto locked = Requirement(0);
+  PutChangedValues(*locked, {{217, "1.5"}}, "Done", &refused);
+  EXPECT_TRUE(refused);
+  refused = false;
+  PutChangedValues(*Requirement(1), {{217, "1.5"}}, "Done", &refused);
+  EXPECT_FALSE(refused);
+}
+
 }  // namespace
 }  // namespace dorvane

@@ -57,13 +57,16 @@ CommentController::Result CommentController::Store(const std::string& text, bool
   comment->put_StatusFlag(isPublic ? 1 : 0);
   comment->put_User(m_strMember);
   const int32_t handle = comment->get_TLAID();
-  // AddNew stored a private, empty comment already; a refused update leaves that one, which
-  // the views must still learn of, but the user must hear that the text was not saved.
+  // AddNew stored a private, empty comment already: a refused update takes it back, so that
+  // no comment the user never wrote stays behind. Only one that cannot be taken back is
+  // announced.
   if (!comment->Update()) {
     std::string reason = ResolveMessageKey(comment->GetLastError());
+    comment.Reset();
+    const bool removed = list->DeleteByTLAID(handle);
     ShowMessageBox(reason.empty() ? ResourceString(kMsgUnexpectedError) : reason);
     TraceLog("CComment::OnOK NG3");
-    m_host.UpdateAllViews(hint::kElementChanged, handle);
+    if (!removed) m_host.UpdateAllViews(hint::kElementChanged, handle);
     return Result::Failed;
   }
   m_nStored = handle;

@@ -11,20 +11,21 @@ RelationAttempt AddRelationOrReverse(tessaly::_Requirement& source, tessaly::_Re
   if (attempt.done) return attempt;
   attempt.error = source.GetLastError();
   if (attempt.error != "Defined Reverse" || !askReverse || !askReverse()) return attempt;
-  if (!source.DeleteRelation(targetId)) {
+  // What is deleted for the new relation, kept to be put back as it was: its type, notes and
+  // tagged values are no part of a new one.
+  const std::string before = source.GetRelationRecord(targetId);
+  if (before.empty() || !source.DeleteRelation(targetId)) {
     // Nothing was removed: the opposite relation stays as it was.
-    attempt.error = source.GetLastError();
+    if (const std::string error = source.GetLastError(); !error.empty()) attempt.error = error;
     return attempt;
   }
   attempt.reversed = true;
   attempt.done = source.AddRelation(targetId, 0);
   if (attempt.done) return attempt;
   attempt.error = source.GetLastError();
-  const int32_t sourceId = source.get_TLAID();
-  // "Defined Already": the old relation is there after all.
-  if (!target || (!target->AddRelation(sourceId, 0) && target->GetLastError() != "Defined Already")) {
+  if (!target || !source.RestoreRelations(before)) {
     attempt.restoreFailed = true;
-    attempt.restoreError = target ? target->GetLastError() : std::string();
+    attempt.restoreError = target ? source.GetLastError() : std::string();
   }
   return attempt;
 }

@@ -2,8 +2,8 @@
 // opposite one exists and the user agrees, the opposite one turned round.
 //
 // The data layer refuses a relation while any relation joins the two, so turning one round
-// deletes it first. When the new relation then fails, the old one is put back in its old
-// direction, so a refused drop never loses the relation that was there.
+// deletes it first. When the new relation then fails, the old one is put back as it was (its
+// direction, type, notes and tagged values), so a refused drop never loses what was there.
 #pragma once
 
 #include <cstdint>

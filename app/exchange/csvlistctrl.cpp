@@ -14,6 +14,8 @@
 #include "exchange/listfileimport.h"
 #include "lists/listdorvanerecord.h"
 #include "lists/listrequirementdialog.h"
+#include "platform/text/utf.h"
+#include "tessaly/requirement.h"
 #include "resources/stringtable.h"
 #include "shell/messagebox.h"
 #include "ui/report/reportcontrol.h"
@@ -25,6 +27,17 @@ namespace {
 constexpr uint32_t kFailedToCreateFile = 561;
 constexpr const char* kHeaderExported = "Header is exported.";
 constexpr const char* kLineExported = "Line %d is exported.";
+constexpr const char* kCellCut = "%s %s: cut to %d characters";
+// The most characters a workbook cell holds.
+constexpr size_t kMaxCellCharacters = 32767;
+
+// Characters are code points, as the workbook writer counts them.
+bool OverCellLimit(const std::string& text) {
+  if (text.size() <= kMaxCellCharacters) return false;
+  size_t count = 0;
+  for (size_t pos = 0; pos < text.size(); ++count) valdo::text::NextCodePoint(text, pos);
+  return count > kMaxCellCharacters;
+}
 
 }  // namespace
 
@@ -38,6 +51,15 @@ int ListWindowRows::RowCount() const {
 std::string ListWindowRows::GetItemText(int row, const CAttributeItem& attribute) const {
   auto* record = dynamic_cast<CListDorvaneRecord*>(window_.GetReportControl()->row(row));
   return record ? record->GetItemText(attribute) : std::string();
+}
+
+std::string ListWindowRows::GetRequirementID(int row) const {
+  auto* record = dynamic_cast<CListDorvaneRecord*>(window_.GetReportControl()->row(row));
+  const int32_t handle = record ? record->GetRequirementId() : 0;
+  auto requirement = handle && record->Services().data
+                         ? record->Services().data->GetElementByTLAID(handle).As<tessaly::_Requirement>()
+                         : valdo::com::ComPtr<tessaly::_Requirement>();
+  return requirement ? requirement->GetRequirementID() : std::string();
 }
 
 CCsvListCtrl::CCsvListCtrl(CDorvaneData& data, DorvaneSession& session) : m_data(data), m_session(session) {}
@@ -138,18 +160,30 @@ bool CCsvListCtrl::OutputExcel(const ExchangeRows& list, const std::string& path
     table.back().push_back(DateText());
     table.back().push_back(m_session.m_strLoginUserName);
   }
+  // A cell holds so many characters; the workbook gets the rest cut, the user hears which.
+  std::string cut;
   const int rows = list.RowCount();
   for (int r = 0; r < rows; ++r) {
     std::vector<std::string>& cells = table.emplace_back();
     cells.reserve(columns->Items().size());
-    for (CAttributeItem* item : columns->Items())
+    for (CAttributeItem* item : columns->Items()) {
       cells.push_back(item->GetKind() == columns::kKindPlaceholder
                           ? std::string()
                           : listfile::ExcelCell(item->GetKind(), list.GetItemText(r, *item), m_bLogicalValue));
+      if (!OverCellLimit(cells.back())) continue;
+      std::string id = list.GetRequirementID(r);
+      if (id.empty()) id = FormatText("Line %d", r + 1);
+      cut += FormatText(kCellCut, id.c_str(), item->GetCaption().c_str(), static_cast<int>(kMaxCellCharacters)) + "\n";
+    }
   }
   m_strErrorText.clear();
-  const bool ok = m_data.WriteExcel(path, table);
+  bool ok = m_data.WriteExcel(path, table);
   if (!ok) m_strErrorText = m_data.GetLastError();
+  if (!cut.empty()) {
+    cut.pop_back();
+    m_strErrorText = m_strErrorText.empty() ? cut : m_strErrorText + "\n" + cut;
+    ok = false;
+  }
   m_bExcelMode = false;
   return ok;
 }

@@ -39,6 +39,8 @@ class ExchangeRows {
   virtual int RowCount() const = 0;
   // The text of one column of the row at a place in the order shown.
   virtual std::string GetItemText(int row, const CAttributeItem& attribute) const = 0;
+  // The requirement ID of the row; empty when the row shows none.
+  virtual std::string GetRequirementID(int /*row*/) const { return {}; }
 };
 
 // A list window's rows, in the order its report control shows them.
@@ -48,6 +50,7 @@ class ListWindowRows : public ExchangeRows {
   CAttributeList* GetAttributeList() const override;
   int RowCount() const override;
   std::string GetItemText(int row, const CAttributeItem& attribute) const override;
+  std::string GetRequirementID(int row) const override;
 
  private:
   CListRequirementDialog& window_;

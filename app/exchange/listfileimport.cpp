@@ -252,7 +252,7 @@ void CListFileImport::ImportRecord(std::vector<std::string>& fields) {
   }
   tessaly::_Requirement& requirement = *record.requirement;
   if (!WriteFields(record, fields)) {
-    if (record.isNew) requirement.Delete(false);
+    Discard(record);
     return;
   }
   // An update without a Category column keeps the category (and the IDs drawn by it).
@@ -274,10 +274,19 @@ void CListFileImport::ImportRecord(std::vector<std::string>& fields) {
   if (!requirement.UpdateWithRelation(false)) {
     const std::string reason = requirement.GetLastError();
     report_(reason.rfind("MSG:", 0) == 0 ? ResolveMessageKey(reason) : ResourceString(kFailedToUpdate));
-    if (record.isNew) requirement.Delete(false);
+    Discard(record);
     return;
   }
   AfterSave(record);
+}
+
+void CListFileImport::Discard(Record& record) {
+  if (record.isNew) {
+    record.requirement->Delete(false);
+    return;
+  }
+  // The fields written before the failure must not stay for the next save of the shared object.
+  record.requirement->Refresh();
 }
 
 void CListFileImport::DeleteRecord(com::ComPtr<tessaly::_Requirement> found) {

@@ -46,6 +46,8 @@ class CListFileImport {
   // Writes the ordinary and collects the special fields; false when a column refused its value.
   bool WriteFields(Record& record, const std::vector<std::string>& fields);
   void AfterSave(Record& record);
+  // A failed record: a new requirement goes, an existing one is read again as stored.
+  void Discard(Record& record);
   bool WriteDetailRtf(tessaly::_Requirement& requirement, const std::string& field);
   static std::string DetailRtf(const std::string& text);
   valdo::com::ComPtr<tessaly::_Requirement> Find(const std::string& keyField);

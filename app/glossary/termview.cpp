@@ -256,6 +256,8 @@ void CTermView::SaveTerm() {
     std::string reason = term->GetLastError();
     if (reason.empty()) reason = data_.m_pTermList->GetLastError();
     if (reason.empty()) reason = ResourceString(kInternalError);
+    // A new term stays in the shared list from AddNew on: a refused one must leave it again.
+    if (adding) data_.m_pTermList->DeleteByTermID(term->get_TermID());
     ShowMessageBox(FormatText(ResourceString(kErrorOccurred).c_str(), reason.c_str()), win::MB_OK | win::MB_ICONWARNING);
     return;
   }

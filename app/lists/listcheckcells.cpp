@@ -84,29 +84,25 @@ void CListColumnCheckBox::ClearAll() {
 }
 
 void CListColumnCheckBox::InvertAll() {
-  int count = 0;
-  for (int i = 0, rows = GetRowCount(); i < rows; ++i) {
-    if (CListRecordItemCheckBox* cell = CellOf(i)) {
-      cell->setChecked(!cell->isChecked());
-      count += cell->isChecked() ? 1 : 0;
-    }
-  }
-  m_nCheckedCount = count;
-  UpdateHeaderIcon();
+  for (int i = 0, rows = GetRowCount(); i < rows; ++i)
+    if (CListRecordItemCheckBox* cell = CellOf(i)) cell->setChecked(!cell->isChecked());
+  Recount();
   if (control()) control()->redraw();
 }
 
 void CListColumnCheckBox::CheckEditable() {
+  for (int i = 0, rows = GetRowCount(); i < rows; ++i)
+    if (CListRecordItemCheckBox* cell = CellOf(i)) cell->setChecked(control()->record(i)->isEditable());
+  Recount();
+  if (control()) control()->redraw();
+}
+
+void CListColumnCheckBox::Recount() {
   int count = 0;
-  for (int i = 0, rows = GetRowCount(); i < rows; ++i) {
-    if (CListRecordItemCheckBox* cell = CellOf(i)) {
-      cell->setChecked(control()->record(i)->isEditable());
-      count += cell->isChecked() ? 1 : 0;
-    }
-  }
+  for (int i = 0, rows = GetRowCount(); i < rows; ++i)
+    if (CListRecordItemCheckBox* cell = CellOf(i); cell && cell->isChecked()) ++count;
   m_nCheckedCount = count;
   UpdateHeaderIcon();
-  if (control()) control()->redraw();
 }
 
 void CListColumnCheckBox::OnHeaderClick() {

@@ -62,6 +62,8 @@ class CListColumnCheckBox : public valdo::ui::ReportColumn {
   // ClearAll when a row is checked, else CheckAll.
   void OnHeaderClick();
   void AdjustCheckedCount(bool checked);
+  // The count taken again from the cells, after rows were made anew.
+  void Recount();
   void UpdateHeaderIcon();
   int GetCheckedCount() const { return m_nCheckedCount; }
   int GetRowCount() const;

@@ -327,6 +327,8 @@ void CListRequirementDialog::ReloadRows() {
   if (const int32_t sort = provider_->GetSortAttribute())
     if (auto* column = control_->findColumn(QString::number(sort))) control_->setSortColumn(column, false);
   control_->populate();
+  // The new rows come unchecked; a count kept from the old ones would offer what is not there.
+  if (auto* check = CheckColumn()) check->Recount();
 }
 
 bool CListRequirementDialog::AddRequirementRows(tessaly::_Requirement& requirement) {
@@ -511,6 +513,7 @@ void CListRequirementDialog::RefreshAllRows() {
   for (int i = 0; i < control_->recordCount(); ++i)
     if (auto* row = dynamic_cast<CListDorvaneRecord*>(control_->record(i))) row->CreateItems();
   control_->populate();
+  if (auto* check = CheckColumn()) check->Recount();
 }
 
 void CListRequirementDialog::SetCheckById(int32_t handle, bool checked) {

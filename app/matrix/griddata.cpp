@@ -263,12 +263,19 @@ bool CGridDataRequirement::OnCellCommand(int row, int column, int command) {
   } else {
     const bool reverse = command == kCellAddToRow;
     if (!requirement->AddRelation(opposite, reverse ? 1 : 0)) {
-      SetLastError(requirement->GetLastError());
+      const std::string refused = requirement->GetLastError();
+      SetLastError(refused);
       // Put back what the delete removed, in its old direction; the marks stay as they were.
       if (oldMark == kMarkToColumn || oldMark == kMarkToRow) {
         const bool oldReverse = oldMark == kMarkToRow;
         if (requirement->AddRelation(opposite, oldReverse ? 1 : 0)) {
           notify(kHintRelationAdded, oldReverse ? columnHandle : rowHandle, oldReverse ? rowHandle : columnHandle);
+        } else {
+          // The relation is gone: so go its marks, and the user hears both refusals.
+          SetLastError(refused + "\n" + requirement->GetLastError());
+          setMarks(kMarkNone, kMarkNone);
+          m_pGrid->RedrawCell(row, column);
+          if (hasMirror) m_pGrid->RedrawCell(mirrorRow, mirrorColumn);
         }
       }
       return false;

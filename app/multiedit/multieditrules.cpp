@@ -91,7 +91,7 @@ std::optional<std::string> CheckChangedValues(AttributeTexts& changed, const CAt
 }
 
 bool PutChangedValues(tessaly::_Requirement& requirement, const AttributeTexts& changed,
-                      const std::string& finishStatus) {
+                      const std::string& finishStatus, bool* refused) {
   bool lock = false;
   for (const auto& [id, text] : changed) {
     if (id == kLock) {
@@ -106,7 +106,7 @@ bool PutChangedValues(tessaly::_Requirement& requirement, const AttributeTexts& 
       continue;
     }
     if (id == kStatus && !finishStatus.empty() && text == finishStatus) lock = true;
-    requirement.SetAttributeString(id, text, false);
+    if (!requirement.SetAttributeString(id, text, false) && refused) *refused = true;
   }
   if (lock) requirement.put_IsLocked(true);
   return lock;
@@ -131,10 +131,12 @@ std::vector<int32_t> SaveChangedValues(CDorvaneData& data, DialogHost& host, con
       failed.push_back(handle);
       continue;
     }
-    PutChangedValues(*requirement, changed, finishStatus);
-    if (!requirement->UpdateWithRelation(false)) {
-      TraceLog("CRequirementAttributes::OnOK UpdateWithRelation NG %08X [%s]", static_cast<unsigned>(handle),
-               requirement->GetLastError().c_str());
+    bool refused = false;
+    PutChangedValues(*requirement, changed, finishStatus, &refused);
+    // A requirement saved with only some of the values would be counted as changed.
+    if (refused || !requirement->UpdateWithRelation(false)) {
+      TraceLog("CRequirementAttributes::OnOK %s NG %08X [%s]", refused ? "SetAttributeString" : "UpdateWithRelation",
+               static_cast<unsigned>(handle), requirement->GetLastError().c_str());
       failed.push_back(handle);
       // The lists share this object and save it in place: it must not keep what was refused.
       requirement->Refresh();

@@ -76,12 +76,14 @@ std::optional<std::string> CheckChangedValues(AttributeTexts& changed, const CAt
 
 // Puts the changed values into one requirement object (the multi-selection never forces a
 // locked requirement); answers whether a lock was asked for (Lock ticked, or the finish status).
+// refused, when given, is set when the requirement refused a value.
 bool PutChangedValues(tessaly::_Requirement& requirement, const AttributeTexts& changed,
-                      const std::string& finishStatus);
+                      const std::string& finishStatus, bool* refused = nullptr);
 
 // Writes the changed values into every requirement and saves it; each fetched requirement is
-// announced (kind 4) afterwards. One whose save fails is read again from the repository, so
-// the object every view shares shows what is stored. Answers the handles that failed.
+// announced (kind 4) afterwards. One that refuses a value is not saved; it and one whose save
+// fails are read again from the repository, so the object every view shares shows what is
+// stored. Answers the handles that failed.
 std::vector<int32_t> SaveChangedValues(CDorvaneData& data, DialogHost& host, const std::vector<int32_t>& handles,
                                        const AttributeTexts& changed, const std::string& finishStatus);
 

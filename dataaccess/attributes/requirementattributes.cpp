@@ -68,6 +68,25 @@ int32_t ToInt32OrRaise(const std::string& text) {
   return static_cast<int32_t>(value);
 }
 
+// "hh:mm:ss": the form a date column gives for a time on no day.
+bool ParseTimeOfDay(const std::string& text, double& oleDate) {
+  int h = 0, m = 0, sec = 0, used = 0;
+  if (std::sscanf(text.c_str(), "%2d:%2d:%2d%n", &h, &m, &sec, &used) != 3 || used != static_cast<int>(text.size()))
+    return false;
+  if (h < 0 || h > 23 || m < 0 || m > 59 || sec < 0 || sec > 59) return false;
+  oleDate = valdo::com::OleDateFromParts(1899, 12, 30, h, m, sec);
+  return true;
+}
+
+// A date column takes every text it hands out; an empty text keeps the date, and a text that
+// is no date fails rather than being dropped as if it were stored.
+void SetDateOrRaise(const std::string& text, double& date) {
+  if (text.empty()) return;
+  double parsed = 0;
+  if (!ParseDateText(text, parsed) && !ParseTimeOfDay(text, parsed)) Raise(kErrTypeMismatch);
+  date = parsed;
+}
+
 // The translation of the language that a translation number names.
 com::ComPtr<RequirementTXData> TranslationOfNumber(Requirement& requirement, int32_t num) {
   com::ComPtr<MultiLanguageSettings> settings = ProjectReference::TranslationSettings();
@@ -281,7 +300,6 @@ bool Requirement::SetTargetValue(int32_t num, const std::string& text) {
     SetTagValue(UserAttributeName(num), text);
     return true;
   }
-  double date = 0;
   switch (num) {
     case 177: put_RequirementID(text); return true;
     case 178: Name = text; return true;
@@ -289,11 +307,13 @@ bool Requirement::SetTargetValue(int32_t num, const std::string& text) {
     case 244: put_Priority(text); return true;
     case 180: put_Status(text); return true;
     case 181: WorkAmount = ToInt32OrRaise(text); return true;
-    case 182: if (ParseDateText(text, date)) RegisteredDate = date; return true;
-    case 183: if (ParseDateText(text, date)) ModifiedDate = date; return true;
+    case 182: SetDateOrRaise(text, RegisteredDate); return true;
+    case 183: SetDateOrRaise(text, ModifiedDate); return true;
     case 184:
-      if (text == LocalizedText(kNotDefinedText)) TimeLimit = 0;
-      else if (ParseDateText(text, date)) TimeLimit = date;
+      if (text == LocalizedText(kNotDefinedText))
+        TimeLimit = 0;
+      else
+        SetDateOrRaise(text, TimeLimit);
       return true;
     case 185:
       // The reader hands out the plain text; it is stored in the note form, so that what is

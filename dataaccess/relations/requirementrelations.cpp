@@ -104,6 +104,38 @@ Requirement* RequirementIn(const com::ComPtr<com::IDispatch>& object) {
   return dynamic_cast<Requirement*>(object.Get());
 }
 
+// The record of GetRelationRecord: fields as "<byte count>:<bytes>", so that every text comes
+// back byte for byte whatever it holds.
+void PutField(std::string& record, const std::string& text) {
+  record += std::to_string(text.size());
+  record += ':';
+  record += text;
+}
+
+std::string TakeField(const std::string& record, size_t& pos) {
+  const size_t colon = record.find(':', pos);
+  if (colon == std::string::npos || colon == pos) Raise(kErrInvalidArgument, "Relation record damaged");
+  size_t size = 0;
+  for (size_t i = pos; i < colon; ++i) {
+    if (record[i] < '0' || record[i] > '9') Raise(kErrInvalidArgument, "Relation record damaged");
+    size = size * 10 + static_cast<size_t>(record[i] - '0');
+  }
+  if (size > record.size() - colon - 1) Raise(kErrInvalidArgument, "Relation record damaged");
+  pos = colon + 1 + size;
+  return record.substr(colon + 1, size);
+}
+
+int32_t TakeNumber(const std::string& record, size_t& pos) {
+  const std::string text = TakeField(record, pos);
+  try {
+    size_t used = 0;
+    const long long value = std::stoll(text, &used);
+    if (used == text.size()) return static_cast<int32_t>(value);
+  } catch (const std::exception&) {
+  }
+  Raise(kErrInvalidArgument, "Relation record damaged");
+}
+
 }  // namespace
 
 Requirement::OppositeSide Requirement::ResolveOpposite(int32_t oppositeTLAID, bool replaceChange) {
@@ -250,6 +282,77 @@ bool Requirement::DeleteRelation(int32_t oppositeTLAID) {
     });
     for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) connectors->DeleteAt(*it, false);
     connectors->Refresh();
+    LastError_.Clear();
+    return true;
+  });
+}
+
+std::string Requirement::GetRelationRecord(int32_t oppositeTLAID) {
+  return Guard(Handler{"Requirement::GetRelationRecord", &LastError_}, std::string(), [&] {
+    OppositeSide sides = ResolveOpposite(oppositeTLAID, true);
+    const int32_t ownId = sides.own->get_ElementID();
+    std::string record;
+    ForEachRelation(RefreshedConnectors(*sides.own), [&](int32_t, tool::IConnector& c) {
+      if (!RunsBetween(c, ownId, sides.oppositeId)) return true;
+      PutField(record, std::to_string(c.get_ClientID()));
+      PutField(record, std::to_string(c.get_SupplierID()));
+      for (const std::string& text : {c.get_Type(), c.get_Stereotype(), c.get_Direction(), c.get_Name(), c.get_Notes()})
+        PutField(record, text);
+      com::ComPtr<tool::ICollection> tags = c.get_TaggedValues();
+      tags->Refresh();
+      std::vector<std::pair<std::string, std::string>> pairs;
+      for (int32_t i = 0, n = tags->get_Count(); i < n; ++i)
+        if (auto t = tags->GetAt(i).As<tool::ITaggedValue>()) pairs.emplace_back(t->get_Name(), t->get_Value());
+      PutField(record, std::to_string(pairs.size()));
+      for (const auto& [name, value] : pairs) {
+        PutField(record, name);
+        PutField(record, value);
+      }
+      return true;
+    });
+    LastError_.Clear();
+    return record;
+  });
+}
+
+bool Requirement::RestoreRelations(const std::string& record) {
+  return Guard(Handler{"Requirement::RestoreRelations", &LastError_}, false, [&] {
+    size_t pos = 0;
+    while (pos < record.size()) {
+      const int32_t start = TakeNumber(record, pos), end = TakeNumber(record, pos);
+      const std::string type = TakeField(record, pos), stereotype = TakeField(record, pos);
+      const std::string direction = TakeField(record, pos), name = TakeField(record, pos);
+      const std::string notes = TakeField(record, pos);
+      const int32_t tagCount = TakeNumber(record, pos);
+      std::vector<std::pair<std::string, std::string>> tags;
+      for (int32_t i = 0; i < tagCount; ++i) {
+        std::string tagName = TakeField(record, pos);
+        tags.emplace_back(std::move(tagName), TakeField(record, pos));
+      }
+      com::ComPtr<tool::IElement> element = Repository().GetElementByID(start);
+      if (!element) Raise(kErrObjectNotSet);
+      auto connector = RefreshedConnectors(*element)->AddNew(name, "Connector").As<tool::IConnector>();
+      if (!connector) Raise(kErrObjectNotSet);
+      connector->put_ClientID(start);
+      connector->put_SupplierID(end);
+      connector->put_Direction(direction);
+      connector->put_Type(type);
+      connector->put_Stereotype(stereotype);
+      connector->put_Name(name);
+      connector->put_Notes(notes);
+      if (!connector->Update()) Raise(kErrInvalidArgument, connector->GetLastError());
+      com::ComPtr<tool::ICollection> values = connector->get_TaggedValues();
+      for (const auto& [tagName, value] : tags) {
+        auto tag = values->AddNew(tagName, "").As<tool::ITaggedValue>();
+        if (!tag) Raise(kErrObjectNotSet);
+        tag->put_Value(value);
+        if (!tag->Update()) Raise(kErrInvalidArgument, tag->GetLastError());
+      }
+      for (int32_t id : {start, end})
+        if (Requirement* r = RequirementIn(DataFactory::GetByTLAID(IDFuctory::NewTLAID(TypeRequirement, id))))
+          r->ClearRelatedRequirementsCache();
+    }
+    ClearRelatedRequirementsCache();
     LastError_.Clear();
     return true;
   });

@@ -442,6 +442,8 @@ const com::DispatchTable<Requirement>& Requirement::Table() {
       com::Method("SetRelationState", id(Id::SetRelationState), &R::SetRelationState),
       com::Method("GetRelationState", id(Id::GetRelationState), &R::GetRelationState),
       com::Method("DeleteRelation", id(Id::DeleteRelation), &R::DeleteRelation),
+      com::Method("GetRelationRecord", id(Id::GetRelationRecord), &R::GetRelationRecord),
+      com::Method("RestoreRelations", id(Id::RestoreRelations), &R::RestoreRelations),
       com::Method("GetRelatedRequirements", id(Id::GetRelatedRequirements), &R::GetRelatedRequirements),
       com::Method("GetParentRequirementTlaid", id(Id::GetParentRequirementTlaid), &R::GetParentRequirementTlaid),
       com::Method("GetChildList", id(Id::GetChildList), &R::GetChildList),

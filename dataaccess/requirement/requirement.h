@@ -119,6 +119,8 @@ class Requirement final : public com::DispatchObject<Requirement, _Requirement> 
   bool SetRelationState(int32_t oppositeTLAID, const std::string& name, const std::string& value) override;
   std::string GetRelationState(int32_t oppositeTLAID, const std::string& name) override;
   bool DeleteRelation(int32_t oppositeTLAID) override;
+  std::string GetRelationRecord(int32_t oppositeTLAID) override;
+  bool RestoreRelations(const std::string& record) override;
   com::ComPtr<_ElementList> GetRelatedRequirements(int32_t reqType) override;
 
   int32_t GetParentRequirementTlaid() override;

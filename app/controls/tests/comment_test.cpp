@@ -87,4 +87,20 @@ TEST_F(Comment, AFailingAddNewShows502AndStaysOpen) {
   EXPECT_TRUE(host_.updates.empty());
 }
 
+TEST_F(Comment, ARefusedUpdateTakesBackTheCommentAddNewStoredAndAnnouncesNothing) {
+  Open();
+  const std::string objects = SqlText("select count(*) from t_object");
+  const int listed = Requirement(0)->GetCommentItemList()->Count();
+  CommentController controller(session_, host_, Requirement(0));
+  // The new comment is inserted, but its text cannot be written.
+  Sql("create trigger refuse before update on t_object begin select raise(abort, 'refused'); end");
+  EXPECT_EQ(controller.Store("Never stored", false), CommentController::Result::Failed);
+  Sql("drop trigger refuse");
+  ASSERT_FALSE(Boxes().empty());
+  EXPECT_NE(Boxes().back().find("refused"), std::string::npos) << Boxes().back();
+  EXPECT_TRUE(host_.updates.empty()) << "no comment to announce";
+  EXPECT_EQ(SqlText("select count(*) from t_object"), objects) << "the empty private comment is gone";
+  EXPECT_EQ(Requirement(0)->GetCommentItemList()->Count(), listed);
+}
+
 }  // namespace

@@ -146,6 +146,36 @@ TEST_F(ListExport, TheWorkbookHoldsTheSameCellsAsTextsUnquoted) {
   EXPECT_EQ(sheet.Text(3, 4), "line 1\r\nline 2");
 }
 
+TEST_F(ListExport, ACellOverTheWorkbookLimitFailsTheExportAndIsNamedWhileTheCsvStaysWhole) {
+  std::string detail;
+  for (int i = 0; detail.size() < 40000; ++i) detail += "word" + std::to_string(i % 10) + " ";
+  detail.resize(40000);
+  auto plain = Requirement("Plain");
+  ASSERT_TRUE(plain->SetAttributeString(185, detail, true));
+  ASSERT_TRUE(plain->UpdateWithRelation(false)) << plain->GetLastError();
+  auto window = Window(ListDataKind::Requirement, "P1");
+  ListWindowRows rows(*window);
+  const std::vector<uint32_t> columns = {177, 185};
+
+  const std::string workbook = NewPath("long.xlsx");
+  auto excel = Run(columns);
+  EXPECT_FALSE(excel->OutputExcel(rows, workbook));
+  EXPECT_EQ(excel->GetErrorText(), "R1 " + Caption(185) + ": cut to 32767 characters");
+  const valdo::testsupport::XlsxSheet sheet = valdo::testsupport::ReadXlsxSheet(workbook);
+  EXPECT_EQ(sheet.rows, 6) << "the workbook is written all the same";
+  int at = 0;
+  for (int r = 2; r <= sheet.rows; ++r)
+    if (sheet.Text(r, 1) == "R1") at = r;
+  ASSERT_NE(at, 0);
+  EXPECT_EQ(sheet.Text(at, 2), detail.substr(0, 32767));
+
+  const std::string csv = NewPath("long.csv");
+  auto text = Run(columns);
+  ASSERT_TRUE(text->OutputFile(rows, csv));
+  EXPECT_EQ(text->GetErrorText(), "");
+  EXPECT_NE(ReadFile(csv).find("\"R1\",\"" + detail + "\"\r\n"), std::string::npos);
+}
+
 TEST_F(ListExport, AStoredXlsNameGetsAWorkbookOfToday) {
   auto window = Window(ListDataKind::Requirement, "P1");
   ListWindowRows rows(*window);

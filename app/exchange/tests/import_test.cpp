@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 namespace dorvane {
@@ -154,6 +155,53 @@ TEST_F(ListImport, EmptyIdKeysWithoutAutomaticIdsMakeOneRequirementPerRecord) {
   EXPECT_EQ(std::count(progress_.lines.begin(), progress_.lines.end(),
                        "Requirement to be updated cannot be found.  Requirement will be created as a new."),
             3);
+}
+
+TEST_F(ListImport, ARecordThatFailsAtAColumnLeavesTheRequirementAsStored) {
+  const std::string due = ById("R1")->GetAttributeString(184);
+  ASSERT_TRUE(Import({177, 178, 184}, 2, {"\"R1\",\"Half written\",\"not a date\""}));
+  EXPECT_TRUE(Has("3 column setting failed."));
+  auto shared = Requirement("Plain");
+  EXPECT_EQ(shared->GetAttributeString(178), "Plain") << "the summary written before the failure is gone";
+  EXPECT_EQ(shared->GetAttributeString(184), due);
+  // The next save of the shared object, for another reason, stores nothing of the record.
+  ASSERT_TRUE(shared->SetAttributeString(185, "saved later", true));
+  ASSERT_TRUE(shared->UpdateWithRelation(false)) << shared->GetLastError();
+  EXPECT_EQ(Row("R1"), "R1|R1 - Plain|P1") << "the save puts the ID in front of the stored summary";
+}
+
+TEST_F(ListImport, ExportedDateColumnsImportAsTheyWere) {
+  auto plain = Requirement("Plain");
+  ASSERT_TRUE(plain->SetAttributeString(184, "2027/03/04", true));
+  ASSERT_TRUE(plain->UpdateWithRelation(false)) << plain->GetLastError();
+  // Created is written to new requirements only; Last Updated is never imported.
+  const std::vector<uint32_t> columns = {177, 178, 182, 183, 184};
+  std::map<std::string, std::string> due;
+  for (const char* id : {"R1", "R2", "R3"}) due[id] = ById(id)->GetAttributeString(184);
+  ASSERT_EQ(due["R1"], "2027/03/04");
+  const std::string created = ById("R1")->GetAttributeString(182);
+  auto window = Window(ListDataKind::Requirement, "P1");
+  ListWindowRows rows(*window);
+  const std::string path = NewPath("dates.csv");
+  auto out = Run(columns);
+  out->SetOutputDateAndPerson(false);
+  ASSERT_TRUE(out->OutputFile(rows, path));
+  // R1's line once more under a new ID, so that its Created text is imported too.
+  std::string bytes = valdo::testsupport::ReadFile(path);
+  const size_t at = bytes.find("\r\n\"R1\",");
+  ASSERT_NE(at, std::string::npos) << bytes;
+  const std::string line = bytes.substr(at + 2, bytes.find("\r\n", at + 2) - at);
+  valdo::testsupport::WriteFile(path, bytes + "\"N1\"" + line.substr(4));
+  boxes_.Answer("Unreadable attribute", valdo::win::IDYES);
+  auto in = Run(columns);
+  in->SetUpdateIdentifyItem(2);
+  ASSERT_TRUE(in->InputFile(path));
+  for (const std::string& l : progress_.lines) EXPECT_EQ(l.find("setting failed"), std::string::npos) << l;
+  for (const auto& [id, text] : due) EXPECT_EQ(ById(id)->GetAttributeString(184), text) << id;
+  auto n1 = ById("N1");
+  ASSERT_TRUE(n1);
+  EXPECT_EQ(n1->GetAttributeString(182), created);
+  EXPECT_EQ(n1->GetAttributeString(184), "2027/03/04");
 }
 
 TEST_F(ListImport, ByGuidAndByIdValue) {

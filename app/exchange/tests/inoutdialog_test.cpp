@@ -15,6 +15,7 @@
 #include "exchange/inoutlistdialog.h"
 #include "exchangefixture.h"
 #include "platform/win/message_box.h"
+#include "resources/stringtable.h"
 #include "shell/pages/sheetproperty.h"
 #include "tessaly/projectlists.h"
 
@@ -230,6 +231,21 @@ TEST_F(ExchangeDialog, RunExportsAndASecondRunAppendsAfterAskingToReplace) {
   EXPECT_NE(valdo::testsupport::ReadFile(File()), "keep me");
   EXPECT_EQ(boxes_.Texts().size(), 2u);
   EXPECT_TRUE(dialog_->isVisible()) << "the dialog stays open";
+}
+
+TEST_F(ExchangeDialog, AWorkbookWithACutCellReportsFailureAndNamesTheCell) {
+  auto plain = Requirement("Plain");
+  ASSERT_TRUE(plain->SetAttributeString(178, std::string(40000, 'x'), true));
+  ASSERT_TRUE(plain->UpdateWithRelation(false)) << plain->GetLastError();
+  Open(kExchangeExport, kExchangeExcel);
+  chosen_ = NewPath("list.xlsx");
+  Click(1274);
+  Click(1);
+  const std::vector<std::string> lines = dialog_->ProgressLines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "Fail for Export.");
+  EXPECT_EQ(lines.back(), "(R1 " + ResourceString(178) + ": cut to 32767 characters)");
+  EXPECT_TRUE(std::filesystem::exists(chosen_)) << "the workbook stays written";
 }
 
 TEST_F(ExchangeDialog, RunImportsThroughTheChosenSpecification) {

@@ -246,6 +246,30 @@ TEST(GlossaryWindow, TheFormsRules) {
          EXPECT_EQ(g.Column(1), (QStringList{"Pump", "valve"}));
          EXPECT_TRUE(g.Button("1031")->isEnabled()) << "still unsaved";
        }},
+      {"a new term the project refuses stays out of the shared list",
+       {kThree[0]},
+       [](Glossary& g, MessageBoxes& boxes) {
+         // The terms of that name the shared list holds (a deleted one leaves an empty slot).
+         auto named = [&g](const std::string& name) {
+           int n = 0;
+           for (int i = 0; i < g.h.data->m_pTermList->Count(); ++i)
+             if (auto t = g.h.data->m_pTermList->GetAt(i); t && t->get_Term() == name) ++n;
+           return n;
+         };
+         Sqlite(g.path, "create trigger refuse before insert on t_glossary begin select raise(abort, 'refused'); end");
+         g.Type("Flow", "Quantity", "litres per second");
+         g.Click("1031");
+         Sqlite(g.path, "drop trigger refuse");
+         ASSERT_EQ(boxes.Texts().size(), 1u);
+         EXPECT_NE(boxes.Texts()[0].find("refused"), std::string::npos) << boxes.Texts()[0];
+         EXPECT_EQ(named("Flow"), 0);
+         EXPECT_EQ(g.Column(1), QStringList{"Pump"});
+         EXPECT_EQ(g.Stored(), "Pump|Device|moves water\n");
+         // Saved once the project takes it: one term, stored once.
+         g.Click("1031");
+         EXPECT_EQ(named("Flow"), 1);
+         EXPECT_EQ(g.Stored(), "Pump|Device|moves water\nFlow|Quantity|litres per second\n");
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

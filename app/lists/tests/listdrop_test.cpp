@@ -55,6 +55,17 @@ class ListDrops : public testing::ListFixture {
     auto& control = *w.GetReportControl();
     return control.cellRect(RowOf(w, name), control.column(1)).center();
   }
+  // Every new connector starting at Done is refused; then Done goes onto Deep, and Yes turns
+  // the relation round.
+  void DropDoneOnDeepRefusingConnectorsFromDone(CListRequirementDialog& w) {
+    testing::RunSqlite(path_,
+                       "create trigger refuse_done before insert on t_connector when NEW.Start_Object_ID = (select "
+                       "Object_ID from t_object where Name = 'Done') begin select raise(abort, 'refused'); end");
+    boxes_.Clear();
+    boxes_.Answer("An opposite direction", win::IDYES);
+    Select(w, "Done");
+    w.drop(kDragListRow, PointOf(w, "Deep"));
+  }
   void Select(CListRequirementDialog& w, const std::string& name) {
     auto& control = *w.GetReportControl();
     control.setFocusedRecord(RowOf(w, name));
@@ -135,13 +146,7 @@ TEST_F(ListDrops, ARefusalKeyShowsItsTextAndAFailedTurnPutsTheOldRelationBack) {
   Select(*w, "Deep");
   w->drop(kDragListRow, PointOf(*w, "Done"));
   const std::string before = Connectors();
-  testing::RunSqlite(path_,
-                     "create trigger refuse_done before insert on t_connector when NEW.Start_Object_ID = (select "
-                     "Object_ID from t_object where Name = 'Done') begin select raise(abort, 'refused'); end");
-  boxes_.Clear();
-  boxes_.Answer("An opposite direction", win::IDYES);
-  Select(*w, "Done");
-  w->drop(kDragListRow, PointOf(*w, "Deep"));
+  DropDoneOnDeepRefusingConnectorsFromDone(*w);
   EXPECT_EQ(Connectors(), before) << "the old relation is back";
   EXPECT_EQ(status_.rfind("Failed to create relationship. ", 0), 0u) << status_;
   EXPECT_EQ(boxes_.Texts().size(), 1u) << "only the question: the restore worked";
@@ -154,6 +159,35 @@ TEST_F(ListDrops, ARefusalKeyShowsItsTextAndAFailedTurnPutsTheOldRelationBack) {
   w->drop(kDragListRow, PointOf(*w, "Deep"));
   ASSERT_EQ(boxes_.Texts().size(), 2u);
   EXPECT_NE(boxes_.Texts()[1].find("Failed to generate relationship."), std::string::npos) << boxes_.Texts()[1];
+}
+
+TEST_F(ListDrops, AFailedTurnPutsBackTheRelationWithItsTypeNotesAndTaggedValues) {
+  auto w = Window();
+  Select(*w, "Deep");
+  w->drop(kDragListRow, PointOf(*w, "Done"));
+  const std::string deepToDone =
+      " from t_connector where Start_Object_ID = (select Object_ID from t_object where Name = 'Deep') and "
+      "End_Object_ID = (select Object_ID from t_object where Name = 'Done')";
+  // What a relation carries beyond its ends: a type, a name, notes with CR LF, a tab and a
+  // control character, and tagged values.
+  testing::RunSqlite(path_, "update t_connector set Connector_Type = 'Aggregation', Name = 'kept', Notes = 'one' || "
+                            "char(13, 10) || 'two' || char(9) || char(1) where Connector_ID = (select Connector_ID" +
+                                deepToDone + ")");
+  testing::RunSqlite(path_, "insert into t_connectortag(ElementID, Property, Value) select Connector_ID, 'Dirty', "
+                            "'true'" + deepToDone + "; insert into t_connectortag(ElementID, Property, Value) select "
+                            "Connector_ID, 'Reason', 'a' || char(13, 10) || 'b'" + deepToDone);
+  const std::string shown = "select Connector_Type || '|' || Name || '|' || hex(Notes) || '|' || Direction || '|' || "
+                            "(select group_concat(Property || '=' || hex(Value), ',') from (select * from "
+                            "t_connectortag t where t.ElementID = c.Connector_ID order by Property))" +
+                            std::string(" from t_connector c") + deepToDone.substr(std::string(" from t_connector").size());
+  const std::string before = testing::RunSqlite(path_, shown);
+  ASSERT_EQ(before.rfind("Aggregation|kept|6F6E650D0A74776F0901|", 0), 0u) << before;
+  ASSERT_NE(before.find("Dirty=74727565,Reason=610D0A62"), std::string::npos) << before;
+  DropDoneOnDeepRefusingConnectorsFromDone(*w);
+  EXPECT_EQ(status_.rfind("Failed to create relationship. ", 0), 0u) << status_;
+  EXPECT_EQ(boxes_.Texts().size(), 1u) << "only the question: the restore worked";
+  EXPECT_EQ(testing::RunSqlite(path_, shown), before);
+  EXPECT_EQ(testing::RunSqlite(path_, "select count(*)" + deepToDone), "1");
 }
 
 TEST_F(ListDrops, AMemberIsAssignedOnceInItsRoleAndAGroupOnlyWithUseGroup) {

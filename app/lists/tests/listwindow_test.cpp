@@ -73,6 +73,31 @@ class ListWindow : public testing::ListFixture {
   std::vector<std::string> status_;
 };
 
+TEST_F(ListWindow, TheCheckCountFollowsTheRowsAfterAReloadOrARefresh) {
+  for (bool reload : {true, false}) {
+    SCOPED_TRACE(reload ? "ReloadRows" : "RefreshAllRows");
+    auto w = Window(ListDataKind::Requirement, "P1");
+    CListColumnCheckBox* column = CListColumnCheckBox::Find(*w->GetReportControl());
+    ASSERT_TRUE(column);
+    column->CheckAll();
+    ASSERT_EQ(column->GetCheckedCount(), w->GetReportControl()->recordCount());
+    if (reload)
+      w->ReloadRows();
+    else
+      w->RefreshAllRows();
+    column = CListColumnCheckBox::Find(*w->GetReportControl());
+    ASSERT_TRUE(column);
+    int checked = 0;
+    for (int i = 0; i < w->GetReportControl()->recordCount(); ++i)
+      if (column->CellOf(i) && column->CellOf(i)->isChecked()) ++checked;
+    EXPECT_EQ(column->GetCheckedCount(), checked);
+    const int rows = w->GetReportControl()->recordCount();
+    EXPECT_EQ(column->headerIcon(), checked == 0 ? kIconUnchecked : checked == rows ? kIconChecked : kIconSomeChecked);
+    const auto ids = w->GetCheckedRequirementIds();
+    EXPECT_EQ(ids ? static_cast<int>(ids->size()) : 0, checked);
+  }
+}
+
 TEST_F(ListWindow, FillsOnceAndFollowsTheUpdateTable) {
   auto w = Window(ListDataKind::Requirement, "P1");
   ASSERT_EQ(Rows(*w), (Names{"Deep", "Plain", "Change", "Done", "Finished"}));

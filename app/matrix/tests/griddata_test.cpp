@@ -78,6 +78,33 @@ TEST_F(RefusedAddTest, AFailedAddPutsTheOldRelationBackAndKeepsTheMarks) {
   EXPECT_EQ(boxes_.Texts()[0].rfind("Error occurred.(", 0), 0u);
 }
 
+// The store refuses every connector between Alpha and Beta: the put-back fails as well.
+class RefusedBothTest : public MatrixProject {
+  void BeforeOpen() override {
+    const std::string a = std::to_string(ids_[0]), b = std::to_string(ids_[1]);
+    Sqlite(path_, "create trigger refuse before insert on t_connector when (new.Start_Object_ID = " + a +
+                      " and new.End_Object_ID = " + b + ") or (new.Start_Object_ID = " + b + " and new.End_Object_ID = " +
+                      a + ") begin select raise(abort, 'refused'); end");
+  }
+};
+
+TEST_F(RefusedBothTest, AFailedPutBackClearsTheMarkAndItsMirrorAndTellsBothRefusals) {
+  auto model = Build(kMatrixRequirement);
+  ASSERT_EQ(grid_.GetItemImage(2, 1), kMarkToRow);  // (B, A): A -> B
+  EXPECT_FALSE(model->OnCellCommand(2, 1, kCellAddToColumn));
+  EXPECT_EQ(ConnectorCount(0, 1) + ConnectorCount(1, 0), 0);
+  EXPECT_EQ(Sqlite(path_, "select count(*) from t_connector where (Start_Object_ID = " + std::to_string(ids_[0]) +
+                              " and End_Object_ID = " + std::to_string(ids_[1]) + ") or (Start_Object_ID = " +
+                              std::to_string(ids_[1]) + " and End_Object_ID = " + std::to_string(ids_[0]) + ")"),
+            "0\n");
+  EXPECT_EQ(grid_.GetItemImage(2, 1), kMarkNone) << "no mark on a relation that is gone";
+  EXPECT_EQ(grid_.GetItemImage(1, 2), kMarkNone);
+  const std::string text = model->GetLastErrorText();
+  size_t refusals = 0;
+  for (size_t at = text.find("refused"); at != std::string::npos; at = text.find("refused", at + 1)) ++refusals;
+  EXPECT_EQ(refusals, 2u) << text;
+}
+
 TEST_F(MatrixRequirementTest, ColumnSortByIdTwiceThenByName) {
   CGridDataRequirement sortMode(services_);
   sortMode.SetColumnSort(1);

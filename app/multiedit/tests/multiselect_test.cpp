@@ -59,6 +59,15 @@ class MultiSelect : public testing::DialogProject {
     dialog->SetElementIDs(handles);
     return dialog;
   }
+  // The dialog over the first two rows, locked, a new version typed and OK clicked.
+  void ChangeVersion(const QString& version) {
+    auto dialog = Dialog();
+    ASSERT_TRUE(dialog->LockRequirements(true));
+    RunModal(*dialog, [&] {
+      Type(*dialog, 217, version);
+      Click(*dialog, "1");
+    });
+  }
   OptionTree* Tree(QWidget& dialog) { return dialog.findChild<OptionTree*>("98"); }
   template <class T = OptionTreeItem>
   T* Item(QWidget& dialog, uint32_t id) {
@@ -292,12 +301,7 @@ TEST_F(MultiSelect, ARefusedSaveIsReadAgainAnnouncedAndReported) {
   const std::string version = Requirement(0)->get_Version();
   Sql("update t_package set IsControlled = 1, VCStatus = 0 where Package_ID = " +
       std::to_string(fixture_.packageIds[0]));
-  auto dialog = Dialog();
-  ASSERT_TRUE(dialog->LockRequirements(true));
-  RunModal(*dialog, [&] {
-    Type(*dialog, 217, "9.9");
-    Click(*dialog, "1");
-  });
+  ChangeVersion("9.9");
   EXPECT_EQ(Boxes(), std::vector<std::string>{ResourceString(630)});
   // The lists save this very object in place: it must hold what is stored, not the refused value.
   EXPECT_EQ(Requirement(0)->get_Version(), version);
@@ -389,6 +393,30 @@ TEST_F(SecureMultiSelect, OneBatchForAllRefusedWhenAnotherUserHoldsOneAndRelease
   EXPECT_EQ(Column("Version", 1), "5.0");
   EXPECT_EQ(AliceLocks(), "0") << "the batch is given back when the dialog closes";
   bob->Exit();
+}
+
+TEST_F(SecureMultiSelect, ALockedRequirementThatRefusesAValueIsReportedReadAgainAndNotSaved) {
+  Sql("update t_object set Style = 'Locked=true;' where Object_ID = " + std::to_string(fixture_.requirementIds[0]));
+  OpenProject(path_ + ";User=alice;Password=a-pass");
+  ASSERT_TRUE(data_.GetEnableUserSecurity());
+  const std::string version = Requirement(0)->get_Version();
+  const std::string status = Requirement(0)->get_Status();
+  ASSERT_TRUE(Requirement(0)->get_IsLocked());
+  ChangeVersion("9.9");
+  EXPECT_EQ(Boxes(), std::vector<std::string>{ResourceString(630)});
+  EXPECT_EQ(Requirement(0)->get_Version(), version);
+  EXPECT_EQ(Requirement(0)->get_Status(), status);
+  EXPECT_EQ(Column("Version", 0), version);
+  EXPECT_EQ(Column("Version", 1), "9.9") << "the others are saved";
+
+  // The refusal of one value of several: nothing of that requirement is saved.
+  bool refused = false;
+  auto locked = Requirement(0);
+  PutChangedValues(*locked, {{217, "1.5"}}, "Done", &refused);
+  EXPECT_TRUE(refused);
+  refused = false;
+  PutChangedValues(*Requirement(1), {{217, "1.5"}}, "Done", &refused);
+  EXPECT_FALSE(refused);
 }
 
 }  // namespace

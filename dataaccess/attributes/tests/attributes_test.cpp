@@ -96,10 +96,38 @@ TEST_P(AttributesProject, WritesStayInTheObjectWhereTheReadersOfOtherPartsFindTh
   EXPECT_EQ(valdo::com::FormatOleDate(r_->get_TimeLimit()), "2025-01-31");
   ASSERT_TRUE(r_->SetAttributeString(184, "Not defined", false));
   EXPECT_EQ(r_->get_TimeLimit(), 0);
-  ASSERT_TRUE(r_->SetAttributeString(183, "not a date", false));  // unchanged
   EXPECT_EQ(r_->GetTargetValue(219, false), "False");
   ASSERT_TRUE(r_->SetAttributeString(219, "tRuE", false));
   EXPECT_EQ(r_->GetTargetValue(219, false), "True");
+}
+
+TEST_P(AttributesProject, DateColumnsTakeWhatTheyHandOutAndFailOnOtherTexts) {
+  r_->put_TimeLimit(valdo::com::OleDateFromParts(2025, 1, 31));
+  // Day, day and time, and a time on no day: each form the columns write.
+  for (double date : {valdo::com::OleDateFromParts(2024, 3, 15), valdo::com::OleDateFromParts(2024, 3, 15, 14, 5, 9),
+                      valdo::com::OleDateFromParts(1899, 12, 30, 8, 30, 0)}) {
+    SCOPED_TRACE(AttributeTexts::GeneralDate(date));
+    for (int32_t num : {182, 183}) {
+      ASSERT_TRUE(r_->SetAttributeString(num, AttributeTexts::GeneralDate(date), false)) << r_->GetLastError();
+      EXPECT_EQ(r_->GetAttributeString(num), AttributeTexts::GeneralDate(date));
+    }
+  }
+  const std::string due = r_->GetAttributeString(184);
+  ASSERT_EQ(due, "2025/01/31");
+  EXPECT_TRUE(r_->SetAttributeString(184, due, false)) << r_->GetLastError();
+  EXPECT_EQ(valdo::com::FormatOleDate(r_->get_TimeLimit()), "2025-01-31");
+
+  for (int32_t num : {182, 183, 184}) {
+    SCOPED_TRACE(num);
+    const std::string before = r_->GetAttributeString(num);
+    EXPECT_TRUE(r_->SetAttributeString(num, "", false)) << "an empty text keeps the date";
+    EXPECT_EQ(r_->GetAttributeString(num), before);
+    for (const char* text : {"not a date", "2024/02/30", "25:00:00", "2024/03/15 x"}) {
+      EXPECT_FALSE(r_->SetAttributeString(num, text, false)) << text;
+      EXPECT_EQ(r_->GetLastError(), "Type mismatch") << text;
+      EXPECT_EQ(r_->GetAttributeString(num), before) << text;
+    }
+  }
 }
 
 TEST_P(AttributesProject, LockAndApprovalRefuseWritesWithoutALogLine) {

@@ -101,6 +101,8 @@ enum class RequirementDispId : int32_t {
   GetRelationState = 503,
   DeleteRelation = 505,
   GetRelatedRequirements = 506,
+  GetRelationRecord = 507,
+  RestoreRelations = 508,
   GetParentRequirementTlaid = 601,
   GetChildList = 602,
   IsSelfOrParentTLAID = 603,
@@ -245,6 +247,10 @@ struct _Requirement : com::IDispatch {
   virtual std::string GetRelationState(int32_t oppositeTLAID, const std::string& Name) = 0;
   // Deletes every relation between the two, in both directions.
   virtual bool DeleteRelation(int32_t oppositeTLAID) = 0;
+  // Every relation between the two as it is stored (ends, type, stereotype, direction, name,
+  // notes, tagged values), as a record RestoreRelations makes them again from; "" for none.
+  virtual std::string GetRelationRecord(int32_t oppositeTLAID) = 0;
+  virtual bool RestoreRelations(const std::string& record) = 0;
   // reqType: 1 incoming (else outgoing), 2 only "Dirty" relations, 4 change requirements kept;
   // requirements in the trash are left out.
   virtual com::ComPtr<_ElementList> GetRelatedRequirements(int32_t reqType) = 0;

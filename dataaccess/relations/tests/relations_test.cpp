@@ -3,6 +3,8 @@
 // lists with their cache, and relation lists typed as requirement IDs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "connection/dbconnection.h"
 #include "package/tests/treebackends.h"
 #include "relations/tests/relationsfixture.h"
@@ -166,6 +168,59 @@ TEST_P(RelationLists, DeleteRelationRemovesEveryRelationBetweenTheTwoInBothDirec
   EXPECT_EQ(reqs_[0]->GetLastError(), "");
   EXPECT_FALSE(reqs_[0]->DeleteRelation(HandleOf(0)));
   EXPECT_EQ(reqs_[0]->GetLastError(), "MSG:356");
+}
+
+TEST_P(RelationLists, ARelationRecordPutsBackEveryRelationBetweenTheTwoAsItWas) {
+  EXPECT_EQ(reqs_[0]->GetRelationRecord(HandleOf(1)), "") << "none there";
+  Connect(1, 0, "Aggregation");
+  Connect(0, 1, "Nesting");
+  Connect(0, 2);
+  auto first = Repository().GetElementByID(ElementIdOf(1))->get_Connectors()->GetAt(0).As<tool::IConnector>();
+  const std::string notes = "one\r\ntwo\t\x01 \"quoted\" 12:3";
+  first->put_Name("kept");
+  first->put_Notes(notes);
+  ASSERT_TRUE(first->Update()) << first->GetLastError();
+  ASSERT_TRUE(reqs_[0]->SetRelationState(HandleOf(1), "Dirty", "true"));
+  ASSERT_TRUE(reqs_[0]->SetRelationState(HandleOf(1), "Reason", "a\r\nb"));
+  // What the tool holds of the relations between the first two, byte for byte, in a fixed order.
+  auto snapshot = [this] {
+    std::vector<std::string> out;
+    auto list = Repository().GetElementByID(ElementIdOf(0))->get_Connectors();
+    list->Refresh();
+    for (int32_t i = 0; i < list->get_Count(); ++i) {
+      auto c = list->GetAt(i).As<tool::IConnector>();
+      if (c->get_ClientID() + c->get_SupplierID() != ElementIdOf(0) + ElementIdOf(1)) continue;
+      std::string text = std::to_string(c->get_ClientID()) + ">" + std::to_string(c->get_SupplierID()) + "|" +
+                         c->get_Type() + "|" + c->get_Stereotype() + "|" + c->get_Direction() + "|" + c->get_Name() +
+                         "|" + c->get_Notes();
+      auto tags = c->get_TaggedValues();
+      tags->Refresh();
+      std::vector<std::string> pairs;
+      for (int32_t t = 0; t < tags->get_Count(); ++t) {
+        auto tag = tags->GetAt(t).As<tool::ITaggedValue>();
+        pairs.push_back(tag->get_Name() + "=" + tag->get_Value());
+      }
+      std::sort(pairs.begin(), pairs.end());
+      for (const std::string& p : pairs) text += "|" + p;
+      out.push_back(text);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const std::vector<std::string> stored = snapshot();
+  ASSERT_EQ(stored.size(), 2u);
+  const std::string record = reqs_[0]->GetRelationRecord(HandleOf(1));
+  ASSERT_FALSE(record.empty()) << reqs_[0]->GetLastError();
+  ASSERT_TRUE(reqs_[0]->DeleteRelation(HandleOf(1)));
+  ASSERT_EQ(Relations(), "0>2:Dependency:;");
+  ASSERT_TRUE(reqs_[0]->RestoreRelations(record)) << reqs_[0]->GetLastError();
+  EXPECT_EQ(snapshot(), stored);
+  bool withNotes = false;
+  for (const std::string& text : stored) withNotes = withNotes || text.find("|" + notes + "|Dirty=true|Reason=a\r\nb") != std::string::npos;
+  EXPECT_TRUE(withNotes) << stored[0] << "\n" << stored[1];
+  EXPECT_EQ(reqs_[0]->GetRelationState(HandleOf(1), "Dirty"), "true");
+  EXPECT_FALSE(reqs_[0]->RestoreRelations("3:abc")) << "a damaged record";
+  EXPECT_EQ(reqs_[0]->GetLastError(), "Relation record damaged");
 }
 
 TEST_P(RelationLists, RelationStatesLiveOnTheFirstMatchingConnector) {

@@ -1,6 +1,9 @@
 #include "shell/programs/programcommands.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <QTimer>
 #include <cstdlib>
@@ -24,6 +27,7 @@
 #include "shell/commands/registry.h"
 #include "shell/frame/mainframe.h"
 #include "shell/messagebox.h"
+#include "shell/tempfiles.h"
 #include "shell/programs/argumenttokens.h"
 #include "shell/programs/customtools.h"
 #include "shell/programs/programlinks.h"
@@ -31,6 +35,7 @@
 #include "shell/tracelog.h"
 #include "shell/versioninfo.h"
 #include "tessaly/requirement.h"
+#include "wordpeekexit.h"
 
 namespace dorvane {
 
@@ -55,9 +60,9 @@ constexpr int32_t kIdAttribute = 177;
 constexpr int kOpened = 33;
 constexpr int kNoAssociation = 31;
 constexpr int kWaitTimeout = 258;
-// The bookmark viewer's exit code after which the document is opened without a message.
-constexpr int kViewerOpenDocument = 4;
 
+// The tool's argument that names a file holding the project string, which it reads and deletes.
+const char* const kProjectFileArgument = "--project-file=";
 const char* const kMonitorProgram = "Lumilog";
 const char* const kViewerProgram = "Wordpeek";
 const char* const kHelpPage = "help/index.html";
@@ -189,9 +194,26 @@ void ProgramCommands::OnRunTarvolin() {
     ShowResource(kCannotRunEncrypted);
     return;
   }
+  // Another process's arguments are readable by every local user: a string that holds a
+  // password goes to the tool in a file only this user can read, which the tool deletes.
+  const std::string opened = frame_.Data() && !frame_.Data()->GetOpenedProjectString().empty()
+                                 ? frame_.Data()->GetOpenedProjectString()
+                                 : project;
+  std::string handOver;
   try {
-    win::Process::Start({exe, project});
+    if (valdo::text::FindPasswordValue(opened)) {
+      handOver = MakeTempFileName() + ".project";
+      const int fd = ::open(handOver.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (fd < 0) throw std::system_error(errno, std::generic_category());
+      const bool written = ::write(fd, opened.data(), opened.size()) == static_cast<ssize_t>(opened.size());
+      ::close(fd);
+      if (!written) throw std::system_error(EIO, std::generic_category());
+      win::Process::Start({exe, std::string(kProjectFileArgument) + handOver});
+    } else {
+      win::Process::Start({exe, opened});
+    }
   } catch (const std::exception& e) {
+    if (!handOver.empty()) ::unlink(handOver.c_str());
     ShowStartError(StartFailure(e));
   }
 }
@@ -353,7 +375,8 @@ void ProgramCommands::OpenWordBookmark(const std::string& link, std::function<vo
       return;
     }
     TraceLog("CMainFrame::WordpeekFile dwExCode[%d]", *code);
-    if (*code != 0 && *code != kViewerOpenDocument) ShowResource(kBookmarkFailed);
+    // The viewer could not open the document: the frame opens it, without a message.
+    if (*code != wordpeek::kExitShown && *code != wordpeek::kExitOpenFailed) ShowResource(kBookmarkFailed);
     finish(*code);
   });
   timer->start(limits.viewerPoll);

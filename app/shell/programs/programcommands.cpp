@@ -167,13 +167,15 @@ void ProgramCommands::ToolCustomAdd(uint32_t command) {
     return;
   }
   // A document: its opener takes no arguments of ours.
-  std::string why;
   if (!fs::exists(file, ec)) {
     ShowStartError(2);
-  } else if (!win::ShellOpen(file.string(), &why)) {
+    return;
+  }
+  OpenWithShell(file.string(), [](bool ok, const std::string& why) {
+    if (ok) return;
     TraceLog("CMainFrame::ToolCustomAdd open [%s]", why.c_str());
     ShowStartError(kNoAssociation);
-  }
+  });
 }
 
 // --- The modelling tool, the log monitor, help and web pages.
@@ -266,17 +268,43 @@ void ProgramCommands::OnHelp() {
     ShowMessageBox(FormatText(ResourceString(kFileNotFound).c_str(), page.c_str()));
     return;
   }
-  std::string why;
-  if (!win::ShellOpen(page, &why)) TraceLog("CMainFrame::OnHelp [%s]", why.c_str());
+  OpenWithShell(page, [](bool ok, const std::string& why) {
+    if (!ok) TraceLog("CMainFrame::OnHelp [%s]", why.c_str());
+  });
 }
 
-void ProgramCommands::OnWebsite() { win::ShellOpen(ResourceString(kProductWebPage)); }
+void ProgramCommands::OnWebsite() { OpenWithShell(ResourceString(kProductWebPage), nullptr); }
 
 void ProgramCommands::OnHelpUpdate() {
   const std::string address = BuildCheckAddress(ResourceString(kProductWebHost), ProgramVersion().build);
-  const int result = win::ShellOpen(address) ? kOpened : kNoAssociation;
-  TraceLog("CMainFrame::OnHelpUpdate iRet %d", result);
-  if (result < 32) ShowMessageBox(FormatText("ERROR [%d]", result));
+  OpenWithShell(address, [](bool ok, const std::string&) {
+    const int result = ok ? kOpened : kNoAssociation;
+    TraceLog("CMainFrame::OnHelpUpdate iRet %d", result);
+    if (result < 32) ShowMessageBox(FormatText("ERROR [%d]", result));
+  });
+}
+
+void ProgramCommands::OpenWithShell(const std::string& target, std::function<void(bool, const std::string&)> done) {
+  std::string why;
+  std::shared_ptr<win::Process> opener = win::StartShellOpen(target, &why);
+  if (!opener) {
+    if (done) done(false, why);
+    return;
+  }
+  // The opener is watched on a timer, as the bookmark viewer is: the window keeps working.
+  ++pending_;
+  auto* timer = new QTimer(this);
+  const auto deadline = std::chrono::steady_clock::now() + limits.openerLimit;
+  connect(timer, &QTimer::timeout, this, [this, timer, opener, deadline, done] {
+    std::optional<int> code = opener->Wait(std::chrono::milliseconds(0));
+    if (!code && std::chrono::steady_clock::now() < deadline) return;
+    timer->stop();
+    timer->deleteLater();
+    --pending_;
+    const std::string failure = code ? win::ShellOpenFailure(*code) : std::string();
+    if (done) done(failure.empty(), failure);
+  });
+  timer->start(limits.viewerPoll);
 }
 
 // --- Linked files.
@@ -314,11 +342,11 @@ void ProgramCommands::ExecFileItem(const std::string& path) {
     case FileItemAction::OpenLink:
     case FileItemAction::OpenFile: break;
   }
-  std::string why;
-  if (!win::ShellOpen(target, &why)) {
+  OpenWithShell(target, [](bool ok, const std::string& why) {
+    if (ok) return;
     TraceLog("CMainFrame::ExecFileItem open [%s]", why.c_str());
     ShowLinkError(kNoAssociation);
-  }
+  });
 }
 
 void ProgramCommands::OpenFileLink(const std::string& path) {

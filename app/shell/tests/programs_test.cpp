@@ -399,10 +399,12 @@ TEST_F(ProgramsTest, FileItemsThatRunProgramsAskFirstAndOtherSchemesAreRefused) 
       << "another machine's file";
   boxes_.Answer("The linked file", valdo::win::IDYES);
   programs_->ExecFileItem("run me.sh");
+  ASSERT_TRUE(WaitIdle());
   EXPECT_EQ(ReadLines(Opened()), Lines{(folder / "run me.sh").string()});
   std::ofstream(folder / "notes.txt") << "x";
   boxes_.Clear();
   programs_->ExecFileItem("file://" + (folder / "notes.txt").string());
+  ASSERT_TRUE(WaitIdle());
   EXPECT_TRUE(boxes_.Texts().empty());
   EXPECT_EQ(ReadLines(Opened()).back(), (folder / "notes.txt").string()) << "opened by its path";
 
@@ -414,7 +416,35 @@ TEST_F(ProgramsTest, FileItemsThatRunProgramsAskFirstAndOtherSchemesAreRefused) 
   ::setenv("DORVANE_TEST_DOCS", folder.c_str(), 1);
   std::ofstream(folder / "a.txt") << "x";
   programs_->ExecFileItem("%DORVANE_TEST_DOCS%/a.txt");
+  ASSERT_TRUE(WaitIdle());
   EXPECT_EQ(ReadLines(Opened()).back(), (folder / "a.txt").string());
+}
+
+// The desktop's opener is watched without blocking the window; a failure it reports still
+// shows the message.
+TEST_F(ProgramsTest, TheOpenerIsWatchedWhileTheWindowKeepsWorking) {
+  MakeFrame(true);
+  ASSERT_TRUE(frame_->OpenProject(project_, false));
+  boxes_.Clear();
+  const fs::path folder = fs::path(project_).parent_path();
+  std::ofstream(folder / "slow.txt") << "x";
+  std::ofstream(folder / "refused.txt") << "x";
+  Script(program_ / "opener.sh", "sleep 1\ncase \"$1\" in *refused*) exit 4;; esac\nprintf '%s\\n' \"$1\" >> \"" +
+                                     Opened().string() + "\"\n");
+  int ticks = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+  ticker.start(10);
+  programs_->ExecFileItem((folder / "slow.txt").string());
+  EXPECT_EQ(programs_->PendingWaits(), 1) << "the opener is watched, not waited for";
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_GT(ticks, 0) << "the window's timers ran meanwhile";
+  EXPECT_EQ(ReadLines(Opened()), Lines{(folder / "slow.txt").string()});
+  EXPECT_TRUE(boxes_.Texts().empty());
+  programs_->ExecFileItem((folder / "refused.txt").string());
+  EXPECT_TRUE(boxes_.Texts().empty()) << "not known yet";
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(boxes_.Texts(), Lines{"Target not found or error occurred on start-up of program.(ErrCode:31)"});
 }
 
 TEST_F(ProgramsTest, TheLogMonitorGetsTheStateBlockWhileTheWindowKeepsWorking) {
@@ -465,8 +495,11 @@ TEST_F(ProgramsTest, HelpAndTheWebPagesGoToTheDesktopsOpener) {
   programFolder_ = PROGRAM_FOLDER;
   MakeFrame(false);
   programs_->OnHelp();
+  ASSERT_TRUE(WaitIdle());
   programs_->OnWebsite();
+  ASSERT_TRUE(WaitIdle());
   programs_->OnHelpUpdate();
+  ASSERT_TRUE(WaitIdle());
   EXPECT_EQ(ReadLines(Opened()),
             (Lines{std::string(PROGRAM_FOLDER) + "help/index.html", "https://www.valdo-systems.example/dorvane/",
                    "http://www.valdo-systems.example/support/checknewbuild.cgi?b=" +

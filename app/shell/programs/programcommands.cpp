@@ -291,18 +291,25 @@ void ProgramCommands::OpenWithShell(const std::string& target, std::function<voi
     if (done) done(false, why);
     return;
   }
-  // The opener is watched on a timer, as the bookmark viewer is: the window keeps working.
+  // Watched on a timer, as the bookmark viewer is: the window keeps working.
+  Watch(opener, limits.openerLimit, [done](std::optional<int> code) {
+    const std::string failure = code ? win::ShellOpenFailure(*code) : std::string();
+    if (done) done(failure.empty(), failure);
+  });
+}
+
+void ProgramCommands::Watch(std::shared_ptr<valdo::win::Process> process, std::chrono::milliseconds limit,
+                            std::function<void(std::optional<int>)> ended) {
   ++pending_;
   auto* timer = new QTimer(this);
-  const auto deadline = std::chrono::steady_clock::now() + limits.openerLimit;
-  connect(timer, &QTimer::timeout, this, [this, timer, opener, deadline, done] {
-    std::optional<int> code = opener->Wait(std::chrono::milliseconds(0));
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  connect(timer, &QTimer::timeout, this, [this, timer, process, deadline, ended] {
+    std::optional<int> code = process->Wait(std::chrono::milliseconds(0));
     if (!code && std::chrono::steady_clock::now() < deadline) return;
     timer->stop();
     timer->deleteLater();
     --pending_;
-    const std::string failure = code ? win::ShellOpenFailure(*code) : std::string();
-    if (done) done(failure.empty(), failure);
+    ended(code);
   });
   timer->start(limits.viewerPoll);
 }
@@ -387,15 +394,7 @@ void ProgramCommands::OpenWordBookmark(const std::string& link, std::function<vo
     }
     return;
   }
-  ++pending_;
-  auto* timer = new QTimer(this);
-  const auto deadline = std::chrono::steady_clock::now() + limits.viewerLimit;
-  connect(timer, &QTimer::timeout, this, [this, timer, process, deadline, finish] {
-    std::optional<int> code = process->Wait(std::chrono::milliseconds(0));
-    if (!code && std::chrono::steady_clock::now() < deadline) return;
-    timer->stop();
-    timer->deleteLater();
-    --pending_;
+  Watch(process, limits.viewerLimit, [finish](std::optional<int> code) {
     if (!code) {
       // Left running, as the platform's wait leaves it; the document is not opened twice.
       TraceLog("CODE Store ERROR 2 %d %d", kWaitTimeout, 0);
@@ -407,7 +406,6 @@ void ProgramCommands::OpenWordBookmark(const std::string& link, std::function<vo
     if (*code != wordpeek::kExitShown && *code != wordpeek::kExitOpenFailed) ShowResource(kBookmarkFailed);
     finish(*code);
   });
-  timer->start(limits.viewerPoll);
 }
 
 // --- Registration.

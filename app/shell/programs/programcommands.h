@@ -14,10 +14,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "shell/frame/menubuilders.h"
+
+namespace valdo::win {
+class Process;
+}
 
 namespace dorvane {
 
@@ -76,6 +81,9 @@ class ProgramCommands : public QObject {
   // Opens with the desktop's opener without blocking the window: `done` gets false and the
   // reason when the opener cannot start or ends with a failure within the limit, else true.
   void OpenWithShell(const std::string& target, std::function<void(bool ok, const std::string& why)> done);
+  // Polls the process until it ends or the limit passes; `ended` gets its exit code, or none.
+  void Watch(std::shared_ptr<valdo::win::Process> process, std::chrono::milliseconds limit,
+             std::function<void(std::optional<int>)> ended);
   void PollMonitor(int lookupsLeft);
 
   CMainFrame& frame_;

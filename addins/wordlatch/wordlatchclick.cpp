@@ -34,6 +34,18 @@ constexpr Text kTexts[] = {
     {IDS_POSTED, "Success to send regist request", "登録要求の送信に成功しました。"},
 };
 
+// The office ends paragraphs with a line feed (or CR LF); the main program ends the name at the
+// first carriage return and takes the rest as the detail.
+std::string ParagraphsEndWithCarriageReturns(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    out += text[i] == '\n' ? '\r' : text[i];
+  }
+  return out;
+}
+
 }  // namespace
 
 Language UserLanguage() {
@@ -56,7 +68,7 @@ int CConnectorClick::Show(int id) {
 }
 
 int CConnectorClick::OnButtonClick() {
-  std::string selection = m_host.SelectionText();
+  std::string selection = ParagraphsEndWithCarriageReturns(m_host.SelectionText());
   win::HWND window = win::FindWindow(kMainWindowClass);
   if (!window) return Show(IDS_NOT_RUNNING);
   win::SendResult open = win::SendMessageTimeout(window, UM_IS_PROJECT_OPEN, 0, 0, kSendTimeout);

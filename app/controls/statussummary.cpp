@@ -30,8 +30,28 @@ bool ConsumePrefix(std::string_view text, size_t& p, std::string_view prefix) {
   return true;
 }
 
-// One "<name>=<count>," entry at p: the name runs to the first "=" that digits and a comma follow.
-bool ReadEntry(std::string_view text, size_t& p, std::string& name, std::string& count) {
+// The length of "=<digits>," at p, 0 when none stands there.
+size_t CountLength(std::string_view text, size_t p) {
+  if (p >= text.size() || text[p] != '=') return 0;
+  size_t q = p + 1;
+  while (q < text.size() && std::isdigit(static_cast<unsigned char>(text[q]))) ++q;
+  return q > p + 1 && q < text.size() && text[q] == ',' ? q + 1 - p : 0;
+}
+
+// One "<name>=<count>," entry at p: the longest known name that such a count follows, else the
+// name runs to the first "=" that digits and a comma follow.
+bool ReadEntry(std::string_view text, size_t& p, std::string& name, std::string& count,
+               const std::vector<std::string>* known = nullptr) {
+  size_t best = 0;
+  for (const std::string& n : known ? *known : std::vector<std::string>{})
+    if (n.size() > best && text.substr(p, n.size()) == n && CountLength(text, p + n.size())) best = n.size();
+  if (best) {
+    const size_t length = CountLength(text, p + best);
+    name = std::string(text.substr(p, best));
+    count = std::string(text.substr(p + best + 1, length - 2));
+    p += best + length;
+    return true;
+  }
   for (size_t eq = text.find('=', p + 1); eq != std::string_view::npos; eq = text.find('=', eq + 1)) {
     size_t q = eq + 1;
     while (q < text.size() && std::isdigit(static_cast<unsigned char>(text[q]))) ++q;
@@ -54,7 +74,7 @@ std::string StatusCaption(std::string_view code) {
   return std::string(code);
 }
 
-StatusSummary parseStatusSummary(std::string_view text) {
+StatusSummary parseStatusSummary(std::string_view text, const StatusSummaryNames& known) {
   StatusSummary summary;
   if (text.empty()) return summary;
   // The name may hold commas: the date is the first "yyyy/mm/dd" the first flat entry follows.
@@ -79,8 +99,9 @@ StatusSummary parseStatusSummary(std::string_view text) {
   for (int id : kGroupIds) {
     if (!ConsumePrefix(text, p, Code(id) + "=[")) break;
     summary.rows.emplace_back(StatusCaption(Code(id)), std::string());
+    const std::vector<std::string>* names = id == kGroupIds[0] ? &known.types : &known.statuses;
     std::string name, count;
-    while (p < text.size() && text.substr(p, 2) != "]," && ReadEntry(text, p, name, count))
+    while (p < text.size() && text.substr(p, 2) != "]," && ReadEntry(text, p, name, count, names))
       summary.rows.emplace_back(name, count);
     if (!ConsumePrefix(text, p, "],")) break;
   }
@@ -119,7 +140,7 @@ CShowProjectStatusCount::CShowProjectStatusCount(CDorvaneData& data, QWidget* pa
 }
 
 void CShowProjectStatusCount::OnInitDialog() {
-  Fill(parseStatusSummary(m_data.GetNowStateCount(m_nPackage, true)));
+  Fill(parseStatusSummary(m_data.GetNowStateCount(m_nPackage, true), {m_data.m_aTypeNames, m_data.m_aStatusNames}));
 }
 
 void CShowProjectStatusCount::Fill(const StatusSummary& summary) {

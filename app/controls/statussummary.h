@@ -30,7 +30,13 @@ struct StatusSummary {
   std::vector<std::pair<std::string, std::string>> rows;
 };
 
-StatusSummary parseStatusSummary(std::string_view text);
+// The project's requirement type and status names: a group entry whose name is one of them is
+// read as that name, even when the name holds "=<digits>,", which the text does not escape.
+struct StatusSummaryNames {
+  std::vector<std::string> types;
+  std::vector<std::string> statuses;
+};
+StatusSummary parseStatusSummary(std::string_view text, const StatusSummaryNames& known = {});
 // The caption of a code "C<id>" of the statistics text; other texts unchanged.
 std::string StatusCaption(std::string_view code);
 

@@ -152,6 +152,9 @@ class CDorvaneData {
   // Shows the reason when the answer is empty and the library gave one.
   void GetPackageList(int32_t parentTlid, std::string& list);
   std::string GetProjectGUID() const { return m_strProjectGUID; }
+  // The string the open project was opened with: shortcuts resolved, a password typed at the
+  // retry included. Never logged or shown; empty when no project is open.
+  const std::string& GetOpenedProjectString() const { return m_strOpenedProject; }
   valdo::com::ComPtr<tessaly::_ItemList> GetItemList(int32_t parentHandle);
   // 0 release, 1 take, 2 renew the lock's time stamp.
   bool GetProjectOptionLock(int16_t request);
@@ -333,6 +336,7 @@ class CDorvaneData {
   valdo::ui::ImageList m_imgCategoryIcons{QSize(kCategoryIconWidth, kCategoryIconHeight)};
   valdo::com::ComPtr<tessaly::_TLManager> m_pManager;
   std::string m_strProjectGUID;
+  std::string m_strOpenedProject;
   int m_nExcelVersion = 0;
   // Kept between uses while a project is open, so a second choice opens where the first ended.
   std::unique_ptr<PackageChooser> m_pRootPackageDialog;

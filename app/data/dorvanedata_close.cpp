@@ -91,6 +91,7 @@ void CDorvaneData::SaveProjectSettings() {
 }
 
 void CDorvaneData::CloseProject() {
+  m_strOpenedProject.clear();
   if (m_pRootPackage) SaveProjectSettings();
   m_pRootPackage.Reset();
   m_pTrashPackage.Reset();

@@ -103,6 +103,7 @@ bool CDorvaneData::Open(const std::string& projectString, bool newProject) {
   if (!ResolveProjectShortcut(projectString, effective)) return false;
 
   if (!OpenProjectWithLoginWatch(effective, m_pShell ? m_pShell->MainWindowHandle() : 0)) return false;
+  m_strOpenedProject = effective;
 
   m_bWatchLogin = 0;
   TraceLog("Get ReferenceInfo Interface\n");

@@ -30,12 +30,9 @@ namespace dorvane {
 namespace {
 
 // What the list part keeps for one main window while it lives: the services its providers and
-// rows borrow (the list windows, children of the main window, are gone before it ends) and the
-// Search Tree dialog, whose conditions stay from one run to the next. The dialog has no parent,
-// so the result lists can share it.
+// rows borrow (the list windows, children of the main window, are gone before it ends).
 struct FrameLists {
   ListServices services;
-  std::shared_ptr<CSearchReqDialog> searchTree;
   // The hidden pane that turns a requirement's detail into the RTF of attribute 289, made at
   // its first use; it goes with the window rather than the process, before the application.
   std::unique_ptr<CXRichEditCtrl> detailPane;
@@ -104,14 +101,15 @@ namespace {
 
 const ListServices& ServicesOf(CMainFrame& frame) { return ListServicesOf(frame); }
 
-// Search Tree: the kept dialog in its tree-search mode; on OK the result list of its conditions.
+// Search Tree: a new dialog in its tree-search mode each time; on OK the result list of its
+// conditions, which owns it, so a later search never changes the rows of a list already open.
+// A cancelled dialog goes at once.
 std::unique_ptr<ListProvider> SearchTreeList(CMainFrame& frame, int32_t) {
   if (!frame.Data() || !frame.Data()->m_pRequirementAttributeFactory) return nullptr;
-  FrameLists& lists = ListsOf(frame);
-  if (!lists.searchTree) lists.searchTree = std::make_shared<CSearchReqDialog>(kSearchTreeMode, frame.Session());
-  if (lists.searchTree->DoModal() != valdo::win::IDOK) return nullptr;
+  auto dialog = std::make_shared<CSearchReqDialog>(kSearchTreeMode, frame.Session());
+  if (dialog->DoModal() != valdo::win::IDOK) return nullptr;
   auto provider = CreateListRecordDatas(ListDataKind::Search, ServicesOf(frame));
-  static_cast<CListChildSearchRecordDatas&>(*provider).SetSharedSearchDialog(lists.searchTree);
+  static_cast<CListChildSearchRecordDatas&>(*provider).SetSharedSearchDialog(dialog);
   return provider;
 }
 

@@ -715,10 +715,12 @@ bool CListRequirementDialog::FindNext(CSearchDialog& dialog) {
   SetStatus("");
   if (!provider_->IsRequirementList() || control_->rowCount() == 0) return false;
   const int step = dialog.IsSearchUpward() ? -1 : 1;
+  // From the focused row, which is not tested again; with none, every row from the end the
+  // search starts at.
   valdo::ui::ReportRecord* focused = control_->focusedRecord();
-  int at = focused ? focused->rowIndex() : 0;
+  const int start = focused ? focused->rowIndex() + step : (step > 0 ? 0 : control_->rowCount() - 1);
   valdo::ui::ReportColumn* check = CheckColumn();
-  for (int i = at + step; i >= 0 && i < control_->rowCount(); i += step) {
+  for (int i = start; i >= 0 && i < control_->rowCount(); i += step) {
     valdo::ui::ReportRecord* row = control_->row(i);
     if (!dialog.MatchRecord(row, check)) continue;
     control_->setFocusedRecord(row);

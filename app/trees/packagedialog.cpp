@@ -263,10 +263,12 @@ void CPackageRootDialog::FillRootTexts() {
   if (!package) return;
   purpose_->SetText(Q(package->GetExtendedAttribute("GOAL")));
   scope_->SetText(Q(package->GetExtendedAttribute("RANGE")));
-  if (readOnly_) {
-    purpose_->SetReadOnly(true);
-    scope_->SetReadOnly(true);
-  }
+}
+
+void CPackageRootDialog::SetReadOnly() {
+  CPackagePropertyDialog::SetReadOnly();
+  purpose_->SetReadOnly(true);
+  scope_->SetReadOnly(true);
 }
 
 PackageForm CPackageRootDialog::Form() const {

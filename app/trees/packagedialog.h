@@ -54,7 +54,7 @@ class CPackagePropertyDialog : public QDialog, public CPackageProperty {
   CPackagePropertyDialog(CMainFrame& frame, bool root, QWidget* parent);
   virtual PackageForm Form() const;
   virtual void FillRootTexts() {}
-  void SetReadOnly();
+  virtual void SetReadOnly();
   void Changed();
   void done(int result) override;
 
@@ -83,6 +83,7 @@ class CPackageRootDialog : public CPackagePropertyDialog {
  protected:
   PackageForm Form() const override;
   void FillRootTexts() override;
+  void SetReadOnly() override;
 
  private:
   CXMultiLineEdit* purpose_ = nullptr;

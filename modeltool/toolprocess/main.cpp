@@ -7,10 +7,16 @@
 //   tlapp [--64-bit] [project]       run: load the add-ins, open the project when given,
 //                                    print "READY <process id>", then serve commands until
 //                                    "exit" or the end of the input
+//   --project-file=<file>            in place of the project: the file holds the project
+//                                    string (a password too, kept out of the process list);
+//                                    it is read and deleted
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string_view>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -56,6 +62,18 @@ int Register(bool add) {
   }
 }
 
+constexpr std::string_view kProjectFileArgument = "--project-file=";
+
+bool ReadAndDelete(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  in.close();
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+  return !text.empty();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,7 +89,12 @@ int main(int argc, char** argv) {
       unregserver = true;
     else if (project.empty() && a.rfind("--", 0) != 0)
       project = a;
-    else {
+    else if (project.empty() && a.rfind(kProjectFileArgument, 0) == 0) {
+      if (!ReadAndDelete(a.substr(kProjectFileArgument.size()), project)) {
+        std::cerr << "tlapp: cannot read the project file\n";
+        return 2;
+      }
+    } else {
       std::cerr << "usage: tlapp --regserver [--64-bit] | --unregserver | [--64-bit] [project]\n";
       return 2;
     }

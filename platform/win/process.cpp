@@ -23,6 +23,11 @@ namespace {
 // How long ShellOpen waits for the opener to report a failure before it counts as started.
 constexpr std::chrono::milliseconds kShellOpenWait{2000};
 
+std::string ShellOpener() {
+  const char* configured = std::getenv("VALDO_SHELL_OPEN");
+  return configured && *configured ? configured : "xdg-open";
+}
+
 int ExitCodeOf(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
@@ -136,21 +141,32 @@ RunResult RunProcess(const std::vector<std::string>& argv, std::chrono::millisec
   return result;
 }
 
-bool ShellOpen(std::string_view fileOrAddress, std::string* error) {
+std::unique_ptr<Process> StartShellOpen(std::string_view fileOrAddress, std::string* error) {
   auto fail = [&](std::string why) {
     if (error) *error = std::move(why);
-    return false;
+    return nullptr;
   };
   if (fileOrAddress.empty()) return fail("nothing to open");
-  const char* configured = std::getenv("VALDO_SHELL_OPEN");
-  std::string opener = configured && *configured ? configured : "xdg-open";
   std::string target(fileOrAddress);
   if (target.front() == '-') target = "./" + target;  // a file name is never read as an option
   try {
-    std::optional<int> code = Process::Start({opener, target})->Wait(kShellOpenWait);
-    if (code && *code != 0) return fail(opener + " failed with exit code " + std::to_string(*code));
+    return Process::Start({ShellOpener(), target});
   } catch (const std::system_error& e) {
     return fail(e.what());
+  }
+}
+
+std::string ShellOpenFailure(int exitCode) {
+  return exitCode == 0 ? std::string() : ShellOpener() + " failed with exit code " + std::to_string(exitCode);
+}
+
+bool ShellOpen(std::string_view fileOrAddress, std::string* error) {
+  std::unique_ptr<Process> opener = StartShellOpen(fileOrAddress, error);
+  if (!opener) return false;
+  std::optional<int> code = opener->Wait(kShellOpenWait);
+  if (code && *code != 0) {
+    if (error) *error = ShellOpenFailure(*code);
+    return false;
   }
   return true;
 }

@@ -4,15 +4,20 @@
 //   wordpeek <document> <bookmark>
 //
 // Exit codes: wordpeekexit.h. A path that does not begin with "/" is taken from the current
-// folder. A bookmark the document lacks shows a box and still ends with 0. The office is told
-// to quit after a failure only when this program started it.
+// folder. A bookmark the document lacks shows a box over the document and still ends with 0.
+// The office is told to quit after a failure only when this program started it.
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include <com/sun/star/awt/MessageBoxButtons.hpp>
+#include <com/sun/star/awt/MessageBoxType.hpp>
+#include <com/sun/star/awt/Toolkit.hpp>
+#include <com/sun/star/awt/XMessageBoxFactory.hpp>
 #include <com/sun/star/awt/XTopWindow.hpp>
+#include <com/sun/star/awt/XWindowPeer.hpp>
 #include <com/sun/star/awt/XWindow.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/frame/XController.hpp>
@@ -25,6 +30,7 @@
 #include <com/sun/star/view/XSelectionSupplier.hpp>
 
 #include "office.h"
+#include "platform/win/debug_output.h"
 #include "platform/win/message_box.h"
 #include "wordpeekexit.h"
 
@@ -47,6 +53,25 @@ bool GoToBookmark(const uno::Reference<css::frame::XModel>& model, const std::st
   uno::Reference<css::view::XSelectionSupplier> selection(model->getCurrentController(), uno::UNO_QUERY);
   if (!bookmark.is() || !selection.is()) return false;
   return selection->select(uno::Any(bookmark->getAnchor()));
+}
+
+// The bookmark failure, shown by the office over its document window so the user sees it
+// there; it waits for the user's OK. Logged first, as every box; without a toolkit the box
+// goes where the platform's boxes go.
+void ShowBookmarkFailure(const uno::Reference<css::uno::XComponentContext>& context,
+                         const uno::Reference<css::awt::XWindow>& owner) {
+  const char* const kText = "Failed to goto bookmark.";
+  valdo::win::OutputDebugString(std::string("MessageBox [Dorvane][") + kText + "]");
+  try {
+    uno::Reference<css::awt::XWindowPeer> peer(owner, uno::UNO_QUERY_THROW);
+    uno::Reference<css::awt::XMessageBoxFactory> factory(css::awt::Toolkit::create(context), uno::UNO_QUERY_THROW);
+    auto box = factory->createMessageBox(peer, css::awt::MessageBoxType_ERRORBOX, css::awt::MessageBoxButtons::BUTTONS_OK,
+                                         OUString("Dorvane"), U(kText));
+    box->execute();
+    return;
+  } catch (const uno::Exception&) {
+  }
+  valdo::win::MessageBox(0, kText, "Dorvane", valdo::win::MB_OK);
 }
 
 void CloseDocument(const uno::Reference<css::lang::XComponent>& document) {
@@ -96,12 +121,13 @@ int main(int argc, char** argv) {
       found = GoToBookmark(model, argv[2]);
     } catch (const uno::Exception&) {
     }
-    if (!found) valdo::win::MessageBox(0, "Failed to goto bookmark.", "Dorvane", valdo::win::MB_OK);
+    // The window first, so the box has a visible owner in front.
     auto frame = model->getCurrentController()->getFrame();
     auto window = frame->getContainerWindow();
     window->setVisible(true);
     uno::Reference<css::awt::XTopWindow> top(window, uno::UNO_QUERY);
     if (top.is()) top->toFront();
+    if (!found) ShowBookmarkFailure(office.context, window);
     return kExitShown;
   } catch (const uno::Exception& e) {
     CloseDocument(document);

@@ -164,8 +164,9 @@ void WordlatchOffice::Run() {
   auto doc = loader->loadComponentFromURL(U(FileUrl(document.string())), OUString("_blank"), 0, {});
   uno::Reference<css::frame::XModel> model(doc, uno::UNO_QUERY_THROW);
   auto text = uno::Reference<css::text::XTextDocument>(doc, uno::UNO_QUERY_THROW)->getText();
+  // Both paragraphs: the first is the name, the second the detail.
   auto cursor = text->createTextCursorByRange(text->getStart());
-  cursor->goRight(static_cast<sal_Int16>(sentence.size()), true);
+  cursor->gotoEnd(true);
   uno::Reference<css::view::XSelectionSupplier>(model->getCurrentController(), uno::UNO_QUERY_THROW)
       ->select(uno::Any(uno::Reference<css::text::XTextRange>(cursor, uno::UNO_QUERY_THROW)));
 
@@ -176,7 +177,7 @@ void WordlatchOffice::Run() {
   std::string count;
   for (int i = 0; i < 300 && count != "1"; ++i) {
     count = RunSqlite(project.string(), "select count(*) from t_object where Object_Type = 'Requirement' and Name like '% - " +
-                                            sentence + "'");
+                                            sentence + "' and Note like '%Another paragraph.%'");
     if (count != "1") std::this_thread::sleep_for(100ms);
   }
   EXPECT_EQ(count, "1") << valdo::testsupport::ReadFile(quiet.outputFile) << "\n--- office:\n"

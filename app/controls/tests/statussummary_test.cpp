@@ -57,6 +57,15 @@ TEST(StatusSummaryText, NamesHoldingSeparatorsOrCodesSurvive) {
   }
 }
 
+// A type or status named like an entry ("Phase=2,Final") stays one row when the project has it.
+TEST(StatusSummaryText, KnownNamesHoldingACountStayOneRow) {
+  const std::string text = "Requirements,2026/01/02," + Flat() + "C320=[Phase=2,Final=4,Plain=1,],C321=[Done=3,],";
+  StatusSummary s = parseStatusSummary(text, {{"Plain", "Phase=2,Final"}, {"Done"}});
+  ASSERT_EQ(s.rows.size(), 14u + 5) << "the flat entries, two headings, two types, one status";
+  EXPECT_EQ(Rows(s.rows.begin() + 14, s.rows.end()),
+            (Rows{{"by Type", ""}, {"Phase=2,Final", "4"}, {"Plain", "1"}, {"by Status", ""}, {"Done", "3"}}));
+}
+
 TEST(StatusSummaryText, AnEmptyTextGivesNoNameAndNoRows) {
   StatusSummary s = parseStatusSummary("");
   EXPECT_EQ(s.packageName, "");

@@ -250,6 +250,25 @@ TEST_F(ListWindow, FindNextSelectionChecksAndTheCopy) {
   EXPECT_EQ(Window(ListDataKind::Package)->CloneWindow(), nullptr) << "only requirement lists copy";
 }
 
+// With no focused row every row is tested: from the first downward, from the last upward.
+TEST_F(ListWindow, FindNextWithoutAFocusedRowTestsTheRowItStartsAt) {
+  for (bool upward : {false, true}) {
+    SCOPED_TRACE(upward ? "upward" : "downward");
+    auto w = Window(ListDataKind::Requirement, "P1");
+    auto& control = *w->GetReportControl();
+    ASSERT_EQ(control.focusedRecord(), nullptr);
+    const Names rows = Rows(*w);
+    ASSERT_GE(rows.size(), 3u);
+    const std::string& end = upward ? rows.back() : rows.front();
+    CSearchReqDialog find(kListFilterMode, session_);
+    find.SetSearchUpward(upward);
+    ASSERT_TRUE(find.SetCondition(178, end));
+    EXPECT_TRUE(w->FindNext(find));
+    EXPECT_EQ(control.focusedRecord(), control.row(upward ? control.rowCount() - 1 : 0));
+    EXPECT_EQ(status_.back(), "Found.");
+  }
+}
+
 TEST_F(ListWindow, ColumnSettings) {
   auto column = [](CListRequirementDialog& w, int32_t attribute) {
     return w.GetReportControl()->findColumn(QString::number(attribute));

@@ -1,5 +1,8 @@
 // The list commands' providers through the main window's factories, over a real project.
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPointer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -51,27 +54,41 @@ TEST(ListRegistration, EveryListCommandGetsAProviderOfItsKindOnceAProjectIsOpen)
     EXPECT_EQ(provider->GetAllDataTitle(), r.allDataTitle);
   }
 
-  // Search Tree: cancelled, no list; confirmed, the result list of the kept dialog.
-  auto answer = [](bool ok) {
-    QTimer::singleShot(0, [ok] {
+  // Search Tree: cancelled, no list and the dialog gone; confirmed, a result list that owns a
+  // dialog of its own, which a later Search Tree leaves alone.
+  QPointer<CSearchReqDialog> cancelled;
+  auto answer = [&cancelled](bool ok, const char* id) {
+    QTimer::singleShot(0, [&cancelled, ok, id] {
       auto* dialog = dynamic_cast<CSearchReqDialog*>(QApplication::activeModalWidget());
       ASSERT_TRUE(dialog);
       EXPECT_EQ(dialog->GetMode(), kSearchTreeMode);
+      auto* check = dialog->findChild<QCheckBox*>(QStringLiteral("1059"));
+      auto* value = dialog->findChild<QComboBox*>(QStringLiteral("1062"));
+      ASSERT_TRUE(check && value);
+      check->setChecked(true);
+      value->setEditText(QString::fromLatin1(id));
+      if (!ok) cancelled = dialog;
       ok ? dialog->accept() : dialog->reject();
     });
   };
-  answer(false);
+  answer(false, "R-0");
   EXPECT_EQ(registry.factories.searchTreeList(frame, 0), nullptr);
-  answer(true);
+  EXPECT_TRUE(cancelled.isNull()) << "a cancelled dialog is discarded";
+  answer(true, "R-1");
   std::unique_ptr<ListProvider> results = registry.factories.searchTreeList(frame, 0);
   auto* search = dynamic_cast<CListChildSearchRecordDatas*>(results.get());
   ASSERT_TRUE(search);
-  EXPECT_TRUE(search->GetSearchDialog());
-  answer(true);
+  ASSERT_TRUE(search->GetSearchDialog());
+  const std::string first = search->GetSearchDialog()->BuildConditionText();
+  EXPECT_NE(first.find("R-1"), std::string::npos) << first;
+  answer(true, "R-2");
   std::unique_ptr<ListProvider> again = registry.factories.searchTreeList(frame, 0);
   ASSERT_TRUE(again);
-  EXPECT_EQ(static_cast<CListChildSearchRecordDatas&>(*again).GetSearchDialog(), search->GetSearchDialog())
-      << "one dialog, its conditions kept";
+  CSearchDialog* second = static_cast<CListChildSearchRecordDatas&>(*again).GetSearchDialog();
+  ASSERT_TRUE(second);
+  EXPECT_NE(second, search->GetSearchDialog()) << "each result list has its own dialog";
+  EXPECT_NE(second->BuildConditionText().find("R-2"), std::string::npos);
+  EXPECT_EQ(search->GetSearchDialog()->BuildConditionText(), first) << "the first list's conditions stay";
   frame.CloseProject(false);
 }
 

@@ -7,13 +7,24 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "options/commandhookrules.h"
 #include "options/optionoperation2.h"
 #include "sheetharness.h"
+#include "shell/executecommand.h"
+#include "tessaly/elementlist.h"
+#include "tessaly/package.h"
+#include "tessaly/requirement.h"
+#include "testsupport/sandbox.h"
 
 namespace dorvane {
 namespace {
+
+namespace fs = std::filesystem;
 
 TEST(CommandHookRules, TriggerBitsAndFormulas) {
   EXPECT_EQ(CommandHookRules::TriggerText(true, false, true), "5");
@@ -73,6 +84,60 @@ TEST_F(Operation2Page, AFormulaThatDoesNotParseWritesNothingAndAGoodOneIsStoredW
   EXPECT_EQ(map["DataFileTemplate"], "$ID$");
   EXPECT_EQ(OptionHints(), std::vector<int>{9});
   sheet.done(QDialog::Accepted);
+}
+
+// The command hook runs a command only with the user's approval for it: a command path changed
+// on this page is asked for again, then runs.
+TEST_F(Operation2Page, ACommandPathChangedHereIsAskedForAgainBeforeItRuns) {
+  const fs::path folder = valdo::testsupport::NewFolder("hooks");
+  auto script = [&](const char* name) {
+    const fs::path path = folder / name;
+    std::ofstream(path) << "#!/bin/sh\necho ran >> \"" << (folder / (std::string(name) + ".ran")).string() << "\"\n";
+    ::chmod(path.c_str(), 0755);
+    return path;
+  };
+  const fs::path first = script("first.sh"), second = script("second.sh");
+  auto& map = h_->session.OptionMap;
+  map["ExecuteCommandFlag"] = "1";
+  map["ExecuteCommandParameter"] = "$ID$";
+  auto setCommand = [&](const fs::path& command) {
+    COptionDialog sheet(Context(), COptionDialog::kProjectOptions);
+    sheet.show();
+    auto* page = testing::PageOf<COptionOperation2>(sheet);
+    ASSERT_TRUE(page);
+    page->CommandEdit()->selectAll();
+    QTest::keyClicks(page->CommandEdit(), QString::fromStdString(command.string()));
+    ASSERT_TRUE(sheet.Apply());
+    sheet.done(QDialog::Accepted);
+    ASSERT_EQ(map["ExecuteCommand"], command.string());
+  };
+  int32_t requirement = 0;
+  auto children = h_->data->m_pRootPackage->GetChildList();
+  for (int32_t i = 0; i < children->Count() && !requirement; ++i)
+    if (auto package = children->GetAt(i).As<tessaly::_Package>())
+      for (int32_t j = 0; j < package->GetChildList()->Count() && !requirement; ++j)
+        if (auto r = package->GetChildList()->GetAt(j).As<tessaly::_Requirement>()) requirement = r->get_TLAID();
+  ASSERT_NE(requirement, 0);
+  auto run = [&] {
+    CExecuteCommand command(*h_->data, h_->session);
+    ASSERT_TRUE(command.Make(requirement, CExecuteCommand::kAdd, CExecuteCommand::kRequirement));
+    ASSERT_TRUE(command.Execute());
+    ASSERT_TRUE(command.WaitForCompletion(std::chrono::seconds(20)));
+  };
+  boxes_.Clear();
+  boxes_.Answer("This project runs a command", valdo::win::IDYES);
+  setCommand(first);
+  run();
+  run();
+  ASSERT_EQ(boxes_.Texts().size(), 1u) << "asked once for the first command";
+  EXPECT_NE(boxes_.Texts()[0].find(first.string()), std::string::npos);
+  setCommand(second);
+  boxes_.Answer("This project runs a command", valdo::win::IDYES);
+  run();
+  ASSERT_EQ(boxes_.Texts().size(), 2u) << "a changed path is asked for again";
+  EXPECT_NE(boxes_.Texts()[1].find(second.string()), std::string::npos);
+  EXPECT_TRUE(fs::exists(folder / "second.sh.ran"));
+  EXPECT_EQ(valdo::testsupport::ReadFile(folder / "first.sh.ran"), "ran\nran\n");
 }
 
 TEST_F(Operation2Page, ReadOnlyWithoutAProject) {

@@ -485,7 +485,10 @@ void RegisterMainCommands(ProgramRegistry& registry) {
   t.SetHandler(32827, Find, Needs([](F f) { return bool(f.findDialog); }));
   t.SetHandler(32895, [](CMainFrame& f) { FindAgain(f, 0); });
   t.SetHandler(32896, [](CMainFrame& f) { FindAgain(f, 1); });
-  t.SetHandler(32784, [](CMainFrame& f) { f.GetMainView()->FilterSheet(); });
+  t.SetHandler(32784, [](CMainFrame& f) {
+    WaitCursor wait;
+    f.GetMainView()->FilterSheet();
+  });
   t.SetHandler(32921, [](CMainFrame& f) {
     if (!f.Data()) return;
     FrameDialogHost host(f);

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QShowEvent>
 #include <QLabel>
 #include <QLayout>
@@ -15,6 +16,7 @@
 #include <QSocketNotifier>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QToolBar>
@@ -342,16 +344,69 @@ void CMainFrame::BuildMainMenu() {
   });
   mainMenu_->SetPopupHandler([this](valdo::ui::CommandMenu& popup) { OnMenuPopup(popup); });
   mainMenu_->AttachTo(menuBar());
-  if (valdo::ui::CommandMenu* file = mainMenu_->SubMenu(QStringLiteral("&File"))) {
-    connect(file->Menu(), &QMenu::hovered, this, &CMainFrame::OnMenuItemHovered);
-    connect(file->Menu(), &QMenu::aboutToHide, this, &CMainFrame::OnMenuHidden);
+  ApplyCommandTips(*mainMenu_->Menu());
+  std::function<void(valdo::ui::CommandMenu&)> follow = [&](valdo::ui::CommandMenu& menu) {
+    connect(menu.Menu(), &QMenu::hovered, this, &CMainFrame::OnMenuItemHovered);
+    connect(menu.Menu(), &QMenu::aboutToHide, this, &CMainFrame::OnMenuHidden);
+    for (int i = 0; i < menu.ItemCount(); ++i)
+      if (valdo::ui::CommandMenu* sub = menu.SubMenu(i)) follow(*sub);
+  };
+  for (int i = 0; i < mainMenu_->ItemCount(); ++i)
+    if (valdo::ui::CommandMenu* sub = mainMenu_->SubMenu(i)) follow(*sub);
+}
+
+namespace {
+
+// A command's string-table entry: the status-bar prompt, a line feed, the tooltip.
+std::pair<QString, QString> PromptAndTip(uint32_t id) {
+  const char* entry = id ? FindResourceString(id) : nullptr;
+  if (!entry) return {};
+  const QString text = QString::fromUtf8(entry);
+  const qsizetype feed = text.indexOf(QLatin1Char('\n'));
+  if (feed < 0) return {text, QString()};
+  return {text.left(feed), text.mid(feed + 1)};
+}
+
+}  // namespace
+
+void CMainFrame::ApplyCommandTips(QObject& root) {
+  for (QAction* action : root.findChildren<QAction*>()) {
+    if (!action->objectName().startsWith(QLatin1String("cmd"))) continue;
+    const auto [prompt, tip] = PromptAndTip(action->data().toUInt());
+    if (prompt.isEmpty()) continue;
+    action->setStatusTip(prompt);
+    action->setToolTip(tip.isEmpty() ? action->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0) : tip);
   }
 }
 
 std::string CMainFrame::GetMessageString(uint32_t id) const {
   if (id >= kFirstRecentFileCommand && id <= kFirstRecentFileCommand + 15 && recentFiles_)
     return recentFiles_->DisplayName(static_cast<int>(id - kFirstRecentFileCommand));
-  return {};
+  return PromptAndTip(id).first.toStdString();
+}
+
+bool CMainFrame::event(QEvent* e) {
+  // A key of a command may follow a selection that no broadcast announced (keyboard moves in a
+  // tree or a list): its state is asked before the key is matched, as a menu asks on opening.
+  if (e->type() == QEvent::ShortcutOverride) {
+    const auto* key = static_cast<QKeyEvent*>(e);
+    const bool commandKey = (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) ||
+                            (key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F35);
+    if (commandKey) UpdateCommandStates();
+    return QMainWindow::event(e);
+  }
+  // Prompts of toolbar buttons and menu items go to the message pane, which the menus restore.
+  if (e->type() == QEvent::StatusTip) {
+    const QString tip = static_cast<QStatusTipEvent*>(e)->tip();
+    if (tip.isEmpty()) {
+      OnMenuHidden();
+    } else {
+      if (!textBeforePrompt_) textBeforePrompt_ = messagePane_->text();
+      SetStatusText(tip.toStdString());
+    }
+    return true;
+  }
+  return QMainWindow::event(e);
 }
 
 void CMainFrame::OnMenuItemHovered(QAction* action) {
@@ -391,6 +446,8 @@ void CMainFrame::OnMenuPopup(valdo::ui::CommandMenu& popup) {
   } else if (is("&File") && recentFiles_) {
     recentFiles_->UpdateMenu(popup);
   }
+  // Items the builders put in.
+  ApplyCommandTips(*popup.Menu());
 }
 
 QAction* CMainFrame::CommandAction(uint32_t id) const {
@@ -411,11 +468,13 @@ void CMainFrame::AttachShellHandlers() {
       action->setShortcuts(keys);
       action->setShortcutContext(Qt::WindowShortcut);
     }
+    action->setData(row.id);
     uint32_t id = row.id;
     connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
     addAction(action);
     actions_[id] = action;
   }
+  ApplyCommandTips(*this);
 }
 
 // --- Commands.

@@ -222,6 +222,7 @@ class CMainFrame : public QMainWindow, public ProjectShell {
   void projectClosed();
 
  protected:
+  bool event(QEvent* e) override;
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -237,6 +238,8 @@ class CMainFrame : public QMainWindow, public ProjectShell {
   void OnMenuPopup(valdo::ui::CommandMenu& popup);
   void OnMenuItemHovered(QAction* action);
   void OnMenuHidden();
+  // Every command action below root gets the prompt and tooltip of its string-table entry.
+  void ApplyCommandTips(QObject& root);
   void PublishWindow();
   valdo::win::LRESULT OnWindowMessage(const valdo::win::WindowMessage& message);
   void OnFocusChanged(QWidget* now);

@@ -37,13 +37,21 @@ void BuildTreeMenu(valdo::ui::CommandMenu& tree, const OptionLookup& option) {
 }
 
 void BuildToolsMenu(valdo::ui::CommandMenu& tools, const std::vector<ToolMenuEntry>& entries) {
+  // The tools take the placeholder's place, set apart by separators; without tools the
+  // separators around the placeholder become one.
+  int at = tools.PositionOf(kToolPlaceholder);
+  if (at < 0) at = 3;
   tools.RemoveItem(kToolPlaceholder);
+  if (entries.empty()) {
+    if (at > 0 && tools.IsSeparator(at - 1) && (at >= tools.ItemCount() || tools.IsSeparator(at))) tools.RemoveAt(at - 1);
+    return;
+  }
   for (size_t i = 0; i < entries.size(); ++i) {
     const ToolMenuEntry& e = entries[i];
-    tools.InsertItem(3 + static_cast<int>(i), 30009 + static_cast<unsigned>(e.shortcut),
+    tools.InsertItem(at + static_cast<int>(i), 30009 + static_cast<unsigned>(e.shortcut),
                      QStringLiteral("%1\tCTRL+F%2").arg(QString::fromStdString(e.menuName)).arg(e.shortcut));
   }
-  if (!entries.empty()) tools.InsertSeparator(3);
+  if (at == 0 || !tools.IsSeparator(at - 1)) tools.InsertSeparator(at);
 }
 
 void RequirementMenuUpdater::Update(valdo::ui::CommandMenu& menu, const State& state) {

@@ -146,7 +146,11 @@ int32_t CPipeReceiver::ResolveReference(const std::vector<std::string>& fields, 
   if (fields[1] == "GUID") {
     next = 3;
     if (fields.size() < 3) return 0;
-    return com::CallMethod(manager, "GetElementTLAIDByGUID", {com::Variant(fields[2])}).ToInt32();
+    // A GUID names any element, and the handle made of it has the requirement's type whatever
+    // the element is: only a requirement gives the library a requirement for it.
+    const int32_t handle = com::CallMethod(manager, "GetElementTLAIDByGUID", {com::Variant(fields[2])}).ToInt32();
+    if (handle == 0) return 0;
+    return com::CallMethod(manager, "GetElementByTLAID", {com::Variant(handle)}).ToDispatch() ? handle : 0;
   }
   next = 2;
   return com::CallMethod(manager, "GetElementTLAIDByTLID",

@@ -1,6 +1,9 @@
 #include "shell/programs/programcommands.h"
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <QTimer>
 #include <cstdlib>
@@ -24,6 +27,7 @@
 #include "shell/commands/registry.h"
 #include "shell/frame/mainframe.h"
 #include "shell/messagebox.h"
+#include "shell/tempfiles.h"
 #include "shell/programs/argumenttokens.h"
 #include "shell/programs/customtools.h"
 #include "shell/programs/programlinks.h"
@@ -31,6 +35,7 @@
 #include "shell/tracelog.h"
 #include "shell/versioninfo.h"
 #include "tessaly/requirement.h"
+#include "wordpeekexit.h"
 
 namespace dorvane {
 
@@ -55,9 +60,9 @@ constexpr int32_t kIdAttribute = 177;
 constexpr int kOpened = 33;
 constexpr int kNoAssociation = 31;
 constexpr int kWaitTimeout = 258;
-// The bookmark viewer's exit code after which the document is opened without a message.
-constexpr int kViewerOpenDocument = 4;
 
+// The tool's argument that names a file holding the project string, which it reads and deletes.
+const char* const kProjectFileArgument = "--project-file=";
 const char* const kMonitorProgram = "Lumilog";
 const char* const kViewerProgram = "Wordpeek";
 const char* const kHelpPage = "help/index.html";
@@ -162,13 +167,15 @@ void ProgramCommands::ToolCustomAdd(uint32_t command) {
     return;
   }
   // A document: its opener takes no arguments of ours.
-  std::string why;
   if (!fs::exists(file, ec)) {
     ShowStartError(2);
-  } else if (!win::ShellOpen(file.string(), &why)) {
+    return;
+  }
+  OpenWithShell(file.string(), [](bool ok, const std::string& why) {
+    if (ok) return;
     TraceLog("CMainFrame::ToolCustomAdd open [%s]", why.c_str());
     ShowStartError(kNoAssociation);
-  }
+  });
 }
 
 // --- The modelling tool, the log monitor, help and web pages.
@@ -189,9 +196,26 @@ void ProgramCommands::OnRunTarvolin() {
     ShowResource(kCannotRunEncrypted);
     return;
   }
+  // Another process's arguments are readable by every local user: a string that holds a
+  // password goes to the tool in a file only this user can read, which the tool deletes.
+  const std::string opened = frame_.Data() && !frame_.Data()->GetOpenedProjectString().empty()
+                                 ? frame_.Data()->GetOpenedProjectString()
+                                 : project;
+  std::string handOver;
   try {
-    win::Process::Start({exe, project});
+    if (valdo::text::FindPasswordValue(opened)) {
+      handOver = MakeTempFileName() + ".project";
+      const int fd = ::open(handOver.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (fd < 0) throw std::system_error(errno, std::generic_category());
+      const bool written = ::write(fd, opened.data(), opened.size()) == static_cast<ssize_t>(opened.size());
+      ::close(fd);
+      if (!written) throw std::system_error(EIO, std::generic_category());
+      win::Process::Start({exe, std::string(kProjectFileArgument) + handOver});
+    } else {
+      win::Process::Start({exe, opened});
+    }
   } catch (const std::exception& e) {
+    if (!handOver.empty()) ::unlink(handOver.c_str());
     ShowStartError(StartFailure(e));
   }
 }
@@ -244,17 +268,50 @@ void ProgramCommands::OnHelp() {
     ShowMessageBox(FormatText(ResourceString(kFileNotFound).c_str(), page.c_str()));
     return;
   }
-  std::string why;
-  if (!win::ShellOpen(page, &why)) TraceLog("CMainFrame::OnHelp [%s]", why.c_str());
+  OpenWithShell(page, [](bool ok, const std::string& why) {
+    if (!ok) TraceLog("CMainFrame::OnHelp [%s]", why.c_str());
+  });
 }
 
-void ProgramCommands::OnWebsite() { win::ShellOpen(ResourceString(kProductWebPage)); }
+void ProgramCommands::OnWebsite() { OpenWithShell(ResourceString(kProductWebPage), nullptr); }
 
 void ProgramCommands::OnHelpUpdate() {
   const std::string address = BuildCheckAddress(ResourceString(kProductWebHost), ProgramVersion().build);
-  const int result = win::ShellOpen(address) ? kOpened : kNoAssociation;
-  TraceLog("CMainFrame::OnHelpUpdate iRet %d", result);
-  if (result < 32) ShowMessageBox(FormatText("ERROR [%d]", result));
+  OpenWithShell(address, [](bool ok, const std::string&) {
+    const int result = ok ? kOpened : kNoAssociation;
+    TraceLog("CMainFrame::OnHelpUpdate iRet %d", result);
+    if (result < 32) ShowMessageBox(FormatText("ERROR [%d]", result));
+  });
+}
+
+void ProgramCommands::OpenWithShell(const std::string& target, std::function<void(bool, const std::string&)> done) {
+  std::string why;
+  std::shared_ptr<win::Process> opener = win::StartShellOpen(target, &why);
+  if (!opener) {
+    if (done) done(false, why);
+    return;
+  }
+  // Watched on a timer, as the bookmark viewer is: the window keeps working.
+  Watch(opener, limits.openerLimit, [done](std::optional<int> code) {
+    const std::string failure = code ? win::ShellOpenFailure(*code) : std::string();
+    if (done) done(failure.empty(), failure);
+  });
+}
+
+void ProgramCommands::Watch(std::shared_ptr<valdo::win::Process> process, std::chrono::milliseconds limit,
+                            std::function<void(std::optional<int>)> ended) {
+  ++pending_;
+  auto* timer = new QTimer(this);
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  connect(timer, &QTimer::timeout, this, [this, timer, process, deadline, ended] {
+    std::optional<int> code = process->Wait(std::chrono::milliseconds(0));
+    if (!code && std::chrono::steady_clock::now() < deadline) return;
+    timer->stop();
+    timer->deleteLater();
+    --pending_;
+    ended(code);
+  });
+  timer->start(limits.viewerPoll);
 }
 
 // --- Linked files.
@@ -292,11 +349,11 @@ void ProgramCommands::ExecFileItem(const std::string& path) {
     case FileItemAction::OpenLink:
     case FileItemAction::OpenFile: break;
   }
-  std::string why;
-  if (!win::ShellOpen(target, &why)) {
+  OpenWithShell(target, [](bool ok, const std::string& why) {
+    if (ok) return;
     TraceLog("CMainFrame::ExecFileItem open [%s]", why.c_str());
     ShowLinkError(kNoAssociation);
-  }
+  });
 }
 
 void ProgramCommands::OpenFileLink(const std::string& path) {
@@ -337,15 +394,7 @@ void ProgramCommands::OpenWordBookmark(const std::string& link, std::function<vo
     }
     return;
   }
-  ++pending_;
-  auto* timer = new QTimer(this);
-  const auto deadline = std::chrono::steady_clock::now() + limits.viewerLimit;
-  connect(timer, &QTimer::timeout, this, [this, timer, process, deadline, finish] {
-    std::optional<int> code = process->Wait(std::chrono::milliseconds(0));
-    if (!code && std::chrono::steady_clock::now() < deadline) return;
-    timer->stop();
-    timer->deleteLater();
-    --pending_;
+  Watch(process, limits.viewerLimit, [finish](std::optional<int> code) {
     if (!code) {
       // Left running, as the platform's wait leaves it; the document is not opened twice.
       TraceLog("CODE Store ERROR 2 %d %d", kWaitTimeout, 0);
@@ -353,10 +402,10 @@ void ProgramCommands::OpenWordBookmark(const std::string& link, std::function<vo
       return;
     }
     TraceLog("CMainFrame::WordpeekFile dwExCode[%d]", *code);
-    if (*code != 0 && *code != kViewerOpenDocument) ShowResource(kBookmarkFailed);
+    // The viewer could not open the document: the frame opens it, without a message.
+    if (*code != wordpeek::kExitShown && *code != wordpeek::kExitOpenFailed) ShowResource(kBookmarkFailed);
     finish(*code);
   });
-  timer->start(limits.viewerPoll);
 }
 
 // --- Registration.

@@ -4,7 +4,7 @@
 // the bookmark viewer.
 //
 // Programs start from argument vectors (no shell); files and addresses open with the
-// desktop's opener. Waits for the log monitor and the bookmark viewer poll on a timer, so
+// desktop's opener. Waits for the log monitor, the bookmark viewer and the opener poll on a timer, so
 // the window keeps working meanwhile; their limits are members, so tests shorten them.
 // One object per main window, its child, made on first use. User-interface thread only.
 #pragma once
@@ -14,10 +14,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "shell/frame/menubuilders.h"
+
+namespace valdo::win {
+class Process;
+}
 
 namespace dorvane {
 
@@ -30,6 +35,8 @@ struct ProgramLimits {
   std::chrono::milliseconds monitorPause{500};
   std::chrono::milliseconds viewerLimit{30000};
   std::chrono::milliseconds viewerPoll{50};
+  // How long the desktop's opener is watched for a failure exit.
+  std::chrono::milliseconds openerLimit{2000};
 };
 
 class ProgramCommands : public QObject {
@@ -61,7 +68,7 @@ class ProgramCommands : public QObject {
   // started for another reason, else the viewer's exit code).
   void OpenWordBookmark(const std::string& link, std::function<void(int)> done);
 
-  // Waits in progress (the log monitor's, the bookmark viewer's).
+  // Waits in progress (the log monitor's, the bookmark viewer's, the openers' watches).
   int PendingWaits() const { return pending_; }
 
  signals:
@@ -71,6 +78,12 @@ class ProgramCommands : public QObject {
  private:
   explicit ProgramCommands(CMainFrame& frame);
   void LogProgramState();
+  // Opens with the desktop's opener without blocking the window: `done` gets false and the
+  // reason when the opener cannot start or ends with a failure within the limit, else true.
+  void OpenWithShell(const std::string& target, std::function<void(bool ok, const std::string& why)> done);
+  // Polls the process until it ends or the limit passes; `ended` gets its exit code, or none.
+  void Watch(std::shared_ptr<valdo::win::Process> process, std::chrono::milliseconds limit,
+             std::function<void(std::optional<int>)> ended);
   void PollMonitor(int lookupsLeft);
 
   CMainFrame& frame_;

@@ -24,6 +24,39 @@ std::string Lower(std::string text) {
   return text;
 }
 
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+// The local path of a "file:" URL: no host or "localhost", an absolute path, escapes decoded;
+// none for another machine's file or a malformed escape.
+std::optional<std::string> LocalPathOfFileUrl(const std::string& url) {
+  std::string rest = url.substr(5);
+  if (rest.rfind("//", 0) == 0) {
+    size_t slash = rest.find('/', 2);
+    if (slash == std::string::npos) return std::nullopt;
+    const std::string host = Lower(rest.substr(2, slash - 2));
+    if (!host.empty() && host != "localhost") return std::nullopt;
+    rest = rest.substr(slash);
+  }
+  if (rest.empty() || rest.front() != '/') return std::nullopt;
+  std::string path;
+  for (size_t i = 0; i < rest.size(); ++i) {
+    if (rest[i] != '%') {
+      path += rest[i];
+      continue;
+    }
+    const int high = i + 2 < rest.size() ? HexDigit(rest[i + 1]) : -1;
+    const int low = high >= 0 ? HexDigit(rest[i + 2]) : -1;
+    if (low < 0 || (high == 0 && low == 0)) return std::nullopt;
+    path += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return path;
+}
+
 }  // namespace
 
 std::optional<size_t> WordBookmarkDocumentEnd(const std::string& path) {
@@ -85,7 +118,12 @@ FileItemAction ClassifyFileItem(const std::string& path, const std::string& work
       })) {
     if (resolved) *resolved = path;
     const std::string scheme = Lower(path.substr(0, colon));
-    for (const char* allowed : {"http", "https", "ftp", "mailto", "file"})
+    // A local file by another name: the same checks as its path.
+    if (scheme == "file") {
+      std::optional<std::string> local = LocalPathOfFileUrl(path);
+      return local ? ClassifyFileItem(*local, "", resolved) : FileItemAction::RefuseLink;
+    }
+    for (const char* allowed : {"http", "https", "ftp", "mailto"})
       if (scheme == allowed) return FileItemAction::OpenLink;
     return FileItemAction::RefuseLink;
   }

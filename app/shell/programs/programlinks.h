@@ -33,13 +33,14 @@ std::optional<std::string> ExpandPercentReferences(const std::string& path,
 
 // What ExecFileItem may do with a file item's address.
 enum class FileItemAction {
-  OpenLink,       // an http, https, ftp, mailto or file address
-  RefuseLink,     // any other scheme: it could start a program
+  OpenLink,       // an http, https, ftp or mailto address
+  RefuseLink,     // any other scheme (it could start a program), or another machine's file: URL
   OpenFile,       // a local file (or folder)
   ConfirmFile,    // a local file that is a program or a desktop entry: ask first
   MissingFile,
 };
-// `path` is expanded; relative paths are taken from `workingFolder` (may be "").
+// `path` is expanded; relative paths are taken from `workingFolder` (may be ""). A file: URL
+// of this machine is its local path, classified and resolved as such.
 FileItemAction ClassifyFileItem(const std::string& path, const std::string& workingFolder, std::string* resolved);
 
 // The platform's start-error numbers the messages show (2 not found, 3 path not found,

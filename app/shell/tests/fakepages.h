@@ -2,6 +2,8 @@
 // over a real report control, and an editor pane, each recording the updates it receives.
 #pragma once
 
+#include <functional>
+
 #include <QVBoxLayout>
 #include <QWidget>
 #include <memory>
@@ -35,7 +37,11 @@ class FakeTree : public QWidget, public TreePage {
 
 class FakeFilter : public ListFilterDialog {
  public:
-  bool Run(QWidget*) override { return true; }
+  bool Run(QWidget*) override {
+    if (onRun) onRun();
+    return true;
+  }
+  std::function<void()> onRun;
   bool IsNewTab() const override { return newTab; }
   bool IsAddCheck() const override { return addCheck; }
   bool newTab = false;

@@ -20,6 +20,7 @@
 #include "shell/frame/panes.h"
 #include "shell/frame/recentfilelist.h"
 #include "shell/frame/sheetbase.h"
+#include "resources/stringtable.h"
 #include "shell/profile.h"
 #include "testsupport/sandbox.h"
 #include "ui/menu/commandmenu.h"
@@ -98,11 +99,58 @@ TEST_F(FrameTest, HoveringARecentEntryPromptsItsProjectWithThePasswordMaskedUnti
   EXPECT_EQ(frame->StatusText(), QStringLiteral("Open Office --- DBType=11;Connect=Cloud=srv;PWD=xxx;User=me"));
   EXPECT_FALSE(frame->StatusText().contains("secret"));
   hover("cmd57665");
-  EXPECT_EQ(frame->StatusText(), QStringLiteral("Ready")) << "other items keep the pane's text";
+  EXPECT_EQ(frame->StatusText(), QStringLiteral("Quit Dorvane")) << "a command shows its own prompt";
   hover("cmd57617");
   file->hide();
   QApplication::processEvents();
   EXPECT_EQ(frame->StatusText(), QStringLiteral("Ready")) << "no prompt left behind";
+}
+
+// Every command of the table: its menu item and its action carry the prompt and the tooltip of
+// its string-table entry; hovering an item of another menu shows the prompt until the menu closes.
+TEST_F(FrameTest, EveryCommandHasThePromptAndTooltipOfItsEntry) {
+  auto frame = MakeFrame();
+  Show(*frame);
+  QMenu* top = frame->MainMenu()->Menu();
+  int menuItems = 0;
+  for (const CommandRow& row : registry_->commands.Rows()) {
+    SCOPED_TRACE(row.id);
+    const char* entry = FindResourceString(row.id);
+    ASSERT_NE(entry, nullptr) << "no string-table entry";
+    const QString text = QString::fromUtf8(entry);
+    ASSERT_TRUE(text.contains(QLatin1Char('\n'))) << text.toStdString();
+    const QString prompt = text.section(QLatin1Char('\n'), 0, 0), tip = text.section(QLatin1Char('\n'), 1);
+    EXPECT_FALSE(prompt.isEmpty());
+    EXPECT_FALSE(tip.isEmpty());
+    QAction* action = frame->CommandAction(row.id);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->statusTip(), prompt);
+    EXPECT_EQ(action->toolTip(), tip);
+    for (QAction* item : top->findChildren<QAction*>(QStringLiteral("cmd%1").arg(row.id))) {
+      ++menuItems;
+      EXPECT_EQ(item->statusTip(), prompt);
+      EXPECT_EQ(item->toolTip(), tip);
+    }
+  }
+  EXPECT_GT(menuItems, 90) << "the menu items were reached";
+
+  // The texts that the dialogs' descriptions give.
+  EXPECT_EQ(frame->CommandAction(32921)->statusTip(), QStringLiteral("Replace items using detailed conditions"));
+  EXPECT_EQ(frame->CommandAction(32921)->toolTip(), QStringLiteral("Replace items"));
+  EXPECT_EQ(frame->CommandAction(32802)->statusTip(), QStringLiteral("Add new comment to current Requirement"));
+
+  frame->SetStatusText("Ready");
+  QMenu* help = frame->MainMenu()->SubMenu(QStringLiteral("&Help"))->Menu();
+  help->popup(frame->mapToGlobal(QPoint(10, 10)));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
+  QAction* item = help->findChild<QAction*>(QStringLiteral("cmd32967"));  // enabled here: the frame's own
+  ASSERT_NE(item, nullptr);
+  QTest::mouseMove(help, help->actionGeometry(item).center());
+  QApplication::processEvents();
+  EXPECT_EQ(frame->StatusText(), QStringLiteral("Open the sample project"));
+  help->hide();
+  QApplication::processEvents();
+  EXPECT_EQ(frame->StatusText(), QStringLiteral("Ready"));
 }
 
 TEST_F(FrameTest, TwoPaneLayoutHasNoEditorPaneAndKeepsTheLeftWidth) {

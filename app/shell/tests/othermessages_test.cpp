@@ -258,6 +258,11 @@ TEST_F(OtherPrograms, MalformedAndUnknownRequestsAreRefusedAndTheConnectionGoesO
       {"GetOpenedProjectGUID ,x", "NG,Command Not Found"},
   };
   for (const auto& [request, reply] : rows) EXPECT_EQ(Ask(Client(), request), reply) << "[" << request << "]";
+  // A GUID of an element that is no requirement.
+  const std::string package = data_->GetElementGUIDByTLAID(data_->GetRootPackage()->get_TLAID());
+  ASSERT_FALSE(package.empty());
+  for (const char* command : {"SelectRequirement", "UpdateRequirement"})
+    EXPECT_EQ(Ask(Client(), std::string(command) + ",GUID," + package), "NG") << command;
   EXPECT_EQ(frame_->GetCurrentTreeItem(), before);
   EXPECT_TRUE(opened_.empty());
   EXPECT_EQ(Ask(Client(), "GetOpenedProjectGUID"), "OK," + data_->GetProjectGUID()) << "the same connection";

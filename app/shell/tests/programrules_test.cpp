@@ -182,8 +182,16 @@ TEST(FileItems, OnlySafeLinksOpenAndProgramsAskFirst) {
   EXPECT_EQ(ClassifyFileItem(work + "run.sh", "", nullptr), FileItemAction::ConfirmFile);
   EXPECT_EQ(ClassifyFileItem("app.desktop", work, nullptr), FileItemAction::ConfirmFile);
   EXPECT_EQ(ClassifyFileItem("gone.txt", work, nullptr), FileItemAction::MissingFile);
-  for (const char* link : {"http://h/x", "HTTPS://h/x", "ftp://h/x", "mailto:a@b", "file:///etc/hosts"})
+  for (const char* link : {"http://h/x", "HTTPS://h/x", "ftp://h/x", "mailto:a@b"})
     EXPECT_EQ(ClassifyFileItem(link, work, nullptr), FileItemAction::OpenLink) << link;
+  // A file: URL is the local file it names, with the same checks.
+  EXPECT_EQ(ClassifyFileItem("file://" + work + "notes.txt", work, &resolved), FileItemAction::OpenFile);
+  EXPECT_EQ(resolved, work + "notes.txt");
+  EXPECT_EQ(ClassifyFileItem("file://" + work + "run%2Esh", "", &resolved), FileItemAction::ConfirmFile);
+  EXPECT_EQ(resolved, work + "run.sh");
+  EXPECT_EQ(ClassifyFileItem("file:" + work + "gone.txt", "", nullptr), FileItemAction::MissingFile);
+  for (const char* link : {"file://server/share/x.txt", "file://localhost", "file:relative.txt", "file:///a%00b", "file:///a%zz"})
+    EXPECT_EQ(ClassifyFileItem(link, work, nullptr), FileItemAction::RefuseLink) << link;
   for (const char* link : {"javascript:alert(1)", "smb://h/x", "vbscript:x", "apt:foo"})
     EXPECT_EQ(ClassifyFileItem(link, work, nullptr), FileItemAction::RefuseLink) << link;
 }

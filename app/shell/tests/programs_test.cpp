@@ -2,12 +2,18 @@
 // folder of the test's own: the Tools menu and Ctrl+F1, linked files through the bookmark
 // viewer and the desktop's opener, the log monitor's state block, and the modelling tool.
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QTreeView>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -29,6 +35,9 @@
 #include "shell/reports/reportcommands.h"
 #include "resources/stringtable.h"
 #include "shell/qtapartment.h"
+#include "shell/tempfiles.h"
+#include "trees/projecttreemodel.h"
+#include "trees/projectview.h"
 #include "shell/versioninfo.h"
 #include "tessaly/elementlist.h"
 #include "tessaly/package.h"
@@ -37,6 +46,7 @@
 #include "modeltool/ids.h"
 #include "modeltool/repository.h"
 #include "platform/com/factory.h"
+#include "platform/win/process.h"
 #include "platform/win/registry.h"
 #include "ui/menu/commandmenu.h"
 
@@ -57,6 +67,15 @@ Lines ReadLines(const fs::path& path) {
   std::ifstream in(path);
   for (std::string l; std::getline(in, l);) out.push_back(l);
   return out;
+}
+
+// A menu's items as it opens: "<id> <text>", "-" for a separator.
+Lines OpenedItems(valdo::ui::CommandMenu& menu) {
+  emit menu.Menu()->aboutToShow();
+  Lines items;
+  for (int i = 0; i < menu.ItemCount(); ++i)
+    items.push_back(menu.IsSeparator(i) ? "-" : std::to_string(menu.ItemId(i)) + " " + menu.ItemText(i).toStdString());
+  return items;
 }
 
 // The first requirement below a package, depth first.
@@ -101,7 +120,7 @@ class ProgramsTest : public ::testing::Test {
     s.session = &session_;
     s.data = data_.get();
     s.registry = &registry_;
-    s.programFolder = program_.string() + "/";
+    s.programFolder = programFolder_.empty() ? program_.string() + "/" : programFolder_;
     s.publishWindow = false;
     s.openProject = [this, realOpen](const std::string& text, bool) {
       bool ok = !realOpen || data_->Open(text, false);
@@ -137,6 +156,8 @@ class ProgramsTest : public ::testing::Test {
   std::unique_ptr<CMainFrame> frame_;
   ProgramCommands* programs_ = nullptr;
   std::map<std::string, std::string> projectOptions_;
+  // The build's program folder for the tests of what it ships; empty: the test's own folder.
+  std::string programFolder_;
 };
 
 // Change Login User of the real frame on a project with the modelling tool's security.
@@ -235,14 +256,13 @@ TEST_F(ProgramsTest, ToolsMenuListsTheToolsAndTheItemAndCtrlF1RunTheSameTool) {
 
   valdo::ui::CommandMenu* tools = frame_->MainMenu()->SubMenu(QStringLiteral("T&ools"));
   ASSERT_NE(tools, nullptr);
-  emit tools->Menu()->aboutToShow();
-  Lines items;
-  for (int i = 0; i < tools->ItemCount(); ++i)
-    items.push_back(tools->IsSeparator(i) ? "-" : std::to_string(tools->ItemId(i)) + " " + tools->ItemText(i).toStdString());
+  const Lines items = OpenedItems(*tools);
   ASSERT_GE(items.size(), 7u);
   EXPECT_EQ(Lines(items.begin(), items.begin() + 7),
             (Lines{"32826 Run Tarvolin", "0 &Tarvolin features", "32923 Run Execution Log &Viewer", "-",
                    "30010 Echo\tCTRL+F1", "30012 Second\tCTRL+F3", "-"}));
+  ASSERT_GE(items.size(), 8u);
+  EXPECT_EQ(items[7], "32823 &Project Options...") << "one separator after the tools";
 
   // The key is a window shortcut: it needs the active window.
   frame_->activateWindow();
@@ -265,6 +285,15 @@ TEST_F(ProgramsTest, ToolsMenuListsTheToolsAndTheItemAndCtrlF1RunTheSameTool) {
   EXPECT_EQ(programs_->GetAttributeText(0x04000001, "Status"), "non") << "a comment has no status";
   EXPECT_EQ(programs_->GetAttributeText(requirement, "No Such Column"), "");
   EXPECT_TRUE(boxes_.Shown().empty()) << boxes_.Texts().front();
+}
+
+TEST_F(ProgramsTest, WithoutToolsTheToolsMenuHasOneSeparatorWhereTheyWouldStand) {
+  MakeFrame(false);
+  valdo::ui::CommandMenu* tools = frame_->MainMenu()->SubMenu(QStringLiteral("T&ools"));
+  ASSERT_NE(tools, nullptr);
+  const Lines items = OpenedItems(*tools);
+  EXPECT_EQ(items, (Lines{"32826 Run Tarvolin", "0 &Tarvolin features", "32923 Run Execution Log &Viewer", "-",
+                          "32823 &Project Options...", "32922 &Local Options..."}));
 }
 
 TEST_F(ProgramsTest, AnEmptySlotAndAnUnclosedAttributeShowTheSettingError) {
@@ -354,9 +383,30 @@ TEST_F(ProgramsTest, FileItemsThatRunProgramsAskFirstAndOtherSchemesAreRefused) 
   EXPECT_NE(boxes_.Texts()[0].find((folder / "run me.sh").string()), std::string::npos) << "the box names the file";
   QTest::qWait(200);
   EXPECT_EQ(ReadLines(Opened()), Lines{}) << "answered No";
+  // The same program by its file: URL, with and without a host.
+  for (const std::string& url : {"file://" + (folder / "run%20me.sh").string(), "FILE://localhost" + (folder / "run me.sh").string(),
+                                 "file:" + (folder / "run me.sh").string()}) {
+    boxes_.Clear();
+    programs_->ExecFileItem(url);
+    ASSERT_EQ(boxes_.Texts().size(), 1u) << url;
+    EXPECT_NE(boxes_.Texts()[0].find((folder / "run me.sh").string()), std::string::npos) << url;
+  }
+  QTest::qWait(200);
+  EXPECT_EQ(ReadLines(Opened()), Lines{}) << "answered No";
+  boxes_.Clear();
+  programs_->ExecFileItem("file://elsewhere" + (folder / "run me.sh").string());
+  EXPECT_EQ(boxes_.Texts(), Lines{"Target not found or error occurred on start-up of program.(ErrCode:5)"})
+      << "another machine's file";
   boxes_.Answer("The linked file", valdo::win::IDYES);
   programs_->ExecFileItem("run me.sh");
+  ASSERT_TRUE(WaitIdle());
   EXPECT_EQ(ReadLines(Opened()), Lines{(folder / "run me.sh").string()});
+  std::ofstream(folder / "notes.txt") << "x";
+  boxes_.Clear();
+  programs_->ExecFileItem("file://" + (folder / "notes.txt").string());
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_TRUE(boxes_.Texts().empty());
+  EXPECT_EQ(ReadLines(Opened()).back(), (folder / "notes.txt").string()) << "opened by its path";
 
   boxes_.Clear();
   programs_->ExecFileItem("javascript:alert(1)");
@@ -366,7 +416,35 @@ TEST_F(ProgramsTest, FileItemsThatRunProgramsAskFirstAndOtherSchemesAreRefused) 
   ::setenv("DORVANE_TEST_DOCS", folder.c_str(), 1);
   std::ofstream(folder / "a.txt") << "x";
   programs_->ExecFileItem("%DORVANE_TEST_DOCS%/a.txt");
+  ASSERT_TRUE(WaitIdle());
   EXPECT_EQ(ReadLines(Opened()).back(), (folder / "a.txt").string());
+}
+
+// The desktop's opener is watched without blocking the window; a failure it reports still
+// shows the message.
+TEST_F(ProgramsTest, TheOpenerIsWatchedWhileTheWindowKeepsWorking) {
+  MakeFrame(true);
+  ASSERT_TRUE(frame_->OpenProject(project_, false));
+  boxes_.Clear();
+  const fs::path folder = fs::path(project_).parent_path();
+  std::ofstream(folder / "slow.txt") << "x";
+  std::ofstream(folder / "refused.txt") << "x";
+  Script(program_ / "opener.sh", "sleep 1\ncase \"$1\" in *refused*) exit 4;; esac\nprintf '%s\\n' \"$1\" >> \"" +
+                                     Opened().string() + "\"\n");
+  int ticks = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+  ticker.start(10);
+  programs_->ExecFileItem((folder / "slow.txt").string());
+  EXPECT_EQ(programs_->PendingWaits(), 1) << "the opener is watched, not waited for";
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_GT(ticks, 0) << "the window's timers ran meanwhile";
+  EXPECT_EQ(ReadLines(Opened()), Lines{(folder / "slow.txt").string()});
+  EXPECT_TRUE(boxes_.Texts().empty());
+  programs_->ExecFileItem((folder / "refused.txt").string());
+  EXPECT_TRUE(boxes_.Texts().empty()) << "not known yet";
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(boxes_.Texts(), Lines{"Target not found or error occurred on start-up of program.(ErrCode:31)"});
 }
 
 TEST_F(ProgramsTest, TheLogMonitorGetsTheStateBlockWhileTheWindowKeepsWorking) {
@@ -409,18 +487,80 @@ TEST_F(ProgramsTest, RunTarvolinSaysWhenTheToolIsMissing) {
 TEST_F(ProgramsTest, HelpAndTheWebPagesGoToTheDesktopsOpener) {
   MakeFrame(false);
   programs_->OnHelp();
-  EXPECT_EQ(boxes_.Texts(), Lines{"File Not Found. (" + program_.string() + "/help/index.html)"});
-  fs::create_directories(program_ / "help");
-  std::ofstream(program_ / "help" / "index.html") << "<html></html>";
+  EXPECT_EQ(boxes_.Texts(), Lines{"File Not Found. (" + program_.string() + "/help/index.html)"}) << "a folder without it";
+  frame_.reset();
+  registry_ = ProgramRegistry();
+  boxes_.Clear();
+  // The page the build ships beside the program.
+  programFolder_ = PROGRAM_FOLDER;
+  MakeFrame(false);
   programs_->OnHelp();
+  ASSERT_TRUE(WaitIdle());
   programs_->OnWebsite();
+  ASSERT_TRUE(WaitIdle());
   programs_->OnHelpUpdate();
+  ASSERT_TRUE(WaitIdle());
   EXPECT_EQ(ReadLines(Opened()),
-            (Lines{program_.string() + "/help/index.html", "https://www.valdo-systems.example/dorvane/",
+            (Lines{std::string(PROGRAM_FOLDER) + "help/index.html", "https://www.valdo-systems.example/dorvane/",
                    "http://www.valdo-systems.example/support/checknewbuild.cgi?b=" +
                        FormatText("%03d", ProgramVersion().build)}));
   EXPECT_TRUE(debug_.Has("CMainFrame::OnHelpUpdate iRet 33"));
-  EXPECT_EQ(boxes_.Texts().size(), 1u);
+  EXPECT_TRUE(boxes_.Texts().empty()) << boxes_.Texts().front();
+  // Written for users: the windows, the project's life and what the system does not do here.
+  std::ifstream in(std::string(PROGRAM_FOLDER) + "help/index.html");
+  const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const char* topic : {"The main window", "Opening and making a project", "Baselines", "Exchanging lists",
+                            "The menus", "What Dorvane does not do on Linux", "Jet project files"})
+    EXPECT_NE(page.find(topic), std::string::npos) << topic;
+}
+
+// The bookmark viewer the build makes, over a headless office: a link to a bookmark of a real
+// document is shown by the viewer alone; a missing document comes back to the frame.
+TEST_F(ProgramsTest, ABookmarkLinkOpensTheDocumentInTheBuiltViewer) {
+  if (!fs::exists("/usr/lib/libreoffice/program/soffice")) GTEST_SKIP() << "no office installed";
+  const std::string pipe = "dorvane_programs_test_" + std::to_string(::getpid());
+  const fs::path office = valdo::testsupport::NewFolder("office");
+  ::setenv("VALDO_OFFICE_PIPE", pipe.c_str(), 1);
+  ::setenv("VALDO_OFFICE_PROFILE", (office / "profile").c_str(), 1);
+  ::setenv("VALDO_OFFICE_HEADLESS", "1", 1);
+  ::setenv("VALDO_OFFICE_LOG", (office / "office.log").c_str(), 1);
+  // A document with the bookmark "Goal", made by the office from a page with that anchor.
+  const fs::path folder = fs::path(project_).parent_path();
+  std::ofstream(folder / "Plan.html") << "<html><body><p>Intro.</p><p><a name=\"Goal\"></a>The goal.</p></body></html>";
+  auto made = valdo::win::RunProcess(
+      {"/usr/lib/libreoffice/program/soffice", "-env:UserInstallation=file://" + (office / "convert").string(), "--headless",
+       "--infilter=HTML (StarWriter)", "--convert-to", "docx:MS Word 2007 XML", "--outdir", folder.string(),
+       (folder / "Plan.html").string()},
+      std::chrono::seconds(180), {.workingDirectory = folder.string(), .outputFile = (office / "convert.log").string()});
+  ASSERT_EQ(made.status, valdo::win::RunResult::Status::Exited);
+  ASSERT_TRUE(fs::exists(folder / "Plan.docx")) << valdo::testsupport::ReadFile(office / "convert.log");
+
+  programFolder_ = PROGRAM_FOLDER;
+  MakeFrame(true);
+  programs_->limits.viewerLimit = std::chrono::seconds(150);
+  ASSERT_TRUE(frame_->OpenProject(project_, false));
+  boxes_.Clear();
+  std::vector<int> results;
+  QObject::connect(programs_, &ProgramCommands::bookmarkFinished, [&](int r) { results.push_back(r); });
+  auto follow = [&](const std::string& link) {
+    programs_->OpenFileLink(link);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return programs_->PendingWaits() == 0; }, 200000)) << link;
+  };
+  follow((folder / "Plan.docx").string() + "#Goal");
+  follow((folder / "Plan.docx").string() + "#Nowhere");  // the viewer's own box, still shown
+  follow((folder / "None.docx").string() + "#Goal");
+  EXPECT_EQ(results, (std::vector<int>{0, 0, 4})) << ::testing::PrintToString(boxes_.Texts());
+  QTest::qWait(200);
+  EXPECT_EQ(ReadLines(Opened()), Lines{}) << "the shown document is not opened again";
+  EXPECT_EQ(boxes_.Texts(), Lines{"Target not found or error occurred on start-up of program.(ErrCode:2)"})
+      << "only the missing document, which the frame tries to open itself";
+  // The office the viewer started stays for the user; the test's own goes.
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
+    const std::string arguments((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+    if (arguments.find("pipe,name=" + pipe + ";") != std::string::npos)
+      ::kill(std::stoi(entry.path().filename().string()), SIGKILL);
+  }
 }
 
 TEST_F(ProgramsTest, RunTarvolinRefusesAnEncryptedConnectionString) {
@@ -446,6 +586,106 @@ TEST_F(ProgramsTest, RunTarvolinPassesTheProjectAsOneArgument) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !ReadLines(record).empty(); }, 10000));
   EXPECT_EQ(ReadLines(record), Lines{"[" + spaced + "]"});
   EXPECT_TRUE(boxes_.Shown().empty());
+}
+
+// Keys of commands after a selection made with the keyboard in the real project tree: a
+// package clicked, Down onto a requirement, and Copy's key copies it.
+TEST_F(ProgramsTest, CommandKeysFollowASelectionMadeWithTheKeyboard) {
+  MakeFrame(true);
+  RegisterProjectTree(registry_);
+  Show();
+  ASSERT_TRUE(frame_->OpenProject(project_, false));
+  auto* view = dynamic_cast<CProjectView*>(frame_->GetLeftView()->CurrentTree());
+  ASSERT_NE(view, nullptr);
+  QTreeView* tree = view->Tree();
+  ProjectTreeModel& model = view->Model();
+  QModelIndex package;
+  for (QModelIndex i = model.index(0, 0); i.isValid() && !package.isValid(); i = tree->indexBelow(i)) {
+    tree->expand(i);
+    QModelIndex next = tree->indexBelow(i);
+    if (model.KindOf(i) == ProjectTreeModel::Kind::Package && next.isValid() &&
+        model.KindOf(next) == ProjectTreeModel::Kind::Requirement)
+      package = i;
+  }
+  ASSERT_TRUE(package.isValid()) << "a package whose first item is a requirement";
+  const int32_t requirement = model.HandleOf(tree->indexBelow(package));
+  frame_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
+  tree->scrollTo(package);
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(package).center());
+  ASSERT_EQ(frame_->GetActiveElement(false), model.HandleOf(package));
+  EXPECT_FALSE(frame_->CommandAction(57634)->isEnabled()) << "a package is not copied";
+  QTest::keyClick(tree, Qt::Key_Down);
+  ASSERT_EQ(frame_->GetActiveElement(false), requirement);
+  ASSERT_EQ(frame_->m_nClipboardElement, 0);
+  QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(frame_->m_nClipboardElement, requirement) << "Ctrl+C copied the requirement reached with Down";
+  EXPECT_EQ(frame_->m_nClipboardMode, 1);
+  EXPECT_TRUE(frame_->CommandAction(57634)->isEnabled());
+  EXPECT_TRUE(frame_->CommandAction(57637)->isEnabled()) << "Paste follows";
+  QTest::keyClick(tree, Qt::Key_Up);
+  QTest::keyClick(tree, Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(frame_->m_nClipboardMode, 1) << "a package is not cut: the copy stays";
+  EXPECT_TRUE(boxes_.Shown().empty());
+}
+
+// Filter List of the real frame runs the page's filter under the wait cursor.
+TEST_F(ProgramsTest, FilterListRunsUnderTheWaitCursor) {
+  MakeFrame(false);
+  Show();
+  auto list = std::make_unique<testing::FakeList>(2);
+  testing::FakeList* page = list.get();
+  frame_->GetMainView()->OpenSheet(std::make_unique<SheetProperty>("Requirements", "", std::move(list), kListPage), true);
+  std::optional<Qt::CursorShape> during;
+  page->Filter()->onRun = [&] {
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    during = cursor ? cursor->shape() : Qt::ArrowCursor;
+  };
+  frame_->RunCommand(32784);
+  ASSERT_TRUE(during.has_value()) << "the filter ran";
+  EXPECT_EQ(*during, Qt::WaitCursor);
+  EXPECT_EQ(page->filtered, 1);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "restored afterwards";
+}
+
+// The real modelling tool on a project whose password was typed at the retry: the tool opens
+// the project, and its arguments hold no password, nor is the handed-over file left behind.
+TEST_F(ProgramsTest, RunTarvolinHandsThePasswordOutsideTheToolsArguments) {
+  namespace tool = valdo::modeltool;
+  {
+    auto admin = valdo::com::CreateInstance<tool::IRepository>(tool::kProgIdRepository);
+    ASSERT_TRUE(admin->OpenFile(project_));
+    admin->get_Security()->AddUser("alice", "Alice", "Archer", "a-pass");
+    admin->get_Security()->put_Enabled(true);
+    admin->Exit();
+  }
+  // A launcher that keeps the tool's input open and names its process, which the exec keeps.
+  const fs::path out = program_ / "tool.out", pid = program_ / "tool.pid", input = program_ / "tool.in";
+  ASSERT_EQ(::mkfifo(input.c_str(), 0600), 0);
+  const int keepOpen = ::open(input.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(keepOpen, 0);
+  std::string exe = testing::RegisterToolExecutable("#!/bin/sh\necho $$ > '" + pid.string() + "'\nexec '" TLAPP_PATH
+                                                    "' \"$@\" > '" + out.string() + "' 2>&1 < '" + input.string() + "'\n");
+  ::chmod(exe.c_str(), 0755);
+  MakeFrame(true);
+  data_->m_dialogs.askPassword = [] { return std::optional<std::string>("a-pass"); };
+  ASSERT_TRUE(frame_->OpenProject(project_ + ";User=alice;Password=wrong", false)) << ::testing::PrintToString(boxes_.Texts());
+  boxes_.Clear();
+  programs_->OnRunTarvolin();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !ReadLines(out).empty(); }, 60000));
+  EXPECT_EQ(ReadLines(out).front().rfind("READY ", 0), 0u) << ::testing::PrintToString(ReadLines(out));
+  const Lines pids = ReadLines(pid);
+  ASSERT_EQ(pids.size(), 1u);
+  std::ifstream cmdline("/proc/" + pids[0] + "/cmdline", std::ios::binary);
+  const std::string arguments((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(arguments.empty());
+  EXPECT_EQ(arguments.find("a-pass"), std::string::npos) << arguments;
+  EXPECT_EQ(arguments.find("Password"), std::string::npos) << arguments;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(ProcessTempFolder(), ec))
+    EXPECT_NE(entry.path().extension(), ".project") << entry.path() << " left behind";
+  EXPECT_TRUE(boxes_.Shown().empty());
+  ::close(keepOpen);  // the tool's input ends: it exits
 }
 
 }  // namespace

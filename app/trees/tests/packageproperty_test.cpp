@@ -130,6 +130,20 @@ TEST_F(PackageDialogTest, RootDialogHasNoInheritanceAndStoresItsTextsAfterTheSav
   EXPECT_EQ(root->GetTagValue("RequirementListName"), "") << "[Local Setting] is the first entry here";
 }
 
+// Every field is read-only when the project is, the two texts of the root included.
+TEST_F(PackageDialogTest, RootDialogOfAReadOnlyProjectChangesNothing) {
+  data_->m_bReadOnly = true;
+  CPackageRootDialog dialog(*frame_);
+  dialog.SetPackageTLAID(data_->GetRootPackage()->get_TLAID());
+  dialog.InitData();
+  ASSERT_TRUE(dialog.IsReadOnly());
+  EXPECT_TRUE(dialog.NameEdit()->isReadOnly());
+  EXPECT_TRUE(dialog.SummaryEdit()->isReadOnly());
+  EXPECT_TRUE(dialog.PurposeEdit()->isReadOnly());
+  EXPECT_TRUE(dialog.ScopeEdit()->isReadOnly());
+  EXPECT_FALSE(dialog.OkButton()->isEnabled());
+}
+
 TEST_F(PackageDialogTest, NewPackageThroughTheTreeCommand) {
   auto* view = dynamic_cast<CProjectView*>(frame_->GetLeftView()->CurrentTree());
   ASSERT_TRUE(view);

@@ -5,7 +5,15 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <thread>
 
+#include <com/sun/star/awt/Key.hpp>
+#include <com/sun/star/awt/KeyEvent.hpp>
+#include <com/sun/star/awt/Toolkit.hpp>
+#include <com/sun/star/awt/XExtendedToolkit.hpp>
+#include <com/sun/star/awt/XMessageBox.hpp>
+#include <com/sun/star/awt/XToolkitRobot.hpp>
+#include <com/sun/star/awt/XTopWindow.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
@@ -56,12 +64,16 @@ struct Outcome {
 
 class WordpeekOffice : public ::testing::Test {
  protected:
+  // Headless, the office answers every box at once; otherwise it runs them on its display-less
+  // backend until answered, as a user's office would.
+  virtual bool Headless() const { return true; }
   void SetUp() override {
     if (!fs::exists("/usr/lib/libreoffice/program/soffice"))
       GTEST_SKIP() << "the office is not installed (libreoffice-writer-nogui)";
     setenv("VALDO_OFFICE_PIPE", ("wordpeek_test_" + std::to_string(::getpid())).c_str(), 1);
     setenv("VALDO_OFFICE_PROFILE", valdo::testsupport::NewFolder("profile").c_str(), 1);
-    setenv("VALDO_OFFICE_HEADLESS", "1", 1);
+    setenv("VALDO_OFFICE_HEADLESS", Headless() ? "1" : "0", 1);
+    if (!Headless()) setenv("SAL_USE_VCLPLUGIN", "svp", 1);
     setenv("VALDO_DEBUG_OUTPUT", "1", 1);
     OfficeOptions options = OfficeOptionsFromEnvironment();
     options.startLimit = 90s;
@@ -153,6 +165,44 @@ TEST_F(WordpeekOffice, OpensAtTheBookmarkAndEndsAsItsTableSays) {
   EXPECT_EQ(o.code, kExitOpenFailed) << o.output;
   o = Peek({(folder_ / "None.docx").string(), "Goal"});
   EXPECT_EQ(o.code, kExitOpenFailed) << o.output;
+}
+
+class WordpeekBox : public WordpeekOffice {
+ protected:
+  bool Headless() const override { return false; }
+};
+
+// A bookmark the document lacks: the box is the office's own, over the document, with the
+// caption and text of the table, and the viewer waits until the user answers it.
+TEST_F(WordpeekBox, AMissingBookmarkShowsTheOfficesBoxUntilTheUserAnswers) {
+  valdo::win::ProcessOptions options;
+  options.outputFile = (valdo::testsupport::NewFolder("out") / "out.txt").string();
+  auto viewer = valdo::win::Process::Start({WORDPEEK_PATH, document_, "Missing"}, options);
+  auto toolkit = css::awt::Toolkit::create(office_.context);
+  uno::Reference<css::awt::XExtendedToolkit> windows(toolkit, uno::UNO_QUERY_THROW);
+  uno::Reference<css::awt::XMessageBox> box;
+  for (int i = 0; i < 600 && !box.is(); ++i) {
+    // The office's one listing of its top windows, marked deprecated without a successor.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    for (sal_Int32 w = 0; w < windows->getTopWindowCount() && !box.is(); ++w) {
+      uno::Reference<css::awt::XMessageBox> candidate(windows->getTopWindow(w), uno::UNO_QUERY);
+#pragma GCC diagnostic pop
+      if (candidate.is() && S(candidate->getMessageText()) == "Failed to goto bookmark.") box = candidate;
+    }
+    if (!box.is()) std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_TRUE(box.is()) << valdo::testsupport::ReadFile(options.outputFile);
+  EXPECT_EQ(S(box->getCaptionText()), "Dorvane");
+  EXPECT_FALSE(viewer->Wait(500ms).has_value()) << "the viewer waits for the answer";
+  // The user presses Enter in the box.
+  uno::Reference<css::awt::XToolkitRobot> user(toolkit, uno::UNO_QUERY_THROW);
+  css::awt::KeyEvent enter;
+  enter.Source = box;
+  enter.KeyCode = css::awt::Key::RETURN;
+  user->keyPress(enter);
+  user->keyRelease(enter);
+  EXPECT_EQ(viewer->Wait(60s), std::optional<int>(kExitShown));
 }
 
 }  // namespace

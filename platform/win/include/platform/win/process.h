@@ -66,5 +66,11 @@ RunResult RunProcess(const std::vector<std::string>& argv, std::chrono::millisec
 // the opener started and did not report a failure within a short wait; otherwise false with
 // the reason in *error.
 bool ShellOpen(std::string_view fileOrAddress, std::string* error = nullptr);
+// The opener started on the target without waiting for it, for callers that must not block
+// (a window's thread): they watch the process for a failure exit. nullptr, with the reason in
+// *error, when it cannot start.
+std::unique_ptr<Process> StartShellOpen(std::string_view fileOrAddress, std::string* error = nullptr);
+// The reason for an opener's exit code, empty for success.
+std::string ShellOpenFailure(int exitCode);
 
 }  // namespace valdo::win

@@ -11,11 +11,13 @@
 #include "data/datacallerror.h"
 #include "data/dorvanedata.h"
 #include "fakemanager.h"
+#include "projectharness.h"
 #include "modeltool/ids.h"
 #include "modeltool/repository.h"
 #include "modeltool/security.h"
 #include "modeltool/storage/fixture.h"
 #include "platform/com/factory.h"
+#include "platform/text/connectionstring.h"
 #include "platform/win/window_endpoint.h"
 #include "testsupport/sandbox.h"
 
@@ -30,7 +32,7 @@ namespace {
 constexpr const char* kUnableThirdTime = "Unable to open project.\n(Incorrect password for the third time.)";
 constexpr const char* kUnableCanceled = "Unable to open project.\n(User canceled operation.)";
 
-std::string NewProject(bool secured) {
+std::string NewProject(bool secured, const std::string& alicePassword = "a-pass") {
   std::string path = (valdo::testsupport::NewFolder("project") / "project.qtlx").string();
   valdo::modeltool::storage::BuildFixture(path, {.packages = 1, .requirements = 2, .tagsPerRequirement = 1,
                                                  .relations = 0, .historyPerRequirement = 0});
@@ -38,7 +40,7 @@ std::string NewProject(bool secured) {
     auto admin = com::CreateInstance<valdo::modeltool::IRepository>(valdo::modeltool::kProgIdRepository);
     EXPECT_TRUE(admin->OpenFile(path));
     auto security = admin->get_Security();
-    security->AddUser("alice", "Alice", "Archer", "a-pass");
+    security->AddUser("alice", "Alice", "Archer", alicePassword);
     security->put_Enabled(true);
     admin->Exit();
   }
@@ -115,6 +117,38 @@ TEST_F(LoginWatch, CancellingTheDialogEndsAtOnce) {
   EXPECT_FALSE(data_->OpenProjectWithLoginWatch(effective, 0));
   EXPECT_EQ(asked_, 1u);
   EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{kUnableCanceled});
+}
+
+// Passwords that a field of the project string cannot hold bare: given quoted or typed into the
+// retry, the tool reads them whole, and no log line shows any part of them.
+TEST(LoginWithAQuotedPassword, OpensAtOnceOrAfterTheRetryAndNoLogLineHoldsThePassword) {
+  const char* const passwords[] = {"a\"b", "x;y", "\"q\";r=1", "p;User=bob"};
+  for (const char* password : passwords) {
+    SCOPED_TRACE(password);
+    const std::string path = NewProject(true, password);
+    const std::string quoted = valdo::text::QuoteFieldValue(password);
+    for (bool typed : {false, true}) {
+      SCOPED_TRACE(typed ? "typed into the retry" : "given in the project string");
+      dorvane::testing::MessageBoxes boxes;
+      dorvane::testing::DebugLines log;
+      dorvane::testing::DataHarness h;
+      int asked = 0;
+      h.data->m_dialogs.askPassword = [&]() -> std::optional<std::string> {
+        ++asked;
+        return std::string(password);
+      };
+      const std::string given = path + ";User=alice;Password=" + (typed ? std::string("wrong") : quoted);
+      ASSERT_TRUE(h.data->Open(given, false)) << (boxes.Texts().empty() ? "" : boxes.Texts().back());
+      EXPECT_EQ(asked, typed ? 1 : 0);
+      EXPECT_EQ(h.session.m_strLoginUserName, "alice");
+      EXPECT_TRUE(log.Has("FilePath = " + path + ";User=alice;Password=xxx"));
+      for (const std::string& line : log.Lines()) {
+        EXPECT_EQ(line.find(password), std::string::npos) << line;
+        EXPECT_EQ(line.find(quoted), std::string::npos) << line;
+      }
+      h.data->CloseProject();
+    }
+  }
 }
 
 // Failures only a scripted manager gives.

@@ -132,12 +132,15 @@ std::string SubstitutePassword(std::string_view projectString, std::string_view 
 }
 
 std::string ProjectDisplayName(std::string_view projectString) {
-  std::string_view name = projectString;
+  // The login fields behind a file path are no part of its name, and the caption is shown to
+  // anyone near the screen and published to other programs: no password reaches it.
+  const std::string text = IsConnectionString(projectString) ? std::string(projectString) : ProjectFilePath(projectString);
+  std::string_view name = text;
   size_t mark = name.find(kRepositoryMark);
   if (mark != std::string_view::npos && mark > 0) name = name.substr(0, mark);
   size_t slash = name.find_last_of("\\/");
   if (slash != std::string_view::npos && slash > 0) name = name.substr(slash + 1);
-  return std::string(name);
+  return valdo::text::MaskPassword(name, kPasswordMask);
 }
 
 bool ResolveProjectShortcut(const std::string& projectString, std::string& effective) {

@@ -33,8 +33,9 @@ std::string MaskedProjectStringLine(std::string_view projectString);
 // '"', so it cannot add fields.
 std::string SubstitutePassword(std::string_view projectString, std::string_view password);
 
-// The caption text: the part before " --- " (when it stands after the first character), then
-// the part after the last "\" or "/" (when one stands after the first character).
+// The caption text: of a file path its file (ProjectFilePath), of a connection string the part
+// before " --- " (when it stands after the first character); then the part after the last "\"
+// or "/" (when one stands after the first character), with any password value left as "xxx".
 std::string ProjectDisplayName(std::string_view projectString);
 
 // Shortcut resolution. A connection string is its own effective string. A file that starts

@@ -19,6 +19,7 @@
 #include "platform/com/factory.h"
 #include "platform/text/connectionstring.h"
 #include "platform/win/window_endpoint.h"
+#include "testsupport/pgserver.h"
 #include "testsupport/sandbox.h"
 
 using namespace dorvane;
@@ -109,6 +110,39 @@ TEST_F(LoginWatch, ThreeRefusalsAndAFourthEndWithTheThirdTimeMessage) {
   EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{kUnableThirdTime});
   EXPECT_TRUE(log_.Has(std::string("CDorvaneData::Open ERROR END [") + kUnableThirdTime + "]"));
   EXPECT_EQ(data_->m_bWatchLogin.load(), 0);
+}
+
+// A server project with the tool's user security on, whose database user needs a password,
+// as the recent-file list keeps it: both password fields emptied.
+TEST_F(LoginWatch, AServerProjectFromTheRecentListAsksForEachEmptiedPasswordInTurn) {
+  using valdo::testsupport::PgServer;
+  PgServer& pg = PgServer::Get();
+  const std::string dbPassword = PgServer::kPasswordUserPassword;
+  const std::string server =
+      pg.ProjectString(pg.NewDatabase("recent", PgServer::kPasswordUser), PgServer::kPasswordUser, &dbPassword);
+  valdo::modeltool::storage::BuildFixture(server, {.packages = 1, .requirements = 2, .tagsPerRequirement = 1,
+                                                   .relations = 0, .historyPerRequirement = 0});
+  {
+    auto admin = com::CreateInstance<valdo::modeltool::IRepository>(valdo::modeltool::kProgIdRepository);
+    ASSERT_TRUE(admin->OpenFile(server)) << admin->GetLastError();
+    auto security = admin->get_Security();
+    security->AddUser("alice", "Alice", "Archer", "a-pass");
+    security->put_Enabled(true);
+    admin->Exit();
+  }
+  const size_t connect = server.find(";Connect=");
+  ASSERT_NE(connect, std::string::npos);
+  const std::string full = server.substr(0, connect) + ";User=alice;Password=a-pass" + server.substr(connect);
+  std::string effective = valdo::text::MaskPassword(full, "");  // what the recent-file list stores
+  ASSERT_EQ(effective.find("a-pass"), std::string::npos);
+  ASSERT_EQ(effective.find(dbPassword), std::string::npos);
+  Passwords({"a-pass", dbPassword});
+  ASSERT_TRUE(data_->OpenProjectWithLoginWatch(effective, 0))
+      << (boxes_.Texts().empty() ? "" : boxes_.Texts().back());
+  EXPECT_EQ(asked_, 2u) << "one question for each emptied field";
+  EXPECT_EQ(effective, full);
+  EXPECT_TRUE(boxes_.Texts().empty());
+  data_->m_pManager->CloseProject(false);
 }
 
 TEST_F(LoginWatch, CancellingTheDialogEndsAtOnce) {

@@ -3,6 +3,10 @@
 // broadcasts, the status check's outcome, and what a close leaves.
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QUrl>
+#include <QXmlStreamReader>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -201,6 +205,82 @@ TEST_F(ProjectLifeTest, ACancelledConnectDialogKeepsTheOpenProject) {
   user.stop();
   EXPECT_EQ(frame_->CurrentProject(), project_);
   EXPECT_EQ(closes_, 0);
+}
+
+// The desktop's store of recently used files, private to the test.
+class RecentDocumentsTest : public ProjectLifeTest {
+ protected:
+  void SetUp() override {
+    ProjectLifeTest::SetUp();
+    folder_ = valdo::testsupport::NewFolder("data");
+    previous_ = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+    setenv("XDG_DATA_HOME", folder_.c_str(), 1);
+  }
+  void TearDown() override {
+    setenv("XDG_DATA_HOME", previous_.c_str(), 1);
+    ProjectLifeTest::TearDown();
+  }
+  std::filesystem::path Store() const { return folder_ / "recently-used.xbel"; }
+  // The files of the store's entries, and the names of the applications that used them.
+  std::vector<std::pair<std::string, std::string>> Entries() const {
+    QFile file(QString::fromStdString(Store().string()));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader r(&file);
+    std::vector<std::pair<std::string, std::string>> entries;
+    while (!r.atEnd()) {
+      if (r.readNext() != QXmlStreamReader::StartElement) continue;
+      if (r.name() == QLatin1String("bookmark"))
+        entries.emplace_back(r.attributes().value(QLatin1String("href")).toString().toStdString(), "");
+      if (r.name() == QLatin1String("application") && !entries.empty())
+        entries.back().second = r.attributes().value(QLatin1String("name")).toString().toStdString();
+    }
+    EXPECT_FALSE(r.hasError()) << r.errorString().toStdString();
+    return entries;
+  }
+  std::string Href(const std::string& path) const {
+    return QUrl::fromLocalFile(QString::fromStdString(path)).toEncoded().toStdString();
+  }
+
+  std::filesystem::path folder_;
+  std::string previous_;
+};
+
+TEST_F(RecentDocumentsTest, TheOpenedFileGoesInWithoutItsLoginFieldsAndAServerStringNever) {
+  valdo::testsupport::WriteFile(
+      Store(),
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<xbel version=\"1.0\" xmlns:bookmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\" "
+      "xmlns:mime=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+      "<bookmark href=\"file:///home/me/notes.txt\" added=\"2026-01-01T00:00:00Z\" modified=\"2026-01-01T00:00:00Z\" "
+      "visited=\"2026-01-01T00:00:00Z\"><info><metadata owner=\"http://freedesktop.org\"><mime:mime-type "
+      "type=\"text/plain\"/><bookmark:applications><bookmark:application name=\"editor\" exec=\"'editor %u'\" "
+      "modified=\"2026-01-01T00:00:00Z\" count=\"3\"/></bookmark:applications></metadata></info></bookmark>\n"
+      "</xbel>\n");
+  frame_->AddToRecentFileList(project_ + ";User=dave;Password=s3cret");
+  frame_->AddToRecentFileList(
+      "Sales --- DBType=4;Connect=Provider=PostgreSQL OLE DB Provider;Data Source=/s;Database=d;User ID=u;"
+      "Password=db-secret;");
+  frame_->AddToRecentFileList(project_);
+  const std::string xbel = valdo::testsupport::ReadFile(Store());
+  for (const char* absent : {"s3cret", "User=", "Password", "db-secret", "Sales", "Connect"})
+    EXPECT_EQ(xbel.find(absent), std::string::npos) << absent << "\n" << xbel;
+  const std::string program = QCoreApplication::applicationName().toStdString();
+  EXPECT_EQ(Entries(), (std::vector<std::pair<std::string, std::string>>{{"file:///home/me/notes.txt", "editor"},
+                                                                        {Href(project_), program}}));
+  EXPECT_NE(xbel.find("count=\"3\""), std::string::npos) << "another program's entry stays as it stands";
+}
+
+TEST_F(RecentDocumentsTest, AStoreThatIsNoBookmarkFileIsStartedAnew) {
+  for (const char* damaged : {"not a bookmark file", "<?xml version=\"1.0\"?><other/>", "<xbel><bookmark href="}) {
+    valdo::testsupport::WriteFile(Store(), damaged);
+    frame_->AddToRecentFileList(project_);
+    EXPECT_EQ(Entries().size(), 1u) << damaged;
+    ASSERT_FALSE(Entries().empty());
+    EXPECT_EQ(Entries()[0].first, Href(project_)) << damaged;
+  }
+  std::filesystem::remove(Store());
+  frame_->AddToRecentFileList(project_);
+  EXPECT_EQ(Entries().size(), 1u) << "a missing store is made";
 }
 
 }  // namespace

@@ -214,6 +214,8 @@ struct SysMLRow {
   std::vector<std::string> ownTypes;  // in their order
   int runs;
   std::vector<std::pair<std::string, int32_t>> expected;
+  // The message when a SysML type cannot be made; the switch then answers FALSE.
+  const char* refusal = nullptr;
 };
 void PrintTo(const SysMLRow& row, std::ostream* os) { *os << row.name; }
 
@@ -228,9 +230,19 @@ TEST_P(SysMLSwitch, TheSevenTypesComeFirstAndEveryOtherTypeKeepsItsOrderFromEigh
     Sqlite(path, "insert into t_requiretypes(Requirement, Description) values('" + t + "', '')");
   DataHarness h;
   ASSERT_TRUE(h.data->Open(path, false));
-  for (int i = 0; i < row.runs; ++i) ASSERT_TRUE(h.data->SetupSysMLRequirementTypes(false)) << i;
-  EXPECT_TRUE(boxes.Texts().empty()) << boxes.Texts()[0];
+  h.session.OptionMap["InitialType"] = row.ownTypes.front();
+  const size_t updatesBefore = h.shell.updates.size();
+  for (int i = 0; i < row.runs; ++i) ASSERT_EQ(h.data->SetupSysMLRequirementTypes(false), !row.refusal) << i;
   EXPECT_EQ(Types(*h.data), row.expected);
+  if (row.refusal) {
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{row.refusal});
+    EXPECT_EQ(h.session.Option("InitialType"), row.ownTypes.front()) << "the initial type before the switch";
+    EXPECT_EQ(h.shell.updates.size(), updatesBefore);
+    h.data->CloseProject();
+    EXPECT_EQ(StoredOption(path, "InitialType"), row.ownTypes.front());
+    return;
+  }
+  EXPECT_TRUE(boxes.Texts().empty()) << boxes.Texts()[0];
   EXPECT_EQ(h.data->m_aTypeNames.size(), row.expected.size()) << "the cache is refilled outside an open";
   ASSERT_FALSE(h.shell.updates.empty());
   EXPECT_EQ(h.shell.updates.back(), (std::pair<int, int64_t>(4096, 4)));
@@ -252,9 +264,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SysMLRow{"own_requirement_type", {"Functional", "requirement"}, 1,
                                SysMLThen({"Functional", "requirement"}, 8, {0})},
                       // The library keys types without regard to case, so the SysML "requirement"
-                      // cannot join a "Requirement"; that one is still the project's own type.
+                      // cannot join a "Requirement": the switch is refused and changes no type.
                       SysMLRow{"capital_requirement_is_another_type", {"Requirement"}, 1,
-                               SysMLThen({"Requirement"}, 8, {0})},
+                               {{"Requirement", 0}},
+                               "Error occurred.(This key is already associated with an element of this collection)"},
                       SysMLRow{"second_run",
                                {"Functional"},
                                2,

@@ -27,6 +27,7 @@
 #include "testsupport/pgserver.h"
 #include "testsupport/sandbox.h"
 #include "frametesting.h"
+#include "projectharness.h"
 
 namespace dorvane {
 namespace {
@@ -205,6 +206,29 @@ TEST_F(ProjectLifeTest, ACancelledConnectDialogKeepsTheOpenProject) {
   user.stop();
   EXPECT_EQ(frame_->CurrentProject(), project_);
   EXPECT_EQ(closes_, 0);
+}
+
+TEST_F(ProjectLifeTest, ARefusedSysMLSwitchLeavesAnInitialTypeTheNextOpenFinds) {
+  using dorvane::testing::Sqlite;
+  using dorvane::testing::StoredOption;
+  // The library keys types without regard to case: the SysML "requirement" cannot be made.
+  Sqlite(project_, "delete from t_requiretypes");
+  Sqlite(project_, "insert into t_requiretypes(Requirement, Description) values('Requirement', '')");
+  Sqlite(project_, "insert into t_objectproperties(Object_ID, Property, \"Value\", tl_guid) select Object_ID, "
+                   "'InitialType', 'Requirement', '{5A1B0C2D-0000-4000-8000-000000000001}' from t_object "
+                   "where Name = '##DorvaneInfo##'");
+  ASSERT_EQ(StoredOption(project_, "InitialType"), "Requirement");
+  ASSERT_TRUE(frame_->OpenProject(project_, false));
+  ASSERT_TRUE(boxes_.Texts().empty()) << boxes_.Texts().front();
+  EXPECT_FALSE(data_->SetupSysMLRequirementTypes(false));
+  ASSERT_EQ(boxes_.Texts().size(), 1u);
+  EXPECT_EQ(boxes_.Texts()[0].rfind("Error occurred.(", 0), 0u) << boxes_.Texts()[0];
+  frame_->CloseProject(true);
+  EXPECT_EQ(StoredOption(project_, "InitialType"), "Requirement");
+  ASSERT_TRUE(frame_->OpenProject(project_, false));
+  EXPECT_EQ(boxes_.Texts().size(), 1u) << "no question to configure: " << boxes_.Texts().back();
+  EXPECT_EQ(optionsPage_, -1);
+  frame_->CloseProject(true);
 }
 
 // The desktop's store of recently used files, private to the test.

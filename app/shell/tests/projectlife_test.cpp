@@ -27,7 +27,9 @@
 #include "testsupport/pgserver.h"
 #include "testsupport/sandbox.h"
 #include "frametesting.h"
+#include "platform/com/error.h"
 #include "projectharness.h"
+#include "scripthostrun.h"
 
 namespace dorvane {
 namespace {
@@ -305,6 +307,50 @@ TEST_F(RecentDocumentsTest, AStoreThatIsNoBookmarkFileIsStartedAnew) {
   std::filesystem::remove(Store());
   frame_->AddToRecentFileList(project_);
   EXPECT_EQ(Entries().size(), 1u) << "a missing store is made";
+}
+
+// A call into the library that fails as a call during the open or the close: the window stays,
+// shows the failure, and the library lets the project go.
+TEST(ProjectLifeLibraryError, AFailedLibraryCallIsShownAndTheProjectClosedInTheLibrary) {
+  QtApartment apartment;
+  dorvane::testing::MessageBoxes boxes;
+  dorvane::testing::DebugLines debug;
+  const std::string project = (valdo::testsupport::NewFolder("project") / "Shop.qtlx").string();
+  std::filesystem::copy_file(std::string(PROGRAM_FOLDER) + "DorvaneSample.qtlx", project);
+  dorvane::testing::DataHarness h;
+  ProgramRegistry registry;
+  AddShellCommandRows(registry.commands);
+  auto frame = dorvane::testing::NewTestFrame(h.session, *h.data, registry);
+  h.manager->onGetTermList = []() -> valdo::com::ComPtr<tessaly::_TermList> {
+    throw valdo::com::Error(valdo::com::E_FAIL, "the glossary cannot be read");
+  };
+  bool opened = true;
+  EXPECT_NO_THROW(opened = frame->OpenProject(project, false));
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Error occurred.(the glossary cannot be read)"});
+  EXPECT_EQ(debug.Containing("CMainFrame::OpenProject catch [").size(), 1u);
+  EXPECT_GE(h.manager->Count("CloseProject"), 1);
+  EXPECT_FALSE(h.data->m_pRootPackage);
+  EXPECT_EQ(frame->CurrentProject(), "");
+  EXPECT_FALSE(frame->IsBusy());
+  // Another process opens the project.
+  const std::filesystem::path script = valdo::testsupport::NewFolder("script") / "open.txt";
+  valdo::testsupport::WriteFile(script, "let r = CreateObject(\"TL.Repository\")\nassert r.OpenFile(arg(1))\n"
+                                        "print \"opened\"\nr.Exit\n");
+  EXPECT_EQ(tessaly::testing::RunScriptHost(SCRIPTHOST_PATH, {script.string(), project}), "opened\n");
+
+  h.manager->onGetTermList = nullptr;
+  ASSERT_TRUE(frame->OpenProject(project, false)) << boxes.Texts().back();
+  h.manager->onSaveSetting = []() -> bool { throw valdo::com::Error(valdo::com::E_FAIL, "the settings cannot be saved"); };
+  const int closesBefore = h.manager->Count("CloseProject");
+  EXPECT_NO_THROW(frame->CloseProject(true));
+  EXPECT_EQ(boxes.Texts().back(), "Error occurred.(the settings cannot be saved)");
+  EXPECT_EQ(debug.Containing("CMainFrame::CloseProject catch [").size(), 1u);
+  EXPECT_GT(h.manager->Count("CloseProject"), closesBefore);
+  EXPECT_EQ(frame->CurrentProject(), "");
+  h.manager->onSaveSetting = nullptr;
+  EXPECT_TRUE(frame->OpenProject(project, false)) << "the library let the project go";
+  frame->CloseProject(true);
 }
 
 }  // namespace

@@ -166,6 +166,24 @@ TEST_F(ProjectClose, OptionsThatCannotBeSavedAreNamedInOneMessage) {
   }
 }
 
+TEST_F(ProjectClose, ARefusedCloseNamesOnlyWhatTheUserChangedAndStillTriesTheLoginTime) {
+  std::string path = NewFixture("refused_all");  // its defaults were never stored
+  DataHarness h;
+  ASSERT_TRUE(h.data->Open(path, false));
+  const std::string loginTime = "LastLoginDateTime_" + h.session.m_strLoginUserName;
+  ASSERT_FALSE(h.session.Option(loginTime).empty());
+  h.session.OptionMap["ShowTrash"] = h.session.Option("ShowTrash") == "true" ? "false" : "true";
+  std::vector<std::string> tried;
+  h.manager->onSetOption = [&](const std::string& key, const std::string&) {
+    tried.push_back(key);
+    return false;
+  };
+  h.data->CloseProject();
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"These options could not be saved in the project:\nShowTrash"});
+  EXPECT_NE(std::find(tried.begin(), tried.end(), loginTime), tried.end()) << "the login time is written at every close";
+  EXPECT_GT(tried.size(), 2u) << "the defaults the project never stored are tried too";
+}
+
 TEST_F(ProjectClose, WithoutAnOpenProjectOnlyTheLibraryIsAskedToClose) {
   DataHarness h;
   h.session.OptionMap["CanDelete"] = "false";

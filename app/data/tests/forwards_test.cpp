@@ -212,6 +212,30 @@ TEST_F(Forwards, ListsShowTheReasonOnlyWhenThereIsOne) {
   EXPECT_EQ(boxes_.Texts(), (std::vector<std::string>{"no such package", "no such package"}));
 }
 
+TEST_F(Forwards, ARefusedUseCasePackageShowsTheKeysStringOrTheTextAsItCame) {
+  const struct {
+    const char* name;
+    const char* error;
+    const char* shown;
+  } cases[] = {
+      {"key_403", "ERR:403", "Cannot Specify Use Cases Package under Requirements Package ."},
+      {"key_477", "ERR:477", "Parent Package of Requirement Package cannot be specified as Use Cases Package."},
+      {"key_without_number", "ERR:", "ERR:"},
+      {"key_with_text", "ERR:no such package", "ERR:no such package"},
+      {"number_and_text", "ERR:403x", "ERR:403x"},
+      {"number_not_in_the_table", "ERR:99999", "ERR:99999"},
+      {"plain_text", "The package is gone.", "The package is gone."},
+  };
+  fake_->answers["SetUsecasePackage"] = false;
+  for (const auto& c : cases) {
+    fake_->answers["GetLastError"] = c.error;
+    EXPECT_FALSE(data_->SetUsecasePackage(7)) << c.name;
+    ASSERT_FALSE(boxes_.Texts().empty()) << c.name;
+    EXPECT_EQ(boxes_.Texts().back(), c.shown) << c.name;
+  }
+  EXPECT_EQ(boxes_.Texts().size(), std::size(cases));
+}
+
 TEST_F(Forwards, ALoginChangeKeepsTheNewUserOnlyWhenItSucceeded) {
   session_.m_strLoginUserName = "alice";
   fake_->answers["GetLoginUserName"] = "bob";

@@ -165,7 +165,9 @@ INSTANTIATE_TEST_SUITE_P(Table, Split,
                                            SplitCase{"Empty", "", ",", {}},
                                            SplitCase{"OnlySeparator", ";", ";", {""}},
                                            SplitCase{"LongSeparator", "a<>b<>", "<>", {"a", "b"}},
-                                           SplitCase{"NonAscii", "\xE6\x97\xA5;en", ";", {"\xE6\x97\xA5", "en"}}),
+                                           SplitCase{"NonAscii", "\xE6\x97\xA5;en", ";", {"\xE6\x97\xA5", "en"}},
+                                           SplitCase{"EmptySeparator", "a,b", "", {"a,b"}},
+                                           SplitCase{"EmptySeparatorAndText", "", "", {}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -255,8 +255,27 @@ TEST_F(Forwards, ALoginChangeKeepsTheNewUserOnlyWhenItSucceeded) {
 TEST_F(Forwards, TheImportTakesItsFlagsFromTheOptionMap) {
   fake_->answers["ImportInnerRequirements"] = 4;
   session_.OptionMap["ExternizeImportedRequirements"] = "TRUE";
-  EXPECT_EQ(data_->ImportInnerRequirements(), 4);
-  EXPECT_EQ(fake_->calls, std::vector<std::string>{"ImportInnerRequirements"});
+  const struct {
+    const char* externize;  // nullptr: no entry
+    const char* onlyUseCase;
+    std::pair<bool, bool> flags;
+  } cases[] = {
+      {"TRUE", nullptr, {true, false}},
+      {nullptr, "true", {false, true}},
+      {"true", "True", {true, true}},
+      {"false", "yes", {false, false}},
+  };
+  for (const auto& c : cases) {
+    session_.OptionMap.erase("ExternizeImportedRequirements");
+    session_.OptionMap.erase("ImportOnlyUsecaseInternalRequirements");
+    if (c.externize) session_.OptionMap["ExternizeImportedRequirements"] = c.externize;
+    if (c.onlyUseCase) session_.OptionMap["ImportOnlyUsecaseInternalRequirements"] = c.onlyUseCase;
+    EXPECT_EQ(data_->ImportInnerRequirements(), 4);
+    ASSERT_FALSE(fake_->importFlags.empty());
+    EXPECT_EQ(fake_->importFlags.back(), c.flags) << (c.externize ? c.externize : "-") << " "
+                                                  << (c.onlyUseCase ? c.onlyUseCase : "-");
+  }
+  EXPECT_EQ(fake_->calls, std::vector<std::string>(std::size(cases), "ImportInnerRequirements"));
 }
 
 TEST_F(Forwards, TheStatisticsReaderStartsOnlyWhenAsked) {

@@ -122,7 +122,9 @@ void AddToRecentDocuments(const std::string& filePath) {
   QFileInfo file(QString::fromStdString(filePath));
   Entry e;
   e.href = QString::fromLatin1(QUrl::fromLocalFile(file.absoluteFilePath()).toEncoded());
-  e.mimeType = QMimeDatabase().mimeTypeForFile(file).name();
+  // By the name alone: opening the file to look inside would, on closing, drop the locks the
+  // library's database connection holds on it in this process.
+  e.mimeType = QMimeDatabase().mimeTypeForFile(file, QMimeDatabase::MatchExtension).name();
   e.now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
   e.added = e.now;
 

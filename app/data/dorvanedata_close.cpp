@@ -52,22 +52,19 @@ void CDorvaneData::SaveProjectSettings() {
       auto stored = m_mapStoredOptions.find(key);
       if (stored == m_mapStoredOptions.end() || stored->second != value) changed.push_back(key);
     }
+    // The open's own entries (the login time, defaults the project never stored) go in when
+    // the project takes them; only what was changed after the open is worth telling.
+    auto changedSinceOpen = [&](const std::string& key) {
+      auto atOpen = m_mapOptionsAtOpen.find(key);
+      return atOpen == m_mapOptionsAtOpen.end() || atOpen->second != options[key];
+    };
     std::vector<std::string> notSaved;
     size_t written = 0;
-    if (readOnly) {
-      // The open's own entries (login time, defaults) cannot reach a read-only project;
-      // only what was changed after the open is worth telling.
-      for (const std::string& key : changed) {
-        auto atOpen = m_mapOptionsAtOpen.find(key);
-        if (atOpen == m_mapOptionsAtOpen.end() || atOpen->second != options[key]) notSaved.push_back(key);
-      }
-    } else {
-      for (const std::string& key : changed) {
-        if (SetOption(key, options[key]))
-          ++written;
-        else
-          notSaved.push_back(key);
-      }
+    for (const std::string& key : changed) {
+      if (!readOnly && SetOption(key, options[key]))
+        ++written;
+      else if (changedSinceOpen(key))
+        notSaved.push_back(key);
     }
     TraceLog("CDorvaneData::SaveProjectSettings [%zu] options written", written);
     if (!notSaved.empty()) ShowMessageBox(FormatText(kOptionsNotSaved, JoinedLines(notSaved).c_str()));

@@ -101,6 +101,9 @@ bool CDorvaneData::OpenProjectWithLoginWatch(std::string& effective, int64_t mai
   TraceLog("OpenProjectWithDialog Start\n");
   Call([&](_TLManager& m) { m.SetMainHWND(mainWindowHandle); });
   std::string error;
+  // The password field the last answer went into. Emptied fields (a project from the
+  // recent-file list keeps none of its passwords) are asked for in turn.
+  size_t field = 0;
   for (int refused = 0;;) {
     if (Call([&](_TLManager& m) { return m.OpenProjectWithDialog(effective); })) return true;
     error = GetLastError();
@@ -114,7 +117,8 @@ bool CDorvaneData::OpenProjectWithLoginWatch(std::string& effective, int64_t mai
       error = ResourceString(kMsgUserCanceled);
       break;
     }
-    effective = SubstitutePassword(effective, *password);
+    if (std::optional<size_t> empty = FirstEmptyPasswordField(effective)) field = *empty;
+    effective = SubstitutePassword(effective, *password, field);
   }
   m_bWatchLogin = 0;
   std::string message = OpenFailureMessage(error);

@@ -9,6 +9,7 @@
 #include "data/managercall.h"
 #include "data/projectstring.h"
 #include "options/optionboolstr.h"
+#include "platform/text/connectionstring.h"
 #include "resources/stringtable.h"
 #include "shell/messagebox.h"
 #include "shell/toolinstallation.h"
@@ -63,7 +64,11 @@ bool CDorvaneData::FailWithLastError(const char* format) {
 bool CDorvaneData::Open(const std::string& projectString, bool newProject) {
   if (m_pRootPackage) return false;
   TraceLog("CDorvaneData::Open start");
-  TraceLog("%s", LastCharacters(projectString, 4).c_str());
+  // The ending of the project, never the end of a password that the string closes with.
+  const std::string logged = IsConnectionString(projectString)
+                                 ? valdo::text::MaskPassword(projectString, "xxx")
+                                 : ProjectFilePath(projectString);
+  TraceLog("%s", LastCharacters(logged, 4).c_str());
 
   if (HasProjectEnding(projectString, ".DVE") && GetLibraryVersion() >= kFirstToolWithoutDve) {
     ShowMessageBox(ResourceString(kMsgDveOnNewTool));

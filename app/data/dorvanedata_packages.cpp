@@ -73,8 +73,14 @@ bool CDorvaneData::SetUsecasePackage(int32_t packageTlid) {
   std::string guid = Call([&](_TLManager& m) { return m.packageTLIDtoGUID(packageTlid); });
   if (Call([&](_TLManager& m) { return m.SetUsecasePackage(guid); })) return true;
   std::string reason = GetLastError();
-  if (reason.rfind(kErrorKeyPrefix, 0) == 0)
-    reason = ResourceString(static_cast<uint32_t>(std::strtoul(reason.c_str() + 4, nullptr, 10)));
+  if (reason.rfind(kErrorKeyPrefix, 0) == 0) {
+    // A key without a number of the table is shown as it came.
+    const char* digits = reason.c_str() + 4;
+    char* end = nullptr;
+    unsigned long id = std::strtoul(digits, &end, 10);
+    const char* text = end != digits && *end == '\0' ? FindResourceString(static_cast<uint32_t>(id)) : nullptr;
+    if (text) reason = text;
+  }
   ShowMessageBox(reason);
   return false;
 }

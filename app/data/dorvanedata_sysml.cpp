@@ -2,6 +2,7 @@
 // of the requirement types and new realisation stereotypes.
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "data/dorvanedata.h"
@@ -73,6 +74,10 @@ bool CDorvaneData::ChangeSysMLOption(bool forceInitialType) {
 }
 
 bool CDorvaneData::SetupSysMLRequirementTypes(bool atOpen) {
+  OptionMapType& options = m_session.OptionMap;
+  auto initialType = options.find("InitialType");
+  const std::optional<std::string> initialTypeBefore =
+      initialType == options.end() ? std::nullopt : std::optional<std::string>(initialType->second);
   if (!ChangeSysMLOption(true)) {
     ShowMessageBox(FormatText(ResourceString(kErrorOccurred).c_str(), GetLastError().c_str()));
     return false;
@@ -98,7 +103,19 @@ bool CDorvaneData::SetupSysMLRequirementTypes(bool atOpen) {
       added.m_strDescription = t.name;
       added.m_strNote = t.note;
       added.m_nOrder = position;
-      RefCall([&] { return added.Update(); });
+      if (!RefCall([&] { return added.Update(); })) {
+        // The library refuses a name another type holds in another case ("Requirement"):
+        // the types made so far are dropped, and the initial type stays one the project has.
+        std::string reason = RefCall([&] { return m_pRefInfo->GetLastError(); });
+        TraceLog("CDorvaneData::SetupSysMLRequirementTypes ERROR [%s] [%s]", t.name, reason.c_str());
+        RefCall([&] { return m_pRefInfo->Cancel(kRefTypeRequirementType); });
+        if (initialTypeBefore)
+          options["InitialType"] = *initialTypeBefore;
+        else
+          options.erase("InitialType");
+        ShowMessageBox(FormatText(ResourceString(kErrorOccurred).c_str(), reason.c_str()));
+        return false;
+      }
     }
     ++position;
   }

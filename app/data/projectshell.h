@@ -20,9 +20,10 @@ class ProjectShell {
   virtual void SetProjectTitle(const std::string& title) = 0;
 
   // Puts the project string first in the recent-file list (CDorvaneRecentFileList) and adds
-  // it to the desktop's recent documents. The string is the caller's: a file path, a
+  // its file to the desktop's recent documents. The string is the caller's: a file path, a
   // shortcut file or a connection string that may hold ";Password=<value>"; the list must
-  // store and show it with the password value emptied. May throw std::exception; the open
+  // store and show it with the password value emptied, and the desktop's list gets only the
+  // file of a path, without the login fields, never a connection string. May throw std::exception; the open
   // logs the message and goes on.
   virtual void AddToRecentFileList(const std::string& projectString) = 0;
 

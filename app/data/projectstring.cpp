@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/text/connectionstring.h"
 #include "platform/text/utf.h"
@@ -93,6 +95,17 @@ std::optional<std::string> ReadShortcutTarget(ReadOnlyFile& file) {
   return valdo::text::Utf16ToUtf8(target);
 }
 
+// The password fields of the string, in their order.
+std::vector<valdo::text::FieldValue> PasswordFields(std::string_view projectString) {
+  std::vector<valdo::text::FieldValue> fields;
+  for (auto value = valdo::text::FindPasswordValue(projectString); value;) {
+    fields.push_back(*value);
+    if (value->end >= projectString.size()) break;
+    value = valdo::text::FindPasswordValue(projectString, value->end + 1);
+  }
+  return fields;
+}
+
 bool ReportFileNotFound(const std::string& path) {
   std::string message = FormatText(ResourceString(kMsgFileNotFound).c_str(), path.c_str());
   TraceLog("CDorvaneData::Open File Not Found ERROR END [%s]", message.c_str());
@@ -121,23 +134,34 @@ std::string MaskedProjectStringLine(std::string_view projectString) {
   return "FilePath = " + valdo::text::MaskPassword(projectString, kPasswordMask);
 }
 
-std::string SubstitutePassword(std::string_view projectString, std::string_view password) {
+std::string SubstitutePassword(std::string_view projectString, std::string_view password, size_t field) {
   std::string value = valdo::text::QuoteFieldValue(password);
-  std::optional<valdo::text::FieldValue> old = valdo::text::FindPasswordValue(projectString);
-  if (!old) return std::string(projectString) + ";Password=" + value;
-  std::string out(projectString.substr(0, old->begin));
+  std::vector<valdo::text::FieldValue> fields = PasswordFields(projectString);
+  if (fields.empty()) return std::string(projectString) + ";Password=" + value;
+  const valdo::text::FieldValue& old = fields[std::min(field, fields.size() - 1)];
+  std::string out(projectString.substr(0, old.begin));
   out += value;
-  out += projectString.substr(old->end);
+  out += projectString.substr(old.end);
   return out;
 }
 
+std::optional<size_t> FirstEmptyPasswordField(std::string_view projectString) {
+  std::vector<valdo::text::FieldValue> fields = PasswordFields(projectString);
+  for (size_t i = 0; i < fields.size(); ++i)
+    if (fields[i].begin == fields[i].end) return i;
+  return std::nullopt;
+}
+
 std::string ProjectDisplayName(std::string_view projectString) {
-  std::string_view name = projectString;
+  // The login fields behind a file path are no part of its name, and the caption is shown to
+  // anyone near the screen and published to other programs: no password reaches it.
+  const std::string text = IsConnectionString(projectString) ? std::string(projectString) : ProjectFilePath(projectString);
+  std::string_view name = text;
   size_t mark = name.find(kRepositoryMark);
   if (mark != std::string_view::npos && mark > 0) name = name.substr(0, mark);
   size_t slash = name.find_last_of("\\/");
   if (slash != std::string_view::npos && slash > 0) name = name.substr(slash + 1);
-  return std::string(name);
+  return valdo::text::MaskPassword(name, kPasswordMask);
 }
 
 bool ResolveProjectShortcut(const std::string& projectString, std::string& effective) {

@@ -10,6 +10,8 @@
 // User-interface thread; the functions touch no state but the file they read and the log.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,13 +30,19 @@ std::string ProjectFilePath(std::string_view projectString);
 // shown as "xxx".
 std::string MaskedProjectStringLine(std::string_view projectString);
 
-// The string with the password the user entered: the value of its first password field
-// replaced, or ";Password=" and the value appended. The value is quoted when it holds ";" or
-// '"', so it cannot add fields.
-std::string SubstitutePassword(std::string_view projectString, std::string_view password);
+// The string with the password the user entered: the value of its password field number
+// `field` (from 0; the last one when there are fewer) replaced, or ";Password=" and the value
+// appended when it has none. The value is quoted when it holds ";" or '"', so it cannot add
+// fields.
+std::string SubstitutePassword(std::string_view projectString, std::string_view password, size_t field = 0);
 
-// The caption text: the part before " --- " (when it stands after the first character), then
-// the part after the last "\" or "/" (when one stands after the first character).
+// The number of the first password field with an empty value (as the recent-file list keeps
+// every one); none when every field has a value.
+std::optional<size_t> FirstEmptyPasswordField(std::string_view projectString);
+
+// The caption text: of a file path its file (ProjectFilePath), of a connection string the part
+// before " --- " (when it stands after the first character); then the part after the last "\"
+// or "/" (when one stands after the first character), with any password value left as "xxx".
 std::string ProjectDisplayName(std::string_view projectString);
 
 // Shortcut resolution. A connection string is its own effective string. A file that starts

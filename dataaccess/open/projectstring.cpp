@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/text/connectionstring.h"
 #include "platform/text/utf.h"
 
 namespace tessaly::ProjectString {
@@ -14,12 +15,6 @@ constexpr std::string_view kPathItems[] = {";DorvaneRoot=", ";User=", ";Password
 
 bool EndsWithNoCase(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && valdo::text::EqualsNoCase(text.substr(text.size() - end.size()), end);
-}
-
-bool IsPasswordKey(std::string_view key) {
-  while (!key.empty() && key.front() == ' ') key.remove_prefix(1);
-  while (!key.empty() && key.back() == ' ') key.remove_suffix(1);
-  return valdo::text::EqualsNoCase(key, "Password") || valdo::text::EqualsNoCase(key, "Pwd");
 }
 
 }  // namespace
@@ -52,25 +47,6 @@ std::string MakeConnectionString(std::string_view s) {
   return std::string(s.substr(connect + 8));
 }
 
-std::string MaskPasswords(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t start = 0;;) {
-    size_t end = text.find(';', start);
-    std::string_view item = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    // "Connect=" opens the database's own items: its first item follows it directly.
-    size_t keyAt = 0;
-    while (valdo::text::EqualsNoCase(item.substr(keyAt, 8), "Connect=")) keyAt += 8;
-    size_t eq = item.find('=', keyAt);
-    if (eq != std::string_view::npos && IsPasswordKey(item.substr(keyAt, eq - keyAt)))
-      out.append(item.substr(0, eq + 1)).append("****");
-    else
-      out.append(item);
-    if (end == std::string_view::npos) break;
-    out.push_back(';');
-    start = end + 1;
-  }
-  return out;
-}
+std::string MaskPasswords(std::string_view text) { return valdo::text::MaskPassword(text, "****"); }
 
 }  // namespace tessaly::ProjectString

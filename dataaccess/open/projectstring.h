@@ -22,8 +22,8 @@ bool NeedsJournalCheck(std::string_view projectString);
 // The ADO connection string of the direct connection: a file path in the Jet provider's form;
 // for a server string the text after the first "Connect=" behind " --- ".
 std::string MakeConnectionString(std::string_view toolConnectionString);
-// The text with the value of every "Password=" and "Pwd=" item (any case) replaced by "****",
-// as every log of a connection string shows it.
+// The text with the value of every "Password=" and "Pwd=" item (any case, a quoted value whole)
+// replaced by "****", as every log of a connection string shows it.
 std::string MaskPasswords(std::string_view connectionString);
 
 }  // namespace tessaly::ProjectString

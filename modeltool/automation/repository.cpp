@@ -18,6 +18,7 @@
 #include "modeltool/storage/values.h"
 #include "note_format.h"
 #include "objects.h"
+#include "platform/text/connectionstring.h"
 #include "platform/text/utf.h"
 #include "platform/win/debug_output.h"
 #include "user_security.h"
@@ -37,13 +38,25 @@ bool EndsWithNoCase(std::string_view s, std::string_view suffix) {
          text::EqualsNoCase(s.substr(s.size() - suffix.size()), suffix);
 }
 
-// The value of an item (";Name=value") of a project string, up to the next ";".
+// The value of an item (";Name=value") of the items behind the path of a project string.
+// A value in double quotes may hold ";" (a doubled quote stands for one); any other runs to
+// the next ";".
 std::optional<std::string> ItemValue(const std::string& projectString, std::string_view item) {
-  size_t at = projectString.find(item);
-  if (at == std::string::npos) return std::nullopt;
-  size_t from = at + item.size();
-  size_t end = projectString.find(';', from);
-  return projectString.substr(from, end == std::string::npos ? std::string::npos : end - from);
+  size_t at = std::string::npos;
+  for (std::string_view known : {kRootItem, kUserItem, kPasswordItem}) at = std::min(at, projectString.find(known));
+  while (at < projectString.size()) {
+    size_t eq = projectString.find('=', at);
+    size_t next = projectString.find(';', at + 1);
+    if (eq == std::string::npos) break;
+    if (next < eq) {
+      at = next;
+      continue;
+    }
+    text::FieldText value = text::ReadFieldValue(projectString, eq + 1);
+    if (projectString.compare(at, eq + 1 - at, item) == 0) return value.value;
+    at = value.end;
+  }
+  return std::nullopt;
 }
 
 // What Database opens for a project string: a server string as it is (the storage layer reads

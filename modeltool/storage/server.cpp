@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "modeltool/storage/database.h"
+#include "platform/text/connectionstring.h"
 
 namespace valdo::modeltool::storage {
 namespace {
@@ -35,7 +36,8 @@ struct Item {
   std::string value;
 };
 
-// Items "key=value" separated by ";"; a value in double quotes or braces may hold ";".
+// Items "key=value" separated by ";"; a value in double quotes (a doubled quote inside standing
+// for one) or in braces may hold ";".
 std::vector<Item> SplitItems(std::string_view text) {
   std::vector<Item> items;
   size_t i = 0;
@@ -50,9 +52,12 @@ std::vector<Item> SplitItems(std::string_view text) {
     size_t v = eq + 1;
     while (v < text.size() && text[v] == ' ') ++v;
     size_t end;
-    if (v < text.size() && (text[v] == '"' || text[v] == '{')) {
-      char close = text[v] == '"' ? '"' : '}';
-      size_t closeAt = text.find(close, v + 1);
+    if (v < text.size() && text[v] == '"') {
+      valdo::text::FieldText quoted = valdo::text::ReadFieldValue(text, v);
+      item.value = std::move(quoted.value);
+      end = quoted.end < text.size() ? quoted.end : std::string_view::npos;
+    } else if (v < text.size() && text[v] == '{') {
+      size_t closeAt = text.find('}', v + 1);
       if (closeAt == std::string_view::npos) closeAt = text.size();
       item.value = std::string(text.substr(v + 1, closeAt - v - 1));
       end = text.find(';', closeAt);

@@ -103,6 +103,30 @@ TEST_P(SecureProjectTest, LoginRightAndWrong) {
   }
 }
 
+TEST_P(SecureProjectTest, APasswordInDoubleQuotesMayHoldSemicolonsAndQuotes) {
+  struct Case {
+    const char* name;
+    const char* password;  // dave's
+    std::string items;
+    bool opens;
+  } cases[] = {
+      {"quote_unquoted", "a\"b", ";User=dave;Password=a\"b", true},
+      {"quote_doubled_in_quotes", "a\"b", ";User=dave;Password=\"a\"\"b\"", true},
+      {"semicolon_in_quotes", "x;y", ";User=dave;Password=\"x;y\"", true},
+      {"semicolon_unquoted_ends_the_field", "x;y", ";User=dave;Password=x;y", false},
+      {"quoted_then_more_items", "x;y", ";Password=\"x;y\";User=dave", true},
+      {"user_inside_a_quoted_password", "p;User=alice", ";User=dave;Password=\"p;User=alice\"", true},
+  };
+  auto security = alice_->get_Security();
+  security->AddUser("dave", "Dave", "Dunn", "first");
+  for (const auto& c : cases) {
+    security->SetPassword("dave", c.password);
+    auto r = CreateRepository();
+    EXPECT_EQ(r->OpenFile(WithItems(c.items)), c.opens) << c.name << ": " << r->GetLastError();
+    if (c.opens) EXPECT_EQ(r->GetCurrentLoginUser(false), "dave") << c.name;
+  }
+}
+
 TEST_P(SecureProjectTest, ChangeLoginUserSwitchesTheUserAndAWrongOneKeepsThePrevious) {
   EXPECT_TRUE(alice_->ChangeLoginUser("bob", "b-pass"));
   EXPECT_EQ(alice_->GetCurrentLoginUser(true), bobId_);

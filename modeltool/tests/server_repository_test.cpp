@@ -12,6 +12,7 @@
 #include "modeltool/package.h"
 #include "modeltool/repository.h"
 #include "modeltool/storage/baseproject.h"
+#include "modeltool/storage/server.h"
 #include "testsupport/pgserver.h"
 #include "testsupport/sandbox.h"
 
@@ -19,6 +20,30 @@ namespace valdo::modeltool::testing {
 namespace {
 
 using testsupport::PgServer;
+
+TEST(ServerProjectString, APasswordInDoubleQuotesMayHoldSemicolonsAndQuotes) {
+  const struct {
+    const char* name;
+    const char* field;
+    const char* password;
+  } cases[] = {
+      {"plain", "Password=pw", "pw"},
+      {"quote_unquoted", "Password=a\"b", "a\"b"},
+      {"doubled_quote", "Password=\"a\"\"b\"", "a\"b"},
+      {"semicolon", "Password=\"x;y\"", "x;y"},
+      {"both", "PWD=\"x;\"\"y\"", "x;\"y"},
+      {"braces", "Password={x;y}", "x;y"},
+  };
+  for (const auto& c : cases) {
+    storage::ServerAddress a = storage::ParseServerProjectString(
+        std::string("R --- DBType=4;Connect=Provider=PostgreSQL OLE DB Provider;Data Source=/s;User ID=u;") + c.field +
+        ";Database=d;");
+    EXPECT_EQ(a.password, c.password) << c.name;
+    EXPECT_TRUE(a.hasPassword) << c.name;
+    EXPECT_EQ(a.database, "d") << c.name << ": the items after the password are read";
+    EXPECT_EQ(a.user, "u") << c.name;
+  }
+}
 
 TEST(ServerRepository, AWrongOrMissingPasswordAnswersWrongPassword) {
   PgServer& pg = PgServer::Get();

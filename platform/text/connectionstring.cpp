@@ -20,14 +20,27 @@ bool IsPasswordKey(std::string_view key) {
   return EqualsNoCase(key, "Password") || EqualsNoCase(key, "Pwd");
 }
 
-// Where the value starting at `at` ends: at the next ";" outside quotes, or at the end.
-size_t ValueEnd(std::string_view text, size_t at) {
+// The first field starts after the display name, when there is one.
+size_t FieldsStart(std::string_view text) {
+  size_t mark = text.find(kRepositoryMark);
+  return mark == std::string_view::npos ? 0 : mark + kRepositoryMark.size();
+}
+
+}  // namespace
+
+FieldText ReadFieldValue(std::string_view text, size_t at) {
+  FieldText field;
   size_t p = at;
   while (p < text.size() && text[p] == ' ') ++p;
   if (p < text.size() && text[p] == '"') {
+    field.quoted = true;
     for (++p; p < text.size(); ++p) {
-      if (text[p] != '"') continue;
+      if (text[p] != '"') {
+        field.value.push_back(text[p]);
+        continue;
+      }
       if (p + 1 < text.size() && text[p + 1] == '"') {
+        field.value.push_back('"');
         ++p;
         continue;
       }
@@ -38,16 +51,10 @@ size_t ValueEnd(std::string_view text, size_t at) {
     p = at;
   }
   size_t semicolon = text.find(';', p);
-  return semicolon == std::string_view::npos ? text.size() : semicolon;
+  field.end = semicolon == std::string_view::npos ? text.size() : semicolon;
+  if (!field.quoted) field.value = std::string(text.substr(at, field.end - at));
+  return field;
 }
-
-// The first field starts after the display name, when there is one.
-size_t FieldsStart(std::string_view text) {
-  size_t mark = text.find(kRepositoryMark);
-  return mark == std::string_view::npos ? 0 : mark + kRepositoryMark.size();
-}
-
-}  // namespace
 
 std::optional<FieldValue> FindPasswordValue(std::string_view text, size_t fieldStart) {
   size_t field = fieldStart == 0 ? FieldsStart(text) : fieldStart;
@@ -58,7 +65,7 @@ std::optional<FieldValue> FindPasswordValue(std::string_view text, size_t fieldS
     size_t eq = text.find('=', key);
     size_t fieldEnd = text.find(';', key);
     if (eq != std::string_view::npos && (fieldEnd == std::string_view::npos || eq < fieldEnd)) {
-      fieldEnd = ValueEnd(text, eq + 1);
+      fieldEnd = ReadFieldValue(text, eq + 1).end;
       if (IsPasswordKey(text.substr(key, eq - key))) return FieldValue{eq + 1, fieldEnd};
     }
     if (fieldEnd == std::string_view::npos || fieldEnd >= text.size()) break;

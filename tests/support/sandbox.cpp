@@ -42,6 +42,7 @@ void InitSandbox() {
   setenv("VALDO_REGISTRY_DIR", registry.c_str(), 1);
   setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
   setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+  setenv("XDG_DATA_HOME", (home / ".local" / "share").c_str(), 1);
   setenv("TMPDIR", tmp.c_str(), 1);
   setenv("HOME", home.c_str(), 1);
 }

@@ -136,6 +136,11 @@ int CTextFile::Close() {
 }
 
 void SplitString(std::string_view text, std::string_view separator, std::vector<std::string>& pieces) {
+  // An empty separator would be found at every place and never move on: the text is one piece.
+  if (separator.empty()) {
+    if (!text.empty()) pieces.emplace_back(text);
+    return;
+  }
   std::string_view rest = text;
   long remaining = static_cast<long>(rest.size());
   while (remaining >= 1) {

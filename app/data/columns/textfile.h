@@ -56,8 +56,8 @@ class CTextFile {
 };
 
 // Appends the pieces of text between separators to pieces (not emptied first): "a,,b" gives
-// a, "" and b; a trailing separator gives no empty piece; an empty text gives none. The
-// separator must not be empty.
+// a, "" and b; a trailing separator gives no empty piece; an empty text gives none. Callers
+// pass a separator; an empty one leaves the text whole.
 void SplitString(std::string_view text, std::string_view separator, std::vector<std::string>& pieces);
 
 }  // namespace dorvane

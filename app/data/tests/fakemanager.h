@@ -36,6 +36,8 @@ class FakeManager final : public com::ComObject<tessaly::_TLManager> {
   std::map<std::string, com::Error> raises;
   std::set<int16_t> grantedPermissions;
   std::vector<int16_t> askedPermissions;
+  // The flags of each ImportInnerRequirements (Externize, OnlyUseCase).
+  std::vector<std::pair<bool, bool>> importFlags;
 
   size_t Count(const std::string& member) const {
     size_t n = 0;
@@ -165,7 +167,10 @@ class FakeManager final : public com::ComObject<tessaly::_TLManager> {
   int32_t GetRequirementTlaidFromUseCase(int32_t) override { return Answer<int32_t>("GetRequirementTlaidFromUseCase", 0); }
   bool SetRelationBetweenRequestAndUsecase(int32_t, int32_t, bool) override { return Answer<bool>("SetRelationBetweenRequestAndUsecase", false); }
   bool SynchronizeUsecase(int32_t, const std::string&) override { return Answer<bool>("SynchronizeUsecase", false); }
-  int32_t ImportInnerRequirements(bool, bool) override { return Answer<int32_t>("ImportInnerRequirements", 0); }
+  int32_t ImportInnerRequirements(bool externize, bool onlyUseCase) override {
+    importFlags.emplace_back(externize, onlyUseCase);
+    return Answer<int32_t>("ImportInnerRequirements", 0);
+  }
 
  private:
   void Enter(const std::string& member) {

@@ -212,6 +212,30 @@ TEST_F(Forwards, ListsShowTheReasonOnlyWhenThereIsOne) {
   EXPECT_EQ(boxes_.Texts(), (std::vector<std::string>{"no such package", "no such package"}));
 }
 
+TEST_F(Forwards, ARefusedUseCasePackageShowsTheKeysStringOrTheTextAsItCame) {
+  const struct {
+    const char* name;
+    const char* error;
+    const char* shown;
+  } cases[] = {
+      {"key_403", "ERR:403", "Cannot Specify Use Cases Package under Requirements Package ."},
+      {"key_477", "ERR:477", "Parent Package of Requirement Package cannot be specified as Use Cases Package."},
+      {"key_without_number", "ERR:", "ERR:"},
+      {"key_with_text", "ERR:no such package", "ERR:no such package"},
+      {"number_and_text", "ERR:403x", "ERR:403x"},
+      {"number_not_in_the_table", "ERR:99999", "ERR:99999"},
+      {"plain_text", "The package is gone.", "The package is gone."},
+  };
+  fake_->answers["SetUsecasePackage"] = false;
+  for (const auto& c : cases) {
+    fake_->answers["GetLastError"] = c.error;
+    EXPECT_FALSE(data_->SetUsecasePackage(7)) << c.name;
+    ASSERT_FALSE(boxes_.Texts().empty()) << c.name;
+    EXPECT_EQ(boxes_.Texts().back(), c.shown) << c.name;
+  }
+  EXPECT_EQ(boxes_.Texts().size(), std::size(cases));
+}
+
 TEST_F(Forwards, ALoginChangeKeepsTheNewUserOnlyWhenItSucceeded) {
   session_.m_strLoginUserName = "alice";
   fake_->answers["GetLoginUserName"] = "bob";
@@ -231,8 +255,27 @@ TEST_F(Forwards, ALoginChangeKeepsTheNewUserOnlyWhenItSucceeded) {
 TEST_F(Forwards, TheImportTakesItsFlagsFromTheOptionMap) {
   fake_->answers["ImportInnerRequirements"] = 4;
   session_.OptionMap["ExternizeImportedRequirements"] = "TRUE";
-  EXPECT_EQ(data_->ImportInnerRequirements(), 4);
-  EXPECT_EQ(fake_->calls, std::vector<std::string>{"ImportInnerRequirements"});
+  const struct {
+    const char* externize;  // nullptr: no entry
+    const char* onlyUseCase;
+    std::pair<bool, bool> flags;
+  } cases[] = {
+      {"TRUE", nullptr, {true, false}},
+      {nullptr, "true", {false, true}},
+      {"true", "True", {true, true}},
+      {"false", "yes", {false, false}},
+  };
+  for (const auto& c : cases) {
+    session_.OptionMap.erase("ExternizeImportedRequirements");
+    session_.OptionMap.erase("ImportOnlyUsecaseInternalRequirements");
+    if (c.externize) session_.OptionMap["ExternizeImportedRequirements"] = c.externize;
+    if (c.onlyUseCase) session_.OptionMap["ImportOnlyUsecaseInternalRequirements"] = c.onlyUseCase;
+    EXPECT_EQ(data_->ImportInnerRequirements(), 4);
+    ASSERT_FALSE(fake_->importFlags.empty());
+    EXPECT_EQ(fake_->importFlags.back(), c.flags) << (c.externize ? c.externize : "-") << " "
+                                                  << (c.onlyUseCase ? c.onlyUseCase : "-");
+  }
+  EXPECT_EQ(fake_->calls, std::vector<std::string>(std::size(cases), "ImportInnerRequirements"));
 }
 
 TEST_F(Forwards, TheStatisticsReaderStartsOnlyWhenAsked) {

@@ -11,12 +11,15 @@
 #include "data/datacallerror.h"
 #include "data/dorvanedata.h"
 #include "fakemanager.h"
+#include "projectharness.h"
 #include "modeltool/ids.h"
 #include "modeltool/repository.h"
 #include "modeltool/security.h"
 #include "modeltool/storage/fixture.h"
 #include "platform/com/factory.h"
+#include "platform/text/connectionstring.h"
 #include "platform/win/window_endpoint.h"
+#include "testsupport/pgserver.h"
 #include "testsupport/sandbox.h"
 
 using namespace dorvane;
@@ -30,7 +33,7 @@ namespace {
 constexpr const char* kUnableThirdTime = "Unable to open project.\n(Incorrect password for the third time.)";
 constexpr const char* kUnableCanceled = "Unable to open project.\n(User canceled operation.)";
 
-std::string NewProject(bool secured) {
+std::string NewProject(bool secured, const std::string& alicePassword = "a-pass") {
   std::string path = (valdo::testsupport::NewFolder("project") / "project.qtlx").string();
   valdo::modeltool::storage::BuildFixture(path, {.packages = 1, .requirements = 2, .tagsPerRequirement = 1,
                                                  .relations = 0, .historyPerRequirement = 0});
@@ -38,7 +41,7 @@ std::string NewProject(bool secured) {
     auto admin = com::CreateInstance<valdo::modeltool::IRepository>(valdo::modeltool::kProgIdRepository);
     EXPECT_TRUE(admin->OpenFile(path));
     auto security = admin->get_Security();
-    security->AddUser("alice", "Alice", "Archer", "a-pass");
+    security->AddUser("alice", "Alice", "Archer", alicePassword);
     security->put_Enabled(true);
     admin->Exit();
   }
@@ -109,12 +112,77 @@ TEST_F(LoginWatch, ThreeRefusalsAndAFourthEndWithTheThirdTimeMessage) {
   EXPECT_EQ(data_->m_bWatchLogin.load(), 0);
 }
 
+// A server project with the tool's user security on, whose database user needs a password,
+// as the recent-file list keeps it: both password fields emptied.
+TEST_F(LoginWatch, AServerProjectFromTheRecentListAsksForEachEmptiedPasswordInTurn) {
+  using valdo::testsupport::PgServer;
+  PgServer& pg = PgServer::Get();
+  const std::string dbPassword = PgServer::kPasswordUserPassword;
+  const std::string server =
+      pg.ProjectString(pg.NewDatabase("recent", PgServer::kPasswordUser), PgServer::kPasswordUser, &dbPassword);
+  valdo::modeltool::storage::BuildFixture(server, {.packages = 1, .requirements = 2, .tagsPerRequirement = 1,
+                                                   .relations = 0, .historyPerRequirement = 0});
+  {
+    auto admin = com::CreateInstance<valdo::modeltool::IRepository>(valdo::modeltool::kProgIdRepository);
+    ASSERT_TRUE(admin->OpenFile(server)) << admin->GetLastError();
+    auto security = admin->get_Security();
+    security->AddUser("alice", "Alice", "Archer", "a-pass");
+    security->put_Enabled(true);
+    admin->Exit();
+  }
+  const size_t connect = server.find(";Connect=");
+  ASSERT_NE(connect, std::string::npos);
+  const std::string full = server.substr(0, connect) + ";User=alice;Password=a-pass" + server.substr(connect);
+  std::string effective = valdo::text::MaskPassword(full, "");  // what the recent-file list stores
+  ASSERT_EQ(effective.find("a-pass"), std::string::npos);
+  ASSERT_EQ(effective.find(dbPassword), std::string::npos);
+  Passwords({"a-pass", dbPassword});
+  ASSERT_TRUE(data_->OpenProjectWithLoginWatch(effective, 0))
+      << (boxes_.Texts().empty() ? "" : boxes_.Texts().back());
+  EXPECT_EQ(asked_, 2u) << "one question for each emptied field";
+  EXPECT_EQ(effective, full);
+  EXPECT_TRUE(boxes_.Texts().empty());
+  data_->m_pManager->CloseProject(false);
+}
+
 TEST_F(LoginWatch, CancellingTheDialogEndsAtOnce) {
   std::string effective = NewProject(true) + ";User=alice;Password=wrong";
   Passwords({std::nullopt, "a-pass"});
   EXPECT_FALSE(data_->OpenProjectWithLoginWatch(effective, 0));
   EXPECT_EQ(asked_, 1u);
   EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{kUnableCanceled});
+}
+
+// Passwords that a field of the project string cannot hold bare: given quoted or typed into the
+// retry, the tool reads them whole, and no log line shows any part of them.
+TEST(LoginWithAQuotedPassword, OpensAtOnceOrAfterTheRetryAndNoLogLineHoldsThePassword) {
+  const char* const passwords[] = {"a\"b", "x;y", "\"q\";r=1", "p;User=bob"};
+  for (const char* password : passwords) {
+    SCOPED_TRACE(password);
+    const std::string path = NewProject(true, password);
+    const std::string quoted = valdo::text::QuoteFieldValue(password);
+    for (bool typed : {false, true}) {
+      SCOPED_TRACE(typed ? "typed into the retry" : "given in the project string");
+      dorvane::testing::MessageBoxes boxes;
+      dorvane::testing::DebugLines log;
+      dorvane::testing::DataHarness h;
+      int asked = 0;
+      h.data->m_dialogs.askPassword = [&]() -> std::optional<std::string> {
+        ++asked;
+        return std::string(password);
+      };
+      const std::string given = path + ";User=alice;Password=" + (typed ? std::string("wrong") : quoted);
+      ASSERT_TRUE(h.data->Open(given, false)) << (boxes.Texts().empty() ? "" : boxes.Texts().back());
+      EXPECT_EQ(asked, typed ? 1 : 0);
+      EXPECT_EQ(h.session.m_strLoginUserName, "alice");
+      EXPECT_TRUE(log.Has("FilePath = " + path + ";User=alice;Password=xxx"));
+      for (const std::string& line : log.Lines()) {
+        EXPECT_EQ(line.find(password), std::string::npos) << line;
+        EXPECT_EQ(line.find(quoted), std::string::npos) << line;
+      }
+      h.data->CloseProject();
+    }
+  }
 }
 
 // Failures only a scripted manager gives.

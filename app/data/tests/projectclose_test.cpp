@@ -166,6 +166,24 @@ TEST_F(ProjectClose, OptionsThatCannotBeSavedAreNamedInOneMessage) {
   }
 }
 
+TEST_F(ProjectClose, ARefusedCloseNamesOnlyWhatTheUserChangedAndStillTriesTheLoginTime) {
+  std::string path = NewFixture("refused_all");  // its defaults were never stored
+  DataHarness h;
+  ASSERT_TRUE(h.data->Open(path, false));
+  const std::string loginTime = "LastLoginDateTime_" + h.session.m_strLoginUserName;
+  ASSERT_FALSE(h.session.Option(loginTime).empty());
+  h.session.OptionMap["ShowTrash"] = h.session.Option("ShowTrash") == "true" ? "false" : "true";
+  std::vector<std::string> tried;
+  h.manager->onSetOption = [&](const std::string& key, const std::string&) {
+    tried.push_back(key);
+    return false;
+  };
+  h.data->CloseProject();
+  EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"These options could not be saved in the project:\nShowTrash"});
+  EXPECT_NE(std::find(tried.begin(), tried.end(), loginTime), tried.end()) << "the login time is written at every close";
+  EXPECT_GT(tried.size(), 2u) << "the defaults the project never stored are tried too";
+}
+
 TEST_F(ProjectClose, WithoutAnOpenProjectOnlyTheLibraryIsAskedToClose) {
   DataHarness h;
   h.session.OptionMap["CanDelete"] = "false";
@@ -214,6 +232,8 @@ struct SysMLRow {
   std::vector<std::string> ownTypes;  // in their order
   int runs;
   std::vector<std::pair<std::string, int32_t>> expected;
+  // The message when a SysML type cannot be made; the switch then answers FALSE.
+  const char* refusal = nullptr;
 };
 void PrintTo(const SysMLRow& row, std::ostream* os) { *os << row.name; }
 
@@ -228,9 +248,19 @@ TEST_P(SysMLSwitch, TheSevenTypesComeFirstAndEveryOtherTypeKeepsItsOrderFromEigh
     Sqlite(path, "insert into t_requiretypes(Requirement, Description) values('" + t + "', '')");
   DataHarness h;
   ASSERT_TRUE(h.data->Open(path, false));
-  for (int i = 0; i < row.runs; ++i) ASSERT_TRUE(h.data->SetupSysMLRequirementTypes(false)) << i;
-  EXPECT_TRUE(boxes.Texts().empty()) << boxes.Texts()[0];
+  h.session.OptionMap["InitialType"] = row.ownTypes.front();
+  const size_t updatesBefore = h.shell.updates.size();
+  for (int i = 0; i < row.runs; ++i) ASSERT_EQ(h.data->SetupSysMLRequirementTypes(false), !row.refusal) << i;
   EXPECT_EQ(Types(*h.data), row.expected);
+  if (row.refusal) {
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{row.refusal});
+    EXPECT_EQ(h.session.Option("InitialType"), row.ownTypes.front()) << "the initial type before the switch";
+    EXPECT_EQ(h.shell.updates.size(), updatesBefore);
+    h.data->CloseProject();
+    EXPECT_EQ(StoredOption(path, "InitialType"), row.ownTypes.front());
+    return;
+  }
+  EXPECT_TRUE(boxes.Texts().empty()) << boxes.Texts()[0];
   EXPECT_EQ(h.data->m_aTypeNames.size(), row.expected.size()) << "the cache is refilled outside an open";
   ASSERT_FALSE(h.shell.updates.empty());
   EXPECT_EQ(h.shell.updates.back(), (std::pair<int, int64_t>(4096, 4)));
@@ -252,9 +282,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SysMLRow{"own_requirement_type", {"Functional", "requirement"}, 1,
                                SysMLThen({"Functional", "requirement"}, 8, {0})},
                       // The library keys types without regard to case, so the SysML "requirement"
-                      // cannot join a "Requirement"; that one is still the project's own type.
+                      // cannot join a "Requirement": the switch is refused and changes no type.
                       SysMLRow{"capital_requirement_is_another_type", {"Requirement"}, 1,
-                               SysMLThen({"Requirement"}, 8, {0})},
+                               {{"Requirement", 0}},
+                               "Error occurred.(This key is already associated with an element of this collection)"},
                       SysMLRow{"second_run",
                                {"Functional"},
                                2,

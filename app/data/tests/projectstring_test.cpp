@@ -64,6 +64,11 @@ TEST(ProjectString, TheCaptionIsTheFileNameOrTheRepositoryName) {
       {"server_name_with_backslash", "HOST\\Repo --- DBType=1", "Repo"},
       {"mark_at_start", " --- DBType=1", " --- DBType=1"},
       {"separator_at_start", "\\Main.qtlx", "\\Main.qtlx"},
+      {"login_fields", "/p/pw.qtlx;User=dave;Password=s3cret", "pw.qtlx"},
+      {"slash_in_the_password", "/p/pw.qtlx;User=dave;Password=a/b", "pw.qtlx"},
+      {"root_field", "C:\\p\\x.qtlx;DorvaneRoot={1-2}", "x.qtlx"},
+      {"semicolon_in_the_file_name", "/p/a;b.qtlx;Password=s3", "a;b.qtlx"},
+      {"password_behind_a_leading_mark", " --- DBType=1;Password=s3", " --- DBType=1;Password=xxx"},
   };
   for (const Case& c : cases) EXPECT_EQ(ProjectDisplayName(c.in), c.out) << c.name;
 }

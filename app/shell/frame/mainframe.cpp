@@ -24,6 +24,7 @@
 #include <QWindowStateChangeEvent>
 
 #include "data/dorvanedata.h"
+#include "data/projectstring.h"
 #include "tessaly/requirement.h"
 #include "data/session.h"
 #include "options/optionboolstr.h"
@@ -35,6 +36,7 @@
 #include "shell/frame/othermessages.h"
 #include "shell/frame/panes.h"
 #include "shell/frame/projectcommands.h"
+#include "shell/frame/recentdocuments.h"
 #include "shell/frame/recentfilelist.h"
 #include "shell/messagebox.h"
 #include "shell/pages/sheetpage.h"
@@ -662,6 +664,9 @@ void CMainFrame::SetProjectTitle(const std::string& title) { setWindowTitle(Q(ti
 
 void CMainFrame::AddToRecentFileList(const std::string& projectString) {
   if (recentFiles_) recentFiles_->Add(projectString);
+  // The desktop's list holds files: a repository on a server is none, and the login fields
+  // behind a path are no part of its file.
+  if (!IsConnectionString(projectString)) AddToRecentDocuments(ProjectFilePath(projectString));
 }
 
 int64_t CMainFrame::MainWindowHandle() const { return static_cast<int64_t>(Handle()); }

@@ -136,7 +136,9 @@ class CMainFrame : public QMainWindow, public ProjectShell {
   QAction* CommandAction(uint32_t id) const;
 
   // --- Project life cycle.
-  // Opens an existing (newProject false) or new project; false when it did not open.
+  // Opens an existing (newProject false) or new project; false when it did not open. A call
+  // into the library that fails as a call (DataCallError) ends an open or a close: it is
+  // logged and shown, and the project is closed in the library.
   bool OpenProject(const std::string& text, bool newProject);
   void CloseProject(bool closeBaselineWindow);
   void ReloadProject(bool closeBaselineWindow);
@@ -241,6 +243,9 @@ class CMainFrame : public QMainWindow, public ProjectShell {
   // Every command action below root gets the prompt and tooltip of its string-table entry.
   void ApplyCommandTips(QObject& root);
   void PublishWindow();
+  bool OpenProjectSteps(const std::string& requested, bool newProject);
+  void ReportDataCallError(const char* where, const class DataCallError& error);
+  void CloseInLibraryAfterError();
   valdo::win::LRESULT OnWindowMessage(const valdo::win::WindowMessage& message);
   void OnFocusChanged(QWidget* now);
   void RecordEnabled(bool enabled);

@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <filesystem>
 
+#include "data/datacallerror.h"
 #include "data/dorvanedata.h"
 #include "data/session.h"
 #include "options/optionboolstr.h"
@@ -26,6 +27,7 @@ namespace {
 
 constexpr uint32_t kCmdProjectTree = 32898;
 constexpr uint32_t kCmdMemberTree = 32899;
+constexpr uint32_t kMsgErrorOccurred = 287;  // "Error occurred.(%s)"
 
 // The busy flag and the wait cursor for one open or close.
 class BusyScope {
@@ -69,7 +71,44 @@ class DialogWatcher {
 
 }  // namespace
 
+void CMainFrame::ReportDataCallError(const char* where, const DataCallError& error) {
+  TraceLog("%s catch [%s]", where, error.what());
+  ShowMessageBox(FormatText(ResourceString(kMsgErrorOccurred).c_str(), error.Text().c_str()));
+}
+
+void CMainFrame::CloseInLibraryAfterError() {
+  // A close that fails half-way has given up the data object's project: the second attempt
+  // is the library's close alone.
+  for (int attempt = 0; attempt < 2 && close_; ++attempt) {
+    try {
+      close_();
+      return;
+    } catch (const DataCallError& e) {
+      TraceLog("CMainFrame::CloseProject catch [%s]", e.what());
+    }
+  }
+}
+
 bool CMainFrame::OpenProject(const std::string& requested, bool newProject) {
+  try {
+    return OpenProjectSteps(requested, newProject);
+  } catch (const DataCallError& e) {
+    ReportDataCallError("CMainFrame::OpenProject", e);
+    if (!m_strCurrentFilePath.empty())
+      CloseProject(true);
+    else
+      CloseInLibraryAfterError();
+    try {
+      if (data_) data_->SetNoReduce(false);
+    } catch (const DataCallError& again) {
+      TraceLog("CMainFrame::OpenProject catch [%s]", again.what());
+    }
+    UpdateCommandStates();
+    return false;
+  }
+}
+
+bool CMainFrame::OpenProjectSteps(const std::string& requested, bool newProject) {
   TraceLog("CMainFrame::OpenProject start (newFlag = %d)", newProject ? 1 : 0);
   if (!data_ || !open_) return false;
   std::optional<BusyScope> busy(std::in_place, busy_);
@@ -140,18 +179,23 @@ void CMainFrame::CloseProject(bool closeBaselineWindow) {
     BusyScope busy(busy_);
     RecordEnabled(false);
     TraceLog("CMainFrame::CloseProject start = %s", valdo::text::MaskPassword(m_strCurrentFilePath).c_str());
-    {
-      CDorvaneHint hint;
-      hint.SetValue(hint::kProjectClosed);
-      UpdateAllViews(hint::kFrameCommand, &hint);
+    try {
+      {
+        CDorvaneHint hint;
+        hint.SetValue(hint::kProjectClosed);
+        UpdateAllViews(hint::kFrameCommand, &hint);
+      }
+      if (closeBaselineWindow && m_pBaselineWindow) {
+        delete m_pBaselineWindow.data();
+        m_pBaselineWindow = nullptr;
+      }
+      // The glossary window and the item caches belong to their parts; they listen to the
+      // close broadcast above.
+      if (close_) close_();
+    } catch (const DataCallError& e) {
+      ReportDataCallError("CMainFrame::CloseProject", e);
+      CloseInLibraryAfterError();
     }
-    if (closeBaselineWindow && m_pBaselineWindow) {
-      delete m_pBaselineWindow.data();
-      m_pBaselineWindow = nullptr;
-    }
-    // The glossary window and the item caches belong to their parts; they listen to the
-    // close broadcast above.
-    if (close_) close_();
     m_strCurrentFilePath.clear();
     m_strDragMemberName.clear();
     m_nClipboardElement = 0;

@@ -9,7 +9,11 @@
 #include <thread>
 
 #include "apptesting.h"
+#include "modeltool/ids.h"
+#include "modeltool/repository.h"
+#include "modeltool/security.h"
 #include "modeltool/storage/fixture.h"
+#include "platform/com/factory.h"
 #include "platform/win/process.h"
 #include "platform/win/registry.h"
 #include "platform/win/temp_files.h"
@@ -109,6 +113,41 @@ TEST_F(ProgramProcess, TheWindowShowsTheProjectAndASecondStartRaisesItAndEnds) {
               std::string::npos)
         << entry.path();
   EXPECT_NE(Log(first_).find("CDorvaneApp::ExitInstance end"), std::string::npos);
+}
+
+TEST_F(ProgramProcess, ALoginOnTheCommandLineReachesNeitherTheCaptionNorTheWindowRecordNorTheRecentDocuments) {
+  std::string project = Fixture();
+  {
+    namespace tool = valdo::modeltool;
+    auto admin = valdo::com::CreateInstance<tool::IRepository>(tool::kProgIdRepository);
+    ASSERT_TRUE(admin->OpenFile(project)) << admin->GetLastError();
+    auto security = admin->get_Security();
+    security->AddUser("dave", "Dave", "Dunn", "s3cret");
+    security->put_Enabled(true);
+    admin->Exit();
+  }
+  first_ = Start({project + ";User=dave;Password=s3cret"});
+  win::HWND window = WaitForWindow(first_.process->Id(), "Shop.qtlx");
+  ASSERT_NE(window, 0) << Log(first_);
+  EXPECT_EQ(win::GetWindowText(window).rfind("Shop.qtlx", 0), 0u) << win::GetWindowText(window);
+  for (const win::WindowInfo& w : win::ProcessWindows(first_.process->Id())) {
+    EXPECT_EQ(w.title.find("s3cret"), std::string::npos) << w.title;
+    EXPECT_EQ(w.title.find("User="), std::string::npos) << w.title;
+  }
+  // What other programs read of the window: the records in the runtime folder.
+  for (const auto& entry : fs::recursive_directory_iterator(std::getenv("XDG_RUNTIME_DIR")))
+    if (entry.is_regular_file())
+      EXPECT_EQ(valdo::testsupport::ReadFile(entry.path()).find("s3cret"), std::string::npos) << entry.path();
+  // The desktop's recent documents name the file alone.
+  const fs::path store = valdo::testsupport::SandboxDir() / "data" / "recently-used.xbel";
+  ASSERT_TRUE(fs::exists(store)) << Log(first_);
+  const std::string xbel = valdo::testsupport::ReadFile(store);
+  EXPECT_NE(xbel.find("href=\"file://" + project + "\""), std::string::npos) << xbel;
+  EXPECT_EQ(xbel.find("s3cret"), std::string::npos) << xbel;
+  EXPECT_EQ(xbel.find("User="), std::string::npos) << xbel;
+  ASSERT_TRUE(win::PostMessage(window, win::WM_CLOSE, 0, 0));
+  ASSERT_EQ(first_.process->Wait(60s), std::optional<int>(0)) << Log(first_);
+  EXPECT_EQ(Log(first_).find("s3cret"), std::string::npos) << "nor the log";
 }
 
 TEST_F(ProgramProcess, AllowMultiInAnyCaseLetsASecondInstanceRun) {

@@ -3,6 +3,10 @@
 // broadcasts, the status check's outcome, and what a close leaves.
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QUrl>
+#include <QXmlStreamReader>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -27,6 +31,9 @@
 #include "tessaly/package.h"
 #include "tessaly/requirement.h"
 #include "tessaly/types.h"
+#include "platform/com/error.h"
+#include "projectharness.h"
+#include "scripthostrun.h"
 
 namespace dorvane {
 namespace {
@@ -205,6 +212,149 @@ TEST_F(ProjectLifeTest, ACancelledConnectDialogKeepsTheOpenProject) {
   user.stop();
   EXPECT_EQ(frame_->CurrentProject(), project_);
   EXPECT_EQ(closes_, 0);
+}
+
+TEST_F(ProjectLifeTest, ARefusedSysMLSwitchLeavesAnInitialTypeTheNextOpenFinds) {
+  using dorvane::testing::Sqlite;
+  using dorvane::testing::StoredOption;
+  // The library keys types without regard to case: the SysML "requirement" cannot be made.
+  Sqlite(project_, "delete from t_requiretypes");
+  Sqlite(project_, "insert into t_requiretypes(Requirement, Description) values('Requirement', '')");
+  Sqlite(project_, "insert into t_objectproperties(Object_ID, Property, \"Value\", tl_guid) select Object_ID, "
+                   "'InitialType', 'Requirement', '{5A1B0C2D-0000-4000-8000-000000000001}' from t_object "
+                   "where Name = '##DorvaneInfo##'");
+  ASSERT_EQ(StoredOption(project_, "InitialType"), "Requirement");
+  ASSERT_TRUE(frame_->OpenProject(project_, false));
+  ASSERT_TRUE(boxes_.Texts().empty()) << boxes_.Texts().front();
+  EXPECT_FALSE(data_->SetupSysMLRequirementTypes(false));
+  ASSERT_EQ(boxes_.Texts().size(), 1u);
+  EXPECT_EQ(boxes_.Texts()[0].rfind("Error occurred.(", 0), 0u) << boxes_.Texts()[0];
+  frame_->CloseProject(true);
+  EXPECT_EQ(StoredOption(project_, "InitialType"), "Requirement");
+  ASSERT_TRUE(frame_->OpenProject(project_, false));
+  EXPECT_EQ(boxes_.Texts().size(), 1u) << "no question to configure: " << boxes_.Texts().back();
+  EXPECT_EQ(optionsPage_, -1);
+  frame_->CloseProject(true);
+}
+
+// The desktop's store of recently used files, private to the test.
+class RecentDocumentsTest : public ProjectLifeTest {
+ protected:
+  void SetUp() override {
+    ProjectLifeTest::SetUp();
+    folder_ = valdo::testsupport::NewFolder("data");
+    previous_ = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+    setenv("XDG_DATA_HOME", folder_.c_str(), 1);
+  }
+  void TearDown() override {
+    setenv("XDG_DATA_HOME", previous_.c_str(), 1);
+    ProjectLifeTest::TearDown();
+  }
+  std::filesystem::path Store() const { return folder_ / "recently-used.xbel"; }
+  // The files of the store's entries, and the names of the applications that used them.
+  std::vector<std::pair<std::string, std::string>> Entries() const {
+    QFile file(QString::fromStdString(Store().string()));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader r(&file);
+    std::vector<std::pair<std::string, std::string>> entries;
+    while (!r.atEnd()) {
+      if (r.readNext() != QXmlStreamReader::StartElement) continue;
+      if (r.name() == QLatin1String("bookmark"))
+        entries.emplace_back(r.attributes().value(QLatin1String("href")).toString().toStdString(), "");
+      if (r.name() == QLatin1String("application") && !entries.empty())
+        entries.back().second = r.attributes().value(QLatin1String("name")).toString().toStdString();
+    }
+    EXPECT_FALSE(r.hasError()) << r.errorString().toStdString();
+    return entries;
+  }
+  std::string Href(const std::string& path) const {
+    return QUrl::fromLocalFile(QString::fromStdString(path)).toEncoded().toStdString();
+  }
+
+  std::filesystem::path folder_;
+  std::string previous_;
+};
+
+TEST_F(RecentDocumentsTest, TheOpenedFileGoesInWithoutItsLoginFieldsAndAServerStringNever) {
+  valdo::testsupport::WriteFile(
+      Store(),
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<xbel version=\"1.0\" xmlns:bookmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\" "
+      "xmlns:mime=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+      "<bookmark href=\"file:///home/me/notes.txt\" added=\"2026-01-01T00:00:00Z\" modified=\"2026-01-01T00:00:00Z\" "
+      "visited=\"2026-01-01T00:00:00Z\"><info><metadata owner=\"http://freedesktop.org\"><mime:mime-type "
+      "type=\"text/plain\"/><bookmark:applications><bookmark:application name=\"editor\" exec=\"'editor %u'\" "
+      "modified=\"2026-01-01T00:00:00Z\" count=\"3\"/></bookmark:applications></metadata></info></bookmark>\n"
+      "</xbel>\n");
+  frame_->AddToRecentFileList(project_ + ";User=dave;Password=s3cret");
+  frame_->AddToRecentFileList(
+      "Sales --- DBType=4;Connect=Provider=PostgreSQL OLE DB Provider;Data Source=/s;Database=d;User ID=u;"
+      "Password=db-secret;");
+  frame_->AddToRecentFileList(project_);
+  const std::string xbel = valdo::testsupport::ReadFile(Store());
+  for (const char* absent : {"s3cret", "User=", "Password", "db-secret", "Sales", "Connect"})
+    EXPECT_EQ(xbel.find(absent), std::string::npos) << absent << "\n" << xbel;
+  const std::string program = QCoreApplication::applicationName().toStdString();
+  EXPECT_EQ(Entries(), (std::vector<std::pair<std::string, std::string>>{{"file:///home/me/notes.txt", "editor"},
+                                                                        {Href(project_), program}}));
+  EXPECT_NE(xbel.find("count=\"3\""), std::string::npos) << "another program's entry stays as it stands";
+}
+
+TEST_F(RecentDocumentsTest, AStoreThatIsNoBookmarkFileIsStartedAnew) {
+  for (const char* damaged : {"not a bookmark file", "<?xml version=\"1.0\"?><other/>", "<xbel><bookmark href="}) {
+    valdo::testsupport::WriteFile(Store(), damaged);
+    frame_->AddToRecentFileList(project_);
+    EXPECT_EQ(Entries().size(), 1u) << damaged;
+    ASSERT_FALSE(Entries().empty());
+    EXPECT_EQ(Entries()[0].first, Href(project_)) << damaged;
+  }
+  std::filesystem::remove(Store());
+  frame_->AddToRecentFileList(project_);
+  EXPECT_EQ(Entries().size(), 1u) << "a missing store is made";
+}
+
+// A call into the library that fails as a call during the open or the close: the window stays,
+// shows the failure, and the library lets the project go.
+TEST(ProjectLifeLibraryError, AFailedLibraryCallIsShownAndTheProjectClosedInTheLibrary) {
+  QtApartment apartment;
+  dorvane::testing::MessageBoxes boxes;
+  dorvane::testing::DebugLines debug;
+  const std::string project = (valdo::testsupport::NewFolder("project") / "Shop.qtlx").string();
+  std::filesystem::copy_file(std::string(PROGRAM_FOLDER) + "DorvaneSample.qtlx", project);
+  dorvane::testing::DataHarness h;
+  ProgramRegistry registry;
+  AddShellCommandRows(registry.commands);
+  auto frame = dorvane::testing::NewTestFrame(h.session, *h.data, registry);
+  h.manager->onGetTermList = []() -> valdo::com::ComPtr<tessaly::_TermList> {
+    throw valdo::com::Error(valdo::com::E_FAIL, "the glossary cannot be read");
+  };
+  bool opened = true;
+  EXPECT_NO_THROW(opened = frame->OpenProject(project, false));
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"Error occurred.(the glossary cannot be read)"});
+  EXPECT_EQ(debug.Containing("CMainFrame::OpenProject catch [").size(), 1u);
+  EXPECT_GE(h.manager->Count("CloseProject"), 1);
+  EXPECT_FALSE(h.data->m_pRootPackage);
+  EXPECT_EQ(frame->CurrentProject(), "");
+  EXPECT_FALSE(frame->IsBusy());
+  // Another process opens the project.
+  const std::filesystem::path script = valdo::testsupport::NewFolder("script") / "open.txt";
+  valdo::testsupport::WriteFile(script, "let r = CreateObject(\"TL.Repository\")\nassert r.OpenFile(arg(1))\n"
+                                        "print \"opened\"\nr.Exit\n");
+  EXPECT_EQ(tessaly::testing::RunScriptHost(SCRIPTHOST_PATH, {script.string(), project}), "opened\n");
+
+  h.manager->onGetTermList = nullptr;
+  ASSERT_TRUE(frame->OpenProject(project, false)) << boxes.Texts().back();
+  h.manager->onSaveSetting = []() -> bool { throw valdo::com::Error(valdo::com::E_FAIL, "the settings cannot be saved"); };
+  const int closesBefore = h.manager->Count("CloseProject");
+  EXPECT_NO_THROW(frame->CloseProject(true));
+  EXPECT_EQ(boxes.Texts().back(), "Error occurred.(the settings cannot be saved)");
+  EXPECT_EQ(debug.Containing("CMainFrame::CloseProject catch [").size(), 1u);
+  EXPECT_GT(h.manager->Count("CloseProject"), closesBefore);
+  EXPECT_EQ(frame->CurrentProject(), "");
+  h.manager->onSaveSetting = nullptr;
+  EXPECT_TRUE(frame->OpenProject(project, false)) << "the library let the project go";
+  frame->CloseProject(true);
 }
 
 }  // namespace

@@ -61,6 +61,8 @@ TEST(ProjectString, PasswordsNeverReachALogInTheClear) {
       {"db --- DBType=1;Connect=Provider=SQLOLEDB;pwd=x;User ID=sa", "db --- DBType=1;Connect=Provider=SQLOLEDB;pwd=****;User ID=sa"},
       {"db --- DBType=1;Connect=Password=x", "db --- DBType=1;Connect=Password=****"},
       {"a;PASSWORD=;b", "a;PASSWORD=****;b"},
+      {"/p/a.qtl;User=alice;Password=\"x;y\"", "/p/a.qtl;User=alice;Password=****"},
+      {"db --- DBType=4;Connect=Password=\"a\"\";b\";Server=h", "db --- DBType=4;Connect=Password=****;Server=h"},
   };
   for (const auto& c : cases) EXPECT_EQ(ProjectString::MaskPasswords(c.in), c.out) << c.in;
 }

@@ -52,6 +52,35 @@ TEST(FindPasswordValue, SpansTheValueOnlyAndGoesOnFromALaterField) {
   EXPECT_FALSE(FindPasswordValue("a=1;b=2"));
 }
 
+TEST(ReadFieldValue, AQuotedValueRunsToItsClosingQuoteAnyOtherToTheNextSemicolon) {
+  const struct {
+    const char* name;
+    const char* text;  // the value begins after the first "="
+    const char* value;
+    const char* rest;  // the text from the field's end on
+    bool quoted;
+  } cases[] = {
+      {"plain", "Password=s3;b=2", "s3", ";b=2", false},
+      {"plain_last", "Password=s3", "s3", "", false},
+      {"empty", "Password=;b=2", "", ";b=2", false},
+      {"quote_inside_plain", "Password=a\"b;b=2", "a\"b", ";b=2", false},
+      {"blanks_kept_in_plain", "Password= s3 ;b=2", " s3 ", ";b=2", false},
+      {"quoted_semicolon", "Password=\"x;y\";b=2", "x;y", ";b=2", true},
+      {"doubled_quote", "Password=\"a\"\"b\";b=2", "a\"b", ";b=2", true},
+      {"only_a_quote", "Password=\"\"\"\"", "\"", "", true},
+      {"blank_before_quote", "Password= \"x;y\"", "x;y", "", true},
+      {"unclosed_quote", "Password=\"x;y", "x;y", "", true},
+      {"text_after_closing_quote", "Password=\"x\"z;b=2", "x", ";b=2", true},
+  };
+  for (const auto& c : cases) {
+    std::string_view text = c.text;
+    FieldText field = ReadFieldValue(text, text.find('=') + 1);
+    EXPECT_EQ(field.value, c.value) << c.name;
+    EXPECT_EQ(text.substr(field.end), c.rest) << c.name;
+    EXPECT_EQ(field.quoted, c.quoted) << c.name;
+  }
+}
+
 TEST(QuoteFieldValue, QuotesOnlyWhatWouldBreakTheField) {
   EXPECT_EQ(QuoteFieldValue("plain pw"), "plain pw");
   EXPECT_EQ(QuoteFieldValue(""), "");
@@ -60,6 +89,10 @@ TEST(QuoteFieldValue, QuotesOnlyWhatWouldBreakTheField) {
   // A quoted value is read back as one field.
   std::string s = "a=1;Password=" + QuoteFieldValue("x;\"y") + ";b=2";
   EXPECT_EQ(MaskPassword(s), "a=1;Password=xxx;b=2");
+  for (const char* password : {"a\"b", "x;y", "\"q\";r", "plain"}) {
+    std::string field = "Password=" + QuoteFieldValue(password);
+    EXPECT_EQ(ReadFieldValue(field, 9).value, password);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/columns/textfile.h"
@@ -165,7 +166,9 @@ INSTANTIATE_TEST_SUITE_P(Table, Split,
                                            SplitCase{"Empty", "", ",", {}},
                                            SplitCase{"OnlySeparator", ";", ";", {""}},
                                            SplitCase{"LongSeparator", "a<>b<>", "<>", {"a", "b"}},
-                                           SplitCase{"NonAscii", "\xE6\x97\xA5;en", ";", {"\xE6\x97\xA5", "en"}}),
+                                           SplitCase{"NonAscii", "\xE6\x97\xA5;en", ";", {"\xE6\x97\xA5", "en"}},
+                                           SplitCase{"EmptySeparator", "a,b", "", {"a,b"}},
+                                           SplitCase{"EmptySeparatorAndText", "", "", {}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
@@ -175,7 +178,12 @@ namespace {
 // LibreOffice, told the file is UTF-8 as a user picks it in its import dialog, reads the
 // written CSV with its non-ASCII text intact.
 TEST(WrittenCsv, LibreOfficeReadsTheUtf8TextIntact) {
-  if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "LibreOffice is not installed";
+  if (std::system("command -v soffice >/dev/null 2>&1") != 0) {
+    // A build for release must show this test run, not skipped.
+    const char* ci = std::getenv("CI");
+    if (ci && std::string_view(ci) == "true") FAIL() << "LibreOffice is not installed (soffice is not on the path)";
+    GTEST_SKIP() << "LibreOffice is not installed";
+  }
   fs::path folder = valdo::testsupport::NewFolder("office");
   fs::path csv = folder / "export.csv";
   CTextFile file;

@@ -1,21 +1,30 @@
 // User-defined attributes stored in a project through the real data-access module.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include "apptesting.h"
 #include "data/columns/attributeitem.h"
 #include "data/columns/userattributes.h"
 #include "data/dorvanedata.h"
 #include "modeltool/storage/fixture.h"
+#include "platform/win/process.h"
+#include "tessaly/elementlist.h"
+#include "tessaly/package.h"
+#include "tessaly/requirement.h"
 #include "testsupport/sandbox.h"
 
 using namespace dorvane;
+namespace com = valdo::com;
 
 namespace {
 
 class UserAttributesInAProject : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string path = (valdo::testsupport::NewFolder("project") / "project.qtl").string();
+    path_ = (valdo::testsupport::NewFolder("project") / "project.qtl").string();
+    const std::string& path = path_;
     valdo::modeltool::storage::BuildFixture(path, {.packages = 1, .requirements = 2, .tagsPerRequirement = 1,
                                                    .relations = 0, .historyPerRequirement = 0});
     data_ = std::make_unique<CDorvaneData>(session_);
@@ -27,6 +36,17 @@ class UserAttributesInAProject : public ::testing::Test {
     if (data_) data_->m_pManager->CloseProject(false);
   }
   tessaly::_TLManager& Manager() { return *data_->m_pManager; }
+  // One query of the project file by the sqlite3 shell; its output.
+  std::string Stored(const std::string& sql) const {
+    const std::filesystem::path out = valdo::testsupport::NewFolder("sqlite") / "out.txt";
+    valdo::win::ProcessOptions options;
+    options.outputFile = out.string();
+    valdo::win::RunResult r = valdo::win::RunProcess({"sqlite3", path_, sql}, std::chrono::seconds(30), options);
+    EXPECT_EQ(r.exitCode, 0);
+    return valdo::testsupport::ReadFile(out);
+  }
+
+  std::string path_;
 
   DorvaneSession session_;
   dorvane::testing::MessageBoxes boxes_;
@@ -80,11 +100,30 @@ TEST_F(UserAttributesInAProject, StoredFormsLoadAsTheyStand) {
   EXPECT_THROW(attributes_.GetAt(2), std::invalid_argument);
 }
 
+// The first requirement below the package, depth first.
+com::ComPtr<tessaly::_Requirement> FirstRequirement(tessaly::_ElementList& list) {
+  for (int32_t i = 0, n = list.Count(); i < n; ++i) {
+    com::ComPtr<com::IDispatch> item = list.GetAt(i);
+    if (auto requirement = item.As<tessaly::_Requirement>()) return requirement;
+    if (auto package = item.As<tessaly::_Package>())
+      if (auto children = package->GetChildList())
+        if (auto found = FirstRequirement(*children)) return found;
+  }
+  return {};
+}
+
 TEST_F(UserAttributesInAProject, RenameStoresTheNameFirstThenRenamesTheType) {
   CUserAttribute a(60001);
   a.SetName("A");
   a.SetKind(1);
   attributes_.SaveDefinitions({&a});
+  auto top = Manager().GetRootPackage()->GetChildList();
+  ASSERT_TRUE(top);
+  com::ComPtr<tessaly::_Requirement> requirement = FirstRequirement(*top);
+  ASSERT_TRUE(requirement);
+  ASSERT_TRUE(requirement->SetExtendedAttribute("A", "valued"));
+  ASSERT_TRUE(requirement->UpdateWithRelation(false));
+  ASSERT_EQ(Manager().GetTagAttribute("A", {std::string("Type=")}), "String");
   CUserAttribute b(60001);
   b.SetName("B");
   b.SetKind(1);
@@ -93,6 +132,12 @@ TEST_F(UserAttributesInAProject, RenameStoresTheNameFirstThenRenamesTheType) {
   EXPECT_TRUE(boxes_.Texts().empty());
   EXPECT_EQ(Manager().GetOptionByName("60001"), "B");
   EXPECT_EQ(Manager().GetTagAttribute("B", {std::string("Type=")}), "String");
+  EXPECT_EQ(Stored("select Property from t_propertytypes where Property in ('A', 'B')"), "B\n")
+      << "the type A is gone";
+  EXPECT_EQ(Stored("select Property, Value from t_objectproperties where Property in ('A', 'B')"), "B|valued\n")
+      << "the requirement's value moved to the new name";
+  ASSERT_TRUE(requirement->Refresh());
+  EXPECT_EQ(requirement->GetExtendedAttribute("B"), "valued");
   attributes_.Rename({{60001, "B"}});
   EXPECT_EQ(Manager().GetOptionByName("60001"), "B");
   EXPECT_TRUE(boxes_.Texts().empty());

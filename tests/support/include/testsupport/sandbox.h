@@ -2,8 +2,8 @@
 //
 // Before any test runs, the test main creates a fresh folder under the system temp folder and
 // points the environment at it: VALDO_REGISTRY_DIR (seeded with a copy of the build's registry,
-// where the build registered its servers), XDG_RUNTIME_DIR (window and pipe endpoints), TMPDIR
-// and HOME. Nothing a test does reaches the user's own registry or runtime folder, and tests
+// where the build registered its servers), XDG_RUNTIME_DIR (window and pipe endpoints),
+// XDG_CONFIG_HOME, XDG_DATA_HOME (the desktop's recent documents), TMPDIR and HOME. Nothing a test does reaches the user's own registry or runtime folder, and tests
 // run in parallel without seeing one another. The folder is removed at exit unless
 // VALDO_KEEP_TEST_DIRS is set.
 #pragma once

@@ -23,6 +23,16 @@ struct FieldValue {
   size_t end = 0;
 };
 
+// A field's value read from `at` (just behind its "="). One that begins with '"' (blanks before
+// it skipped) runs to its closing quote, a doubled quote inside standing for one, and is
+// handed out without its quotes; any other runs to the next ";" and is handed out as it stands.
+struct FieldText {
+  std::string value;
+  size_t end = 0;  // the ";" that ends the field, or the size of the text
+  bool quoted = false;
+};
+FieldText ReadFieldValue(std::string_view text, size_t at);
+
 // The value of the first password field from the field that begins at `fieldStart` on (0: the
 // first field); none when there is none.
 std::optional<FieldValue> FindPasswordValue(std::string_view text, size_t fieldStart = 0);

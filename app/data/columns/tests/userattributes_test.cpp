@@ -80,7 +80,7 @@ TEST_F(UserAttributesInAProject, StoredFormsLoadAsTheyStand) {
   EXPECT_THROW(attributes_.GetAt(2), std::invalid_argument);
 }
 
-TEST_F(UserAttributesInAProject, RenameStoresTheNameFirstThenRenamesTheType) {
+TEST_F(UserAttributesInAProject, RenameTakesTheNewNameFromTheDefinitionsThenTheStoreFollows) {
   CUserAttribute a(60001);
   a.SetName("A");
   a.SetKind(1);
@@ -88,16 +88,16 @@ TEST_F(UserAttributesInAProject, RenameStoresTheNameFirstThenRenamesTheType) {
   CUserAttribute b(60001);
   b.SetName("B");
   b.SetKind(1);
-  attributes_.SaveDefinitions({&b});
-  attributes_.Rename({{60001, "A"}});
+  attributes_.Rename({{60001, "A"}}, {&b}, {});
   EXPECT_TRUE(boxes_.Texts().empty());
   EXPECT_EQ(Manager().GetOptionByName("60001"), "B");
+  attributes_.SaveDefinitions({&b});
   EXPECT_EQ(Manager().GetTagAttribute("B", {std::string("Type=")}), "String");
-  attributes_.Rename({{60001, "B"}});
+  attributes_.Rename({{60001, "B"}}, {&b}, {});
   EXPECT_EQ(Manager().GetOptionByName("60001"), "B");
   EXPECT_TRUE(boxes_.Texts().empty());
 
-  attributes_.Delete({60001});
+  EXPECT_EQ(attributes_.Delete({60001}), std::vector<std::string>{"B"}) << "the name it held";
   EXPECT_EQ(Manager().GetOptionByName("60001"), "");
   EXPECT_EQ(attributes_.GetCount(), 1) << "Delete leaves the collection alone";
 }
@@ -105,8 +105,8 @@ TEST_F(UserAttributesInAProject, RenameStoresTheNameFirstThenRenamesTheType) {
 TEST(UserAttributes, WithoutAManagerNothingLoads) {
   CUserAttributes attributes;
   EXPECT_EQ(attributes.Load(), 0);
-  attributes.Delete({60001});
-  attributes.Rename({{60001, "A"}});
+  EXPECT_TRUE(attributes.Delete({60001}).empty());
+  attributes.Rename({{60001, "A"}}, {}, {});
   EXPECT_EQ(attributes.GetCount(), 0);
   CUserAttribute values(60001);
   values.SplitValues("");

@@ -24,6 +24,7 @@
 #include "controls/xeditbox.h"
 #include "controls/xfiledialog.h"
 #include "data/dorvanedata.h"
+#include "data/projectstring.h"
 #include "resources/stringtable.h"
 #include "shell/dorvanehint.h"
 #include "shell/messagebox.h"
@@ -256,9 +257,13 @@ void CBaseline::OnInitDialog() {
 
   bool turnout = false;
   if (!data.m_bReadOnly) {
-    if (data.GetCanUseDirectConnection()) {
+    // The library keeps its direct connection from project files, but the baseline rows of a
+    // file are reached on the file itself, as the tool's own storage reaches them.
+    bool file = !IsConnectionString(m_context.projectString);
+    if (file || data.GetCanUseDirectConnection()) {
       m_pAccesser = std::make_unique<CAccesser2>();
-      if (!m_pAccesser->SetRepositoryString(m_context.projectString)) m_pAccesser.reset();
+      std::string target = file ? ProjectFilePath(m_context.projectString) : m_context.projectString;
+      if (!m_pAccesser->SetRepositoryString(target)) m_pAccesser.reset();
     }
     if (!data.GetTurnoutInfoGUID().empty()) {
       TraceLog("CBaseline::OnInitDialog found turnout baseline data\n");
@@ -622,6 +627,9 @@ bool CBaseline::ReadBaseline(CDocumentData& record) {
   if (!data.OpenBaseLine(t + "_str.dat")) {
     TraceLog("CBaseline::ReadBaseline ERROR open baseline data NG\n");
     ShowMessageBox(Formatted(kMsgReadFailedWhy, data.GetLastError()));
+    // The root package may already hold the baseline when a later step failed: what the
+    // windows show is read again.
+    if (m_context.reloadProject) m_context.reloadProject();
     return false;
   }
   return true;

@@ -16,9 +16,12 @@ constexpr const char* kTurnoutInfoNames[] = {"作業中の情報", "TurnoutInfo"
 constexpr const char* kModelElement = "UML:Model";
 constexpr size_t kModelIdPrefix = 8;
 
-// What a loaded document keeps: declarations, comments, instructions and the document type.
-constexpr unsigned kLoadOptions =
-    pugi::parse_default | pugi::parse_declaration | pugi::parse_comments | pugi::parse_pi | pugi::parse_doctype;
+// What a loaded document keeps: declarations, comments, instructions and the document type,
+// and every text byte for byte (no line-end or attribute-whitespace normalisation), since the
+// notes and tagged values inside are the project's own.
+constexpr unsigned kLoadOptions = (pugi::parse_default & ~(pugi::parse_eol | pugi::parse_wconv_attribute)) |
+                                  pugi::parse_declaration | pugi::parse_comments | pugi::parse_pi |
+                                  pugi::parse_doctype;
 
 pugi::xml_node FirstElementNamed(pugi::xml_node node, const char* name) {
   return node.find_node([name](pugi::xml_node n) {

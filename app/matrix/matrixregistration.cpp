@@ -23,6 +23,8 @@ void RegisterMatrix(ProgramRegistry& registry) {
     services.memberGroups = CGridDataMember::GroupNames(frame.Data()->GetCasheMemberList());
     auto* view = new CGridView(kind, std::move(services), &frame);
     view->setAttribute(Qt::WA_DeleteOnClose);
+    // Its rows and relations are the project's: the window goes with it.
+    QObject::connect(&frame, &CMainFrame::projectClosing, view, &QWidget::close);
     // Only the use-case command drops a window whose first build failed.
     if (kind == kMatrixUseCase && view->HasInitError()) {
       delete view;

@@ -212,6 +212,11 @@ void COptionDialog::reject() {
   if (finishing_) return;
   OptionPage* active = Page(currentIndex_);
   if (active && active->IsMade() && !active->OnQueryCancel()) return;
+  CancelWithoutAsking();
+}
+
+void COptionDialog::CancelWithoutAsking() {
+  if (finishing_) return;
   for (OptionPage* page : pages_)
     if (page->IsMade()) page->OnCancel();
   done(QDialog::Rejected);

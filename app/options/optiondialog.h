@@ -121,6 +121,8 @@ class COptionDialog : public QDialog {
   bool Apply();
   void done(int result) override;
   void reject() override;
+  // Cancel without the active page's question (the sheet's project is closing).
+  void CancelWithoutAsking();
 
   QPushButton* OkButton() const;
   QPushButton* CancelButton() const;

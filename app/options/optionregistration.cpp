@@ -26,8 +26,18 @@ void OpenOptions(CMainFrame& frame, int mode, int firstPage) {
   context.threePane = frame.IsThreePane();
   context.reloadPending = &frame.m_bReloadRequired;
   context.applyLook = [&frame] { frame.OnApplicationLook(); };
-  context.reloadProject = [&frame] { frame.ReloadProject(false); };
+  bool ownReload = false;
+  context.reloadProject = [&frame, &ownReload] {
+    ownReload = true;
+    frame.ReloadProject(false);
+    ownReload = false;
+  };
   COptionDialog sheet(std::move(context), mode, &frame, firstPage);
+  // A close from elsewhere while the sheet runs (a posted command, another program) ends the
+  // sheet: its pages hold the closing project's values and would apply them to the next one.
+  QObject::connect(&frame, &CMainFrame::projectClosing, &sheet, [&sheet, &ownReload] {
+    if (!ownReload) sheet.CancelWithoutAsking();
+  });
   sheet.exec();
 }
 

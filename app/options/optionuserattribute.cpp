@@ -227,9 +227,11 @@ bool COptionUserAttribute::OnApply() {
   if (factory) factory->RemoveUserAttributes();
   std::vector<const CUserAttribute*> list;
   for (const auto& d : definitions) list.push_back(d.get());
+  // Deletions go first, by the names stored before this apply, so that they never reach a
+  // definition this apply writes under a freed name; the renames then, and the store last.
+  std::vector<std::string> deleted = attributes.Delete(model_.Deleted());
+  attributes.Rename(model_.Renames(), list, deleted);
   attributes.SaveDefinitions(list);
-  attributes.Rename(model_.Renames());
-  attributes.Delete(model_.Deleted());
   model_.Applied();
   if (factory) factory->AddUserAttributes(attributes);
   SendOptionsHint(context_, kHintAttributesStored);

@@ -1,8 +1,9 @@
 // The manager's baselines: those the tool keeps in t_document (each of the requirements root
 // package with a companion of the trash package, found again by its [Version] = the main
 // row's DocID) and those saved as XMI files (the root package's at the path, the trash
-// package's beside it with ".#trash#" appended), and the comparison of a baseline written as a
-// UTF-16 file.
+// package's beside it with ".#trash#" appended, when there is one), and the comparison of a
+// baseline written as a UTF-16 file.
+#include <filesystem>
 #include <fstream>
 #include <optional>
 
@@ -199,8 +200,10 @@ bool TLManager::OpenBaseLine(const std::string& filePath) {
     com::ComPtr<tool::IProjectInterface> project = ProjectInterface();
     project->ImportPackageXMI(root.get_PackageGUID(), filePath, 0, 0);
     TraceLog("TLManager::OpenBaseLine End1");
-    tool::IPackage& trash = Required(Globals().TrashPackage);
-    {
+    // A file saved without its trash companion (an imported file) leaves the trash as it is.
+    std::error_code missing;
+    if (std::filesystem::exists(filePath + kTrashFileSuffix, missing)) {
+      tool::IPackage& trash = Required(Globals().TrashPackage);
       TrashUnlocked open(trash, true);
       project->ImportPackageXMI(trash.get_PackageGUID(), filePath + kTrashFileSuffix, 0, 0);
     }

@@ -1,6 +1,7 @@
 // The Manage Baselines dialog offscreen over a real project: the list without the turnout
 // baselines, the shared sort, New, Edit, Show Differences and Delete through their buttons,
-// a read-only project, the name dialog's checks, and the main window's command.
+// a read-only project, the name dialog's checks, restores that give back every table as it was
+// baselined on a project file and on a server, and the main window's command.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,23 +11,25 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "apptesting.h"
 #include "baselines/baselinedialog.h"
 #include "baselines/baselineregistration.h"
 #include "baselines/baselineresult.h"
+#include "baselines/ziplibrary.h"
 #include "controls/xedit.h"
 #include "controls/xeditbox.h"
 #include "data/dorvanedata.h"
 #include "frametesting.h"
-#include "interceptingmanager.h"
+#include "modeltool/storage/database.h"
 #include "modeltool/storage/fixture.h"
-#include "platform/com/factory.h"
 #include "platform/win/process.h"
 #include "resources/stringtable.h"
 #include "shell/commands/registry.h"
 #include "shell/frame/mainframe.h"
 #include "shell/qtapartment.h"
+#include "testsupport/pgserver.h"
 #include "testsupport/sandbox.h"
 
 namespace dorvane {
@@ -39,28 +42,21 @@ using valdo::testsupport::ReadFile;
 
 class BaselineDialog : public ::testing::Test {
  protected:
-  void SetUp() override {
-    path_ = (NewFolder("project") / "project.qtl").string();
-    fixture_ = valdo::modeltool::storage::BuildFixture(path_, {.packages = 1, .requirements = 3});
+  void SetUp() override { Build((NewFolder("project") / "project.qtl").string(), {.packages = 1, .requirements = 3}); }
+  void Build(std::string project, const valdo::modeltool::storage::FixtureSpec& spec) {
+    path_ = std::move(project);
+    fixture_ = valdo::modeltool::storage::BuildFixture(path_, spec);
   }
   void Open() {
-    CDorvaneData::Startup startup;
-    // A project file has no direct connection here; the manager lets the dialog use one.
-    if (direct_)
-      startup.createManager = [] {
-        auto real = valdo::com::CreateInstance<tessaly::_TLManager>(tessaly::kProgIdTLManager);
-        auto manager = valdo::com::MakeCom<dorvane::testing::InterceptingManager>(real);
-        manager->onGetCanUseDirectConnection = [] { return true; };
-        return valdo::com::ComPtr<tessaly::_TLManager>(manager.Get());
-      };
-    data_ = std::make_unique<CDorvaneData>(session_, std::move(startup));
+    data_ = std::make_unique<CDorvaneData>(session_);
     ASSERT_TRUE(data_->m_pManager->OpenProjectWithDialog(path_)) << data_->GetLastError();
     data_->m_bReadOnly = data_->m_pManager->GetIsReadOnly();
   }
   void TearDown() override {
     dialog_.reset();
     if (data_) data_->m_pManager->CloseProject(false);
-    fs::permissions(path_, fs::perms::owner_write, fs::perm_options::add);
+    std::error_code serverProject;
+    fs::permissions(path_, fs::perms::owner_write, fs::perm_options::add, serverProject);
   }
   CBaseline& Dialog() {
     BaselineDialogContext c;
@@ -130,7 +126,6 @@ class BaselineDialog : public ::testing::Test {
   valdo::modeltool::storage::FixtureProject fixture_;
   std::unique_ptr<CDorvaneData> data_;
   std::unique_ptr<CBaseline> dialog_;
-  bool direct_ = false;
   int resets_ = 0;
   int reloads_ = 0;
   std::string pane_;
@@ -144,7 +139,7 @@ TEST_F(BaselineDialog, ListsWithoutTurnoutBaselinesAndSortsWithFlagsSharedByInst
 
   CBaseline& first = Dialog();
   EXPECT_EQ(first.List()->topLevelItemCount(), 3);
-  EXPECT_EQ(first.ButtonStates(), InitialBaselineButtons(false, false, !data_->GetTurnoutInfoGUID().empty()));
+  EXPECT_EQ(first.ButtonStates(), InitialBaselineButtons(false, true, !data_->GetTurnoutInfoGUID().empty()));
   EXPECT_TRUE(first.ButtonStates().newBaseline);
   EXPECT_FALSE(first.ButtonStates().diff);
   ClickHeader(first, 0);
@@ -176,7 +171,7 @@ TEST_F(BaselineDialog, NewEditDifferencesAndDeleteThroughTheButtons) {
   Select(d, 0);
   BaselineButtonStates selected = d.ButtonStates();
   EXPECT_TRUE(selected.diff && selected.restore && selected.remove && selected.edit);
-  EXPECT_FALSE(selected.exportFile) << "no direct connection to a project file";
+  EXPECT_TRUE(selected.exportFile) << "the rows of a project file are reached on the file";
 
   // Edit Properties changing nothing, then Cancel: no question, the row written again.
   size_t boxes = boxes_.Shown().size();
@@ -378,6 +373,35 @@ TEST_F(BaselineDialog, NoToTheTurnoutFailureContinuesTheRestore) {
   EXPECT_EQ(CurrentName(*data_), "B2 2");
 }
 
+TEST_F(BaselineDialog, ARestoreThatFailsAfterTheRootWasReplacedReloadsTheProject) {
+  Open();
+  std::string docId = data_->CreateBaseline("B3", "3", "");
+  ASSERT_FALSE(docId.empty());
+  // The trash companion's archive holds no XMI: its import fails after the root's.
+  fs::path folder = NewFolder("broken");
+  valdo::testsupport::WriteFile(folder / "str.dat", "no XMI");
+  ASSERT_TRUE(CZipLibrary::Compress((folder / "broken.zip").string(), (folder / "str.dat").string(), "str.dat"));
+  {
+    valdo::modeltool::storage::Database db(path_, valdo::modeltool::storage::Database::OpenMode::Existing);
+    auto st = db.prepare("update t_document set BinContent = ? where \"Version\" = ?", false);
+    std::string archive = ReadFile(folder / "broken.zip");
+    st.bindBlob(1, archive).bind(2, docId).run();
+  }
+  std::string id = std::to_string(fixture_.requirementIds.front());
+  std::string name = Sql("select Name from t_object where Object_ID = " + id);
+  Sql("update t_object set Name = 'renamed' where Object_ID = " + id);
+  CBaseline& d = Dialog();
+  Select(d, 0);
+  Click(d, CBaseline::kIdRestore);
+  std::vector<std::string> failed = boxes_.Texts();
+  EXPECT_TRUE(std::any_of(failed.begin(), failed.end(),
+                          [](const std::string& t) { return t.rfind("Failed to read baseline.\n[", 0) == 0; }));
+  EXPECT_FALSE(BoxShown("Reading succeeded.\nNow reloading the project."));
+  EXPECT_EQ(Sql("select Name from t_object where Object_ID = " + id), name) << "the root holds the baseline";
+  EXPECT_EQ(reloads_, 1) << "what the windows show is read again";
+  EXPECT_NE(CurrentName(*data_), "B3 3");
+}
+
 TEST_F(BaselineDialog, RestoreToTurnoutWithoutTurnoutInformationSaysSo) {
   Open();
   CBaseline& d = Dialog();
@@ -386,9 +410,9 @@ TEST_F(BaselineDialog, RestoreToTurnoutWithoutTurnoutInformationSaysSo) {
   EXPECT_EQ(reloads_, 0);
 }
 
-TEST_F(BaselineDialog, WithTheDirectConnectionRestoreExportImportAndDeleteGoThroughTheButtons) {
-  direct_ = true;
+TEST_F(BaselineDialog, OnAProjectFileRestoreExportImportAndDeleteGoThroughTheButtons) {
   Open();
+  ASSERT_FALSE(data_->GetCanUseDirectConnection()) << "the library keeps its direct connection from files";
   CBaseline& d = Dialog();
   ASSERT_NE(d.Accesser(), nullptr);
   EXPECT_TRUE(d.ButtonStates().import);
@@ -398,7 +422,7 @@ TEST_F(BaselineDialog, WithTheDirectConnectionRestoreExportImportAndDeleteGoThro
   EXPECT_TRUE(d.ButtonStates().exportFile);
   std::string first = d.RecordOf(d.List()->topLevelItem(0))->GetGuid();
 
-  // The restore reads the archive over the direct connection, the trash package's with it.
+  // The restore reads the archive on the file, the trash package's with it.
   Click(d, CBaseline::kIdRestore);
   EXPECT_EQ(reloads_, 1);
   EXPECT_TRUE(BoxShown("Reading succeeded.\nNow reloading the project."));
@@ -437,6 +461,124 @@ TEST_F(BaselineDialog, WithTheDirectConnectionRestoreExportImportAndDeleteGoThro
             "0\n")
       << "the rows and the trash companion are gone";
 }
+
+// Restores over projects whose notes and tagged values hold what a text file could lose: CR LF,
+// a lone CR, a tab, a control character the XMI writer escapes and a text that looks like one
+// of its escapes. The restored project equals, table by table, what was baselined.
+struct RestoreCase {
+  const char* name;
+  bool server;
+  bool fromImportedFile;  // else the repository baseline itself
+};
+
+class BaselineRestore : public BaselineDialog, public ::testing::WithParamInterface<RestoreCase> {
+ protected:
+  static constexpr const char* kTricky = "Line one\r\nLine two\rLine three\tafter a tab \x01 and _x0007_ end";
+  using Dump = std::map<std::string, std::vector<std::string>>;
+
+  void SetUp() override {
+    std::string project = GetParam().server ? valdo::testsupport::PgServer::Get().NewProject("restore")
+                                            : (NewFolder("project") / "project.qtl").string();
+    Build(project, {.packages = 2, .requirements = 4, .tagsPerRequirement = 7, .relations = 2,
+                    .historyPerRequirement = 1});
+    for (int64_t id : fixture_.requirementIds) {
+      Run("update t_object set Note = ? where Object_ID = ?", {kTricky, std::to_string(id)});
+      Run("update t_objectproperties set Notes = ? where Object_ID = ?", {kTricky, std::to_string(id)});
+      Run("update t_objectproperties set \"Value\" = ? where Object_ID = ? and Property like 'Attr%'",
+          {kTricky, std::to_string(id)});
+    }
+  }
+  void Run(const std::string& sql, const std::vector<std::string>& values) {
+    valdo::modeltool::storage::Database db(path_, valdo::modeltool::storage::Database::OpenMode::Existing);
+    auto st = db.prepare(sql, false);
+    for (size_t i = 0; i < values.size(); ++i) st.bind(static_cast<int>(i + 1), values[i]);
+    st.run();
+  }
+  // The tables a baseline holds, each row as its column names and values (the row keys that a
+  // restore numbers anew left out), sorted. The information package is left out (its element's
+  // tagged values are the project options) and so is the name of the current baseline: the
+  // program writes both itself.
+  Dump Tables() {
+    static const std::map<std::string, std::string> kTables = {
+        {"t_package", ""},        {"t_object", ""},           {"t_objectproperties", "propertyid"},
+        {"t_objectconstraint", "constraintid"}, {"t_connector", ""}, {"t_connectortag", "propertyid"},
+        {"t_xref", ""},           {"t_diagram", ""},          {"t_diagramobjects", "instance_id"}};
+    valdo::modeltool::storage::Database db(path_, valdo::modeltool::storage::Database::OpenMode::Existing);
+    const std::string info = std::to_string(fixture_.infoPackageId);
+    Dump dump;
+    for (const auto& [table, key] : kTables) {
+      std::string sql = "select * from " + table;
+      if (table == "t_object" || table == "t_objectproperties" || table == "t_objectconstraint")
+        sql += " where Object_ID not in (select Object_ID from t_object where Package_ID = " + info +
+               " or (Object_Type = 'Package' and pdata1 = '" + info + "'))";
+      if (table == "t_objectproperties") sql += " and Property <> 'BaselineName'";
+      auto st = db.prepare(sql, false);
+      std::vector<std::string>& rows = dump[table];
+      while (st.step()) {
+        std::string row;
+        for (int c = 0; c < st.columnCount(); ++c) {
+          std::string name = QString::fromStdString(st.columnName(c)).toLower().toStdString();
+          if (name == key) continue;
+          row += name + "=" + (st.isNull(c) ? std::string("<null>") : st.text(c)) + "|";
+        }
+        rows.push_back(std::move(row));
+      }
+      std::sort(rows.begin(), rows.end());
+    }
+    return dump;
+  }
+  static size_t Holding(const std::vector<std::string>& rows, const std::string& text) {
+    return static_cast<size_t>(
+        std::count_if(rows.begin(), rows.end(), [&](const std::string& r) { return r.find(text) != std::string::npos; }));
+  }
+};
+
+TEST_P(BaselineRestore, GivesBackEveryTableAsBaselinedByteForByte) {
+  Open();
+  CBaseline& d = Dialog();
+  ASSERT_NE(d.Accesser(), nullptr);
+  d.m_onNameDialog = Type("Kept", "1.0", "before the changes");
+  Click(d, CBaseline::kIdNew);
+  ASSERT_EQ(Names(d), std::vector<std::string>{"Kept"});
+  const Dump baselined = Tables();
+  ASSERT_EQ(Holding(baselined.at("t_object"), kTricky), fixture_.requirementIds.size());
+  ASSERT_GE(Holding(baselined.at("t_objectproperties"), std::string("value=") + kTricky), fixture_.requirementIds.size());
+
+  if (GetParam().fromImportedFile) {
+    std::string file = (NewFolder("exported") / "Kept.xml").string();
+    d.m_chooseFile = [&](bool, const std::string&) { return file; };
+    Select(d, 0);
+    Click(d, CBaseline::kIdExport);
+    ASSERT_TRUE(BoxShown("Export complete successfully"));
+    Click(d, CBaseline::kIdDelete);
+    ASSERT_EQ(d.List()->topLevelItemCount(), 0);
+    d.m_onNameDialog = Type("Imported", "2", "from the file");
+    Click(d, CBaseline::kIdImport);
+    ASSERT_EQ(Names(d), std::vector<std::string>{"Imported"});
+  }
+
+  // The project changes behind the baseline.
+  Run("update t_object set Note = 'changed' where Object_Type = 'Requirement'", {});
+  Run("update t_objectproperties set Notes = 'changed', \"Value\" = 'changed' where Property like 'Attr%'", {});
+  Run("delete from t_objectproperties where Property = 'Attr2'", {});
+  Run("update t_connector set Notes = 'changed'", {});
+  ASSERT_NE(Tables(), baselined);
+
+  Select(d, 0);
+  Click(d, CBaseline::kIdRestore);
+  EXPECT_TRUE(BoxShown("Reading succeeded.\nNow reloading the project."));
+  EXPECT_EQ(reloads_, 1);
+  const Dump restored = Tables();
+  for (const auto& [table, rows] : baselined) EXPECT_EQ(restored.at(table), rows) << table;
+  EXPECT_EQ(CurrentName(*data_), GetParam().fromImportedFile ? "Imported 2" : "Kept 1.0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Projects, BaselineRestore,
+                         ::testing::Values(RestoreCase{"file_repository", false, false},
+                                           RestoreCase{"file_imported", false, true},
+                                           RestoreCase{"server_repository", true, false},
+                                           RestoreCase{"server_imported", true, true}),
+                         [](const ::testing::TestParamInfo<RestoreCase>& info) { return info.param.name; });
 
 TEST(BaselineCommand, TheMainWindowsCommandShowsOneDialog) {
   QtApartment apartment;

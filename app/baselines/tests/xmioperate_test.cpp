@@ -128,6 +128,33 @@ TEST(SaveWithEncoding, Utf16StartsWithItsMarkAndKeepsEveryNode) {
   }
 }
 
+TEST(SaveWithEncoding, TextsKeepTheirLineEndsTabsAndControlsByteForByte) {
+  fs::path folder = NewFolder("bytes");
+  const std::string text = "first\r\nsecond\rthird\nfourth\tcolumn_x0001_end";
+  struct Case {
+    const char* name;
+    std::string source;
+  } cases[] = {
+      {"raw_in_content", "<XMI><c t=\"t\">" + text + "</c></XMI>"},
+      {"references_in_content", "<XMI><c t=\"t\">first&#13;&#10;second&#13;third&#10;fourth&#9;column_x0001_end</c></XMI>"},
+      {"raw_in_attribute", "<XMI><c t=\"" + text + "\"/></XMI>"},
+      {"references_in_attribute",
+       "<XMI><c t=\"first&#13;&#10;second&#13;third&#10;fourth&#9;column_x0001_end\"/></XMI>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(folder / "source.xml", c.source);
+    fs::path target = folder / (std::string(c.name) + ".xml");
+    ASSERT_TRUE(CXMIOperate::SaveWithEncoding((folder / "source.xml").string(), target.string(), "UTF-16"));
+    pugi::xml_document again;
+    unsigned exact = pugi::parse_default & ~(pugi::parse_eol | pugi::parse_wconv_attribute);
+    ASSERT_TRUE(again.load_file(target.c_str(), exact));
+    pugi::xml_node value = again.child("XMI").child("c");
+    bool inAttribute = std::string(c.name).find("attribute") != std::string::npos;
+    EXPECT_EQ(inAttribute ? std::string(value.attribute("t").value()) : std::string(value.text().get()), text);
+  }
+}
+
 TEST(SaveWithEncoding, FailsForNoXmlAndForAnEncodingItCannotWrite) {
   fs::path folder = NewFolder("refuse");
   WriteFile(folder / "bad.xml", "<XMI><unclosed>");

@@ -1,5 +1,6 @@
 #include "data/columns/userattributes.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -8,7 +9,10 @@
 #include "data/datacallerror.h"
 #include "resources/stringtable.h"
 #include "shell/messagebox.h"
+#include "tessaly/elementlist.h"
 #include "tessaly/manager.h"
+#include "tessaly/package.h"
+#include "tessaly/requirement.h"
 
 namespace dorvane {
 
@@ -29,6 +33,23 @@ decltype(auto) Manager(F&& call) {
 }
 
 valdo::com::Optional<std::string> Head(const char* head) { return {std::string(head)}; }
+
+// Removes the tagged value of the name from every requirement reachable from the list.
+void RemoveValuesBelow(const valdo::com::ComPtr<tessaly::_ElementList>& list, const std::string& name) {
+  if (!list) return;
+  auto listCall = [](auto&& call) { return CallDataLayer(tessaly::_ElementList::kIID, call); };
+  for (int32_t i = 0; i < listCall([&] { return list->Count(); }); ++i) {
+    valdo::com::ComPtr<valdo::com::IDispatch> entry = listCall([&] { return list->GetAt(i); });
+    valdo::com::ComPtr<tessaly::_ElementList> children;
+    if (auto requirement = entry.As<tessaly::_Requirement>()) {
+      CallDataLayer(tessaly::_Requirement::kIID, [&] { requirement->DelExtendedAttribute(name); });
+      children = listCall([&] { return requirement->GetChildList(); });
+    } else if (auto package = entry.As<tessaly::_Package>()) {
+      children = listCall([&] { return package->GetChildList(); });
+    }
+    RemoveValuesBelow(children, name);
+  }
+}
 
 }  // namespace
 
@@ -118,22 +139,40 @@ void CUserAttributes::SaveDefinitions(const std::vector<const CUserAttribute*>& 
   Load(nullptr);
 }
 
-void CUserAttributes::Delete(const std::vector<int32_t>& numbers) {
-  if (!manager_) return;
+std::vector<std::string> CUserAttributes::Delete(const std::vector<int32_t>& numbers) {
+  std::vector<std::string> names;
+  if (!manager_) return names;
   tessaly::_TLManager& m = *manager_;
   for (int32_t number : numbers) {
     std::string option = std::to_string(number);
     std::string name = Manager([&] { return m.GetOptionByName(option); });
     Manager([&] { return m.DeleteTagAttribute(name); });
     Manager([&] { return m.DelOption(option); });
+    if (!name.empty()) names.push_back(name);
   }
+  return names;
 }
 
-void CUserAttributes::Rename(const std::map<int32_t, std::string>& oldNames) {
+void CUserAttributes::Rename(const std::map<int32_t, std::string>& oldNames,
+                             const std::vector<const CUserAttribute*>& definitions,
+                             const std::vector<std::string>& deletedNames) {
   if (!manager_ || oldNames.empty()) return;
   tessaly::_TLManager& m = *manager_;
-  for (const auto& [number, oldName] : oldNames) {
-    if (!Manager([&m, &number = number, &oldName = oldName] { return m.RenameExtendedAttribute(std::to_string(number), oldName); })) {
+  for (const auto& entry : oldNames) {
+    const int32_t number = entry.first;
+    const std::string& oldName = entry.second;
+    auto definition = std::find_if(definitions.begin(), definitions.end(),
+                                   [number](const CUserAttribute* d) { return d->GetId() == number; });
+    if (definition == definitions.end()) continue;
+    const std::string& newName = (*definition)->GetName();
+    // The values of a deleted attribute would stand beside the renamed ones under one name.
+    if (std::find(deletedNames.begin(), deletedNames.end(), newName) != deletedNames.end()) {
+      valdo::com::ComPtr<tessaly::_Package> root = Manager([&] { return m.GetRootPackage(); });
+      if (root) RemoveValuesBelow(CallDataLayer(tessaly::_Package::kIID, [&] { return root->GetChildList(); }), newName);
+    }
+    // The library takes the new name from the attribute's option.
+    Manager([&] { return m.SetOption(std::to_string(number), newName); });
+    if (!Manager([&] { return m.RenameExtendedAttribute(std::to_string(number), oldName); })) {
       ShowMessageBox(ResourceString(502));
       return;
     }

@@ -72,10 +72,13 @@ class CUserAttributes {
   int Load(std::map<std::string, std::string>* options = nullptr);
   // Stores the definitions as the project's complete set, then reloads from the project.
   void SaveDefinitions(const std::vector<const CUserAttribute*>& definitions);
-  void Delete(const std::vector<int32_t>& numbers);
-  // Renames each attribute's tagged-value type and values from its old name to the name its
-  // option now holds; a refusal shows message 502 and leaves the rest undone.
-  void Rename(const std::map<int32_t, std::string>& oldNames);
+  // Deletes each attribute's definition and option; answers the names they held.
+  std::vector<std::string> Delete(const std::vector<int32_t>& numbers);
+  // Renames each attribute's tagged-value type, option and values from its old name to its
+  // name among the definitions; a new name that a deleted attribute held loses that
+  // attribute's values first. A refusal shows message 502 and leaves the rest undone.
+  void Rename(const std::map<int32_t, std::string>& oldNames, const std::vector<const CUserAttribute*>& definitions,
+              const std::vector<std::string>& deletedNames);
 
   void Clear();
   int GetCount() const { return static_cast<int>(definitions_.size()); }

@@ -11,6 +11,7 @@
 
 #include "data/columns/userattributes.h"
 #include "options/optionuserattribute.h"
+#include "options/userattributelist.h"
 #include "sheetharness.h"
 
 namespace dorvane {
@@ -26,11 +27,14 @@ class UserAttributes : public testing::SheetTest {
     // A tagged value that merely shares a name with an attribute the user will name.
     Sqlite(path_, "insert into t_objectproperties(Object_ID, Property, Value) "
                   "select min(Object_ID), 'Cost', '12' from t_object where Object_Type = 'Requirement'");
+    BeforeOpen();
     Open(path_);
     SeedStatusOptions();
     h_->session.m_pUserAttributes->Attach(h_->data->m_pManager);
     h_->session.m_pUserAttributes->Load();
   }
+  // What the project file holds before the library reads it.
+  virtual void BeforeOpen() {}
   std::unique_ptr<COptionDialog> Sheet() {
     auto sheet = std::make_unique<COptionDialog>(Context(), COptionDialog::kProjectOptions);
     sheet->show();
@@ -115,6 +119,67 @@ TEST_F(UserAttributes, RenamesAreRecordedOnceAndOnlyForStoredAttributes) {
   ASSERT_TRUE(sheet->Apply());
   EXPECT_EQ(Sqlite(path_, "select count(*) from t_propertytypes where Property = 'Total'"), "1\n");
   sheet->done(QDialog::Accepted);
+}
+
+// Deleting an attribute and giving its name to another in the same apply.
+TEST_F(UserAttributes, ADeletedNameServesANewAttributeOfTheSameApply) {
+  {
+    auto sheet = Sheet();
+    New("Cost", "String");
+    ASSERT_TRUE(sheet->Apply());
+    Select(0);
+    boxes_.Answer("Are you sure you want to delete 'Cost'?", win::IDOK);
+    QTest::mouseClick(page_->DeleteButton(), Qt::LeftButton);
+    New("Cost", "Enum", "x,y,z");
+    ASSERT_TRUE(sheet->Apply());
+    sheet->done(QDialog::Accepted);
+  }
+  Reopen();
+  CUserAttributes& attributes = *h_->session.m_pUserAttributes;
+  attributes.Attach(h_->data->m_pManager);
+  attributes.Load();
+  ASSERT_EQ(attributes.GetCount(), 1);
+  EXPECT_EQ(attributes.GetAt(0)->GetName(), "Cost");
+  EXPECT_EQ(attributes.GetAt(0)->GetKind(), UserAttributeList::kEnum);
+  EXPECT_EQ(attributes.GetAt(0)->GetValues(), (std::vector<std::string>{"x", "y", "z"}));
+}
+
+// Every requirement holds a value of "Cost" and one of "Price".
+class UserAttributeValues : public UserAttributes {
+ protected:
+  void BeforeOpen() override {
+    Sqlite(path_, "delete from t_objectproperties where Property in ('Cost', 'Price')");
+    for (const char* name : {"Cost", "Price"})
+      Sqlite(path_, std::string("insert into t_objectproperties(Object_ID, Property, Value) select Object_ID, '") +
+                        name + "', '" + name + " of ' || Object_ID from t_object where Object_Type = 'Requirement'");
+  }
+};
+
+TEST_F(UserAttributeValues, ARenameOntoADeletedNameLeavesOneValuePerRequirement) {
+  auto sheet = Sheet();
+  New("Cost", "String");
+  New("Price", "String");
+  ASSERT_TRUE(sheet->Apply());
+  Select(1);
+  boxes_.Answer("Are you sure you want to delete 'Price'?", win::IDOK);
+  QTest::mouseClick(page_->DeleteButton(), Qt::LeftButton);
+  Select(0);
+  Store("Price", "String");
+  ASSERT_TRUE(sheet->Apply());
+  sheet->done(QDialog::Accepted);
+
+  std::string requirements = Sqlite(path_, "select count(*) from t_object where Object_Type = 'Requirement'");
+  ASSERT_NE(requirements, "0\n");
+  EXPECT_EQ(Sqlite(path_, "select count(distinct Object_ID), count(*) from t_objectproperties where Property = 'Price'"),
+            requirements.substr(0, requirements.size() - 1) + "|" + requirements);
+  EXPECT_EQ(Sqlite(path_, "select count(*) from t_objectproperties where Property = 'Price' and "
+                          "Value <> 'Cost of ' || Object_ID"),
+            "0\n")
+      << "each holds the former Cost value";
+  EXPECT_EQ(Sqlite(path_, "select count(*) from t_objectproperties where Property = 'Cost'"), "0\n");
+  EXPECT_NE(Sqlite(path_, "select Notes from t_propertytypes where Property = 'Price'").find("Type=String"),
+            std::string::npos)
+      << "the renamed attribute keeps its definition";
 }
 
 TEST_F(UserAttributes, ACalculationBeforeTheOneItUsesIsWarnedAbout) {

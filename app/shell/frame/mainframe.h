@@ -221,6 +221,9 @@ class CMainFrame : public QMainWindow, public ProjectShell {
 
  signals:
   void projectOpened();
+  // The project is about to close: the windows that belong to it go now, while their project
+  // is still open to let go of what they hold.
+  void projectClosing();
   void projectClosed();
 
  protected:

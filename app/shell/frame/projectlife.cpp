@@ -189,6 +189,7 @@ void CMainFrame::CloseProject(bool closeBaselineWindow) {
         delete m_pBaselineWindow.data();
         m_pBaselineWindow = nullptr;
       }
+      emit projectClosing();
       // The glossary window and the item caches belong to their parts; they listen to the
       // close broadcast above.
       if (close_) close_();

@@ -222,7 +222,7 @@ TEST_P(BaselinesTest, UnknownRowsAndARefusedCreate) {
   EXPECT_EQ(Value("select count(*) from t_document"), "0");
 }
 
-TEST_P(BaselinesTest, BaselineFilesRoundTripAndAMissingTrashFileFails) {
+TEST_P(BaselinesTest, BaselineFilesRoundTripAndAMissingTrashFileLeavesTheTrash) {
   std::string path = (valdo::testsupport::NewFolder("files") / "baseline.xml").string();
   ASSERT_TRUE(manager_->SaveBaseLine(path)) << manager_->GetLastError();
   EXPECT_TRUE(std::filesystem::exists(path));
@@ -235,10 +235,18 @@ TEST_P(BaselinesTest, BaselineFilesRoundTripAndAMissingTrashFileFails) {
   EXPECT_EQ(Value("select Name from t_object where Object_ID = " + std::to_string(id)), name);
   EXPECT_TRUE(TrashLocked());
 
+  // A file without its trash companion (one made by Import File) restores the root alone.
   Exec("update t_object set Name = 'renamed' where Object_ID = " + std::to_string(id));
   std::filesystem::remove(path + ".#trash#");
+  EXPECT_TRUE(manager_->OpenBaseLine(path)) << manager_->GetLastError();
+  EXPECT_EQ(Value("select Name from t_object where Object_ID = " + std::to_string(id)), name);
+  EXPECT_TRUE(TrashLocked());
+
+  // A trash companion that cannot be read still fails, after the root was replaced.
+  Exec("update t_object set Name = 'renamed' where Object_ID = " + std::to_string(id));
+  valdo::testsupport::WriteFile(path + ".#trash#", "no XMI");
   EXPECT_FALSE(manager_->OpenBaseLine(path));
-  EXPECT_NE(manager_->GetLastError().find("cannot be read"), std::string::npos) << manager_->GetLastError();
+  EXPECT_NE(manager_->GetLastError(), "");
   EXPECT_EQ(Value("select Name from t_object where Object_ID = " + std::to_string(id)), name)
       << "the root was replaced before the trash failed";
   EXPECT_TRUE(TrashLocked()) << "the trash is locked again after the failure";

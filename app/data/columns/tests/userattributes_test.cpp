@@ -112,7 +112,7 @@ com::ComPtr<tessaly::_Requirement> FirstRequirement(tessaly::_ElementList& list)
   return {};
 }
 
-TEST_F(UserAttributesInAProject, RenameStoresTheNameFirstThenRenamesTheType) {
+TEST_F(UserAttributesInAProject, RenameTakesTheNewNameFromTheDefinitionsThenTheStoreFollows) {
   CUserAttribute a(60001);
   a.SetName("A");
   a.SetKind(1);
@@ -127,10 +127,10 @@ TEST_F(UserAttributesInAProject, RenameStoresTheNameFirstThenRenamesTheType) {
   CUserAttribute b(60001);
   b.SetName("B");
   b.SetKind(1);
-  attributes_.SaveDefinitions({&b});
-  attributes_.Rename({{60001, "A"}});
+  attributes_.Rename({{60001, "A"}}, {&b}, {});
   EXPECT_TRUE(boxes_.Texts().empty());
   EXPECT_EQ(Manager().GetOptionByName("60001"), "B");
+  attributes_.SaveDefinitions({&b});
   EXPECT_EQ(Manager().GetTagAttribute("B", {std::string("Type=")}), "String");
   EXPECT_EQ(Stored("select Property from t_propertytypes where Property in ('A', 'B')"), "B\n")
       << "the type A is gone";
@@ -138,11 +138,11 @@ TEST_F(UserAttributesInAProject, RenameStoresTheNameFirstThenRenamesTheType) {
       << "the requirement's value moved to the new name";
   ASSERT_TRUE(requirement->Refresh());
   EXPECT_EQ(requirement->GetExtendedAttribute("B"), "valued");
-  attributes_.Rename({{60001, "B"}});
+  attributes_.Rename({{60001, "B"}}, {&b}, {});
   EXPECT_EQ(Manager().GetOptionByName("60001"), "B");
   EXPECT_TRUE(boxes_.Texts().empty());
 
-  attributes_.Delete({60001});
+  EXPECT_EQ(attributes_.Delete({60001}), std::vector<std::string>{"B"}) << "the name it held";
   EXPECT_EQ(Manager().GetOptionByName("60001"), "");
   EXPECT_EQ(attributes_.GetCount(), 1) << "Delete leaves the collection alone";
 }
@@ -150,8 +150,8 @@ TEST_F(UserAttributesInAProject, RenameStoresTheNameFirstThenRenamesTheType) {
 TEST(UserAttributes, WithoutAManagerNothingLoads) {
   CUserAttributes attributes;
   EXPECT_EQ(attributes.Load(), 0);
-  attributes.Delete({60001});
-  attributes.Rename({{60001, "A"}});
+  EXPECT_TRUE(attributes.Delete({60001}).empty());
+  attributes.Rename({{60001, "A"}}, {}, {});
   EXPECT_EQ(attributes.GetCount(), 0);
   CUserAttribute values(60001);
   values.SplitValues("");

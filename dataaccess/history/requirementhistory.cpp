@@ -90,8 +90,11 @@ bool Requirement::SetRequirementByRevision(int32_t targetRevision) {
       for (int32_t i = list->Count() - 1; i >= 0; --i) {
         RequirementLog* entry = list->EntryAt(i);
         // The writer without the refusals of SetAttributeString: an approved status is
-        // restored too. A number the writer does not take (418) is passed over.
-        for (const RequirementLog::Difference& d : entry->Differences()) SetTargetValue(d.term, d.before);
+        // restored too. A number the writer does not take (418), or a text it fails on (a
+        // date column's text that is no date), is passed over.
+        for (const RequirementLog::Difference& d : entry->Differences())
+          GuardStep(Handler{"Requirement::SetRequirementByRevision", nullptr, "WarningHandler"},
+                    [&] { SetTargetValue(d.term, d.before); });
         if (entry->get_Revision() == targetRevision + 1) break;
       }
     }

@@ -177,6 +177,28 @@ TEST_F(Replace, WhatARefusedSaveDidNotStoreLeavesTheSharedObjects) {
   second->Exit();
 }
 
+TEST_F(Replace, APackageWhoseSaveIsRefusedKeepsItsStoredName) {
+  // The package's own element locked: the library refuses to write the package.
+  Sql("update t_object set Style = 'Locked=true;' where Object_Type = 'Package' and PDATA1 = '" +
+      std::to_string(fixture_.packageIds[0]) + "'");
+  ASSERT_EQ(SqlText("select Style from t_object where Object_Type = 'Package' and Name = 'Package 1'"), "Locked=true;");
+  Open();
+  data_.m_pRootPackage = data_.m_pManager->GetRootPackage();
+  auto package = data_.GetElementByTLAID(
+                          data_.m_pManager->GetElementTLAIDByTLID(tessaly::TypePackage, static_cast<int32_t>(fixture_.packageIds[0])))
+                     .As<tessaly::_Package>();
+  ASSERT_TRUE(package);
+  ASSERT_EQ(package->get_Name(), "Package 1");
+  ReplaceOutcome outcome = Run({.find = "Package", .replacement = "Group", .summaries = false, .details = false, .packageNames = true});
+  ASSERT_EQ(outcome.notSaved.size(), 1u);
+  EXPECT_EQ(outcome.notSaved[0].rfind("Package 1: ", 0), 0u) << outcome.notSaved[0];
+  EXPECT_EQ(package->get_Name(), "Package 1") << "the shared object the tree shows";
+  auto second = valdo::com::CreateInstance<valdo::modeltool::IRepository>(valdo::modeltool::kProgIdRepository);
+  ASSERT_TRUE(second->OpenFile(path_));
+  EXPECT_EQ(second->GetPackageByID(static_cast<int32_t>(fixture_.packageIds[0]))->get_Name(), "Package 1");
+  second->Exit();
+}
+
 TEST_F(Replace, ALinkedDocumentThatCannotBeWrittenIsListedAndNothingStored) {
   namespace fs = std::filesystem;
   const fs::path folder = valdo::testsupport::NewFolder("unwritable");

@@ -22,6 +22,8 @@
 #include "tessaly/requirement.h"
 #include "testsupport/sandbox.h"
 #include "trees/projectview.h"
+#include "controls/dialoghost.h"
+#include "controls/replacewalker.h"
 #include "projecttreefixture.h"
 
 namespace dorvane {
@@ -138,6 +140,43 @@ TEST_F(ProjectTreeTest, TreePositionOrderWithoutIdSortAndTheMoveButtons) {
   Send(hint::kOptionsChanged, 11);
   EXPECT_FALSE(Find("A9 Nine").isValid());
   EXPECT_EQ(Texts(Find("Group")), QStringList{"Sub A"});
+}
+
+// The shared dialogs' updates, sent to the project tree as the main window sends them.
+class TreeUpdates : public DialogHost {
+ public:
+  explicit TreeUpdates(CProjectView& view) : view_(view) {}
+  void UpdateAllViews(int kind, int32_t handle) override {
+    CDorvaneHint hint;
+    hint.SetValue(handle);
+    view_.OnUpdateSheet(kind, &hint);
+  }
+  int32_t GetAdjacentListItem(int32_t, bool) override { return 0; }
+
+ private:
+  CProjectView& view_;
+};
+
+TEST_F(ProjectTreeTest, AReplaceWhoseSaveIsRefusedLeavesTheTreeShowingTheStoredName) {
+  {
+    // Group under version control, not checked out: every save below it is refused.
+    storage::Database db(project_, storage::Database::OpenMode::Existing);
+    db.prepare("update t_package set IsControlled = 1, VCStatus = 0 where Name = 'Group'").run();
+  }
+  CProjectView& view = Open();
+  const int32_t ten = Handle({"Group", "Sub A", "Ten"});
+  Send(hint::kElementChanged, ten);
+  ASSERT_EQ(Model().IndexOf(ten).data().toString(), "A10 Ten");
+  TreeUpdates host(view);
+  ReplaceWalker walker(*data_, host, {.find = "Ten", .replacement = "Tenth", .summaries = true, .details = false,
+                                      .packageNames = false},
+                       [] { return std::string(); });
+  const ReplaceOutcome outcome = walker.Run();
+  ASSERT_EQ(outcome.notSaved.size(), 1u);
+  EXPECT_TRUE(outcome.saved.empty());
+  // Any later refresh of the node reads the shared object again.
+  Send(hint::kRefreshElement, ten);
+  EXPECT_EQ(Model().IndexOf(ten).data().toString(), "A10 Ten");
 }
 
 TEST_F(ProjectTreeTest, ShowingAnElementOfAnUnloadedLevelInsertsOneNode) {

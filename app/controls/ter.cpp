@@ -1,4 +1,4 @@
-#include "editor/ter.h"
+#include "controls/ter.h"
 
 #include "ui/richtext/richtextcommands.h"
 #include "ui/richtext/richtexteditor.h"

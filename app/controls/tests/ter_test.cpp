@@ -1,6 +1,6 @@
 // The rich-text control's byte moves over real files: the counted and the raw form, the
 // pieces it reads, a count larger than the file, and the selection.
-#include "editor/ter.h"
+#include "controls/ter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The plain rich edit control: the font's twips at 96 dpi, text above U+00FF kept through
 // StreamIn and StreamOut, and the read-only background.
-#include "editor/olericheditctrl.h"
+#include "controls/olericheditctrl.h"
 
 #include <gtest/gtest.h>
 

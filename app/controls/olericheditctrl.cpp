@@ -1,4 +1,4 @@
-#include "editor/olericheditctrl.h"
+#include "controls/olericheditctrl.h"
 
 #include <QPalette>
 #include <QTextCharFormat>

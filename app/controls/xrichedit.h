@@ -28,6 +28,8 @@
 #include <string_view>
 
 #include "controls/colorref.h"
+#include "controls/olericheditctrl.h"
+#include "controls/ter.h"
 #include "ui/richtext/richtextcommands.h"
 
 class QToolBar;
@@ -86,6 +88,9 @@ class CXRichEditCtrl : public QWidget {
   // True while the text counts as changed by the user since it was loaded or reset.
   bool ChangedFlag() const { return changed_; }
   valdo::ui::RichTextEditor* Editor() const { return editor_; }
+  // The control of the mode; only that one has a window.
+  const CTer& Ter() const { return ter_; }
+  const COleRichEditCtrl& RichEdit() const { return richEdit_; }
   QToolBar* ToolBar() const { return toolBar_; }
   void SetDialogs(valdo::ui::RichTextDialogs* dialogs);
 
@@ -120,6 +125,9 @@ class CXRichEditCtrl : public QWidget {
   bool useToolBar_ = true;
   int programmatic_ = 0;
   QToolBar* toolBar_ = nullptr;
+  CTer ter_;
+  COleRichEditCtrl richEdit_;
+  // The window of ter_ or richEdit_.
   valdo::ui::RichTextEditor* editor_ = nullptr;
 };
 

@@ -1,6 +1,7 @@
 // CXRichEditCtrl: the program's one rich-text editor pane, hosted inside a page or dialog: a
 // format toolbar (object name "133", ten entries of bitmap 133) above one rich-text control
-// (object name "1016").
+// (object name "1016"): the window of its CTer in the outside-control mode, of its
+// COleRichEditCtrl otherwise.
 //
 // The mode is fixed at construction: the outside-control mode when the session's bUseExFormat
 // is 1, the rich-edit mode otherwise (no font dialog, tables, objects, alignment or paste

@@ -75,6 +75,14 @@ QIcon ToolbarImage(const QImage& strip, int index) {
   return QIcon(QPixmap::fromImage(image));
 }
 
+constexpr int kEditorId = 1016;
+// Tab stop and the outside control's own bits for the pane.
+constexpr uint32_t kTerPaneStyle = 0x10404;
+// Visible, border, vertical scroll bar, tab stop, multi-line with automatic vertical scrolling
+// and returns kept; without word wrap a horizontal scroll bar as well.
+constexpr uint32_t kRichEditWrapStyle = 0x10A13044;
+constexpr uint32_t kRichEditNoWrapStyle = 0x10B130C4;
+
 double PointSize(const QFont& font, const QWidget& widget) {
   if (font.pointSizeF() > 0) return font.pointSizeF();
   return font.pixelSize() * 72.0 / widget.logicalDpiY();
@@ -114,11 +122,15 @@ bool CXRichEditCtrl::Create() {
     CreateToolBar();
     layout->addWidget(toolBar_);
   }
-  editor_ = new valdo::ui::RichTextEditor(
-      outside_ ? valdo::ui::EditorMode::OutsideControl : valdo::ui::EditorMode::RichEdit, this);
-  editor_->setObjectName(QStringLiteral("1016"));
+  if (outside_) {
+    ter_.Create(ter_.GetDefaultStyle() | kTerPaneStyle, this, kEditorId);
+    editor_ = ter_.Window();
+  } else {
+    richEdit_.Create(wordWrap_ ? kRichEditWrapStyle : kRichEditNoWrapStyle, this, kEditorId);
+    richEdit_.DisableDualFont();
+    editor_ = richEdit_.Window();
+  }
   editor_->SetWordWrap(wordWrap_);
-  if (!wordWrap_) editor_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   editor_->installEventFilter(this);
   editor_->viewport()->installEventFilter(this);
   layout->addWidget(editor_, 1);
@@ -163,9 +175,11 @@ void CXRichEditCtrl::SetRTFText(TextFormat format, std::string_view text) {
   if (!editor_) return;
   Programmatic guard(*this);
   if (outside_) {
+    // UTF-8 kept: the control's byte buffer would pass plain text through the ANSI code page.
     editor_->SetRtf(text);
   } else {
-    editor_->LoadText(format, text);
+    std::string consumed(text);
+    richEdit_.StreamIn(format == TextFormat::Rtf ? COleRichEditCtrl::kRtf : COleRichEditCtrl::kPlainText, consumed);
   }
   changed_ = false;
 }
@@ -173,20 +187,24 @@ void CXRichEditCtrl::SetRTFText(TextFormat format, std::string_view text) {
 void CXRichEditCtrl::SetDetail(TextFormat format, std::string_view text) {
   if (!editor_) return;
   Programmatic guard(*this);
-  editor_->LoadText(format, text);
-  if (outside_) {
-    editor_->SetCaret(0, 0);
-    editor_->SetModified(false);
+  if (!outside_) {
+    std::string consumed(text);
+    richEdit_.StreamIn(format == TextFormat::Rtf ? COleRichEditCtrl::kRtf : COleRichEditCtrl::kPlainText, consumed);
+    return;
   }
+  editor_->LoadText(format, text);
+  editor_->SetCaret(0, 0);
+  ter_.SetModify(false);
 }
 
 int CXRichEditCtrl::GetRTFText(TextFormat format, std::string& out) const {
   if (!editor_) return 0;
-  std::string text = editor_->GetText(format);
   if (outside_) {
-    out = std::move(text);
+    out = editor_->GetText(format);
     return static_cast<int>(out.size());
   }
+  std::string text;
+  richEdit_.StreamOut(format == TextFormat::Rtf ? COleRichEditCtrl::kRtf : COleRichEditCtrl::kPlainText, text);
   const size_t zero = text.find('\0');
   if (zero != std::string::npos) text.resize(zero);
   out = std::move(text);
@@ -201,22 +219,12 @@ bool CXRichEditCtrl::SaveRTFFile(const std::string& path) const {
 void CXRichEditCtrl::SetFont(const QFont& font, bool) {
   if (!editor_) return;
   Programmatic guard(*this);
-  const QString face = font.family();
-  const double points = PointSize(font, *this);
-  if (outside_) {
-    if (!editor_->SetDefaultFont(face, points)) TraceLogText("CXRichEditCtrl::SetFont m_cRichEdit ERROR");
+  if (!outside_) {
+    richEdit_.SetFont(font);
     return;
   }
-  // The font's face and size alone: the emphasis of the default and the selection is cleared.
-  if (!editor_->SetDefaultFont(face, points)) TraceLogText("COleRichEditCtrl::SetFont ERROR ");
-  QTextCharFormat format;
-  format.setFontFamilies({face});
-  if (points > 0) format.setFontPointSize(points);
-  format.setFontWeight(QFont::Normal);
-  format.setFontItalic(false);
-  format.setFontUnderline(false);
-  format.setFontStrikeOut(false);
-  editor_->mergeCurrentCharFormat(format);
+  if (!editor_->SetDefaultFont(font.family(), PointSize(font, *this)))
+    TraceLogText("CXRichEditCtrl::SetFont m_cRichEdit ERROR");
 }
 
 void CXRichEditCtrl::ApplyDetailFont(const QFont& font) {
@@ -235,7 +243,7 @@ void CXRichEditCtrl::ApplyDetailFont(const QFont& font) {
       editor_->SetDefaultFont(face, points);
       editor_->SetCaret(0, 0);
       editor_->viewport()->update();
-      editor_->SetModified(false);
+      ter_.SetModify(false);
     } else {
       editor_->selectAll();
       editor_->SetSelectionFace(face);
@@ -250,9 +258,13 @@ void CXRichEditCtrl::ApplyDetailFont(const QFont& font) {
 
 bool CXRichEditCtrl::SetReadOnly(bool readOnly) {
   if (!editor_) return false;
-  editor_->SetReadOnly(readOnly);
-  if (editor_->IsReadOnly() != readOnly) return false;
-  editor_->SetBackgroundColor(GetSysColor(readOnly ? SystemColor::ButtonFace : SystemColor::Window));
+  if (outside_) {
+    ter_.SetReadOnly(readOnly);
+    if (editor_->IsReadOnly() != readOnly) return false;
+    editor_->SetBackgroundColor(GetSysColor(readOnly ? SystemColor::ButtonFace : SystemColor::Window));
+  } else if (!richEdit_.SetReadOnly(readOnly)) {
+    return false;
+  }
   ApplyToolbarRule(!readOnly);
   return true;
 }
@@ -266,7 +278,10 @@ bool CXRichEditCtrl::EnableWindow(bool enable) {
 void CXRichEditCtrl::SetModified(bool modified) {
   changed_ = modified;
   if (editor_) {
-    editor_->SetModified(modified);
+    if (outside_)
+      ter_.SetModify(modified);
+    else
+      editor_->SetModified(modified);
     editor_->SetBackgroundColor(modified ? ColorRefToQColor(changedColor_) : GetSysColor(SystemColor::Window));
   }
   if (modified && parentWidget()) emit richEditModified();
@@ -307,7 +322,14 @@ std::unique_ptr<valdo::ui::CommandMenu> CXRichEditCtrl::BuildContextMenu() const
 void CXRichEditCtrl::OnCommand(unsigned command) {
   if (!editor_) return;
   if (outside_) {
-    if (const int control = OutsideControlCommand(command)) editor_->DoCommand(control);
+    switch (command) {
+      case kMenuCut: ter_.Cut(); break;
+      case kMenuCopy: ter_.Copy(); break;
+      case kMenuPaste: ter_.Paste(); break;
+      case kMenuDelete: ter_.Clear(); break;
+      default:
+        if (const int control = OutsideControlCommand(command)) ter_.DoCommand(control);
+    }
     return;
   }
   RunRichEditCommand(command);

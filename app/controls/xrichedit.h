@@ -1,6 +1,7 @@
 // CXRichEditCtrl: the program's one rich-text editor pane, hosted inside a page or dialog: a
 // format toolbar (object name "133", ten entries of bitmap 133) above one rich-text control
-// (object name "1016").
+// (object name "1016"): the window of its CTer in the outside-control mode, of its
+// COleRichEditCtrl otherwise.
 //
 // The mode is fixed at construction: the outside-control mode when the session's bUseExFormat
 // is 1, the rich-edit mode otherwise (no font dialog, tables, objects, alignment or paste
@@ -28,6 +29,8 @@
 #include <string_view>
 
 #include "controls/colorref.h"
+#include "controls/olericheditctrl.h"
+#include "controls/ter.h"
 #include "ui/richtext/richtextcommands.h"
 
 class QToolBar;
@@ -86,6 +89,9 @@ class CXRichEditCtrl : public QWidget {
   // True while the text counts as changed by the user since it was loaded or reset.
   bool ChangedFlag() const { return changed_; }
   valdo::ui::RichTextEditor* Editor() const { return editor_; }
+  // The control of the mode; only that one has a window.
+  const CTer& Ter() const { return ter_; }
+  const COleRichEditCtrl& RichEdit() const { return richEdit_; }
   QToolBar* ToolBar() const { return toolBar_; }
   void SetDialogs(valdo::ui::RichTextDialogs* dialogs);
 
@@ -120,6 +126,9 @@ class CXRichEditCtrl : public QWidget {
   bool useToolBar_ = true;
   int programmatic_ = 0;
   QToolBar* toolBar_ = nullptr;
+  CTer ter_;
+  COleRichEditCtrl richEdit_;
+  // The window of ter_ or richEdit_.
   valdo::ui::RichTextEditor* editor_ = nullptr;
 };
 

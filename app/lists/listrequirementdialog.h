@@ -135,6 +135,8 @@ class CListRequirementDialog : public QWidget, public ListWindow, public DragTar
   void drop(uint32_t value, const QPoint& point) override;
   // A right-button drag ends on a list without effect.
   void dropMenu(uint32_t, const QPoint&) override {}
+  // The list control's release rule: the word as it is, modifier bits included.
+  uint32_t dropMenuValue(uint32_t word) const override;
   // The cursor resource a drag of the kind shows over the point; 0 for the "no" cursor.
   int DropCursorAt(uint32_t word, const QPoint& point);
 

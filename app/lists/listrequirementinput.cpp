@@ -10,6 +10,7 @@
 #include "data/memberassign.h"
 #include "data/relationreverse.h"
 #include "lists/listcheckcells.h"
+#include "lists/listctrlrules.h"
 #include "lists/listrequirementdialog.h"
 #include "lists/listrequirementids.h"
 #include "lists/listrequirementrecord.h"
@@ -180,6 +181,14 @@ void CListRequirementDialog::dragOver(uint32_t word, const QPoint& point) {
   if (word == 0 || !hooks_.drag) return;
   const int cursor = DropCursorAt(word, point);
   hooks_.drag->setCursor(cursor ? LoadResourceCursor(cursor) : DragController::noDropCursor());
+}
+
+uint32_t CListRequirementDialog::dropMenuValue(uint32_t word) const {
+  int state = static_cast<int>(word);
+  CDorvaneListCtrlRules rules(state);
+  for (const ListCtrlMessage& sent : rules.OnRButtonUp().sent)
+    if (sent.message == UM_DRAG_DROP_MENU) return static_cast<uint32_t>(sent.wParam);
+  return 0;
 }
 
 void CListRequirementDialog::drop(uint32_t value, const QPoint& point) {

@@ -185,7 +185,7 @@ bool DragController::eventFilter(QObject* watched, QEvent* event) {
     return false;
   }
   if (mouse->button() == Qt::RightButton) {
-    const uint32_t value = DropMenuValueOnRightRelease(word_);
+    const uint32_t value = target ? target->dropMenuValue(word_) : 0;
     word_ = 0;
     leaveCurrent();
     end();

@@ -56,8 +56,10 @@ class DragTarget {
   virtual void dragOver(uint32_t word, const QPoint& point) = 0;
   // Left release over the widget: the kind with the Shift and Ctrl bits.
   virtual void drop(uint32_t value, const QPoint& point) = 0;
-  // Right release over the widget: the kind.
+  // Right release over the widget: the value of dropMenuValue.
   virtual void dropMenu(uint32_t value, const QPoint& point) = 0;
+  // What a right release over the widget hands dropMenu (0: nothing); by default the kind.
+  virtual uint32_t dropMenuValue(uint32_t word) const { return DropMenuValueOnRightRelease(word); }
   // The pointer left the widget, or the drag ended elsewhere: drop the highlight.
   virtual void dragLeave() {}
 };

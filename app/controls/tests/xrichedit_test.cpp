@@ -412,3 +412,46 @@ TEST(RichEditPane, ARightClickShowsTheGreyedMenuAndRunsTheChosenItem) {
   EXPECT_GE(page.Editor().textCursor().charFormat().fontWeight(), QFont::Bold) << "the chosen item ran";
   EXPECT_EQ(page.modified, 1);
 }
+
+// The pane's editor is the window of the control class of its mode, made with the pane's style.
+TEST(RichEditPane, EachModeRunsItsOwnControlClass) {
+  struct Case {
+    int useExFormat;
+    const char* wordWrap;
+    uint32_t style;
+  };
+  for (const Case& c : {Case{1, "false", 0x50800049u | 0x10404u}, Case{0, "true", 0x10A13044u},
+                        Case{0, "false", 0x10B130C4u}}) {
+    SCOPED_TRACE(std::to_string(c.useExFormat) + c.wordWrap);
+    Page page(c.useExFormat, c.wordWrap);
+    const bool outside = c.useExFormat == 1;
+    EXPECT_EQ(page.pane->Ter().Window(), outside ? page.pane->Editor() : nullptr);
+    EXPECT_EQ(page.pane->RichEdit().Window(), outside ? nullptr : page.pane->Editor());
+    EXPECT_EQ(outside ? page.pane->Ter().Style() : page.pane->RichEdit().Style(), c.style);
+    EXPECT_EQ(page.Editor().objectName(), "1016");
+    if (!outside) {
+      EXPECT_EQ(page.pane->RichEdit().LangOptions() & COleRichEditCtrl::kLangDualFont, 0u);
+      EXPECT_EQ(page.Editor().horizontalScrollBarPolicy(),
+                std::string(c.wordWrap) == "true" ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    }
+    ASSERT_TRUE(page.pane->SetReadOnly(true));
+    EXPECT_TRUE(page.Editor().isReadOnly());
+    if (!outside) EXPECT_TRUE(page.pane->RichEdit().IsReadOnly());
+  }
+}
+
+// The rich edit pane sizes its font as the control does: from the character height in pixels,
+// so a 10.5-point font at 96 dpi (14 pixels) is shown at 11 points.
+TEST(RichEditPane, RichEditModeTakesTheControlsFontHeight) {
+  Page page(0);
+  page.pane->SetRTFText(TextFormat::PlainText, "text");
+  QFont font("Sans");
+  font.setPointSizeF(10.5);
+  font.setItalic(true);
+  const int twips = COleRichEditCtrl::FontHeightTwips(font, page.Editor().logicalDpiY());
+  ASSERT_NE(twips, 210) << "the case must tell the control's height from the point size";
+  page.pane->SetFont(font);
+  EXPECT_DOUBLE_EQ(page.Editor().currentCharFormat().fontPointSize(), twips / 20.0);
+  EXPECT_DOUBLE_EQ(page.Editor().document()->defaultFont().pointSizeF(), twips / 20.0);
+  EXPECT_FALSE(page.Editor().currentCharFormat().fontItalic());
+}

@@ -299,6 +299,38 @@ TEST_F(ListDrops, ALeftDragNeedsAWritableProjectAndARightDragEndsOnAListWithoutE
   EXPECT_FALSE(w->BeginDrag(false));
 }
 
+// A right drag keeps the Shift and Ctrl bits of its last move on the list; the tree's rule, the
+// kind alone, is the targets' default.
+TEST_F(ListDrops, ARightReleaseOverTheListKeepsTheModifierBits) {
+  auto w = Window();
+  w->show();
+  QWidget* viewport = w->GetReportControl()->viewport();
+  const QPoint at = PointOf(*w, "Finished");
+  const uint32_t right = kDragListRow | kDragRightButton;
+  struct Case {
+    const char* name;
+    Qt::KeyboardModifiers keys;
+    uint32_t value;
+  };
+  for (const Case& c : {Case{"none", {}, right}, Case{"shift", Qt::ShiftModifier, right | kDragShift},
+                        Case{"ctrl", Qt::ControlModifier, right | kDragCtrl},
+                        Case{"both", Qt::ShiftModifier | Qt::ControlModifier, right | kDragShift | kDragCtrl}}) {
+    SCOPED_TRACE(c.name);
+    Select(*w, "Plain");
+    ASSERT_TRUE(w->BeginDrag(true));
+    QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::RightButton, c.keys);
+    QApplication::sendEvent(viewport, &move);
+    ASSERT_EQ(word_, c.value);
+    EXPECT_EQ(w->dropMenuValue(word_), c.value);
+    EXPECT_EQ(static_cast<DragTarget&>(*w).DragTarget::dropMenuValue(word_), kDragListRow);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::RightButton, Qt::NoButton,
+                        c.keys);
+    QApplication::sendEvent(viewport, &release);
+    EXPECT_EQ(word_, 0u);
+  }
+  EXPECT_EQ(w->dropMenuValue(0), 0u) << "no drag, nothing sent";
+}
+
 // --- menus
 
 class ListMenus : public ListDrops {

@@ -95,6 +95,41 @@ TEST(DragController, HandsTheDragToTheTargetUnderThePointer) {
   EXPECT_EQ(a.drops.size(), 1u) << "no drag, no drop";
 }
 
+// A right release hands the drop menu what the target under the pointer makes of the word: the
+// kind alone by default (the trees), the whole word for a target with its own rule (the lists).
+TEST(DragController, ARightReleaseTakesTheTargetsRule) {
+  struct Target : DragTarget {
+    bool wholeWord = false;
+    std::vector<uint32_t> menus;
+    void dragOver(uint32_t, const QPoint&) override {}
+    void drop(uint32_t, const QPoint&) override {}
+    void dropMenu(uint32_t value, const QPoint&) override { menus.push_back(value); }
+    uint32_t dropMenuValue(uint32_t word) const override {
+      return wholeWord ? word : DragTarget::dropMenuValue(word);
+    }
+  };
+  for (const bool wholeWord : {false, true}) {
+    uint32_t word = 0;
+    DragController drag(word);
+    QWidget window;
+    window.resize(100, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    Target target;
+    target.wholeWord = wholeWord;
+    drag.addTarget(&window, &target);
+    drag.begin(kDragListRow, true);
+    const QPoint p(10, 10);
+    QMouseEvent move(QEvent::MouseMove, p, window.mapToGlobal(p), Qt::NoButton, Qt::RightButton, Qt::ShiftModifier);
+    QApplication::sendEvent(&window, &move);
+    QMouseEvent up(QEvent::MouseButtonRelease, p, window.mapToGlobal(p), Qt::RightButton, Qt::NoButton, {});
+    QApplication::sendEvent(&window, &up);
+    const uint32_t whole = kDragListRow | kDragRightButton | kDragShift;
+    EXPECT_EQ(target.menus, (std::vector<uint32_t>{wholeWord ? whole : kDragListRow})) << wholeWord;
+    EXPECT_EQ(word, 0u);
+  }
+}
+
 // A tab of the tree pane that keeps every update it hears.
 class Recorder : public QWidget, public TreePage {
  public:

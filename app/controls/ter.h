@@ -37,12 +37,20 @@ class CTer {
   enum OutputFormat { kPlainText = 1, kRtf = 3 };
 
   CTer();
-  ~CTer();
+  virtual ~CTer();
   CTer(const CTer&) = delete;
   CTer& operator=(const CTer&) = delete;
 
-  // Makes the control's window; false when it exists already.
-  bool Create(QWidget* parent);
+  // Window style bits the wrapper acts on; the low word is the control's own.
+  static constexpr uint32_t kStyleVisible = 0x10000000;
+  static constexpr uint32_t kStyleBorder = 0x00800000;
+
+  // Makes the control's window with that style (0: GetDefaultStyle) and, when id is not 0, the
+  // object name of that number; false when it exists already.
+  bool Create(uint32_t style, QWidget* parent, int id = 0);
+  // Child, visible, with a border, and the control's own bits 0x49.
+  virtual uint32_t GetDefaultStyle() const { return 0x50800049; }
+  uint32_t Style() const { return style_; }
   valdo::ui::RichTextEditor* Window() const { return editor_.get(); }
 
   void SetOutputFormat(OutputFormat format) { format_ = format; }
@@ -80,6 +88,7 @@ class CTer {
  private:
   std::unique_ptr<valdo::ui::RichTextEditor> editor_;
   OutputFormat format_ = kRtf;
+  uint32_t style_ = 0;
   std::optional<std::string> snapshot_;
 };
 

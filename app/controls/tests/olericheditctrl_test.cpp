@@ -1,6 +1,6 @@
 // The plain rich edit control: the font's twips at 96 dpi, text above U+00FF kept through
 // StreamIn and StreamOut, and the read-only background.
-#include "editor/olericheditctrl.h"
+#include "controls/olericheditctrl.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ TEST(OleRichEdit, ABold9PointFontAt96DpiIs180TwipsAndNotBold) {
   EXPECT_EQ(COleRichEditCtrl::FontHeightTwips(pixels, 96), 240);
 
   COleRichEditCtrl ctrl;
-  ASSERT_TRUE(ctrl.Create(nullptr));
+  ASSERT_TRUE(ctrl.Create(0, nullptr));
   std::string text = "x";
   ctrl.StreamIn(COleRichEditCtrl::kPlainText, text);
   ctrl.Window()->selectAll();
@@ -33,7 +33,7 @@ TEST(OleRichEdit, ABold9PointFontAt96DpiIs180TwipsAndNotBold) {
 
 TEST(OleRichEdit, TextAboveLatin1PassesThroughAndStreamingConsumesAndAppends) {
   COleRichEditCtrl ctrl;
-  ASSERT_TRUE(ctrl.Create(nullptr));
+  ASSERT_TRUE(ctrl.Create(0, nullptr));
   std::string text = "日本語 Ω ü";
   ASSERT_TRUE(ctrl.StreamIn(COleRichEditCtrl::kPlainText, text));
   EXPECT_EQ(text, "") << "the text is consumed";
@@ -50,7 +50,7 @@ TEST(OleRichEdit, TextAboveLatin1PassesThroughAndStreamingConsumesAndAppends) {
 
 TEST(OleRichEdit, ReadOnlyTakesTheButtonFace) {
   COleRichEditCtrl ctrl;
-  ASSERT_TRUE(ctrl.Create(nullptr));
+  ASSERT_TRUE(ctrl.Create(0, nullptr));
   ASSERT_TRUE(ctrl.SetReadOnly(true));
   EXPECT_TRUE(ctrl.IsReadOnly());
   EXPECT_TRUE(ctrl.Window()->isReadOnly());

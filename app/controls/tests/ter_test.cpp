@@ -1,6 +1,6 @@
 // The rich-text control's byte moves over real files: the counted and the raw form, the
 // pieces it reads, a count larger than the file, and the selection.
-#include "editor/ter.h"
+#include "controls/ter.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +54,7 @@ std::string FileBytes(const std::filesystem::path& p) {
 class TerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(ter_.Create(nullptr));
+    ASSERT_TRUE(ter_.Create(0, nullptr));
     ter_.SetOutputFormat(CTer::kPlainText);
     folder_ = valdo::testsupport::NewFolder("ter");
   }
@@ -86,7 +86,7 @@ TEST_F(TerTest, ACountedDocumentRoundTrips) {
     ASSERT_TRUE(ter_.Serialize(out));
   }
   CTer other;
-  ASSERT_TRUE(other.Create(nullptr));
+  ASSERT_TRUE(other.Create(0, nullptr));
   other.SetOutputFormat(CTer::kPlainText);
   FileArchive in(folder_ / "doc.bin", false);
   ASSERT_TRUE(other.Serialize(in));
@@ -124,6 +124,25 @@ TEST_F(TerTest, SelectionSmallerFirstAndClearNeedsAnEnd) {
   EXPECT_EQ(end, 8);
   ter_.Clear();
   EXPECT_EQ(ter_.GetTextBuffer(), "abij");
+}
+
+TEST(TerStyle, ZeroTakesTheDefaultStyleAnyOtherIsKeptExactly) {
+  QWidget parent;
+  struct Case {
+    uint32_t asked, kept;
+    bool framed, hidden;
+  };
+  for (const Case& c : {Case{0, 0x50800049u, true, false}, Case{0x40000049u, 0x40000049u, false, true},
+                        Case{0x50810449u, 0x50810449u, true, false}}) {
+    CTer ter;
+    ASSERT_TRUE(ter.Create(c.asked, &parent, 1016));
+    EXPECT_FALSE(ter.Create(c.asked, &parent)) << "one window only";
+    EXPECT_EQ(ter.Style(), c.kept);
+    EXPECT_EQ(ter.Window()->frameShape() != QFrame::NoFrame, c.framed);
+    EXPECT_EQ(ter.Window()->isHidden(), c.hidden);
+    EXPECT_EQ(ter.Window()->objectName(), "1016");
+  }
+  EXPECT_EQ(CTer().GetDefaultStyle(), 0x50800049u);
 }
 
 TEST(TerWithoutWindow, EveryCommandIsDisabled) {

@@ -1,4 +1,4 @@
-#include "editor/ter.h"
+#include "controls/ter.h"
 
 #include "ui/richtext/richtextcommands.h"
 #include "ui/richtext/richtexteditor.h"
@@ -11,9 +11,13 @@ using valdo::ui::TextFormat;
 CTer::CTer() = default;
 CTer::~CTer() = default;
 
-bool CTer::Create(QWidget* parent) {
+bool CTer::Create(uint32_t style, QWidget* parent, int id) {
   if (editor_) return false;
+  style_ = style == 0 ? GetDefaultStyle() : style;
   editor_ = std::make_unique<RichTextEditor>(valdo::ui::EditorMode::OutsideControl, parent);
+  if (id != 0) editor_->setObjectName(QString::number(id));
+  if (!(style_ & kStyleBorder)) editor_->setFrameShape(QFrame::NoFrame);
+  if (parent && !(style_ & kStyleVisible)) editor_->hide();
   return true;
 }
 

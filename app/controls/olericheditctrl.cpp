@@ -1,16 +1,14 @@
-#include "editor/olericheditctrl.h"
+#include "controls/olericheditctrl.h"
 
 #include <QPalette>
 #include <QTextCharFormat>
 #include <cmath>
 
+#include "controls/colorref.h"
+#include "shell/tracelog.h"
 #include "ui/richtext/richtexteditor.h"
 
 namespace dorvane {
-
-namespace {
-QPalette QApplicationPalette() { return QPalette(); }
-}  // namespace
 
 using valdo::ui::RichTextEditor;
 using valdo::ui::TextFormat;
@@ -18,9 +16,14 @@ using valdo::ui::TextFormat;
 COleRichEditCtrl::COleRichEditCtrl() = default;
 COleRichEditCtrl::~COleRichEditCtrl() = default;
 
-bool COleRichEditCtrl::Create(QWidget* parent) {
+bool COleRichEditCtrl::Create(uint32_t style, QWidget* parent, int id) {
   if (editor_) return false;
+  style_ = style;
   editor_ = std::make_unique<RichTextEditor>(valdo::ui::EditorMode::RichEdit, parent);
+  if (id != 0) editor_->setObjectName(QString::number(id));
+  if (!(style_ & kStyleBorder)) editor_->setFrameShape(QFrame::NoFrame);
+  editor_->setHorizontalScrollBarPolicy((style_ & kStyleHScroll) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  if (parent && !(style_ & kStyleVisible)) editor_->hide();
   return true;
 }
 
@@ -37,7 +40,7 @@ int COleRichEditCtrl::FontHeightTwips(const QFont& font, int dpi) {
 int COleRichEditCtrl::SetFont(const QFont& font) {
   if (!editor_) return 0;
   const int twips = FontHeightTwips(font, editor_->logicalDpiY());
-  editor_->SetDefaultFont(font.family(), twips / 20.0);
+  if (!editor_->SetDefaultFont(font.family(), twips / 20.0)) TraceLogText("COleRichEditCtrl::SetFont ERROR ");
   QTextCharFormat format;
   format.setFontFamilies({font.family()});
   format.setFontPointSize(twips / 20.0);
@@ -52,10 +55,10 @@ int COleRichEditCtrl::SetFont(const QFont& font) {
 bool COleRichEditCtrl::SetReadOnly(bool readOnly) {
   if (!editor_) return false;
   editor_->SetReadOnly(readOnly);
+  if (editor_->IsReadOnly() != readOnly) return false;
   QPalette palette = editor_->palette();
   // The button face when read-only, the window background otherwise.
-  palette.setColor(QPalette::Base, readOnly ? QApplicationPalette().color(QPalette::Button)
-                                            : QApplicationPalette().color(QPalette::Base));
+  palette.setColor(QPalette::Base, GetSysColor(readOnly ? SystemColor::ButtonFace : SystemColor::Window));
   editor_->setPalette(palette);
   readOnly_ = readOnly;
   return true;

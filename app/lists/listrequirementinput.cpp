@@ -14,6 +14,7 @@
 #include "lists/listrequirementids.h"
 #include "lists/listrequirementrecord.h"
 #include "lists/otherrecords.h"
+#include "resources/commandimages.h"
 #include "resources/images.h"
 #include "resources/stringtable.h"
 #include "shell/dorvanehint.h"
@@ -24,6 +25,7 @@
 #include "tessaly/requirement.h"
 #include "platform/win/message_box.h"
 #include "ui/menu/commandmenu.h"
+#include "ui/menu/menuresource.h"
 #include "ui/report/reportcolumn.h"
 #include "ui/report/reportcontrol.h"
 
@@ -347,6 +349,7 @@ void CListRequirementDialog::OnKeyReleased(int key, Qt::KeyboardModifiers) {
 
 std::unique_ptr<CommandMenu> CListRequirementDialog::MakeContextMenu(CListDorvaneRecord* row) {
   auto menu = std::make_unique<CommandMenu>();
+  menu->Load(std::vector<valdo::ui::MenuEntry>{}, &CommandImages());
   CDorvaneData* data = services_.data;
   const bool readOnly = ReadOnly();
   if (!row) {

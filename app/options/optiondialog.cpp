@@ -10,6 +10,7 @@
 #include "controls/colorref.h"
 #include "data/dorvanedata.h"
 #include "options/optionpage.h"
+#include "resources/commandimages.h"
 #include "shell/dorvanehint.h"
 #include "options/optiontexts.h"
 #include "options/optioncolor.h"
@@ -108,12 +109,29 @@ void COptionDialog::AddPages(int mode) {
   setWindowTitle(QString::fromStdString(OptionText(mode == kProjectOptions ? 504 : 505)));
 }
 
+namespace {
+
+// The icon resource each page shows on its tab; pages not named have none.
+QIcon TabIcon(const QString& caption) {
+  static const struct {
+    const char* caption;
+    int icon;
+  } kIcons[] = {{"View1", 280}, {"View2", 280}, {"App. Look", 281}, {"List Fields", 282},
+                {"Status and Initial Values", 283}, {"General Features 1", 284}, {"General Features 2", 284},
+                {"User-Defined Attributes", 285}};
+  for (const auto& i : kIcons)
+    if (caption == QLatin1String(i.caption)) return ResourceIcon(i.icon);
+  return QIcon();
+}
+
+}  // namespace
+
 void COptionDialog::AddPage(std::unique_ptr<OptionPage> page) {
   page->SetSheet(this);
   OptionPage* raw = page.release();
   pages_.push_back(raw);
   QSignalBlocker block(tabs_);
-  tabs_->addTab(raw, raw->Caption());
+  tabs_->addTab(raw, TabIcon(raw->Caption()), raw->Caption());
 }
 
 std::vector<OptionPage*> COptionDialog::ProjectPagesInReadOnlyOrder() const {

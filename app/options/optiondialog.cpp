@@ -3,9 +3,12 @@
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "controls/colorref.h"
 #include "data/dorvanedata.h"
@@ -111,6 +114,29 @@ void COptionDialog::AddPages(int mode) {
 
 namespace {
 
+// A page in its tab: shown whole up to about the size the pages were designed for (251 x 278
+// dialog units), scrolled past that, so that neither a tall page nor a change of tab grows
+// the sheet past the screen.
+class PageScroller : public QScrollArea {
+ public:
+  explicit PageScroller(OptionPage* page) {
+    setObjectName(QStringLiteral("scroll_") + page->objectName());
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setWidget(page);
+  }
+  QSize sizeHint() const override {
+    const QSize page = widget()->sizeHint();
+    return {std::min(page.width() + verticalScrollBar()->sizeHint().width(), kMostShown.width()),
+            std::min(page.height(), kMostShown.height())};
+  }
+  QSize minimumSizeHint() const override { return kLeastShown; }
+
+ private:
+  static constexpr QSize kMostShown{900, 450};
+  static constexpr QSize kLeastShown{200, 150};
+};
+
 // The icon resource each page shows on its tab; pages not named have none.
 QIcon TabIcon(const QString& caption) {
   static const struct {
@@ -131,7 +157,7 @@ void COptionDialog::AddPage(std::unique_ptr<OptionPage> page) {
   OptionPage* raw = page.release();
   pages_.push_back(raw);
   QSignalBlocker block(tabs_);
-  tabs_->addTab(raw, TabIcon(raw->Caption()), raw->Caption());
+  tabs_->addTab(new PageScroller(raw), TabIcon(raw->Caption()), raw->Caption());
 }
 
 std::vector<OptionPage*> COptionDialog::ProjectPagesInReadOnlyOrder() const {

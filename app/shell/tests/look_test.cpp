@@ -102,6 +102,10 @@ void CheckFits(const QWidget* w, const std::string& where, Seen& seen) {
   if (w->layout() && over(w->layout()->minimumSize()))
     seen.faults.push_back(where + ": layout minimum " + text(w->layout()->minimumSize()));
   if (over(w->minimumSizeHint())) seen.faults.push_back(where + ": minimumSizeHint " + text(w->minimumSizeHint()));
+  // A window that grows past the screen's edge where it stands hides its buttons too.
+  if (!QRect(QPoint(0, 0), kScreen).contains(w->frameGeometry()))
+    seen.faults.push_back(where + ": reaches past the screen, at " + std::to_string(w->frameGeometry().right()) + ", " +
+                          std::to_string(w->frameGeometry().bottom()));
 }
 
 // Checks the window as it opens and after each tab of each of its tab widgets is chosen.

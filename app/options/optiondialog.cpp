@@ -134,7 +134,8 @@ class PageScroller : public QScrollArea {
 
  private:
   static constexpr QSize kMostShown{900, 450};
-  static constexpr QSize kLeastShown{200, 150};
+  // The sheet opens at least this large, before its pages are made.
+  static constexpr QSize kLeastShown{560, 420};
 };
 
 // The icon resource each page shows on its tab; pages not named have none.

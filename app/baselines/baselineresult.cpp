@@ -5,13 +5,14 @@
 #include <QLabel>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "baselines/baselineresultsettings.h"
 #include "data/dorvanedata.h"
 #include "resources/stringtable.h"
 #include "resources/qtext.h"
+#include "ui/report/reportcontrol.h"
+#include "ui/report/reportrecorditems.h"
 
 namespace dorvane {
 namespace {
@@ -62,16 +63,15 @@ CBaselineResultListView::CBaselineResultListView(QWidget* parent) : QWidget(pare
   m_pText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   m_pText->setTextFormat(Qt::PlainText);
   m_pText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  m_pReport = new QTableWidget(0, 3, m_pStack);
+  // The columns share the view's width in the proportions of their widths; long values wrap.
+  m_pReport = new valdo::ui::ReportControl(m_pStack);
   m_pReport->setObjectName("1423");
-  QStringList headers;
-  for (const Column& c : kColumns) headers << Q(ResourceString(c.caption));
-  m_pReport->setHorizontalHeaderLabels(headers);
-  m_pReport->setWordWrap(true);
-  m_pReport->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  m_pReport->verticalHeader()->hide();
-  m_pReport->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  m_pReport->horizontalHeader()->setStretchLastSection(true);
+  int index = 0;
+  for (const Column& c : kColumns) {
+    valdo::ui::ReportColumn* column =
+        m_pReport->addColumn(std::make_unique<valdo::ui::ReportColumn>(index++, Q(ResourceString(c.caption)), c.width));
+    column->setWordWrap(true);
+  }
   m_pStack->addWidget(m_pText);
   m_pStack->addWidget(m_pReport);
   auto* layout = new QVBoxLayout(this);
@@ -92,31 +92,17 @@ void CBaselineResultListView::ShowList(const CBaselineResultDiffList& list) {
     ShowText(list.front().m_strStatus);
     return;
   }
-  m_pReport->setRowCount(0);
-  m_pReport->setRowCount(static_cast<int>(list.size()));
-  for (int row = 0; row < static_cast<int>(list.size()); ++row) {
-    const CBaselineResultDiffValue& v = list[static_cast<size_t>(row)];
-    m_pReport->setItem(row, 0, new QTableWidgetItem(Q(v.m_strAttribute)));
-    m_pReport->setItem(row, 1, new QTableWidgetItem(Q(v.m_strBaseline)));
-    m_pReport->setItem(row, 2, new QTableWidgetItem(Q(v.m_strModel)));
+  m_pReport->beginUpdate();
+  m_pReport->removeAllRecords();
+  for (const CBaselineResultDiffValue& v : list) {
+    auto record = std::make_unique<valdo::ui::ReportRecord>();
+    for (const std::string* text : {&v.m_strAttribute, &v.m_strBaseline, &v.m_strModel})
+      record->add<valdo::ui::ReportRecordItemText>(Q(*text));
+    m_pReport->addRecord(std::move(record));
   }
+  m_pReport->endUpdate();
+  m_pReport->populate();
   m_pStack->setCurrentWidget(m_pReport);
-  FitColumns();
-}
-
-void CBaselineResultListView::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  FitColumns();
-}
-
-void CBaselineResultListView::FitColumns() {
-  // The columns share the view's width in the proportions of their widths.
-  int total = 0;
-  for (const Column& c : kColumns) total += c.width;
-  int width = m_pReport->viewport()->width();
-  if (width <= 0) width = total;
-  for (int i = 0; i < 2; ++i) m_pReport->setColumnWidth(i, width * kColumns[i].width / total);
-  m_pReport->resizeRowsToContents();
 }
 
 CBaselineResultFrame::CBaselineResultFrame(BaselineComparisonContext context, QWidget* parent)

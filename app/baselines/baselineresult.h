@@ -18,7 +18,10 @@
 class QLabel;
 class QSplitter;
 class QStackedWidget;
-class QTableWidget;
+
+namespace valdo::ui {
+class ReportControl;
+}
 
 namespace dorvane {
 
@@ -43,17 +46,13 @@ class CBaselineResultListView : public QWidget {
   void ShowText(const std::string& text);
   void ShowList(const CBaselineResultDiffList& list);
   QLabel* Text() const { return m_pText; }
-  QTableWidget* Report() const { return m_pReport; }
+  valdo::ui::ReportControl* Report() const { return m_pReport; }
   bool ShowsReport() const;
 
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-
  private:
-  void FitColumns();
   QStackedWidget* m_pStack;
   QLabel* m_pText;
-  QTableWidget* m_pReport;
+  valdo::ui::ReportControl* m_pReport;
 };
 
 // The frame: a splitter of the tree and the right pane over one comparison.

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <regex>
@@ -154,7 +155,17 @@ void CShowProjectStatusCount::Fill(const StatusSummary& summary) {
     items << new QTreeWidgetItem(QStringList{QString::fromStdString(caption), QString::fromStdString(count)});
   m_pList->addTopLevelItems(items);
   layout()->activate();
-  auto [first, second] = StatusColumnWidths(m_pList->width());
+  // The window widens until the captions fit their column whole (the first column takes 30 of
+  // 40 parts of the list). The list may not be laid out yet: its new width is reckoned.
+  m_pList->resizeColumnToContents(0);
+  const int captions = std::max(m_pList->columnWidth(0), m_pList->header()->sectionSizeHint(0));
+  const int wanted = captions * 40 / 30 + 4;
+  int listWidth = m_pList->width();
+  if (listWidth < wanted) {
+    resize(width() + wanted - listWidth, height());
+    listWidth = wanted;
+  }
+  auto [first, second] = StatusColumnWidths(listWidth);
   m_pList->setColumnWidth(0, first);
   m_pList->setColumnWidth(1, second);
 }

@@ -177,12 +177,6 @@ class CDorvaneData {
   bool HasUserLockPermission();
   // The number imported, negative when the library failed.
   int32_t ImportInnerRequirements();
-  // Use cases from requirements (direction 0; synchronisation type 2 with noSynchronize, else
-  // 0, with the option StatusToUsecase as their type) or requirements from use cases
-  // (direction 1, type 1). The outcome text goes to m_strResultText: string 215 or the
-  // library's reason. Reloading after direction 1 is the caller's.
-  bool SynchronizeUsecase(int direction, bool noSynchronize);
-  std::string m_strResultText;
   // Writes the rows (each an ordered list of cell texts) as a new spreadsheet file.
   bool WriteExcel(const std::string& filePath, const std::vector<std::vector<std::string>>& rows);
   // Appends "New <category>" items (first id + category index, at most 15 categories, only

@@ -86,13 +86,6 @@ int32_t CDorvaneData::ImportInnerRequirements() {
   return Call([&](_TLManager& m) { return m.ImportInnerRequirements(externize, onlyUseCase); });
 }
 
-bool CDorvaneData::SynchronizeUsecase(int direction, bool noSynchronize) {
-  const int32_t type = direction == 0 ? (noSynchronize ? 2 : 0) : 1;
-  const std::string requirementType = direction == 0 ? m_session.Option("StatusToUsecase") : std::string();
-  const bool ok = Call([&](_TLManager& m) { return m.SynchronizeUsecase(type, requirementType); });
-  m_strResultText = ok ? ResourceString(215) : GetLastError();
-  return ok;
-}
 
 std::string CDorvaneData::GetState(bool start) {
   if (start) Call([](_TLManager& m) { return m.InitGetStateCounter(); });

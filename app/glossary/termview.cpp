@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QResizeEvent>
 #include <QTreeWidget>
 
@@ -49,6 +50,8 @@ QPushButton* Button(QWidget* parent, const char* id, const QString& text) {
   return b;
 }
 
+
+constexpr int kDesignRows = 8;
 
 }  // namespace
 
@@ -122,6 +125,14 @@ CTermView::CTermView(CDorvaneData& data, DorvaneSession& session, QWidget* paren
   list_->setHeaderLabels({Q(ResourceString(kCaptionType)), Q(ResourceString(kCaptionTerm))});
   list_->header()->setSectionsClickable(true);
   list_->header()->setStretchLastSection(false);
+  {
+    // The design size shows eight rows of the list, measured on a row of the list's own.
+    auto* probe = new QTreeWidgetItem(list_, {QStringLiteral("Xy"), QStringLiteral("Xy")});
+    const int row = list_->sizeHintForRow(0);
+    delete probe;
+    list_->setMinimumHeight(list_->header()->sizeHint().height() + kDesignRows * row + 2 * list_->frameWidth() +
+                            list_->horizontalScrollBar()->sizeHint().height());
+  }
   grid->addWidget(list_, 4, 0, 1, 5);
   auto* close = Button(this, "1321", "&Close");
   grid->addWidget(close, 5, 4);

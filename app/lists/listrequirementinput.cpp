@@ -15,6 +15,7 @@
 #include "lists/listrequirementids.h"
 #include "lists/listrequirementrecord.h"
 #include "lists/otherrecords.h"
+#include "resources/commandimages.h"
 #include "resources/images.h"
 #include "resources/stringtable.h"
 #include "shell/dorvanehint.h"
@@ -25,6 +26,7 @@
 #include "tessaly/requirement.h"
 #include "platform/win/message_box.h"
 #include "ui/menu/commandmenu.h"
+#include "ui/menu/menuresource.h"
 #include "ui/report/reportcolumn.h"
 #include "ui/report/reportcontrol.h"
 
@@ -356,6 +358,7 @@ void CListRequirementDialog::OnKeyReleased(int key, Qt::KeyboardModifiers) {
 
 std::unique_ptr<CommandMenu> CListRequirementDialog::MakeContextMenu(CListDorvaneRecord* row) {
   auto menu = std::make_unique<CommandMenu>();
+  menu->Load(std::vector<valdo::ui::MenuEntry>{}, &CommandImages());
   CDorvaneData* data = services_.data;
   const bool readOnly = ReadOnly();
   if (!row) {

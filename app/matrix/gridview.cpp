@@ -115,6 +115,9 @@ struct WaitCursor {
   ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
+constexpr int kShownRows = 8;
+constexpr int kShownColumns = 6;
+
 void ShowError(uint32_t id) { ShowMessageBox(ResourceString(id), win::MB_OK | win::MB_ICONEXCLAMATION); }
 
 }  // namespace
@@ -233,6 +236,9 @@ void CGridView::Build() {
     if (int points = std::atoi(m_services.session.Option("FontMatrixSize").c_str()); points > 0) font.setPointSize(points);
     m_pGrid->setFont(font);
   }
+  // The creation size, and so the smallest the window gets, shows about eight rows and six
+  // columns of cells.
+  m_pGrid->setMinimumSize(m_pGrid->SizeForCells(kShownRows, kShownColumns));
 
   auto* rowBox = new QGroupBox(QString::fromStdString(ResourceString(592)), this);
   auto* rowLayout = new QGridLayout(rowBox);

@@ -3,13 +3,17 @@
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "controls/colorref.h"
 #include "data/dorvanedata.h"
 #include "options/optionpage.h"
+#include "resources/commandimages.h"
 #include "shell/dorvanehint.h"
 #include "options/optiontexts.h"
 #include "options/optioncolor.h"
@@ -108,12 +112,53 @@ void COptionDialog::AddPages(int mode) {
   setWindowTitle(QString::fromStdString(OptionText(mode == kProjectOptions ? 504 : 505)));
 }
 
+namespace {
+
+// A page in its tab: shown whole up to about the size the pages were designed for (251 x 278
+// dialog units), scrolled past that, so that neither a tall page nor a change of tab grows
+// the sheet past the screen.
+class PageScroller : public QScrollArea {
+ public:
+  explicit PageScroller(OptionPage* page) {
+    setObjectName(QStringLiteral("scroll_") + page->objectName());
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setWidget(page);
+  }
+  QSize sizeHint() const override {
+    const QSize page = widget()->sizeHint();
+    return {std::min(page.width() + verticalScrollBar()->sizeHint().width(), kMostShown.width()),
+            std::min(page.height(), kMostShown.height())};
+  }
+  QSize minimumSizeHint() const override { return kLeastShown; }
+
+ private:
+  static constexpr QSize kMostShown{900, 450};
+  // The sheet opens at least this large, before its pages are made.
+  static constexpr QSize kLeastShown{560, 420};
+};
+
+// The icon resource each page shows on its tab; pages not named have none.
+QIcon TabIcon(const QString& caption) {
+  static const struct {
+    const char* caption;
+    int icon;
+  } kIcons[] = {{"View1", 280}, {"View2", 280}, {"App. Look", 281}, {"List Fields", 282},
+                {"Status and Initial Values", 283}, {"General Features 1", 284}, {"General Features 2", 284},
+                {"User-Defined Attributes", 285}};
+  for (const auto& i : kIcons)
+    if (caption == QLatin1String(i.caption)) return ResourceIcon(i.icon);
+  return QIcon();
+}
+
+}  // namespace
+
 void COptionDialog::AddPage(std::unique_ptr<OptionPage> page) {
   page->SetSheet(this);
   OptionPage* raw = page.release();
   pages_.push_back(raw);
   QSignalBlocker block(tabs_);
-  tabs_->addTab(raw, raw->Caption());
+  tabs_->addTab(new PageScroller(raw), TabIcon(raw->Caption()), raw->Caption());
 }
 
 std::vector<OptionPage*> COptionDialog::ProjectPagesInReadOnlyOrder() const {

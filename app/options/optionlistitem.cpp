@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "controls/entername.h"
+#include "controls/xchecklistbox.h"
 #include "data/columns/attributeitem.h"
 #include "data/columns/attributelistrequirementfactory.h"
 #include "data/dorvanedata.h"
@@ -62,7 +63,7 @@ void COptionListitem::MakeWidgets() {
   available_ = new QListWidget(this);
   available_->setObjectName("1002");
   available_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  selected_ = new QListWidget(this);
+  selected_ = new CXCheckListBox(this);
   selected_->setObjectName("1182");
   selected_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   auto arrow = [this](const char* text, const char* id, QStyle::StandardPixmap icon) {

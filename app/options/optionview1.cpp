@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <array>
 
+#include "controls/colorstatic.h"
 #include "data/dorvanedata.h"
 #include "data/session.h"
 #include "options/optionboolstr.h"
@@ -102,11 +103,14 @@ QLabel* COptionView1::ReasonLabel(int id) const {
   }
 }
 
+// The reasons' text colour, as a COLORREF (0x00BBGGRR).
+constexpr COLORREF kReasonRed = 0x0000FF;
+
 void COptionView1::MakeWidgets() {
   auto reason = [this](const char* id) {
-    auto* label = new QLabel(this);
+    auto* label = new CColorStatic(QString(), this);
     label->setObjectName(id);
-    label->setStyleSheet("color: red");
+    label->SetTextColor(kReasonRed);
     label->hide();
     return label;
   };

@@ -49,12 +49,14 @@ CSearchListFilterDialog::CSearchListFilterDialog(const FilterTable& table, Dorva
 CSearchListFilterDialog::~CSearchListFilterDialog() = default;
 
 void CSearchListFilterDialog::Build() {
+  // Each connective stands at the left of the condition it joins (one row per condition).
   auto* grid = new QGridLayout;
+  grid->setVerticalSpacing(2);
   int gridRow = 0;
   size_t label = 0;
   auto gap = [&] {
     if (label >= m_table.labels.size()) return;
-    grid->addWidget(MakeConnectiveLabel(m_table.labels[label++]), gridRow++, 0);
+    grid->addWidget(MakeConnectiveLabel(m_table.labels[label++]), gridRow, 0);
   };
   m_rows.resize(m_table.fields.size());
   bool dateHeading = false;
@@ -65,7 +67,7 @@ void CSearchListFilterDialog::Build() {
       if (!dateHeading) {
         gap();
         const bool testItems = f.kind == FilterKind::RunAfter || f.kind == FilterKind::RunBefore;
-        grid->addWidget(new QLabel(testItems ? "Last Run" : "Updated", this), gridRow++, 0);
+        grid->addWidget(new QLabel(testItems ? "Last Run" : "Updated", this), gridRow++, 1);
         dateHeading = true;
       }
     } else if (i > 0) {
@@ -73,7 +75,7 @@ void CSearchListFilterDialog::Build() {
     }
     r.check = Named(new QCheckBox(f.label, this), f.checkBox);
     connect(r.check, &QCheckBox::clicked, this, &CSearchListFilterDialog::OnConditionClicked);
-    grid->addWidget(r.check, gridRow, 0);
+    grid->addWidget(r.check, gridRow, 1);
     switch (f.kind) {
       case FilterKind::Text:
       case FilterKind::TestCategory:
@@ -84,7 +86,7 @@ void CSearchListFilterDialog::Build() {
         box->setInsertPolicy(QComboBox::NoInsert);
         box->setMinimumContentsLength(24);
         r.value = box;
-        grid->addWidget(box, gridRow, 1, 1, 2);
+        grid->addWidget(box, gridRow, 2, 1, 2);
         if (f.historyKey) AddHistoryField(box, f.historyKey);
         break;
       }
@@ -92,13 +94,13 @@ void CSearchListFilterDialog::Build() {
         r.date = Named(new QDateTimeEdit(this), f.valueControl);
         r.date->setCalendarPopup(true);
         r.date->setDisplayFormat(QLocale::system().dateFormat(QLocale::ShortFormat));
-        grid->addWidget(r.date, gridRow, 1);
+        grid->addWidget(r.date, gridRow, 2);
         auto* direction = new QHBoxLayout;
         m_pDateBefore = Named(new QRadioButton("before", this), 1107);
         m_pDateAfter = Named(new QRadioButton("after", this), 1110);
         direction->addWidget(m_pDateBefore);
         direction->addWidget(m_pDateAfter);
-        grid->addLayout(direction, gridRow, 2);
+        grid->addLayout(direction, gridRow, 3);
         break;
       }
       case FilterKind::RunAfter:
@@ -106,7 +108,7 @@ void CSearchListFilterDialog::Build() {
         r.date = Named(new QDateTimeEdit(this), f.valueControl);
         r.date->setCalendarPopup(true);
         r.date->setDisplayFormat(QLocale::system().dateFormat(QLocale::ShortFormat));
-        grid->addWidget(r.date, gridRow, 1, 1, 2);
+        grid->addWidget(r.date, gridRow, 2, 1, 2);
         break;
       case FilterKind::LogAfter:
       case FilterKind::LogBefore:
@@ -114,8 +116,8 @@ void CSearchListFilterDialog::Build() {
         r.day->setCalendarPopup(true);
         r.time = Named(new QTimeEdit(this), f.kind == FilterKind::LogAfter ? 1415 : 1414);
         r.time->setDisplayFormat("HH:mm:ss");
-        grid->addWidget(r.day, gridRow, 1);
-        grid->addWidget(r.time, gridRow, 2);
+        grid->addWidget(r.day, gridRow, 2);
+        grid->addWidget(r.time, gridRow, 3);
         break;
     }
     ++gridRow;
@@ -127,8 +129,8 @@ void CSearchListFilterDialog::Build() {
     auto* box = Named(new CDorvaneComboBox(this), 1259);
     value->setEnabled(false);
     box->setEnabled(false);
-    grid->addWidget(value, gridRow, 0);
-    grid->addWidget(box, gridRow++, 1, 1, 2);
+    grid->addWidget(value, gridRow, 1);
+    grid->addWidget(box, gridRow++, 2, 1, 2);
   }
 
   auto* side = new QVBoxLayout;

@@ -65,7 +65,10 @@ CSearchReqDialog::CSearchReqDialog(int mode, DorvaneSession& session, QWidget* p
 CSearchReqDialog::~CSearchReqDialog() = default;
 
 void CSearchReqDialog::Build() {
+  // Each connective stands at the left of the condition it joins, so the conditions take one
+  // row each and the dialog fits a small screen.
   auto* grid = new QGridLayout;
+  grid->setVerticalSpacing(2);
   int row = 0;
   size_t label = 0;
   auto addLabel = [&](int at) {
@@ -74,13 +77,13 @@ void CSearchReqDialog::Build() {
     return l;
   };
   auto addCondition = [&](QCheckBox* check, QWidget* value, QWidget* extra = nullptr) {
-    if (row > 0) addLabel(row++);
-    grid->addWidget(check, row, 0);
+    if (row > 0) addLabel(row);
+    grid->addWidget(check, row, 1);
     if (extra) {
-      grid->addWidget(value, row, 1);
-      grid->addWidget(extra, row, 2);
+      grid->addWidget(value, row, 2);
+      grid->addWidget(extra, row, 3);
     } else {
-      grid->addWidget(value, row, 1, 1, 2);
+      grid->addWidget(value, row, 2, 1, 2);
     }
     ++row;
     connect(check, &QCheckBox::clicked, this, &CSearchReqDialog::OnConditionClicked);
@@ -102,7 +105,7 @@ void CSearchReqDialog::Build() {
   addCondition(m_lock.check, m_lock.value);
 
   // The date range on one of three dates.
-  addLabel(row++);
+  addLabel(row);
   auto* dates = new QHBoxLayout;
   m_pCreated = Named(new QRadioButton("Created", this), 1093);
   m_pUpdated = Named(new QRadioButton("Updated", this), 1096);
@@ -116,22 +119,22 @@ void CSearchReqDialog::Build() {
       r->setChecked(true);
     });
   }
-  grid->addLayout(dates, row++, 0, 1, 3);
+  grid->addLayout(dates, row++, 1, 1, 3);
   m_pBefore = Named(new QCheckBox("before", this), 1103);
   m_pBeforeDate = NewPicker(1107, this);
-  grid->addWidget(m_pBefore, row, 0);
-  grid->addWidget(m_pBeforeDate, row++, 1, 1, 2);
+  grid->addWidget(m_pBefore, row, 1);
+  grid->addWidget(m_pBeforeDate, row++, 2, 1, 2);
   connect(m_pBefore, &QCheckBox::clicked, this, &CSearchReqDialog::OnConditionClicked);
   m_pAfter = Named(new QCheckBox("after", this), 1105);
   m_pAfterDate = NewPicker(1110, this);
-  grid->addWidget(m_pAfter, row, 0);
-  grid->addWidget(m_pAfterDate, row++, 1, 1, 2);
+  grid->addWidget(m_pAfter, row, 1);
+  grid->addWidget(m_pAfterDate, row++, 2, 1, 2);
   connect(m_pAfter, &QCheckBox::clicked, this, &CSearchReqDialog::OnConditionClicked);
 
-  m_pCheckBoxLabel = addLabel(row++);
+  m_pCheckBoxLabel = addLabel(row);
   m_checkBox = {Named(new QCheckBox("CheckBox", this), 1409), NewCombo(1039, false, this)};
-  grid->addWidget(m_checkBox.check, row, 0);
-  grid->addWidget(m_checkBox.value, row++, 1, 1, 2);
+  grid->addWidget(m_checkBox.check, row, 1);
+  grid->addWidget(m_checkBox.value, row++, 2, 1, 2);
   connect(m_checkBox.check, &QCheckBox::clicked, this, &CSearchReqDialog::OnConditionClicked);
 
   // Options, connective, direction, buttons.

@@ -8,6 +8,7 @@
 #include "data/session.h"
 #include "platform/text/utf.h"
 #include "platform/win/message_box.h"
+#include "resources/commandimages.h"
 #include "resources/stringtable.h"
 #include "shell/commands/registry.h"
 #include "shell/dorvanehint.h"
@@ -19,6 +20,8 @@
 #include "trees/packagedialog.h"
 #include "trees/projecttreecommands.h"
 #include "trees/projectview.h"
+#include "ui/menu/commandmenu.h"
+#include "ui/menu/menuresource.h"
 
 namespace dorvane {
 
@@ -82,6 +85,7 @@ std::unique_ptr<valdo::ui::CommandMenu> CProjectView::MakeContextMenu() {
   const int32_t element = GetSelectedElementID();
   if (!element) return nullptr;
   auto menu = std::make_unique<valdo::ui::CommandMenu>();
+  menu->Load(std::vector<valdo::ui::MenuEntry>{}, &CommandImages());
   ProjectTreeMenus::Build(*menu, FactsOf(element), MenuContext(), data_);
   if (menu->ItemCount() == 0) return nullptr;
   return menu;

@@ -25,6 +25,8 @@ inline constexpr int kFrameTop = 20;
 // The font of the texts in images (a Debian font, package fonts-dejavu-core).
 inline constexpr const char* kDefaultFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 inline constexpr int kFontPixels = 11;
+// Texts that do not fit their box at kFontPixels are drawn smaller, down to this size.
+inline constexpr int kLeastFontPixels = 7;
 
 struct Rgb {
   uint8_t r = 0, g = 0, b = 0;
@@ -66,6 +68,17 @@ struct Image {
     return {rgb[i], rgb[i + 1], rgb[i + 2]};
   }
 };
+
+// The lines a box shows: its paragraphs wrapped to its inner width, in the largest font size
+// from kFontPixels down to kLeastFontPixels at which all of them fit its inner height (at the
+// least size they may still not). The inner area is the box less its line width and 2 pixels.
+struct BoxText {
+  int pixels = kFontPixels;
+  int lineHeight = 0;
+  std::vector<std::string> lines;
+};
+// Throws std::runtime_error when the font cannot be loaded.
+BoxText FitBoxText(const PictureBox& box, const std::string& fontPath = kDefaultFontPath);
 
 // Throws std::runtime_error when the font cannot be loaded.
 Image RenderPicture(const Picture& picture, const std::string& fontPath = kDefaultFontPath);

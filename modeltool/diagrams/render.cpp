@@ -108,8 +108,9 @@ class Font {
       FT_Done_FreeType(library_);
       throw std::runtime_error("The font \"" + path + "\" cannot be loaded.");
     }
-    FT_Set_Pixel_Sizes(face_, 0, kFontPixels);
+    SetPixels(kFontPixels);
   }
+  void SetPixels(int pixels) { FT_Set_Pixel_Sizes(face_, 0, static_cast<FT_UInt>(pixels)); }
   ~Font() {
     FT_Done_Face(face_);
     FT_Done_FreeType(library_);
@@ -208,6 +209,36 @@ Origin PictureOrigin(const Picture& picture) {
   return o;
 }
 
+namespace {
+
+int InsetOf(const PictureBox& box) { return std::max(1, box.lineWidth) + 2; }
+
+// The tool sizes its boxes for its own, narrower font: a text that wraps past the box here is
+// drawn smaller rather than cut.
+BoxText FitText(Font& font, const PictureBox& pb) {
+  const int inset = InsetOf(pb);
+  const int width = pb.box.right - pb.box.left - 2 * inset;
+  const int height = pb.box.top - pb.box.bottom - 2 * inset;
+  BoxText fit;
+  for (fit.pixels = kFontPixels;; --fit.pixels) {
+    font.SetPixels(fit.pixels);
+    fit.lines.clear();
+    for (const std::string& paragraph : pb.texts)
+      for (std::string& line : font.Wrap(paragraph, width)) fit.lines.push_back(std::move(line));
+    fit.lineHeight = font.LineHeight();
+    const int needed = static_cast<int>(fit.lines.size()) * fit.lineHeight;
+    if (needed <= height || fit.pixels <= kLeastFontPixels) break;
+  }
+  return fit;
+}
+
+}  // namespace
+
+BoxText FitBoxText(const PictureBox& box, const std::string& fontPath) {
+  Font font(fontPath);
+  return FitText(font, box);
+}
+
 Image RenderPicture(const Picture& picture, const std::string& fontPath) {
   Font font(fontPath);
   Origin o = PictureOrigin(picture);
@@ -229,16 +260,16 @@ Image RenderPicture(const Picture& picture, const std::string& fontPath) {
     auto [x0, y0, x1, y1] = pixelBox(pb.box);
     canvas.FillRect(x0, y0, x1, y1, pb.fill);
     canvas.Outline(x0, y0, x1, y1, std::max(1, pb.lineWidth), pb.line);
-    int inset = std::max(1, pb.lineWidth) + 2;
+    int inset = InsetOf(pb);
     canvas.Clip(x0 + inset, y0 + inset, x1 - inset, y1 - inset);
+    const BoxText text = FitText(font, pb);
     int y = y0 + inset + font.Ascender();
-    for (const std::string& paragraph : pb.texts) {
-      for (const std::string& line : font.Wrap(paragraph, x1 - x0 - 2 * inset)) {
-        int w = font.Width(line);
-        font.Draw(canvas, x0 + (x1 - x0 - w) / 2, y, line, black);
-        y += font.LineHeight();
-      }
+    for (const std::string& line : text.lines) {
+      int w = font.Width(line);
+      font.Draw(canvas, x0 + (x1 - x0 - w) / 2, y, line, black);
+      y += text.lineHeight;
     }
+    font.SetPixels(kFontPixels);
     canvas.NoClip();
   }
 

@@ -57,6 +57,36 @@ TEST(LayoutTest, LayersFollowTheEdgesInEachDirection) {
   }
 }
 
+TEST(BoxTextTest, AMapBoxShowsItsLinesWhole) {
+  // The map's boxes are 160 x 42 with a line of 2 for the centre; a name that wraps once more
+  // than the box has room for is drawn smaller instead of losing its last line.
+  struct Case {
+    const char* name;
+    std::vector<std::string> texts;
+    int lineWidth;
+    bool smaller;
+  } cases[] = {
+      {"one_line_each", {"\xC2\xAB" "Functional" "\xC2\xBB", "REQ1 - Short"}, 1, false},
+      {"name_wraps", {"\xC2\xAB" "Functional" "\xC2\xBB", "REQ00002 - Requirement 2"}, 2, true},
+      {"long_name", {"\xC2\xAB" "Functional" "\xC2\xBB", "REQ00002 - A requirement with a rather long name"}, 2, true},
+  };
+  for (const Case& c : cases) {
+    diagrams::PictureBox box;
+    box.box = {10, -10, 170, -52};
+    box.lineWidth = c.lineWidth;
+    box.texts = c.texts;
+    const diagrams::BoxText fit = diagrams::FitBoxText(box);
+    const int inner = 42 - 2 * (c.lineWidth + 2);
+    EXPECT_LE(static_cast<int>(fit.lines.size()) * fit.lineHeight, inner) << c.name;
+    EXPECT_EQ(fit.pixels < diagrams::kFontPixels, c.smaller) << c.name;
+    std::string shown;
+    for (const std::string& l : fit.lines) shown += (shown.empty() ? "" : " ") + l;
+    std::string all;
+    for (const std::string& t : c.texts) all += (all.empty() ? "" : " ") + t;
+    EXPECT_EQ(shown, all) << c.name << ": every word is shown";
+  }
+}
+
 TEST(LayoutTest, ACycleIsLaidOutOnce) {
   auto boxes = SameSizeBoxes(3);
   diagrams::LayeredLayout(boxes, {{0, 1}, {1, 2}, {2, 0}, {1, 1}}, LayoutDirection::Down, 4, 20, 20);

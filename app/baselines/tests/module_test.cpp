@@ -6,10 +6,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
-#include <QTableWidget>
 #include <QTest>
 #include <filesystem>
 
+#include "ui/report/reportcontrol.h"
 #include "apptesting.h"
 #include "baselines/accesser2.h"
 #include "baselines/baselineresult.h"
@@ -186,10 +186,11 @@ TEST_F(OverTheModule, TheToolsComparisonShowsTheRequirementChangedSinceTheBaseli
   CBaselineResultListView* pane = window->Frame()->ListView();
   ASSERT_TRUE(pane->ShowsReport());
   bool nameRow = false;
-  for (int r = 0; r < pane->Report()->rowCount(); ++r)
-    nameRow = nameRow || (pane->Report()->item(r, 0)->text() == "Name" &&
-                          pane->Report()->item(r, 1)->text().toStdString() == before &&
-                          pane->Report()->item(r, 2)->text() == "Renamed since");
+  for (int r = 0; r < pane->Report()->rowCount(); ++r) {
+    const valdo::ui::ReportRecord* row = pane->Report()->row(r);
+    nameRow = nameRow || (row->item(0)->caption() == "Name" && row->item(1)->caption().toStdString() == before &&
+                          row->item(2)->caption() == "Renamed since");
+  }
   EXPECT_TRUE(nameRow);
   window->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -6,9 +6,9 @@
 #include <QLabel>
 #include <QPointer>
 #include <QSplitter>
-#include <QTableWidget>
 #include <QTest>
 
+#include "ui/report/reportcontrol.h"
 #include "baselines/baselineresult.h"
 #include "baselines/baselineresultsettings.h"
 #include "comparisondocs.h"
@@ -106,14 +106,15 @@ TEST(ComparisonWindow, ARedModelOnlyItemShowsOneLineAndAChangedItemOneRowPerDiff
   QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(edited).center());
   ASSERT_EQ(tree->currentItem(), edited);
   ASSERT_TRUE(pane->ShowsReport());
-  QTableWidget* report = pane->Report();
-  EXPECT_EQ(report->horizontalHeaderItem(0)->text() + "|" + report->horizontalHeaderItem(1)->text() + "|" +
-                report->horizontalHeaderItem(2)->text(),
+  valdo::ui::ReportControl* report = pane->Report();
+  ASSERT_EQ(report->columnCount(), 3);
+  EXPECT_EQ(report->column(0)->caption() + "|" + report->column(1)->caption() + "|" + report->column(2)->caption(),
             "Attribute|Baseline|Model");
   ASSERT_EQ(report->rowCount(), 3);
   QStringList rows;
   for (int r = 0; r < report->rowCount(); ++r)
-    rows << report->item(r, 0)->text() + ":" + report->item(r, 1)->text() + ":" + report->item(r, 2)->text();
+    rows << report->row(r)->item(0)->caption() + ":" + report->row(r)->item(1)->caption() + ":" +
+                report->row(r)->item(2)->caption();
   EXPECT_EQ(rows, QStringList({"Name:Draft:Edited", "Notes:short:now longer text", "Priority:Low:High"}));
 
   // Back with the keyboard.

@@ -101,6 +101,9 @@ TEST_F(StatusDialog, TheProjectIsStoredOncePerDayAndTheHeadingNamesTheRoot) {
       EXPECT_EQ(byType[0]->text(1), "");
       EXPECT_EQ(byStatus[0]->text(1), "");
       EXPECT_EQ(list.columnWidth(0) + list.columnWidth(1), list.width() - 4);
+      for (int i = 0; i < list.topLevelItemCount(); ++i)
+        EXPECT_LE(list.fontMetrics().horizontalAdvance(list.topLevelItem(i)->text(0)), list.columnWidth(0))
+            << list.topLevelItem(i)->text(0).toStdString() << " is cut";
       dialog.accept();
     });
   }

@@ -12,6 +12,7 @@
 
 #include "controls/entername.h"
 #include "controls/tests/modal.h"
+#include "controls/xchecklistbox.h"
 #include "data/columns/attributeitem.h"
 #include "data/columns/attributelistrequirementfactory.h"
 #include "data/dorvanedata.h"
@@ -139,6 +140,10 @@ TEST_F(ListFieldsPage, ANewSetStoresTheDefaultColumnsAndReservedOrTakenNamesAreR
   EXPECT_TRUE(page_->SelectedList()->isEnabled());
   EXPECT_EQ(Ids(page_->SelectedList()), (std::vector<int32_t>{664, 177, 218, 178, 179, 180, 225, 223, 224}));
   EXPECT_EQ(page_->SelectedList()->item(0)->checkState(), Qt::PartiallyChecked) << "664 cannot be marked";
+  auto* checks = qobject_cast<CXCheckListBox*>(page_->SelectedList());
+  ASSERT_NE(checks, nullptr) << "the program's check list";
+  EXPECT_EQ(checks->GetCheck(0), 2);
+  EXPECT_EQ(checks->GetCheck(1), 1);
   EXPECT_EQ(page_->SelectedList()->item(1)->checkState(), Qt::Checked);
   EXPECT_EQ(Row(page_->AvailableList(), 178), nullptr);
   ASSERT_NE(Row(page_->AvailableList(), 374), nullptr);

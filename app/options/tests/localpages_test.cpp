@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "controls/colorbutton.h"
+#include "controls/colorstatic.h"
 #include "options/lookoptionrules.h"
 #include "options/optioncolor.h"
 #include "options/optionfont.h"
@@ -245,6 +246,11 @@ TEST_F(LocalPages, View1StoresTheMapTheToolsOptionsAndSaysWhatNeedsARestartOrARe
   EXPECT_EQ(boxes_.Shown().back().text, "You must reload the project for a part of changes to take effect.");
   EXPECT_TRUE(reloadPending);
   EXPECT_EQ(view->ReasonLabel(1316)->text(), "requires reload");
+  for (int id : {1316, 1317, 1319}) {
+    auto* reason = qobject_cast<CColorStatic*>(view->ReasonLabel(id));
+    ASSERT_NE(reason, nullptr) << id << " is the program's colour static";
+    EXPECT_EQ(reason->TextColor(), 0x0000FFu) << "red";
+  }
   EXPECT_EQ(OptionHints(), std::vector<int>{16});
   EXPECT_EQ(reg::GetString(valdo::win::Hive::CurrentUser, toolKey, "AUTHOR").value_or(""), "New Name");
   EXPECT_EQ(reg::GetDword(valdo::win::Hive::CurrentUser, toolKey, "STATUS_AS_COLOR").value_or(9), 0u);

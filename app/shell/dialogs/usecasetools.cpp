@@ -83,7 +83,7 @@ void UseCaseTool::Run() {
       result = s_.ResultText();
       break;
     case Kind::ImportUsecase:
-      reload = s_.SynchronizeUsecase(1, false);
+      s_.SynchronizeUsecase(1, false);  // reloads the project itself
       result = s_.ResultText();
       break;
     case Kind::ImportInnerRequirement: {
@@ -220,9 +220,10 @@ class FrameServices : public UseCaseServices {
   std::string Option(const std::string& key) override { return f_.Session().Option(key); }
   void SetOption(const std::string& key, const std::string& value) override { f_.Session().OptionMap[key] = value; }
   bool SynchronizeUsecase(int direction, bool noSynchronize) override {
-    return f_.Data()->SynchronizeUsecase(direction, noSynchronize);
+    CMainFrame* frame = &f_;
+    return f_.Data()->SynchronizeUsecase(direction, noSynchronize, [frame] { frame->ReloadProject(false); });
   }
-  std::string ResultText() override { return f_.Data()->m_strResultText; }
+  std::string ResultText() override { return f_.Data()->m_strResultMessage; }
   int32_t ImportInnerRequirements() override { return f_.Data()->ImportInnerRequirements(); }
   std::string LastError() override { return f_.Data()->GetLastError(); }
   void Message(const std::string& text) override { ShowMessageBox(text); }

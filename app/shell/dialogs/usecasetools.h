@@ -33,7 +33,8 @@ class UseCaseServices {
   virtual std::vector<std::string> TypeNames() = 0;
   virtual std::string Option(const std::string& key) = 0;
   virtual void SetOption(const std::string& key, const std::string& value) = 0;
-  // The data object's services; the result text after SynchronizeUsecase.
+  // The data object's services; the result text after SynchronizeUsecase. Direction 1 ends
+  // with the message that the project is reloaded, and the reload.
   virtual bool SynchronizeUsecase(int direction, bool noSynchronize) = 0;
   virtual std::string ResultText() = 0;
   virtual int32_t ImportInnerRequirements() = 0;

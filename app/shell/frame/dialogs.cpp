@@ -2,15 +2,20 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
+#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "controls/xfiledialog.h"
+#include "platform/win/message_box.h"
 #include "platform/win/registry.h"
+#include "resources/commandimages.h"
+#include "resources/images.h"
 #include "resources/stringtable.h"
 #include "shell/messagebox.h"
 #include "shell/profile.h"
@@ -22,27 +27,19 @@
 
 namespace dorvane {
 
-namespace {
-}  // namespace
-
-QString FileDialogFilter(const std::string& filter) {
-  QStringList parts = Q(filter).split(QLatin1Char('|'), Qt::SkipEmptyParts);
-  QStringList out;
-  for (int i = 0; i + 1 < parts.size(); i += 2) {
-    QString patterns = parts[i + 1];
-    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-    QString text = parts[i];
-    int paren = text.indexOf(QLatin1Char('('));
-    if (paren > 0) text = text.left(paren).trimmed();
-    out << QStringLiteral("%1 (%2)").arg(text, patterns);
-  }
-  return out.join(QStringLiteral(";;"));
-}
-
 CAboutDlg::CAboutDlg(int libraryVersion, bool is64Bit, QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("100"));
   setWindowTitle(tr("About Dorvane"));
   auto* layout = new QVBoxLayout(this);
+  // Control 1480: the program's picture, on white.
+  auto* picture = new QLabel(this);
+  picture->setObjectName(QStringLiteral("1480"));
+  picture->setPixmap(QPixmap::fromImage(LoadResourceBitmap(kBitmapAbout)));
+  picture->setAlignment(Qt::AlignCenter);
+  picture->setAutoFillBackground(true);
+  QPalette white = picture->palette();
+  white.setColor(QPalette::Window, Qt::white);
+  picture->setPalette(white);
   auto* version = new QLabel(Q(AboutVersionLine(ProgramVersion())), this);
   version->setObjectName(QStringLiteral("aboutVersion"));
   auto* copyright = new QLabel(QString::fromUtf8(kCopyright), this);
@@ -51,6 +48,7 @@ CAboutDlg::CAboutDlg(int libraryVersion, bool is64Bit, QWidget* parent) : QDialo
   library->setObjectName(QStringLiteral("aboutLibrary"));
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  layout->addWidget(picture);
   layout->addWidget(version);
   layout->addWidget(copyright);
   layout->addWidget(library);
@@ -119,15 +117,17 @@ bool CNewProjectDialog::TryAccept() {
 }
 
 void CNewProjectDialog::BrowseNew() {
-  QString filter = FileDialogFilter(ResourceString(libraryVersion_ < 1600 ? 150 : 726));
-  QString path = QFileDialog::getSaveFileName(this, Q(ResourceString(686)), newFile_->text(), filter);
-  if (!path.isEmpty()) newFile_->setText(path);
+  CXFileDialog dialog(false, QString(), newFile_->text(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                      Q(ResourceString(libraryVersion_ < 1600 ? 150 : 726)), this);
+  dialog.SetTitle(686);
+  if (dialog.DoModal() == valdo::win::IDOK) newFile_->setText(dialog.GetPathName());
 }
 
 void CNewProjectDialog::BrowseBase() {
-  QString filter = FileDialogFilter(ResourceString(libraryVersion_ < 1600 ? 150 : 726));
-  QString path = QFileDialog::getOpenFileName(this, Q(ResourceString(687)), baseFile_->text(), filter);
-  if (!path.isEmpty()) baseFile_->setText(path);
+  CXFileDialog dialog(true, QString(), baseFile_->text(), OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+                      Q(ResourceString(libraryVersion_ < 1600 ? 150 : 726)), this);
+  dialog.SetTitle(687);
+  if (dialog.DoModal() == valdo::win::IDOK) baseFile_->setText(dialog.GetPathName());
 }
 
 CConnectRepository::CConnectRepository(const std::vector<std::string>& connections, QWidget* parent) : QDialog(parent) {

@@ -61,7 +61,4 @@ class CConnectRepository : public QDialog {
 // else the "File%d" values of its "Recent File List" key; only named connections.
 std::vector<std::string> ToolRecentConnections();
 
-// A filter text of the string table ("text|*.a|text|*.b||") as a file dialog takes it.
-QString FileDialogFilter(const std::string& filter);
-
 }  // namespace dorvane

@@ -23,6 +23,7 @@
 #include <QToolButton>
 #include <QWindowStateChangeEvent>
 
+#include "controls/toolbardropdownbutton.h"
 #include "data/dorvanedata.h"
 #include "data/projectstring.h"
 #include "tessaly/requirement.h"
@@ -30,6 +31,7 @@
 #include "options/optionboolstr.h"
 #include "platform/win/registry.h"
 #include "platform/win/window_state.h"
+#include "resources/commandimages.h"
 #include "resources/stringtable.h"
 #include "shell/commands/registry.h"
 #include "shell/dorvanehint.h"
@@ -207,41 +209,22 @@ void CMainFrame::CreateToolBar() {
   toolBar_ = addToolBar(QString());  // caption string 103 is not in the table
   toolBar_->setObjectName(QStringLiteral("128"));
   toolBar_->setMovable(true);
-  struct Button {
-    uint32_t id;
-    QStyle::StandardPixmap icon;
-  };
-  const Button kButtons[] = {
-      {32904, QStyle::SP_FileIcon},       {57601, QStyle::SP_DialogOpenButton}, {0, {}},
-      {kCmdNewRequirement, QStyle::SP_FileDialogNewFolder}, {0, {}},
-      {57607, QStyle::SP_DriveFDIcon},    {0, {}}, {57664, QStyle::SP_MessageBoxInformation},
-  };
-  for (const Button& b : kButtons) {
-    if (b.id == 0) {
+  // Toolbar 128, 0 a separator; the pictures are the command table's.
+  constexpr uint32_t kButtons[] = {32904, 57601, 0, kCmdNewRequirement, 0, 57607, 0, 57664};
+  for (uint32_t id : kButtons) {
+    if (id == 0) {
       toolBar_->addSeparator();
       continue;
     }
-    if (b.id == kCmdNewRequirement) {
-      // A drop-down button: the "New <category>" items, built at each click.
-      auto* button = new QToolButton(toolBar_);
-      button->setObjectName(QStringLiteral("cmd32800button"));
-      button->setIcon(style()->standardIcon(b.icon));
-      button->setToolTip(Q(ResourceString(164)));
-      button->setPopupMode(QToolButton::InstantPopup);
-      connect(button, &QToolButton::pressed, this, [this, button] {
-        valdo::ui::CommandMenu popup;
-        if (data_) data_->AppendNewRequirementMenu(popup, 0, m_strCurrentFilePath.empty() ? MF_GRAYED : 0);
-        if (popup.ItemCount() == 0) return;
-        unsigned id = popup.TrackPopup(button->mapToGlobal(QPoint(0, button->height())));
-        if (id) RunCommand(id);
-      });
+    QAction* action = CommandAction(id);
+    if (!action) continue;
+    if (id == kCmdNewRequirement && data_) {
+      auto* button = new CToolBarDropDownButton(*data_, action, toolBar_);
+      connect(button, &CToolBarDropDownButton::commandChosen, this, [this](unsigned chosen) { RunCommand(chosen); });
       toolBar_->addWidget(button);
       continue;
     }
-    if (QAction* action = CommandAction(b.id)) {
-      action->setIcon(style()->standardIcon(b.icon));
-      toolBar_->addAction(action);
-    }
+    toolBar_->addAction(action);
   }
 }
 
@@ -333,7 +316,7 @@ void CMainFrame::BuildMainMenu() {
     if (!items.empty()) resource.entries.push_back(valdo::ui::MenuEntry::Popup(QString::fromUtf8(caption), std::move(items)));
   }
   mainMenu_ = std::make_unique<valdo::ui::CommandMenu>();
-  mainMenu_->Load(resource);
+  mainMenu_->Load(resource, &CommandImages());
   mainMenu_->SetCommandHandler([this](unsigned id) { RunCommand(id); });
   mainMenu_->SetCommandStateProvider([this](unsigned id) -> std::optional<valdo::ui::CommandState> {
     if (id >= 57616 && id <= 57631) return std::nullopt;  // the recent list sets its own
@@ -464,6 +447,7 @@ void CMainFrame::AttachShellHandlers() {
   for (const CommandRow& row : t.Rows()) {
     auto* action = new QAction(Q(row.text).remove(QLatin1Char('&')), this);
     action->setObjectName(QStringLiteral("cmd%1").arg(row.id));
+    action->setIcon(CommandIcon(row.id));
     if (!row.key.empty()) {
       QList<QKeySequence> keys{QKeySequence(Q(row.key))};
       if (!row.altKey.empty()) keys.append(QKeySequence(Q(row.altKey)));

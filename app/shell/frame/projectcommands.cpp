@@ -1,14 +1,15 @@
 #include "shell/frame/projectcommands.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <cstdlib>
 #include <filesystem>
 
+#include "controls/xfiledialog.h"
 #include "data/dorvanedata.h"
+#include "platform/win/message_box.h"
 #include "resources/stringtable.h"
 #include "shell/commands/commandtable.h"
 #include "shell/frame/dialogs.h"
@@ -44,12 +45,12 @@ void CloseAndOpen(CMainFrame& f, const std::string& text, bool newProject) {
 void NewProject(CMainFrame& f) {
   int version = LibraryVersion(f);
   bool old = version < 1600;
-  QString selected;
-  QString path = QFileDialog::getSaveFileName(&f, Q(ResourceString(686)), QString(),
-                                              FileDialogFilter(ResourceString(old ? 729 : 730)), &selected);
-  if (path.isEmpty()) return;
-  QStringList filters = FileDialogFilter(ResourceString(old ? 729 : 730)).split(QStringLiteral(";;"));
-  int index = static_cast<int>(filters.indexOf(selected)) + 1;  // the dialog's filter index counts from 1
+  CXFileDialog dialog(false, QString(), QString(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                      Q(ResourceString(old ? 729 : 730)), &f);
+  dialog.SetTitle(686);
+  if (dialog.DoModal() != valdo::win::IDOK) return;
+  QString path = dialog.GetPathName();
+  const int index = dialog.GetFilterIndex();  // from 1
   bool sysML = index > (old ? 4 : 3);
   if (QFileInfo(path).suffix().isEmpty()) path += old ? QStringLiteral(".dve") : QStringLiteral(".qtlx");
   std::string newPath = path.toStdString();
@@ -71,9 +72,11 @@ void FileOpen(CMainFrame& f) {
     return;
   }
   bool old = LibraryVersion(f) < 1600;
-  QString path = QFileDialog::getOpenFileName(&f, QString(), QString(), FileDialogFilter(ResourceString(old ? 622 : 727)));
+  CXFileDialog dialog(true, QString(), QString(), OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
+                      Q(ResourceString(old ? 622 : 727)), &f);
+  const bool chosen = dialog.DoModal() == valdo::win::IDOK;
   f.m_strPendingOpenPath.clear();
-  if (!path.isEmpty()) CloseAndOpen(f, path.toStdString(), false);
+  if (chosen) CloseAndOpen(f, dialog.GetPathName().toStdString(), false);
 }
 
 void Connect(CMainFrame& f) {

@@ -8,6 +8,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include "resources/commandimages.h"
 #include "shell/pages/sheetpage.h"
 
 namespace dorvane {
@@ -156,9 +157,9 @@ void TabPane::contextMenuEvent(QContextMenuEvent* e) {
   if (index < 0) return;
   SelectTab(index);
   QMenu menu(this);
-  QAction* close = menu.addAction(tr("&Close"));
+  QAction* close = menu.addAction(CommandIcon(32845), tr("&Close"));
   close->setObjectName(QStringLiteral("cmd32845"));
-  QAction* closeAll = menu.addAction(tr("Close &All"));
+  QAction* closeAll = menu.addAction(CommandIcon(32853), tr("Close &All"));
   closeAll->setObjectName(QStringLiteral("cmd32853"));
   QAction* chosen = menu.exec(tabs_->mapToGlobal(local));
   if (chosen == close) CloseSheet(sheets_.Current());

@@ -17,9 +17,11 @@ namespace dorvane {
 
 class SheetPageWindow;
 
-// Page types: list pages (layouts and list commands apply) and the tree pages.
+// Page types: list pages (layouts and list commands apply), the tree pages, and pictures (the
+// relationship map), on which no list command applies.
 inline constexpr int kListPage = 0;
 inline constexpr int kTreePage = 1;
+inline constexpr int kImagePage = 2;
 // Tab titles longer than this many characters are cut and get "...".
 inline constexpr size_t kTabTitleLength = 14;
 // SelectTab's index for the last tab.

@@ -5,6 +5,7 @@
 #include "controls/viewimage.h"
 #include "data/dorvanedata.h"
 #include "data/session.h"
+#include "resources/stringtable.h"
 #include "shell/commands/registry.h"
 #include "shell/dorvanehint.h"
 #include "shell/frame/mainframe.h"
@@ -16,6 +17,8 @@
 namespace dorvane {
 
 namespace {
+
+constexpr uint32_t kMapTitleFormat = 359;  // "Requirement Relationships", after the name
 
 valdo::com::ComPtr<tessaly::_Requirement> RequirementOf(CMainFrame& frame, int32_t handle) {
   if (!frame.Data()) return nullptr;
@@ -40,7 +43,8 @@ class MapViews : public RelationshipMapViews {
     pane->SetFileName(saveName);
     CMainFrame* frame = &frame_;
     pane->m_requirementOf = [frame](int32_t handle) { return RequirementOf(*frame, handle); };
-    frame_.GetMainView()->OpenSheet(std::make_unique<SheetProperty>(title, "", std::move(pane), kListPage), false);
+    frame_.GetMainView()->OpenSheet(
+        std::make_unique<SheetProperty>(title, ResourceString(kMapTitleFormat), std::move(pane), kImagePage), false);
   }
   void OpenWindow(std::unique_ptr<Map> map, const std::string& title) override {
     std::unique_ptr<ViewImageMap> image(dynamic_cast<ViewImageMap*>(map.release()));

@@ -170,7 +170,9 @@ TEST_F(RelationshipMap, TheCommandOpensAPageThatRegeneratesSavesAndRecentres) {
   ASSERT_TRUE(page);
   auto* pane = dynamic_cast<CImagePane*>(page->GetDialog());
   ASSERT_TRUE(pane);
-  EXPECT_EQ(page->GetTitle(), requirement->get_Name());
+  EXPECT_EQ(page->GetTitle(), requirement->get_Name() + "Requirement Relationships") << "title format 359";
+  EXPECT_EQ(page->GetType(), kImagePage);
+  EXPECT_EQ(frame_->GetMainView()->CurrentList(), nullptr) << "a picture is no list";
   CImageData& map = *pane->ImageData();
   EXPECT_EQ(map.GetRequirementTLAID(), requirement->get_TLAID());
 

@@ -1,5 +1,7 @@
 #include "ui/grid/gridcontrol.h"
 
+#include <QScrollBar>
+
 #include <QAbstractButton>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -70,6 +72,13 @@ GridControl::GridControl(QWidget* parent)
 }
 
 GridControl::~GridControl() = default;
+
+QSize GridControl::SizeForCells(int rows, int columns) const {
+  const int frame = 2 * frameWidth();
+  return {frame + fixedColumnWidth_ + columns * columnHeader_->defaultSectionSize() +
+              verticalScrollBar()->sizeHint().width(),
+          frame + fixedRowHeight_ + rows * rowHeader_->defaultSectionSize() + horizontalScrollBar()->sizeHint().height()};
+}
 
 // --- Shape
 

@@ -83,6 +83,9 @@ class GridControl : public QTableView {
   int GetColumnWidth(int column) const;
   bool SetRowHeight(int row, int height);
   int GetRowHeight(int row) const;
+  // The size that shows the fixed row and column and rows x columns cells of the default size,
+  // with the frame and both scroll bars: what a window holding the grid shows at least.
+  QSize SizeForCells(int rows, int columns) const;
   // Whether the user may drag row heights and column widths.
   void EnableResize(bool rows, bool columns);
   bool IsRowResizeEnabled() const { return rowResize_; }

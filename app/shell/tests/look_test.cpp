@@ -1,0 +1,354 @@
+// The program as it looks, on a 1280 x 800 screen, over the shipped sample project: every
+// dialog that a menu command opens fits the screen at its opening size and on each of its tabs,
+// and every command of the picture table shows its picture wherever it is offered.
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QScreen>
+#include <QContextMenuEvent>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <functional>
+#include <map>
+#include <set>
+
+#include "apptesting.h"
+#include "data/dorvanedata.h"
+#include "data/session.h"
+#include "resources/commandimages.h"
+#include "resources/commandpictures.h"
+#include "resources/images.h"
+#include "shell/commands/registry.h"
+#include "shell/frame/mainframe.h"
+#include "shell/frame/panes.h"
+#include "testsupport/sandbox.h"
+#include "ui/grid/gridcontrol.h"
+#include "ui/menu/commandmenu.h"
+
+namespace dorvane {
+namespace {
+
+constexpr QSize kScreen(1280, 800);
+
+class LookTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), kScreen)
+        << "the test program runs with its 1280 x 800 screen (its ctest environment)";
+    path_ = (valdo::testsupport::NewFolder("look") / "Sample.qtlx").string();
+    std::filesystem::copy_file(PROGRAM_FOLDER "DorvaneSample.qtlx", path_);
+    data_ = std::make_unique<CDorvaneData>(session_);
+    data_->LoadAppSettings();
+    RegisterProgramCommands(registry_);
+    CMainFrame::Services s;
+    s.session = &session_;
+    s.data = data_.get();
+    s.registry = &registry_;
+    s.programFolder = PROGRAM_FOLDER;
+    s.publishWindow = false;
+    frame_ = std::make_unique<CMainFrame>(std::move(s));
+    frame_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
+    ASSERT_TRUE(frame_->OpenProject(path_, false)) << Joined(boxes_.Texts());
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w != frame_.get() && w->isVisible()) w->close();
+    frame_.reset();
+    data_.reset();
+  }
+  static std::string Joined(const std::vector<std::string>& texts) {
+    std::string out;
+    for (const std::string& t : texts) out += t + "\n";
+    return out;
+  }
+
+  dorvane::testing::MessageBoxes boxes_{valdo::win::IDCANCEL};
+  DorvaneSession session_;
+  std::unique_ptr<CDorvaneData> data_;
+  ProgramRegistry registry_;
+  std::unique_ptr<CMainFrame> frame_;
+  std::string path_;
+};
+
+// --- Dialogs fit.
+
+// What one window was seen at: its title, and where it did not fit.
+struct Seen {
+  std::string window;
+  std::vector<std::string> faults;
+};
+
+std::string Describe(const QWidget* w) {
+  return (w->objectName() + QStringLiteral(" \"") + w->windowTitle() + QStringLiteral("\"")).toStdString();
+}
+
+void CheckFits(const QWidget* w, const std::string& where, Seen& seen) {
+  auto over = [](QSize s) { return s.width() > kScreen.width() || s.height() > kScreen.height(); };
+  auto text = [](QSize s) { return std::to_string(s.width()) + " x " + std::to_string(s.height()); };
+  if (over(w->frameGeometry().size())) seen.faults.push_back(where + ": window " + text(w->frameGeometry().size()));
+  if (w->layout() && over(w->layout()->minimumSize()))
+    seen.faults.push_back(where + ": layout minimum " + text(w->layout()->minimumSize()));
+  if (over(w->minimumSizeHint())) seen.faults.push_back(where + ": minimumSizeHint " + text(w->minimumSizeHint()));
+  // A window that grows past the screen's edge where it stands hides its buttons too.
+  if (!QRect(QPoint(0, 0), kScreen).contains(w->frameGeometry()))
+    seen.faults.push_back(where + ": reaches past the screen, at " + std::to_string(w->frameGeometry().right()) + ", " +
+                          std::to_string(w->frameGeometry().bottom()));
+}
+
+// Checks the window as it opens and after each tab of each of its tab widgets is chosen.
+void Inspect(QWidget* w, Seen& seen) {
+  seen.window = Describe(w);
+  QApplication::processEvents();
+  CheckFits(w, "opening", seen);
+  for (QTabWidget* tabs : w->findChildren<QTabWidget*>()) {
+    if (!tabs->isVisible()) continue;
+    for (int i = 0; i < tabs->count(); ++i) {
+      tabs->setCurrentIndex(i);
+      QApplication::processEvents();
+      if (w->layout()) w->layout()->activate();
+      QApplication::processEvents();
+      CheckFits(w, "tab " + tabs->tabText(i).toStdString(), seen);
+    }
+  }
+}
+
+// Runs the command; every modal window it opens is inspected and cancelled, every other window
+// it leaves open is inspected and closed.
+std::vector<Seen> OpenThroughCommand(CMainFrame& frame, uint32_t id) {
+  std::vector<Seen> seen;
+  std::set<QWidget*> before;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible()) before.insert(w);
+  std::set<QWidget*> inspected;
+  QTimer watcher;
+  watcher.setInterval(20);
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || inspected.count(modal)) return;
+    inspected.insert(modal);
+    Seen s;
+    Inspect(modal, s);
+    seen.push_back(s);
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+      dialog->reject();
+    else
+      modal->close();
+  });
+  watcher.start();
+  frame.RunCommand(id);
+  QApplication::processEvents();
+  watcher.stop();
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (!w->isVisible() || before.count(w) || inspected.count(w) || qobject_cast<QMenu*>(w)) continue;
+    Seen s;
+    Inspect(w, s);
+    seen.push_back(s);
+    w->close();
+  }
+  QApplication::processEvents();
+  return seen;
+}
+
+// The commands of the main menu that open a window: their text ends in "...", or they show
+// a window of their own.
+bool OpensAWindow(const CommandRow& row) {
+  static const std::set<uint32_t> kWindows = {32882, 32948, 32798, 32799, 32876, 32907, 32810, 32879, 32881};
+  const bool dots = row.text.size() > 3 && row.text.compare(row.text.size() - 3, 3, "...") == 0;
+  return !row.menu.empty() && (dots || kWindows.count(row.id));
+}
+
+TEST_F(LookTest, EveryDialogOfTheMenusFitsTheScreenOnEveryTab) {
+  int opened = 0;
+  std::vector<std::string> faults;
+  std::set<std::string> windows;
+  for (const CommandRow& row : registry_.commands.Rows()) {
+    if (!OpensAWindow(row) || !frame_->StateOfCommand(row.id).enabled) continue;
+    for (const Seen& s : OpenThroughCommand(*frame_, row.id)) {
+      ++opened;
+      windows.insert(s.window);
+      for (const std::string& f : s.faults) faults.push_back(row.text + " (" + std::to_string(row.id) + ") " + s.window + " " + f);
+    }
+  }
+  EXPECT_TRUE(faults.empty()) << Joined(faults);
+  // The ones a user reaches first must have been seen.
+  for (const char* name : {"147", "Project Options", "Local Options", "100"}) {
+    bool found = false;
+    for (const std::string& w : windows) found = found || w.find(name) != std::string::npos;
+    EXPECT_TRUE(found) << name << " was not opened; seen:\n" << [&] {
+      std::string all;
+      for (const std::string& w : windows) all += w + "\n";
+      return all;
+    }();
+  }
+  EXPECT_GT(opened, 10);
+}
+
+// --- Pictures.
+
+QImage Pixels(const QIcon& icon) { return icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied); }
+
+void ExpectTablePicture(const QIcon& icon, uint32_t id, const std::string& where) {
+  const QImage want = Pixels(CommandIcon(id));
+  ASSERT_FALSE(icon.isNull()) << where << ": command " << id << " shows no picture";
+  EXPECT_EQ(Pixels(icon), want) << where << ": command " << id << " shows another picture";
+}
+
+TEST_F(LookTest, ToolbarAndMainMenuShowEachCommandsTablePicture) {
+  auto* toolbar = frame_->findChild<QToolBar*>(QStringLiteral("128"));
+  ASSERT_NE(toolbar, nullptr);
+  std::vector<uint32_t> buttons;
+  for (QAction* a : toolbar->actions()) {
+    if (a->isSeparator()) continue;
+    QWidget* widget = toolbar->widgetForAction(a);
+    uint32_t id = 0;
+    QIcon icon;
+    if (auto* drop = qobject_cast<QToolButton*>(widget); drop && drop->defaultAction() && drop->defaultAction() != a) {
+      id = drop->defaultAction()->objectName().mid(3).toUInt();
+      icon = drop->icon();
+    } else {
+      id = a->objectName().mid(3).toUInt();
+      icon = a->icon();
+    }
+    buttons.push_back(id);
+    ExpectTablePicture(icon, id, "toolbar 128");
+  }
+  EXPECT_EQ(buttons, (std::vector<uint32_t>{32904, 57601, 32800, 57607, 57664}));
+  auto* dropDown = frame_->findChild<QToolButton*>(QStringLiteral("32800"));
+  ASSERT_NE(dropDown, nullptr) << "New Requirement is the drop-down button";
+  EXPECT_EQ(dropDown->metaObject()->className(), std::string("dorvane::CToolBarDropDownButton"));
+
+  int inMenu = 0;
+  for (const CommandPicture& p : CommandPictures()) {
+    valdo::ui::CommandMenu* menu = frame_->MainMenu();
+    if (!menu->HasItem(p.command)) continue;
+    ++inMenu;
+    ExpectTablePicture(menu->Icon(p.command), p.command, "main menu");
+  }
+  EXPECT_GE(inMenu, 18);
+  // A command outside the table has no picture, so none is mistaken for another.
+  EXPECT_TRUE(frame_->MainMenu()->Icon(32848).isNull());
+}
+
+TEST_F(LookTest, TabMenuShowsCloseAndCloseAll) {
+  QTabWidget* tabs = frame_->GetMainView()->findChild<QTabWidget*>();
+  QTabBar* bar = tabs ? tabs->tabBar() : frame_->GetMainView()->findChild<QTabBar*>();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_GT(bar->count(), 0) << "the requirement list opens with the project";
+  std::vector<std::pair<uint32_t, QIcon>> shown;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* menu = qobject_cast<QMenu*>(w);
+      if (!menu || !menu->isVisible()) continue;
+      for (QAction* a : menu->actions()) shown.emplace_back(a->objectName().mid(3).toUInt(), a->icon());
+      menu->close();
+    }
+  });
+  const QPoint at = bar->tabRect(0).center();
+  QContextMenuEvent event(QContextMenuEvent::Mouse, bar->mapTo(frame_->GetMainView(), at),
+                          bar->mapToGlobal(at));
+  QApplication::sendEvent(frame_->GetMainView(), &event);
+  ASSERT_EQ(shown.size(), 2u);
+  for (const auto& [id, icon] : shown) ExpectTablePicture(icon, id, "tab menu");
+}
+
+// Runs the command and hands its first modal window to `look`, then cancels the window.
+void WithModal(CMainFrame& frame, uint32_t id, const std::function<void(QWidget&)>& look) {
+  bool seen = false;
+  QTimer watcher;
+  watcher.setInterval(20);
+  QObject::connect(&watcher, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || seen) return;
+    seen = true;
+    look(*modal);
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+  });
+  watcher.start();
+  frame.RunCommand(id);
+  EXPECT_TRUE(seen) << "command " << id << " opened no window";
+}
+
+TEST_F(LookTest, OptionTabsShowTheirIcons) {
+  const std::map<QString, int> kIcons = {{"View1", 280}, {"View2", 280}, {"App. Look", 281}, {"List Fields", 282},
+                                         {"Status and Initial Values", 283}, {"General Features 1", 284},
+                                         {"General Features 2", 284}, {"User-Defined Attributes", 285}};
+  int shown = 0;
+  for (uint32_t command : {32823u, 32922u}) {
+    WithModal(*frame_, command, [&](QWidget& sheet) {
+      auto* tabs = sheet.findChild<QTabWidget*>();
+      ASSERT_NE(tabs, nullptr);
+      for (int i = 0; i < tabs->count(); ++i) {
+        const auto icon = kIcons.find(tabs->tabText(i));
+        if (icon == kIcons.end()) {
+          EXPECT_TRUE(tabs->tabIcon(i).isNull()) << tabs->tabText(i).toStdString();
+          continue;
+        }
+        ++shown;
+        ASSERT_FALSE(tabs->tabIcon(i).isNull()) << tabs->tabText(i).toStdString();
+        EXPECT_EQ(Pixels(tabs->tabIcon(i)), Pixels(ResourceIcon(icon->second))) << tabs->tabText(i).toStdString();
+      }
+    });
+  }
+  EXPECT_EQ(shown, 9) << "project: 5 pages with icons, local: 4";
+}
+
+// The window the command leaves open (the matrix and the glossary are windows of their own).
+QWidget* OpenedWindow(CMainFrame& frame, uint32_t id) {
+  std::set<QWidget*> before;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible()) before.insert(w);
+  frame.RunCommand(id);
+  QApplication::processEvents();
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && !before.count(w) && !qobject_cast<QMenu*>(w)) return w;
+  return nullptr;
+}
+
+TEST_F(LookTest, MatrixOpensShowingEightRowsAndSixColumns) {
+  QWidget* window = OpenedWindow(*frame_, 32948);
+  ASSERT_NE(window, nullptr);
+  auto* grid = window->findChild<valdo::ui::GridControl*>(QStringLiteral("1189"));
+  ASSERT_NE(grid, nullptr);
+  const QSize cells = grid->SizeForCells(8, 6);
+  EXPECT_GE(grid->width(), cells.width());
+  EXPECT_GE(grid->height(), cells.height());
+  EXPECT_GE(grid->minimumHeight(), cells.height()) << "the creation size is also the least";
+  window->close();
+}
+
+TEST_F(LookTest, GlossaryListShowsEightRows) {
+  QWidget* window = OpenedWindow(*frame_, 32882);
+  ASSERT_NE(window, nullptr);
+  auto* list = window->findChild<QTreeWidget*>(QStringLiteral("1002"));
+  ASSERT_NE(list, nullptr);
+  QTreeWidget probe;
+  probe.setFont(list->font());
+  new QTreeWidgetItem(&probe, {QStringLiteral("Xy"), QStringLiteral("Xy")});
+  EXPECT_GE(list->viewport()->height(), 8 * probe.sizeHintForRow(0));
+  window->close();
+}
+
+TEST_F(LookTest, AboutBoxShowsItsPicture) {
+  WithModal(*frame_, 57664, [](QWidget& about) {
+    auto* picture = about.findChild<QLabel*>(QStringLiteral("1480"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
+              LoadResourceBitmap(kBitmapAbout).convertToFormat(QImage::Format_ARGB32));
+  });
+}
+
+}  // namespace
+}  // namespace dorvane

@@ -58,7 +58,7 @@ class WordpeekOffice : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!fs::exists("/usr/lib/libreoffice/program/soffice"))
-      GTEST_SKIP() << "the office is not installed (libreoffice-writer-nogui)";
+      GTEST_SKIP() << "the office is not installed (libreoffice-writer)";
     setenv("VALDO_OFFICE_PIPE", ("wordpeek_test_" + std::to_string(::getpid())).c_str(), 1);
     setenv("VALDO_OFFICE_PROFILE", valdo::testsupport::NewFolder("profile").c_str(), 1);
     setenv("VALDO_OFFICE_HEADLESS", "1", 1);

@@ -4,7 +4,7 @@
 #include "platform/win/debug_output.h"
 
 VALDO_COM_SERVER({dorvane::pickwell::kClsidMainClass, dorvane::pickwell::kProgId, "MainClass Class",
-                  &valdo::com::CreateComObject<dorvane::pickwell::CMainClass>}, )
+                  &valdo::com::CreateComObject<dorvane::pickwell::CMainClass>, "Free"}, )
 
 // Per user ("user") and for the machine write the same classes: the platform has one class
 // registry for the user.

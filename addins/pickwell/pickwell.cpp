@@ -11,6 +11,7 @@
 #include "modeltool/feature.h"
 #include "modeltool/package.h"
 #include "modeltool/repository.h"
+#include "platform/text/decimal.h"
 #include "platform/win/debug_output.h"
 #include "tooldispatch.h"
 #include "platform/win/window_state.h"
@@ -29,9 +30,9 @@ using addins::Call;
 
 namespace {
 
-
-// Decimal digits after optional blanks and a sign; anything else gives 0.
-int32_t ToInteger(const std::string& text) { return static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10)); }
+// Decimal digits after optional blanks and a sign; anything else, or a number outside the
+// 32-bit range, gives 0.
+int32_t ToInteger(const std::string& text) { return valdo::text::LeadingInt32(text); }
 
 }  // namespace
 

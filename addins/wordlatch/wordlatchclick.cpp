@@ -3,7 +3,11 @@
 #include <cstdlib>
 #include <string_view>
 
+#include <unistd.h>
+
 #include "platform/text/utf.h"
+#include "platform/win/debug_output.h"
+#include "platform/win/log_monitor.h"
 #include "platform/win/window_messages.h"
 
 namespace dorvane::wordlatch {
@@ -60,6 +64,11 @@ std::string LoadString(int id, Language language) {
   for (const Text& t : kTexts)
     if (t.id == id) return language == Language::Japanese ? t.japanese : t.english;
   return {};
+}
+
+void TraceLog(const std::string& line) {
+  win::OutputDebugString(line);
+  win::SendAnsiToLogMonitor(line, static_cast<win::ULONG_PTR>(::gettid()));
 }
 
 int CConnectorClick::Show(int id) {

@@ -23,6 +23,9 @@ enum class Language { English, Japanese };
 Language UserLanguage();
 std::string LoadString(int id, Language language = UserLanguage());
 
+// One log line of the add-in: to the debugger output, and to the log monitor in the ANSI form.
+void TraceLog(const std::string& line);
+
 class IWordHost {
  public:
   virtual ~IWordHost() = default;

@@ -14,7 +14,7 @@ namespace tessaly {
 namespace {
 
 // As long as the modelling tool waits for a busy writer.
-constexpr int kBusyTimeoutMs = 10000;
+constexpr std::chrono::milliseconds kBusyTimeout{10000};
 
 [[noreturn]] void Raise(std::string message) { throw valdo::com::Error(valdo::com::E_FAIL, std::move(message)); }
 
@@ -84,7 +84,7 @@ DbConnection::DbConnection(std::string path) : path_(std::move(path)) {
     db_ = nullptr;
     Raise("Cannot open the database \"" + path_ + "\": " + reason);
   }
-  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  WaitForWriters(kBusyTimeout);
   sqlite3_extended_result_codes(db_, 1);
 }
 
@@ -101,9 +101,18 @@ DbConnection::~DbConnection() {
   sqlite3_close_v2(db_);
 }
 
+void DbConnection::WaitForWriters(std::chrono::milliseconds wait) {
+  writerWait_ = wait;
+  sqlite3_busy_timeout(db_, static_cast<int>(wait.count()));
+}
+
 void DbConnection::Fail(int rc) const {
   std::string message = sqlite3_errmsg(db_);
   if (message.empty()) message = sqlite3_errstr(rc);
+  if ((rc & 0xff) == SQLITE_BUSY)
+    Raise("Another writer holds the write lock of the project file \"" + path_ + "\"; it was not released within " +
+          std::to_string(std::chrono::duration_cast<std::chrono::seconds>(writerWait_).count()) + " seconds (" +
+          message + ").");
   Raise(message);
 }
 
@@ -166,15 +175,42 @@ std::vector<int> DbConnection::ExecuteAll(const std::vector<SqlCommand>& command
   return OnStorage([&] { return server_->runAll(statements); });
 }
 
-void DbConnection::BeginTrans() {
-  if (server_)
+void DbConnection::BeginTrans(std::optional<std::chrono::milliseconds> writerWait) {
+  if (server_) {
     OnStorage([&] { server_->beginWrite(); });
-  else
+    return;
+  }
+  if (writerWait) WaitForWriters(*writerWait);
+  try {
     Execute("begin immediate");
+  } catch (...) {
+    WaitForWriters(kBusyTimeout);
+    throw;
+  }
 }
-void DbConnection::CommitTrans() { Execute("commit"); }
+void DbConnection::CommitTrans() {
+  if (server_) {
+    Execute("commit");
+    return;
+  }
+  // The transaction's wait ends with it, whatever the commit answers.
+  struct Restore {
+    DbConnection& c;
+    ~Restore() { c.WaitForWriters(kBusyTimeout); }
+  } restore{*this};
+  Execute("commit");
+}
 void DbConnection::RollbackTrans() {
-  if (InTransaction()) Execute("rollback");
+  if (!InTransaction()) return;
+  if (server_) {
+    Execute("rollback");
+    return;
+  }
+  struct Restore {
+    DbConnection& c;
+    ~Restore() { c.WaitForWriters(kBusyTimeout); }
+  } restore{*this};
+  Execute("rollback");
 }
 bool DbConnection::InTransaction() const {
   if (server_) return server_->inTransaction();

@@ -15,6 +15,7 @@
 // lock as BEGIN IMMEDIATE holds the file's.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -94,7 +95,10 @@ class DbConnection {
   // a server they go in one exchange. A failure raises; the commands after it do not run.
   std::vector<int> ExecuteAll(const std::vector<SqlCommand>& commands);
 
-  void BeginTrans();
+  // A write transaction. On a project file the begin, and every statement of the transaction,
+  // waits writerWait for another writer's write lock (the connection's busy timeout, 10 s,
+  // without one); a wait that runs out raises a text that names that lock.
+  void BeginTrans(std::optional<std::chrono::milliseconds> writerWait = std::nullopt);
   void CommitTrans();
   void RollbackTrans();
   bool InTransaction() const;
@@ -104,9 +108,11 @@ class DbConnection {
   sqlite3_stmt* Prepare(std::string_view sql, const SqlParams& params);
   valdo::modeltool::storage::Statement PrepareOnServer(std::string_view sql, const SqlParams& params);
   [[noreturn]] void Fail(int rc) const;
+  void WaitForWriters(std::chrono::milliseconds wait);
 
   std::string path_;
   sqlite3* db_ = nullptr;
+  std::chrono::milliseconds writerWait_;
   std::unique_ptr<valdo::modeltool::storage::Database> server_;
   static constexpr size_t kMaxSeenTexts = 4096;
   std::unordered_set<std::string> seenOnServer_;
@@ -115,7 +121,11 @@ class DbConnection {
 // BeginTrans now; RollbackTrans when it goes away without Commit.
 class DbTransaction {
  public:
-  explicit DbTransaction(DbConnection& connection) : connection_(connection) { connection_.BeginTrans(); }
+  explicit DbTransaction(DbConnection& connection,
+                         std::optional<std::chrono::milliseconds> writerWait = std::nullopt)
+      : connection_(connection) {
+    connection_.BeginTrans(writerWait);
+  }
   ~DbTransaction();
   DbTransaction(const DbTransaction&) = delete;
   DbTransaction& operator=(const DbTransaction&) = delete;

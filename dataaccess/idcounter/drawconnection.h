@@ -4,11 +4,16 @@
 // calls then, without a lock).
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 namespace tessaly {
 
 class DbConnection;
+
+// How long a draw waits for another writer's write lock on a project file before it fails: a
+// loaded machine may hold a writer back for seconds, and a number must not be lost for that.
+inline constexpr std::chrono::seconds kDrawWriterWait{60};
 
 class DrawConnection {
  public:

@@ -46,7 +46,7 @@ std::optional<std::string> Draw(int32_t elementId, const std::string& tag, const
                                 const Next& next) {
   DrawConnection connection;
   if (!connection.get()) return std::nullopt;
-  DbTransaction transaction(*connection.get());
+  DbTransaction transaction(*connection.get(), kDrawWriterWait);
   std::string drawn = DrawOn(*connection.get(), elementId, tag, absentText, next);
   transaction.Commit();
   return drawn;
@@ -55,7 +55,7 @@ std::optional<std::string> Draw(int32_t elementId, const std::string& tag, const
 std::optional<std::string> DrawOption(const std::string& name, const std::string& absentText, const Next& next) {
   DrawConnection connection;
   if (!connection.get()) return std::nullopt;
-  DbTransaction transaction(*connection.get());
+  DbTransaction transaction(*connection.get(), kDrawWriterWait);
   int32_t element = 0;
   {
     DbConnection::Recordset rs = connection.get()->Open(kInfoElementSql);

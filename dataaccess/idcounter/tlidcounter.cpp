@@ -155,7 +155,7 @@ std::string TLIDCounter::CountUP() {
     return draw.drawn;
   }
   // The read, the draw and the write as one step on the file.
-  DbTransaction transaction(*connection.get());
+  DbTransaction transaction(*connection.get(), kDrawWriterWait);
   GetNowCountOver(connection.get());
   CounterDraw draw = DrawCounter(counter_);
   counter_ = draw.next;

@@ -2,10 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <mutex>
 #include <new>
 #include <stdexcept>
 
 #include "manager/tracelog.h"
+#include "modeltool/storage/server.h"
 #include "platform/com/error.h"
 
 namespace tessaly {
@@ -101,13 +103,46 @@ void WriteErrorLine(std::string_view where, const Failure& failure, std::string_
   TraceLog(line);
 }
 
+namespace {
+
+std::mutex g_lostMutex;
+std::string g_lost;
+
+// What a handler keeps of a failure: once the connection is lost, the first loss's words and
+// the advice.
+std::string KeptAfterLoss(const std::string& description, std::string kept) {
+  std::lock_guard lock(g_lostMutex);
+  if (!g_lost.empty()) return g_lost + " " + kReloadAdvice;
+  if (valdo::modeltool::storage::NamesLostConnection(description)) g_lost = description;
+  return kept;
+}
+
+}  // namespace
+
+std::string LostConnection() {
+  std::lock_guard lock(g_lostMutex);
+  return g_lost;
+}
+
+void ForgetLostConnection() {
+  std::lock_guard lock(g_lostMutex);
+  g_lost.clear();
+}
+
+std::string RefusalAfterLoss(std::string refusal) {
+  std::string lost = LostConnection();
+  return lost.empty() ? refusal : lost + " " + kReloadAdvice;
+}
+
 namespace detail {
 
 void HandleFailure(const Handler& handler, const FailureHook* hook) noexcept {
   Failure failure = CurrentFailure();
   try {
     WriteErrorLine(handler.where, failure, handler.word);
-    if (handler.last) handler.last->Set(handler.reason.empty() ? failure.description : std::string(handler.reason));
+    if (handler.last)
+      handler.last->Set(
+          KeptAfterLoss(failure.description, handler.reason.empty() ? failure.description : std::string(handler.reason)));
     if (hook) (*hook)(failure);
   } catch (...) {
     // Only memory can run out here; the member still answers its failure value.

@@ -73,6 +73,17 @@ class StorageFailureWatch {
   std::string first_;
 };
 
+// A server connection that broke stays broken for the open project: the first failure that
+// tells it (its words as the storage layer gives them) is noted, and every later failure a
+// handler keeps is that text with kReloadAdvice, also where a check that could not find its
+// answer refuses (RefusalAfterLoss). Opening or closing a project forgets it.
+inline constexpr const char* kReloadAdvice = "Reload the project (File > Reload).";
+// The first such failure's text, "" while none was met.
+std::string LostConnection();
+void ForgetLostConnection();
+// The refusal key, or the lost connection's text with the advice once it was lost.
+std::string RefusalAfterLoss(std::string refusal);
+
 // "<where> <word> [<number>][<description>]" through TraceLog.
 void WriteErrorLine(std::string_view where, const Failure& failure, std::string_view word = "ErrHandler");
 

@@ -38,19 +38,19 @@ bool Package::Move(int32_t toTLAID) {
         GlobalVariables& g = Globals();
         const bool security = g.UserSecurityEnabled;
         const int32_t parent = get_ParentTLAID();
-        auto refuse = [&](const char* reason) {
+        auto refuse = [&](std::string reason) {
           m_LastError.Set(reason);
           return false;
         };
         if (security && g.RequireLockFlag && GetSecurityLockStatus() != 2) return refuse("MSG:710");
         if ((parent & kObjectTypeMask) != TypePackage && toTLAID != g.TrashPackageTLAID)
           return refuse("Can't Move Thing");
-        if (GetIsLockByVersionControl()) return refuse("MSG:621");
+        if (GetIsLockByVersionControl()) return refuse(RefusalAfterLoss("MSG:621"));
         if (parent != g.TrashPackageTLAID && security &&
             ElementLocked(*Repository().GetPackageByID(m_ParentPackageTLID)))
           return refuse("MSG:676");
         com::ComPtr<com::IDispatch> destination = RegisteredOrRaise(toTLAID);
-        if (com::CallMethod(destination.Get(), "GetIsLockByVersionControl").ToBool()) return refuse("MSG:621");
+        if (com::CallMethod(destination.Get(), "GetIsLockByVersionControl").ToBool()) return refuse(RefusalAfterLoss("MSG:621"));
         tool::IPackage& own = ToolPackage();
         const int32_t destinationId = ToolKeyOf(toTLAID);
         if (destinationId != TrashAccess::TrashPackageId() && security &&

@@ -83,12 +83,12 @@ bool Requirement::MoveWithRelation(int32_t toTLAID, bool addRelation, bool delet
         GlobalVariables& g = Globals();
         const bool security = g.UserSecurityEnabled, requireLock = g.RequireLockFlag;
         const int32_t trashPackageId = TrashAccess::TrashPackageId();
-        auto refuse = [&](const char* reason) {
+        auto refuse = [&](std::string reason) {
           LastError_.Set(reason);
           return false;
         };
         if (security && requireLock && GetSecurityLockStatus() != 2) return refuse("MSG:710");
-        if (GetIsLockByVersionControl()) return refuse("MSG:621");
+        if (GetIsLockByVersionControl()) return refuse(RefusalAfterLoss("MSG:621"));
         if (security && ParentPackageToolID != trashPackageId) {
           if (PackageElementLocked(ParentPackageToolID)) return refuse("MSG:676");
           if (requireLock) {
@@ -100,7 +100,7 @@ bool Requirement::MoveWithRelation(int32_t toTLAID, bool addRelation, bool delet
           }
         }
         com::ComPtr<com::IDispatch> destination = RegisteredOrRaise(toTLAID);
-        if (com::CallMethod(destination.Get(), "GetIsLockByVersionControl").ToBool()) return refuse("MSG:621");
+        if (com::CallMethod(destination.Get(), "GetIsLockByVersionControl").ToBool()) return refuse(RefusalAfterLoss("MSG:621"));
         auto* destinationRequirement = dynamic_cast<Requirement*>(destination.Get());
         int32_t destinationPackageId = 0;
         if ((toTLAID & kObjectTypeMask) == TypePackage)

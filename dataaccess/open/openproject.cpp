@@ -147,6 +147,8 @@ bool TLManager::OpenProjectWithDialog(const std::string& projectPath) {
 void TLManager::OpenProjectSub() {
   GlobalVariables& g = Globals();
   ProgressDialog& progress = *progress_;
+  // A new connection: what an earlier one lost is past.
+  ForgetLostConnection();
   // Answers whether the sequence goes on after a statement of the tool's open failed.
   auto fileOpenFailed = [&](const Failure& failure) {
     WriteErrorLine("TLManager::OpenProjectSub", failure, "FileOpenErrHandler");

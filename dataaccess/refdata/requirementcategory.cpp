@@ -184,7 +184,7 @@ bool RequirementCategory::GetNowCount() {
 // One transaction on the file: the counter read, drawn from and written back, so another
 // connection's draw comes wholly before or after this one.
 std::string RequirementCategory::DrawFromRow(DbConnection& connection) {
-  DbTransaction transaction(connection);
+  DbTransaction transaction(connection, kDrawWriterWait);
   ResultRows rows =
       DirectRows(connection, "select " + Partition() + " from t_xref where " + kRowFilter + "?", {xrefID_});
   if (rows.rows.empty()) {

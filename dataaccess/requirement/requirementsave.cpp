@@ -88,7 +88,7 @@ bool Requirement::UpdateWithRelation(bool createRelation) {
   const bool isNew = (ObjStatus & StatusNoNew) == 0;
   bool holdsSecurityLock = false;
   bool inserted = false;
-  auto refuse = [&](const char* key) {
+  auto refuse = [&](std::string key) {
     LastError_.Set(key);
     return false;
   };
@@ -114,7 +114,7 @@ bool Requirement::UpdateWithRelation(bool createRelation) {
             ParentPackageToolID = parent->get_PackageID();
           }
         }
-        if (GetIsLockByVersionControl()) return refuse("MSG:621");
+        if (GetIsLockByVersionControl()) return refuse(RefusalAfterLoss("MSG:621"));
 
         if (!isNew) {
           ToolElement();

@@ -155,7 +155,9 @@ struct ServerSession {
     if (message.empty()) message = PQerrorMessage(conn);
     while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
     if (r) PQclear(r);
-    if (broken) return StorageError(kServerUnreachable, "The connection to the " + described + " failed: " + message);
+    if (broken)
+      return StorageError(kServerUnreachable, std::string(kLostConnectionText) + described +
+                                                  std::string(kLostConnectionReason) + message);
     return StorageError(kServerFailed, message);
   }
 
@@ -804,10 +806,12 @@ void Database::openFile(OpenMode mode) {
 
 // Every call of the tool commits on its own, so a commit must not wait for the disk: with the
 // write-ahead journal and normal sync it does not, and a killed process still loses nothing
-// committed. The switch needs the file to itself for a moment; while another program holds it
-// in the rollback journal the file stays there, with full sync.
+// committed. It also lets one user read while another writes. The switch needs the file to
+// itself for a moment: it waits for that as for a busy writer, so that two users opening the
+// file at once both end up in it (in the rollback journal each user's commit would wait for
+// the other's reads); while another program holds the file longer it stays in the rollback
+// journal, with full sync.
 void Database::useWriteAheadJournal() {
-  sqlite3_busy_timeout(db_, 0);
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(db_, "pragma journal_mode=WAL", -1, &st, nullptr) == SQLITE_OK &&
       sqlite3_step(st) == SQLITE_ROW) {
@@ -816,7 +820,6 @@ void Database::useWriteAheadJournal() {
   }
   sqlite3_finalize(st);
   if (writeAhead_) sqlite3_exec(db_, "pragma synchronous=NORMAL", nullptr, nullptr, nullptr);
-  sqlite3_busy_timeout(db_, kDefaultBusyTimeoutMs);
 }
 
 Database::~Database() {

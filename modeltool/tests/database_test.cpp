@@ -10,6 +10,7 @@
 #include <memory>
 #include <thread>
 
+#include "modeltool/storage/baseproject.h"
 #include "modeltool/storage/schema.h"
 #include "backends.h"
 #include "test_files.h"
@@ -30,6 +31,39 @@ TEST(DatabaseTest, MissingFileFailsWithItsName) {
     EXPECT_NE(std::string(e.what()).find("nothing.qtl"), std::string::npos);
   }
   EXPECT_FALSE(std::filesystem::exists(path)) << "a failed open must not create the file";
+}
+
+// A second user reading the file while a project is opened (two users opening at once): the
+// open waits for the moment it needs the file to itself and works in the write-ahead journal,
+// where readers and the writer do not wait for each other, instead of leaving the file in the
+// rollback journal.
+TEST(DatabaseTest, AnOpenBesideAReaderStillSwitchesToTheWriteAheadJournal) {
+  const std::string path = (testsupport::NewFolder("beside") / "project.qtl").string();
+  CreateBaseProject(path);
+  auto journalMode = [&] {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "pragma journal_mode", -1, &st, nullptr);
+    std::string mode = sqlite3_step(st) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(st, 0)) : "";
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return mode;
+  };
+  ASSERT_EQ(journalMode(), "delete");
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(reader, "begin; select count(*) from t_package", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::thread done([&] {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    sqlite3_exec(reader, "commit", nullptr, nullptr, nullptr);
+  });
+  {
+    Database db(path, Database::OpenMode::Project);
+    done.join();
+    EXPECT_EQ(journalMode(), "wal");
+  }
+  sqlite3_close(reader);
 }
 
 TEST(DatabaseTest, FileThatIsNotADatabaseIsRefused) {

@@ -3,6 +3,7 @@
 // reads back what it changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -12,7 +13,9 @@
 #include "modeltool/package.h"
 #include "modeltool/repository.h"
 #include "modeltool/storage/baseproject.h"
+#include "modeltool/storage/fixture.h"
 #include "modeltool/storage/server.h"
+#include "platform/win/process.h"
 #include "testsupport/pgserver.h"
 #include "testsupport/sandbox.h"
 
@@ -96,6 +99,74 @@ TEST(ServerRepository, AnUnreachableServerOrADatabaseWithoutAProjectIsNamedNever
     EXPECT_NE(repo->GetLastError().find(c.expected), std::string::npos) << c.name << ": " << repo->GetLastError();
     EXPECT_EQ(repo->GetLastError().find(secret), std::string::npos) << c.name << ": " << repo->GetLastError();
   }
+}
+
+// The tool's command line makes a server project in an empty database: a new one from a base
+// project file (a project GUID of its own), or the project of a file with all its rows; a
+// database that holds a project already is refused and stays as it was.
+TEST(ServerRepository, TheToolsCommandLineMakesAServerProjectFromABaseFileOrAFileProject) {
+  PgServer& pg = PgServer::Get();
+  const auto folder = testsupport::NewFolder("transfer");
+  const std::string base = (folder / "Base.qtlx").string(), file = (folder / "Shop.qtl").string();
+  storage::CreateBaseProject(base);
+  const storage::FixtureProject fixture =
+      storage::BuildFixture(file, {.packages = 2, .requirements = 3, .tagsPerRequirement = 2});
+  auto tlapp = [&](const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv{TLAPP_PATH};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    win::ProcessOptions options;
+    options.outputFile = (folder / "tlapp.txt").string();
+    win::RunResult r = win::RunProcess(argv, std::chrono::seconds(120), options);
+    return std::make_pair(r.exitCode, testsupport::ReadFile(options.outputFile));
+  };
+  auto guidOf = [](const std::string& location) {
+    auto repo = CreateRepository();
+    EXPECT_TRUE(repo->OpenFile(location)) << repo->GetLastError();
+    std::string guid = repo->get_ProjectGUID();
+    repo->CloseFile();
+    return guid;
+  };
+
+  const std::string fromBase = pg.ProjectString(pg.NewDatabase("frombase"));
+  EXPECT_EQ(tlapp({"--new-server-project", base, fromBase}).first, 0);
+  auto repo = CreateRepository();
+  ASSERT_TRUE(repo->OpenFile(fromBase)) << repo->GetLastError();
+  EXPECT_EQ(repo->get_Models()->get_Count(), 1);
+  EXPECT_NE(repo->get_ProjectGUID(), guidOf(base));
+  EXPECT_FALSE(repo->get_ProjectGUID().empty());
+  repo->CloseFile();
+
+  const std::string fromFile = pg.ProjectString(pg.NewDatabase("fromfile"));
+  EXPECT_EQ(tlapp({"--transfer", file, fromFile}).first, 0);
+  auto original = CreateRepository();
+  ASSERT_TRUE(original->OpenFile(file)) << original->GetLastError();
+  ASSERT_TRUE(repo->OpenFile(fromFile)) << repo->GetLastError();
+  EXPECT_EQ(repo->get_ProjectGUID(), original->get_ProjectGUID());
+  int32_t highest = 0;
+  for (int64_t id : fixture.requirementIds) {
+    auto copied = repo->GetElementByID(static_cast<int32_t>(id));
+    auto kept = original->GetElementByID(static_cast<int32_t>(id));
+    ASSERT_TRUE(copied && kept) << id;
+    EXPECT_EQ(copied->get_ElementGUID(), kept->get_ElementGUID());
+    EXPECT_EQ(copied->get_Name(), kept->get_Name());
+    EXPECT_EQ(copied->get_Notes(), kept->get_Notes());
+    EXPECT_EQ(copied->get_TaggedValues()->get_Count(), kept->get_TaggedValues()->get_Count());
+    highest = std::max(highest, static_cast<int32_t>(id));
+  }
+  // New rows are numbered after the copied ones.
+  auto package = repo->GetPackageByGuid(fixture.rootPackageGuid);
+  ASSERT_TRUE(package);
+  auto added = package->get_Elements()->AddNew("Added on the server", "Requirement").As<IElement>();
+  ASSERT_TRUE(added->Update()) << added->GetLastError();
+  EXPECT_GT(added->get_ElementID(), highest);
+  repo->CloseFile();
+
+  // A database with a project is not made again.
+  auto [code, output] = tlapp({"--transfer", base, fromFile});
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(output.find("tlapp: "), std::string::npos) << output;
+  EXPECT_EQ(guidOf(fromFile), original->get_ProjectGUID());
+  original->CloseFile();
 }
 
 TEST(ServerRepository, AServerStoppedDuringASaveLosesNothingAndTheProgramGoesOn) {

@@ -113,6 +113,17 @@ TEST_P(ToolProcessTest, EndOfInputEndsTheToolAndClosesTheModel) {
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "TLTest.AddinA TL_FileClose"), 2) << "the close command, then the end";
 }
 
+// A project it cannot open ends the tool with its reason and exit code 1, the window thread
+// stopped on the way out.
+TEST_P(ToolProcessTest, AProjectItCannotOpenEndsTheToolWithExitCodeOne) {
+  ChildProcess tool({TLAPP_PATH, "/nonexistent/project.qtl"});
+  std::optional<std::string> reply = tool.ReadLine();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->rfind("ERROR ", 0), 0u) << *reply;
+  EXPECT_EQ(tool.ReadLine(), std::nullopt) << "nothing after the reason";
+  EXPECT_EQ(tool.Wait(), 1);
+}
+
 VALDO_ON_BOTH_BACKENDS(ToolProcessTest);
 
 TEST(ToolProcessRegistrationTest, TheBuildRegistersTheProgramAsLocalServer) {

@@ -4,6 +4,18 @@
 //   tlapp --regserver [--64-bit]     register as the local server "TL.App" and create the
 //                                    tool's options key (SAVE_IMAGE_FRAME 0 unless set)
 //   tlapp --unregserver              remove the registration
+//   tlapp [--64-bit] --addin <name> <ProgID>
+//                                    register an add-in for the user: the subkey <name> of the
+//                                    add-ins key, its default value the add-in's ProgID (what
+//                                    the tool's installer does for each add-in)
+//   tlapp [--64-bit] --remove-addin <name>
+//                                    remove that entry
+//   tlapp --transfer <project file> <server project string>
+//                                    the project of the file, copied into an empty database
+//                                    on a server (its GUIDs kept)
+//   tlapp --new-server-project <base project file> <server project string>
+//                                    a new project in an empty database, made from a base
+//                                    project file (a project GUID of its own)
 //   tlapp [--64-bit] [project]       run: load the add-ins, open the project when given,
 //                                    print "READY <process id>", then serve commands until
 //                                    "exit" or the end of the input
@@ -12,6 +24,7 @@
 //                                    it is read and deleted
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +37,7 @@
 
 #include "modeltool/ids.h"
 #include "modeltool/repository.h"
+#include "modeltool/storage/baseproject.h"
 #include "modeltool/tool_apartment.h"
 #include "modeltool/tool_registry.h"
 #include "platform/com/server.h"
@@ -74,41 +88,106 @@ bool ReadAndDelete(const std::string& path, std::string& text) {
   return !text.empty();
 }
 
+// The user's entry of one add-in, made or removed.
+int RegisterAddin(const std::string& name, const std::string* progId) {
+  try {
+    if (name.empty() || name.find('\\') != std::string::npos || (progId && progId->empty())) {
+      std::cerr << "tlapp: an add-in needs a name without \"\\\" and a ProgID\n";
+      return 2;
+    }
+    const std::string key = modeltool::AddinsKey() + "\\" + name;
+    if (progId)
+      win::registry::SetString(win::Hive::CurrentUser, key, "", *progId);
+    else
+      win::registry::DeleteTree(win::Hive::CurrentUser, key);
+    return 0;
+  } catch (const std::exception& e) {
+    std::cerr << "tlapp: " << e.what() << "\n";
+    return 1;
+  }
+}
+
+// A new project in an empty server database, from a project file.
+int MakeServerProject(const std::string& file, const std::string& serverProject, bool newProject) {
+  try {
+    modeltool::storage::TransferProject(file, serverProject, newProject);
+    return 0;
+  } catch (const std::exception& e) {
+    std::cerr << "tlapp: " << e.what() << "\n";
+    return 1;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string project;
-  bool regserver = false, unregserver = false;
-  for (const std::string& a : args) {
-    if (a == "--64-bit")
+  bool regserver = false, unregserver = false, usage = false;
+  // A command of words: --addin, --remove-addin, --transfer or --new-server-project.
+  std::string command;
+  std::vector<std::string> words;
+  const std::pair<const char*, size_t> commands[] = {
+      {"--addin", 2}, {"--remove-addin", 1}, {"--transfer", 2}, {"--new-server-project", 2}};
+  for (size_t i = 0; i < args.size() && !usage; ++i) {
+    const std::string& a = args[i];
+    auto named = std::find_if(std::begin(commands), std::end(commands), [&](const auto& c) { return a == c.first; });
+    if (a == "--64-bit") {
       setenv(modeltool::kToolBitnessVariable, "1", 1);
-    else if (a == "--regserver")
+    } else if (a == "--regserver") {
       regserver = true;
-    else if (a == "--unregserver")
+    } else if (a == "--unregserver") {
       unregserver = true;
-    else if (project.empty() && a.rfind("--", 0) != 0)
+    } else if (named != std::end(commands) && command.empty() && args.size() - i - 1 >= named->second) {
+      command = a;
+      words.assign(args.begin() + static_cast<long>(i) + 1, args.begin() + static_cast<long>(i + 1 + named->second));
+      i += named->second;
+    } else if (project.empty() && a.rfind("--", 0) != 0) {
       project = a;
-    else if (project.empty() && a.rfind(kProjectFileArgument, 0) == 0) {
+    } else if (project.empty() && a.rfind(kProjectFileArgument, 0) == 0) {
       if (!ReadAndDelete(a.substr(kProjectFileArgument.size()), project)) {
         std::cerr << "tlapp: cannot read the project file\n";
         return 2;
       }
     } else {
-      std::cerr << "usage: tlapp --regserver [--64-bit] | --unregserver | [--64-bit] [project]\n";
-      return 2;
+      usage = true;
     }
   }
+  if (usage || (regserver || unregserver) + !command.empty() + !project.empty() > 1) {
+    std::cerr << "usage: tlapp --regserver [--64-bit] | --unregserver\n"
+                 "       tlapp [--64-bit] --addin <name> <ProgID> | [--64-bit] --remove-addin <name>\n"
+                 "       tlapp --transfer <project file> <server project string>\n"
+                 "       tlapp --new-server-project <base project file> <server project string>\n"
+                 "       tlapp [--64-bit] [project | --project-file=<file>]\n";
+    return 2;
+  }
   if (regserver || unregserver) return Register(regserver);
+  if (command == "--addin") return RegisterAddin(words[0], &words[1]);
+  if (command == "--remove-addin") return RegisterAddin(words[0], nullptr);
+  if (!command.empty()) return MakeServerProject(words[0], words[1], command == "--new-server-project");
 
-  // The tool's main window, which other programs bring forward; served on its own thread.
+  // The tool's main window, which other programs bring forward; served on its own thread,
+  // which every way out of the program stops and joins.
   win::WindowEndpoint mainWindow(modeltool::kToolMainWindowClass, modeltool::kToolDialogTitle,
                                  [](const win::WindowMessage&) -> win::LRESULT { return 0; });
   std::thread mainWindowThread([&] { mainWindow.Run(); });
+  struct WindowThreadStop {
+    win::WindowEndpoint& window;
+    std::thread& thread;
+    ~WindowThreadStop() {
+      modeltool::SetToolMainWindow(0);
+      window.Stop();
+      thread.join();
+    }
+  } windowThreadStop{mainWindow, mainWindowThread};
   modeltool::SetToolMainWindow(mainWindow.Handle());
 
   com::ComPtr<modeltool::IRepository> repository = modeltool::CreateRepository();
   modeltool::ToolDriver driver(repository);
+  auto exitRepository = [&] {
+    modeltool::ToolApartment::Lock lock;
+    repository->Exit();
+  };
   {
     modeltool::ToolApartment::Lock lock;
     repository->LoadAddins();
@@ -117,18 +196,13 @@ int main(int argc, char** argv) {
     std::string reply = driver.Execute("open " + project);
     if (reply != "OK") {
       std::cout << reply << std::endl;
+      exitRepository();
       return 1;
     }
   }
   std::cout << "READY " << ::getpid() << std::endl;
   for (std::string line; !driver.Done() && std::getline(std::cin, line);)
     std::cout << driver.Execute(line) << std::endl;
-  {
-    modeltool::ToolApartment::Lock lock;
-    repository->Exit();
-  }
-  modeltool::SetToolMainWindow(0);
-  mainWindow.Stop();
-  mainWindowThread.join();
+  exitRepository();
   return 0;
 }

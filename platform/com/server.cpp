@@ -46,7 +46,7 @@ void WriteClassKeys(win::registry::HiveEdit& hive, const ServerClass& cls, const
   hive.Set(key + "\\ProgID", "", win::RegistryValue::String(cls.progId));
   hive.Set(key + "\\" + serverKey, "", win::RegistryValue::String(path));
   if (std::string_view(serverKey) == "InprocServer32")
-    hive.Set(key + "\\" + serverKey, "ThreadingModel", win::RegistryValue::String("Apartment"));
+    hive.Set(key + "\\" + serverKey, "ThreadingModel", win::RegistryValue::String(cls.threadingModel));
 }
 
 HRESULT RegistryFailure(const std::exception& e) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/text/decimal.h"
 #include "shell/message/message.h"
 
 namespace {
@@ -38,6 +39,7 @@ class Pickstaff {
 
 int main(int argc, char** argv) {
   if (argc != 3 && argc != 4) return kExitUsage;
-  int elementId = static_cast<int>(std::strtol(argv[2], nullptr, 10));
+  // A number outside the 32-bit range is no element's: 0, which the tool refuses.
+  int elementId = valdo::text::LeadingInt32(argv[2]);
   return Pickstaff().Run(argv[1], elementId, argc == 4);
 }

@@ -6,6 +6,8 @@
 #include "modeltool/repository.h"
 #include "modeltool/storage/fixture.h"
 #include "pickwell.h"
+#include "platform/com/guid.h"
+#include "platform/win/registry.h"
 #include "platform/win/window_endpoint.h"
 #include "platform/win/window_state.h"
 #include "shell/pipe/pipeclient.h"
@@ -111,6 +113,10 @@ TEST_F(PickwellTest, CommandTable) {
       {"SelectRequirement,abc", "NG", {}},
       {"SelectRequirement", "NG", {}},
       {"SelectRequirement,999999", "NG", {R::idGetElementByID}},
+      // Outside the 32-bit range: not a number, never the element it would wrap to.
+      {"SelectRequirement," + std::to_string(project_.requirementIds[0] + (int64_t{1} << 32)), "NG", {}},
+      {"SelectRequirement,-" + std::to_string((int64_t{1} << 32) - project_.requirementIds[0]), "NG", {}},
+      {"SelectRequirement,99999999999999999999", "NG", {}},
       {"SelectItem," + diagram_->get_DiagramGUID(), "OK",
        {R::idGetPackageByGuid, R::idGetElementByGuid, R::idGetDiagramByGuid, R::idSelectInTool}},
       {"SelectItem," + elementGuid, "OK", {R::idGetPackageByGuid, R::idGetElementByGuid, R::idSelectInTool}},
@@ -194,6 +200,11 @@ TEST(PickwellClassTest, FileOpenServesAndFileCloseStops) {
   client.Write("GetOpenedProjectGUID");
   ASSERT_TRUE(client.ReadLine(reply, std::chrono::seconds(10)));
   EXPECT_EQ(reply, "NG");
+}
+
+TEST(PickwellRegistrationTest, TheBuildRegistersTheClassFreeThreaded) {
+  const std::string key = "CLSID\\" + com::GuidToString(kClsidMainClass) + "\\InprocServer32";
+  EXPECT_EQ(win::registry::GetString(win::Hive::ClassesRoot, key, "ThreadingModel"), "Free");
 }
 
 }  // namespace

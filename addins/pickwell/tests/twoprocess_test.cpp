@@ -1,4 +1,5 @@
 // Both add-ins in the real tool process, reached by a client over the pipe and by the driver.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include "addin_fixture.h"
@@ -6,12 +7,15 @@
 #include "modeltool/ids.h"
 #include "modeltool/repository.h"
 #include "modeltool/storage/fixture.h"
+#include "platform/com/dispatch.h"
+#include "platform/win/process.h"
 #include "shell/pipe/pipeclient.h"
 #include "testsupport/sandbox.h"
 
 namespace dorvane::pickwell {
 namespace {
 
+namespace com = valdo::com;
 namespace mt = valdo::modeltool;
 namespace win = valdo::win;
 
@@ -85,6 +89,56 @@ TEST(ToolWithAddinsTest, PipeCommandsAndDiagramEventsInTheRunningTool) {
   EXPECT_FALSE(client.ReadLine(line, std::chrono::seconds(5)));
   EXPECT_EQ(tool.Ask("exit"), "OK");
   EXPECT_EQ(tool.Wait(), 0);
+}
+
+// The entries the tool's own command line makes (as scripts/run makes them): the tool loads both
+// add-ins, the connector finds its own and connects; removed, neither is loaded and the
+// connector leaves the repository to its caller.
+TEST(ToolWithAddinsTest, TheToolsOwnEntriesLoadBothAddinsAndLetTheConnectorConnect) {
+  mt::testing::AddinLog log;  // no add-ins registered
+  auto tlapp = [](const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv{TLAPP_PATH};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return win::RunProcess(argv, std::chrono::seconds(60)).exitCode;
+  };
+  ASSERT_EQ(tlapp({"--addin", "Sysbrace", "Sysbrace.MainClass"}), 0);
+  ASSERT_EQ(tlapp({"--addin", "Pickwell", "Pickwell.MainClass"}), 0);
+  EXPECT_EQ(tlapp({"--addin", "Pickwell"}), 2);
+  std::string path = (valdo::testsupport::NewFolder("tool") / "project.qtl").string();
+  mt::storage::BuildFixture(path, {.packages = 1, .requirements = 1});
+  {
+    mt::testing::ChildProcess tool({TLAPP_PATH, path});
+    auto ready = tool.ReadLine();
+    ASSERT_TRUE(ready && ready->rfind("READY ", 0) == 0) << ready.value_or("<nothing>");
+    EXPECT_EQ(tool.Ask("addins"),
+              "OK ExcludeAddins\\t | loaded\\tPickwell\\tPickwell.MainClass | loaded\\tSysbrace\\tSysbrace.MainClass");
+    CPipeClient client;
+    EXPECT_TRUE(client.Connect("tl" + std::to_string(tool.Pid()), std::chrono::seconds(5)));
+    EXPECT_EQ(tool.Ask("exit"), "OK");
+    EXPECT_EQ(tool.Wait(), 0);
+  }
+
+  void* connector = dlopen(QUILLET_PATH, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_TRUE(connector) << dlerror();
+  auto connect = reinterpret_cast<com::IDispatch* (*)()>(dlsym(connector, "ConnectRepository"));
+  auto close = reinterpret_cast<int32_t (*)()>(dlsym(connector, "CloseRepository"));
+  ASSERT_TRUE(connect && close);
+  {
+    com::ComPtr<com::IDispatch> repository = com::AdoptRef(connect());
+    ASSERT_TRUE(repository) << "the connector did not connect";
+    EXPECT_EQ(com::GetProperty(repository.Get(), "AddinStatus").ToString(),
+              "ExcludeAddins\tPickwell\n"
+              "held\tPickwell\tPickwell.MainClass\texcluded by ExcludeAddins\n"
+              "loaded\tSysbrace\tSysbrace.MainClass");
+    close();
+    com::CallMethod(repository.Get(), "Exit");
+  }
+
+  ASSERT_EQ(tlapp({"--remove-addin", "Sysbrace"}), 0);
+  ASSERT_EQ(tlapp({"--remove-addin", "Pickwell"}), 0);
+  EXPECT_FALSE(win::registry::KeyExists(win::Hive::CurrentUser, std::string(mt::kAddinsKey32) + "\\Sysbrace"));
+  EXPECT_FALSE(win::registry::KeyExists(win::Hive::CurrentUser, std::string(mt::kAddinsKey32) + "\\Pickwell"));
+  EXPECT_EQ(com::AdoptRef(connect()), nullptr) << "without its own add-in the connector gives none";
 }
 
 }  // namespace

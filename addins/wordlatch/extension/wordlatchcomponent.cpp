@@ -14,12 +14,20 @@
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XDispatch.hpp>
 #include <com/sun/star/frame/XDispatchProvider.hpp>
+#include <com/sun/star/frame/FrameAction.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
+#include <com/sun/star/frame/XFrameActionListener.hpp>
+#include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/lang/IndexOutOfBoundsException.hpp>
 #include <com/sun/star/lang/XInitialization.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/task/XJob.hpp>
+#include <com/sun/star/table/XCellRange.hpp>
+#include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
+#include <com/sun/star/text/XTextTableCursor.hpp>
+#include <com/sun/star/text/XTextViewCursorSupplier.hpp>
 #include <com/sun/star/ui/XContextMenuInterception.hpp>
 #include <com/sun/star/ui/XContextMenuInterceptor.hpp>
 #include <com/sun/star/view/XSelectionSupplier.hpp>
@@ -29,10 +37,9 @@
 #include <cppuhelper/implementationentry.hxx>
 #include <cppuhelper/supportsservice.hxx>
 
-#include <unistd.h>
+#include <rtl/ref.hxx>
 
 #include "platform/win/debug_output.h"
-#include "platform/win/log_monitor.h"
 #include "wordlatchclick.h"
 
 namespace {
@@ -49,12 +56,6 @@ constexpr const char* kHandlerName = "org.dorvane.wordlatch.Handler";
 
 OUString U(const std::string& s) { return OStringToOUString(OString(s.c_str()), RTL_TEXTENCODING_UTF8); }
 uno::Sequence<OUString> One(const OUString& s) { return uno::Sequence<OUString>(&s, 1); }
-// The add-in's error lines also go to the log monitor.
-void LogError(const std::string& line) {
-  valdo::win::OutputDebugString(line);
-  valdo::win::SendToLogMonitor(line, static_cast<valdo::win::ULONG_PTR>(::gettid()));
-}
-
 std::string S(const OUString& s) { return std::string(OUStringToOString(s, RTL_TEXTENCODING_UTF8).getStr()); }
 
 // The menus of text: a selection of text ranges (text, headings, lists, hyperlinks) or of
@@ -66,14 +67,15 @@ bool IsTextSelection(const uno::Reference<view::XSelectionSupplier>& supplier) {
                        info->supportsService(OUString("com.sun.star.text.TextTableCursor")));
 }
 
-// Adds the entry unless one with the same caption is there already.
+// Entries with the caption, ours from an earlier start or another extension's, make way for
+// the one entry of ours, at the end of the menu.
 void AddEntry(const uno::Reference<container::XIndexContainer>& menu, const OUString& caption) {
-  for (sal_Int32 i = 0, n = menu->getCount(); i < n; ++i) {
+  for (sal_Int32 i = menu->getCount() - 1; i >= 0; --i) {
     uno::Reference<beans::XPropertySet> item(menu->getByIndex(i), uno::UNO_QUERY);
     OUString text;
     if (item.is() && item->getPropertySetInfo()->hasPropertyByName(OUString("Text")) &&
         (item->getPropertyValue(OUString("Text")) >>= text) && text == caption)
-      return;
+      menu->removeByIndex(i);
   }
   uno::Reference<lang::XMultiServiceFactory> factory(menu, uno::UNO_QUERY_THROW);
   uno::Reference<beans::XPropertySet> entry(factory->createInstance(OUString("com.sun.star.ui.ActionTrigger")),
@@ -83,18 +85,51 @@ void AddEntry(const uno::Reference<container::XIndexContainer>& menu, const OUSt
   menu->insertByIndex(menu->getCount(), uno::Any(entry));
 }
 
-class Interceptor : public cppu::WeakImplHelper1<ui::XContextMenuInterceptor> {
+// One per view: registered on the view's controller, and released from it when the frame
+// lets the view go or is disposed, so that no controller keeps an interceptor of a module
+// that may be gone.
+class Interceptor : public cppu::WeakImplHelper2<ui::XContextMenuInterceptor, frame::XFrameActionListener> {
  public:
+  static void Register(const uno::Reference<frame::XFrame>& frame) {
+    uno::Reference<ui::XContextMenuInterception> interception(frame->getController(), uno::UNO_QUERY);
+    if (!interception.is()) return;
+    rtl::Reference<Interceptor> interceptor(new Interceptor(interception));
+    interception->registerContextMenuInterceptor(uno::Reference<ui::XContextMenuInterceptor>(interceptor.get()));
+    frame->addFrameActionListener(uno::Reference<frame::XFrameActionListener>(interceptor.get()));
+  }
+
   ui::ContextMenuInterceptorAction SAL_CALL notifyContextMenuExecute(const ui::ContextMenuExecuteEvent& event) override {
     try {
       if (!IsTextSelection(event.Selection)) return ui::ContextMenuInterceptorAction_IGNORED;
       AddEntry(event.ActionTriggerContainer, U(dorvane::wordlatch::LoadString(IDS_CAPTION)));
-      return ui::ContextMenuInterceptorAction_EXECUTE_MODIFIED;
+      // Other interceptors still add their entries.
+      return ui::ContextMenuInterceptorAction_CONTINUE_MODIFIED;
     } catch (const uno::Exception& e) {
       valdo::win::OutputDebugString("Wordlatch context menu ERROR [" + S(e.Message) + "]");
       return ui::ContextMenuInterceptorAction_IGNORED;
     }
   }
+  void SAL_CALL frameAction(const frame::FrameActionEvent& event) override {
+    if (event.Action == frame::FrameAction_COMPONENT_DETACHING) Release(event.Frame);
+  }
+  void SAL_CALL disposing(const lang::EventObject& event) override {
+    Release(uno::Reference<frame::XFrame>(event.Source, uno::UNO_QUERY));
+  }
+
+ private:
+  explicit Interceptor(uno::Reference<ui::XContextMenuInterception> interception)
+      : interception_(std::move(interception)) {}
+  void Release(const uno::Reference<frame::XFrame>& frame) {
+    rtl::Reference<Interceptor> self(this);  // the calls below may drop the last other reference
+    try {
+      if (frame.is()) frame->removeFrameActionListener(this);
+      if (interception_.is()) interception_->releaseContextMenuInterceptor(this);
+    } catch (const uno::Exception&) {
+      // A view already gone holds no interceptor.
+    }
+    interception_.clear();
+  }
+  uno::Reference<ui::XContextMenuInterception> interception_;
 };
 
 class Job : public cppu::WeakImplHelper2<task::XJob, lang::XServiceInfo> {
@@ -104,11 +139,13 @@ class Job : public cppu::WeakImplHelper2<task::XJob, lang::XServiceInfo> {
     try {
       Connect(arguments);
     } catch (const uno::Exception& e) {
-      LogError("CConnector::OnConnection ERROR [" + S(e.Message) + "]");
+      dorvane::wordlatch::TraceLog("CConnector::OnConnection ERROR [" + S(e.Message) + "]");
     }
     return {};
   }
-  // The view's menus get the entry through an interceptor of its own.
+  // The view's menus get the entry through an interceptor of its own. A document event (the
+  // new view) names the document, whose current view is the new one; a job run for a frame
+  // names the frame.
   static void Connect(const uno::Sequence<beans::NamedValue>& arguments) {
     for (const beans::NamedValue& argument : arguments) {
       if (argument.Name != "Environment") continue;
@@ -116,9 +153,14 @@ class Job : public cppu::WeakImplHelper2<task::XJob, lang::XServiceInfo> {
       argument.Value >>= environment;
       for (const beans::NamedValue& value : environment) {
         uno::Reference<frame::XFrame> frame;
-        if (value.Name != "Frame" || !(value.Value >>= frame) || !frame.is()) continue;
-        uno::Reference<ui::XContextMenuInterception> interception(frame->getController(), uno::UNO_QUERY);
-        if (interception.is()) interception->registerContextMenuInterceptor(new Interceptor);
+        if (value.Name == "Frame") {
+          value.Value >>= frame;
+        } else if (value.Name == "Model") {
+          uno::Reference<frame::XModel> model(value.Value, uno::UNO_QUERY);
+          uno::Reference<frame::XController> controller = model.is() ? model->getCurrentController() : nullptr;
+          if (controller.is()) frame = controller->getFrame();
+        }
+        if (frame.is()) Interceptor::Register(frame);
       }
     }
   }
@@ -135,7 +177,10 @@ class OfficeHost : public dorvane::wordlatch::IWordHost {
   std::string SelectionText() override {
     uno::Reference<view::XSelectionSupplier> supplier(frame_->getController(), uno::UNO_QUERY);
     if (!supplier.is()) return {};
-    uno::Reference<container::XIndexAccess> ranges(supplier->getSelection(), uno::UNO_QUERY);
+    const uno::Any selection = supplier->getSelection();
+    uno::Reference<text::XTextTableCursor> cells(selection, uno::UNO_QUERY);
+    if (cells.is()) return CellsText(cells->getRangeName());
+    uno::Reference<container::XIndexAccess> ranges(selection, uno::UNO_QUERY);
     if (!ranges.is() || ranges->getCount() == 0) return {};
     uno::Reference<text::XTextRange> range(ranges->getByIndex(0), uno::UNO_QUERY);
     return range.is() ? S(range->getString()) : std::string();
@@ -151,6 +196,34 @@ class OfficeHost : public dorvane::wordlatch::IWordHost {
   }
 
  private:
+  // The text of selected table cells: a row's cells joined by tabs, rows by line ends. The
+  // view cursor stands in the selection's table.
+  std::string CellsText(const OUString& rangeName) {
+    uno::Reference<text::XTextViewCursorSupplier> views(frame_->getController(), uno::UNO_QUERY);
+    if (!views.is()) return {};
+    uno::Reference<beans::XPropertySet> cursor(views->getViewCursor(), uno::UNO_QUERY);
+    uno::Reference<table::XCellRange> table;
+    if (!cursor.is() || !(cursor->getPropertyValue(OUString("TextTable")) >>= table) || !table.is()) return {};
+    uno::Reference<table::XCellRange> range = table->getCellRangeByName(rangeName);
+    std::string text;
+    for (sal_Int32 row = 0;; ++row) {
+      std::string line;
+      for (sal_Int32 column = 0;; ++column) {
+        uno::Reference<text::XText> cell;
+        try {
+          cell.set(range->getCellByPosition(column, row), uno::UNO_QUERY);
+        } catch (const lang::IndexOutOfBoundsException&) {
+          if (column == 0) return text;
+          break;
+        }
+        if (column > 0) line += '\t';
+        if (cell.is()) line += S(cell->getString());
+      }
+      if (row > 0) text += '\n';
+      text += line;
+    }
+  }
+
   uno::Reference<uno::XComponentContext> context_;
   uno::Reference<frame::XFrame> frame_;
 };
@@ -180,7 +253,7 @@ class Handler : public cppu::WeakImplHelper4<frame::XDispatchProvider, frame::XD
       int shown = CConnectorClick(host).OnButtonClick();
       valdo::win::OutputDebugString("Wordlatch click [" + std::to_string(shown) + "]");
     } catch (const uno::Exception& e) {
-      LogError("CConnector::OnButtonClick ERROR [" + S(e.Message) + "]");
+      dorvane::wordlatch::TraceLog("CConnector::OnButtonClick ERROR [" + S(e.Message) + "]");
     }
   }
   void SAL_CALL addStatusListener(const uno::Reference<frame::XStatusListener>&, const util::URL&) override {}

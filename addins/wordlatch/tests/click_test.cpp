@@ -3,9 +3,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "child_process.h"
+#include "platform/win/log_monitor.h"
+#include "platform/win/window_endpoint.h"
+#include "platform/win/window_messages.h"
 #include "testsupport/sandbox.h"
 #include "wordlatchclick.h"
 
@@ -90,6 +94,25 @@ TEST(WordlatchClick, TextsFollowTheUsersLocale) {
   setenv("LC_ALL", "en_GB.UTF-8", 1);
   EXPECT_EQ(LoadString(IDS_CAPTION), "Regist to Dorvane");
   unsetenv("LC_ALL");
+}
+
+// The add-in's log lines reach the monitor in the ANSI form: the code page's bytes and one zero.
+TEST(WordlatchTraceLog, LinesGoToTheMonitorInTheAnsiForm) {
+  std::mutex mutex;
+  std::vector<std::string> records;
+  valdo::win::WindowEndpoint monitor(valdo::win::kLogMonitorClass, "Lumilog", [&](const valdo::win::WindowMessage& m) {
+    if (m.message == valdo::win::WM_COPYDATA && m.copyData) {
+      std::lock_guard lock(mutex);
+      records.emplace_back(static_cast<const char*>(m.copyData->lpData), m.copyData->cbData);
+    }
+    return valdo::win::LRESULT{1};
+  });
+  std::thread serve([&] { monitor.Run(); });
+  TraceLog("CConnector::OnConnection ERROR [caf\u00e9]");
+  monitor.Stop();
+  serve.join();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0], std::string("CConnector::OnConnection ERROR [caf\xe9]\0", 38));
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include <com/sun/star/view/XSelectionSupplier.hpp>
 
 #include "apptesting.h"
+#include "approver.h"
 #include "office.h"
 #include "platform/win/process.h"
 #include "platform/win/window_state.h"
@@ -46,23 +47,7 @@ using rtl::OString;
 using rtl::OUString;
 using namespace std::chrono_literals;
 
-// Says yes to what installing asks ("about to be installed", the licence), as "unopkg add
-// --suppress-license" does.
-class Approver : public cppu::WeakImplHelper2<css::ucb::XCommandEnvironment, css::task::XInteractionHandler> {
- public:
-  uno::Reference<css::task::XInteractionHandler> SAL_CALL getInteractionHandler() override { return this; }
-  uno::Reference<css::ucb::XProgressHandler> SAL_CALL getProgressHandler() override { return {}; }
-  void SAL_CALL handle(const uno::Reference<css::task::XInteractionRequest>& request) override {
-    const auto continuations = request->getContinuations();
-    for (sal_Int32 i = 0; i < continuations.getLength(); ++i) {
-      uno::Reference<css::task::XInteractionApprove> approve(continuations[i], uno::UNO_QUERY);
-      if (approve.is()) {
-        approve->select();
-        return;
-      }
-    }
-  }
-};
+using dorvane::wordlatch::testing::Approver;
 
 OUString U(const std::string& s) { return OStringToOUString(OString(s.c_str()), RTL_TEXTENCODING_UTF8); }
 
@@ -70,7 +55,7 @@ class WordlatchOffice : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!fs::exists("/usr/lib/libreoffice/program/soffice"))
-      GTEST_SKIP() << "the office is not installed (libreoffice-writer-nogui)";
+      GTEST_SKIP() << "the office is not installed (libreoffice-writer)";
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("VALDO_DEBUG_OUTPUT", "1", 1);
     officeLog_ = valdo::testsupport::NewFolder("office") / "log.txt";

@@ -8,11 +8,16 @@
 
 #include "debugcapture.h"
 #include "history/requirementloglist.h"
+#include "manager/errorhandler.h"
 #include "manager/referencedata.h"
+#include "modeltool/ids.h"
+#include "modeltool/storage/server.h"
+#include "platform/com/factory.h"
 #include "manager/tlmanager.h"
 #include "package/tests/treebackends.h"
 #include "refdata/projectreference.h"
 #include "requirement/projectsettings.h"
+#include "testsupport/pgserver.h"
 
 using namespace tessaly;
 using namespace tessaly::testing;
@@ -370,3 +375,48 @@ TEST_P(Save, APackageLockedByVersionControlOrNotKnownRefusesTheSave) {
 }
 
 VALDO_ON_BOTH_BACKENDS(Save);
+
+// A server of the test's own, stopped and started again between two saves: the open project's
+// connection is lost. The first failed save names it; every later save fails in the same words
+// and says to reload; nothing of them is stored.
+class SaveAfterTheServerRestarted : public Save {
+ protected:
+  std::string NewProjectLocation() override {
+    valdo::testsupport::PgServer::StartOwn();
+    return Save::NewProjectLocation();
+  }
+};
+
+TEST_P(SaveAfterTheServerRestarted, EveryLaterSaveNamesTheLostConnectionInTheFirstWordsAndSaysToReload) {
+  const std::string name = Repository().GetElementByID(static_cast<int32_t>(fixture_.requirementIds[0]))->get_Name();
+  auto first = RequirementOf(fixture_.requirementIds[0]);
+  auto second = RequirementOf(fixture_.requirementIds[1]);
+  first->put_Name("Changed while the server restarted");
+  second->put_Name("Changed after the connection was lost");
+  valdo::testsupport::PgServer& pg = valdo::testsupport::PgServer::Get();
+  pg.Stop();
+  pg.Start();
+
+  EXPECT_FALSE(first->UpdateWithRelation(false));
+  const std::string words = LostConnection();
+  EXPECT_TRUE(valdo::modeltool::storage::NamesLostConnection(words)) << words;
+  EXPECT_EQ(first->GetLastError().rfind(words, 0), 0u) << first->GetLastError();
+  EXPECT_EQ(first->GetLastError().find("MSG:"), std::string::npos) << first->GetLastError();
+  const std::string later = words + " " + kReloadAdvice;
+  EXPECT_FALSE(second->UpdateWithRelation(false));
+  EXPECT_EQ(second->GetLastError(), later);
+  auto fresh = NewRequirement(PackageHandle(0), "New after the connection was lost");
+  EXPECT_FALSE(fresh->UpdateWithRelation(false));
+  EXPECT_EQ(fresh->GetLastError(), later);
+  EXPECT_FALSE(first->UpdateWithRelation(false));
+  EXPECT_EQ(first->GetLastError(), later);
+
+  auto other = valdo::com::CreateInstance<tool::IRepository>(tool::kProgIdRepository);
+  ASSERT_TRUE(other->OpenFile(path_)) << other->GetLastError();
+  EXPECT_EQ(other->GetElementByID(static_cast<int32_t>(fixture_.requirementIds[0]))->get_Name(), name);
+  EXPECT_EQ(other->GetElementByID(static_cast<int32_t>(fixture_.requirementIds[1]))->get_Name().find("Changed"),
+            std::string::npos);
+  other->Exit();
+}
+
+INSTANTIATE_TEST_SUITE_P(OwnServer, SaveAfterTheServerRestarted, ::testing::Values(Backend::Server));

@@ -1,7 +1,11 @@
 // The requirement-ID counters over real projects, on a file and on a server: the tool's counter
 // row, the five schemes behind the generator, the package counters and two users drawing at once.
+#include <sqlite3.h>
+
+#include <chrono>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "backends.h"
 #include "connection/dbconnection.h"
@@ -14,6 +18,7 @@
 #include "modeltool/ids.h"
 #include "modeltool/repository.h"
 #include "modeltool/storage/fixture.h"
+#include "platform/com/error.h"
 #include "platform/com/factory.h"
 #include "platform/win/process.h"
 
@@ -105,6 +110,62 @@ TEST_P(ToolCounter, WritesAliasValuesAsReadAndApostrophesIntact) {
   EXPECT_EQ(tool_->CountUP(), "010");
   Globals().DirectConnection.reset();
   EXPECT_EQ(Notes(), "prefix=o'k;suffix=' ;counter=011;active=0;prefix_a=A';suffix_a=s;counter_a=0009;active_a=1;|;");
+}
+
+// Another writer's write lock on the project file, held by a connection of this test until
+// Release.
+class WriteLockHolder {
+ public:
+  explicit WriteLockHolder(const std::string& path) {
+    EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db_, "begin immediate", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  void Release() {
+    if (db_) sqlite3_exec(db_, "commit", nullptr, nullptr, nullptr);
+    sqlite3_close(db_);
+    db_ = nullptr;
+  }
+  ~WriteLockHolder() { Release(); }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+class DrawOnAFile : public ToolCounterProject {};
+
+// A loaded machine may hold the other writer back for longer than the connection's 10 s: a
+// draw waits for its lock up to a minute and then draws.
+TEST_F(DrawOnAFile, WaitsForAnotherWritersLockLongerThanTheBusyTimeout) {
+  Globals().DirectConnection = OpenDirectConnection(path_);
+  WriteLockHolder other(path_);
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::seconds(15));
+    other.Release();
+  });
+  std::string drawn;
+  try {
+    drawn = tool_->CountUP();
+  } catch (const valdo::com::Error& e) {
+    drawn = "failed: " + e.Description();
+  }
+  release.join();
+  EXPECT_EQ(drawn, "001");
+  Globals().DirectConnection.reset();
+}
+
+// A wait that runs out names the lock it waited for.
+TEST_F(DrawOnAFile, AWaitThatRunsOutNamesTheOtherWritersLock) {
+  WriteLockHolder other(path_);
+  DbConnection connection(path_);
+  std::string message;
+  try {
+    connection.BeginTrans(std::chrono::seconds(1));
+  } catch (const valdo::com::Error& e) {
+    message = e.Description();
+  }
+  EXPECT_EQ(message, "Another writer holds the write lock of the project file \"" + path_ +
+                         "\"; it was not released within 1 seconds (database is locked).");
+  EXPECT_FALSE(connection.InTransaction());
 }
 
 // Two users drawing at once, each a process of its own running the second user with the

@@ -89,6 +89,10 @@ TEST(PickstaffProcess, SelectsInTheRunningToolAndBringsItForwardWithAThirdArgume
   std::string cover = tool.Ask("cover");
   std::string main = tool.Ask("mainwindow");
 
+  // A number outside the 32-bit range sends 0, which selects nothing, not the element it wraps to.
+  EXPECT_EQ(RunTool(PICKSTAFF_PATH, {guid, std::to_string(project.requirementIds[0] + (int64_t{1} << 32))}).code, 0);
+  EXPECT_EQ(tool.Ask("selections"), "OK");
+
   EXPECT_EQ(RunTool(PICKSTAFF_PATH, {guid, first}).code, 0);
   EXPECT_EQ(tool.Ask("selections"), "OK Element:" + first + ":" + firstGuid);
   EXPECT_EQ(tool.Ask("foreground"), cover);  // two arguments: not brought forward

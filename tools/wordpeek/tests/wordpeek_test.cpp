@@ -69,7 +69,7 @@ class WordpeekOffice : public ::testing::Test {
   virtual bool Headless() const { return true; }
   void SetUp() override {
     if (!fs::exists("/usr/lib/libreoffice/program/soffice"))
-      GTEST_SKIP() << "the office is not installed (libreoffice-writer-nogui)";
+      GTEST_SKIP() << "the office is not installed (libreoffice-writer)";
     setenv("VALDO_OFFICE_PIPE", ("wordpeek_test_" + std::to_string(::getpid())).c_str(), 1);
     setenv("VALDO_OFFICE_PROFILE", valdo::testsupport::NewFolder("profile").c_str(), 1);
     setenv("VALDO_OFFICE_HEADLESS", Headless() ? "1" : "0", 1);

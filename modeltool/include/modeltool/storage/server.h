@@ -17,6 +17,16 @@ inline constexpr int kServerUnreachable = 0x50470002;  // no connection, or it b
 inline constexpr int kServerWrongPassword = 0x50470003;
 inline constexpr int kServerBadString = 0x50470004;
 
+// A connection that broke (kServerUnreachable) is told as kLostConnectionText, the
+// description of the database and server, kLostConnectionReason and the server's reason.
+inline constexpr std::string_view kLostConnectionText = "The connection to the ";
+inline constexpr std::string_view kLostConnectionReason = " failed: ";
+// Whether an error text, as it reaches a caller of the tool, tells such a broken connection.
+inline bool NamesLostConnection(std::string_view text) {
+  return text.substr(0, kLostConnectionText.size()) == kLostConnectionText &&
+         text.find(kLostConnectionReason) != std::string_view::npos;
+}
+
 // The last-error text of an open refused for its password: the main program asks again.
 inline constexpr const char* kWrongPasswordText = "WrongPassword";
 

@@ -25,6 +25,8 @@ struct ServerClass {
   const char* progId;
   const char* description;
   ComPtr<IUnknown> (*create)();
+  // The InprocServer32 key's ThreadingModel.
+  const char* threadingModel = "Apartment";
 };
 
 namespace server {

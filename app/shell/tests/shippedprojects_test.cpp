@@ -161,8 +161,10 @@ TEST(ShippedProjects, TheSampleHoldsAProjectAtWork) {
             "1 1 1 1");
   EXPECT_EQ(ask("select count(*) from t_document where DocType = 'Baseline' and DocName = 'First release'"), "1");
   EXPECT_EQ(ask("select count(*) from t_objectproperties where Property = 'RequirementID' and Value glob "
-                "'REQ000[0-3][0-9]'"),
-            "30");
+                "'000[0-3][0-9]'"),
+            "30")
+      << "the number, after the category's prefix";
+  EXPECT_EQ(ask("select Namespace || ' ' || \"Partition\" from t_xref where Type = 'DorvaneCategory'"), "REQ 00031");
   for (const char* name : {"DorvaneBase.qtlx", "DorvaneBaseSysML.qtlx", "DorvaneSample.qtlx"})
     EXPECT_EQ(RunSqlite((fs::path(DORVANE_PATH).parent_path() / name).string(),
                         "select DocName from t_document where ElementID = 'VSDOCSTYLE' and IsActive = 1"),

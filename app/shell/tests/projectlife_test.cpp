@@ -22,6 +22,7 @@
 #include "shell/frame/dialogs.h"
 #include "shell/frame/mainframe.h"
 #include "shell/frame/panes.h"
+#include "shell/project/projecttext.h"
 #include "shell/qtapartment.h"
 #include "testsupport/pgserver.h"
 #include "testsupport/sandbox.h"
@@ -213,6 +214,28 @@ TEST_F(ProjectLifeTest, AFileThatIsNoProjectIsRefusedAndLeftAsItWas) {
         << c.name << ": " << (said.empty() ? std::string("nothing said") : said.front());
     EXPECT_TRUE(state(path) == before) << c.name << " was written";
     EXPECT_FALSE(fs::exists(path.string() + "-wal") || fs::exists(path.string() + "-journal")) << c.name;
+  }
+}
+
+// A new project made from each base as New Project makes it: its first open and close leave
+// what a second one finds, so the second writes only the session's traces.
+TEST_F(ProjectLifeTest, ANewProjectFromEachBaseIsWrittenOnlyByItsFirstOpen) {
+  // The data object's own open, which hears that the project is new.
+  auto services = dorvane::testing::TestFrameServices(session_, *data_, registry_);
+  services.openProject = nullptr;
+  services.closeProject = nullptr;
+  frame_ = std::make_unique<CMainFrame>(std::move(services));
+  for (const char* base : {"DorvaneBase.qtlx", "DorvaneBaseSysML.qtlx"}) {
+    const std::string path = (valdo::testsupport::NewFolder("new") / "Mine.qtlx").string();
+    ASSERT_TRUE(CreateNewProject(path, std::string(PROGRAM_FOLDER) + base)) << base;
+    // The first open makes the copy a project of its own (it gives it new GUIDs).
+    ASSERT_TRUE(frame_->OpenProject(path, true)) << base;
+    frame_->CloseProject(true);
+    const std::string first = testing::DumpWithoutTheSessionsTraces(path);
+    ASSERT_TRUE(frame_->OpenProject(path, false)) << base;
+    frame_->CloseProject(true);
+    const std::string second = testing::DumpWithoutTheSessionsTraces(path);
+    EXPECT_TRUE(second == first) << base << ": the second open wrote\n" << testing::Difference(first, second);
   }
 }
 

@@ -3,11 +3,14 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <sstream>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -162,6 +165,50 @@ inline std::string RunSqlite(const std::string& file, const std::string& sql) {
   EXPECT_EQ(r.exitCode, 0) << text;
   if (!text.empty() && text.back() == '\n') text.pop_back();
   return text;
+}
+
+// The login name the library records for this process's user.
+inline std::string LoginName() {
+  const passwd* pw = getpwuid(geteuid());
+  return pw && pw->pw_name ? pw->pw_name : "";
+}
+
+// The lines of each text the other lacks, marked "-" and "+".
+inline std::string Difference(const std::string& before, const std::string& after) {
+  auto lines = [](const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const auto a = lines(before), b = lines(after);
+  std::vector<std::string> gone, added;
+  std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(gone));
+  std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::back_inserter(added));
+  std::string text;
+  for (const std::string& line : gone) text += "- " + line + "\n";
+  for (const std::string& line : added) text += "+ " + line + "\n";
+  return text;
+}
+
+// The dump of a copy of the project without what every open and close writes: the login time
+// of the user, today's statistics snapshot on the root package's element, the modified dates of
+// the rows of the information element (which holds the options) and of the root package's
+// element, and the counter of property rows those inserts move on.
+inline std::string DumpWithoutTheSessionsTraces(const std::filesystem::path& project) {
+  const std::filesystem::path copy = valdo::testsupport::NewFolder("dump") / project.filename();
+  std::filesystem::copy_file(project, copy);
+  const std::string info = "(select Object_ID from t_object where Name = '##DorvaneInfo##')";
+  const std::string root = "(select o.Object_ID from t_object o join t_package p on p.tl_guid = o.tl_guid join "
+                           "t_package m on m.Package_ID = p.Parent_ID where m.Parent_ID = 0 and p.Name = 'Requirements')";
+  RunSqlite(copy.string(),
+            "delete from t_objectproperties where Object_ID = " + info + " and Property = 'LastLoginDateTime_" +
+                LoginName() + "'; delete from t_objectproperties where Object_ID = " + root +
+                " and Property = strftime('%Y/%m/%d', 'now', 'localtime') and Value = '<memo>'; update t_object set "
+                "ModifiedDate = '-' where Object_ID in (" + info + ", " + root + "); delete from sqlite_sequence where "
+                "name = 't_objectproperties';");
+  return RunSqlite(copy.string(), ".dump");
 }
 
 }  // namespace dorvane::testing

@@ -216,11 +216,15 @@ TEST_P(ShippedProjectDocument, ExportRtfRunsWithTheProjectsTemplateAndHoldsEvery
   ASSERT_GE(progress->count(), 1);
   EXPECT_EQ(progress->item(progress->count() - 1)->text().toStdString(), "Exported to RTF document successfully");
   const std::string text = OfficeText({folder / "out.rtf"}, folder / "txt")[0];
-  // A SysML project keeps the ID in the tagged value "id", not in the element's name; the
-  // document shows names and notes.
+  // The document shows each requirement by its element's name, which holds the ID as shown
+  // ("REQ00001 - ..."); a SysML project keeps the ID in the tagged value "id" instead.
   const bool idInName = Sqlite(path, "select count(*) from t_objectproperties where Property = 'IsSysML'") == "0\n";
-  const std::string ids = Sqlite(path, idInName ? "select Value from t_objectproperties where Property = 'RequirementID'"
-                                                : "select Name from t_object where Object_Type = 'Requirement'");
+  if (idInName)
+    EXPECT_EQ(Sqlite(path, "select count(*) from t_object o join t_objectproperties p on p.Object_ID = o.Object_ID "
+                           "and p.Property = 'RequirementID' where o.Object_Type = 'Requirement' and instr(o.Name, "
+                           "p.Value || ' - ') = 0"),
+              "0\n");
+  const std::string ids = Sqlite(path, "select Name from t_object where Object_Type = 'Requirement'");
   std::istringstream lines(ids);
   int count = 0;
   for (std::string id; std::getline(lines, id); ++count) EXPECT_NE(text.find(id), std::string::npos) << id << "\n" << text;

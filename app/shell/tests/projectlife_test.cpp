@@ -11,7 +11,10 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 
 #include "apptesting.h"
@@ -23,6 +26,7 @@
 #include "shell/frame/dialogs.h"
 #include "shell/frame/mainframe.h"
 #include "shell/frame/panes.h"
+#include "shell/project/projecttext.h"
 #include "shell/qtapartment.h"
 #include "testsupport/pgserver.h"
 #include "testsupport/sandbox.h"
@@ -39,6 +43,7 @@ namespace dorvane {
 namespace {
 
 using testing::FakeList;
+using testing::RunSqlite;
 using testing::FakeTree;
 
 class ProjectLifeTest : public ::testing::Test {
@@ -157,6 +162,87 @@ TEST_F(ProjectLifeTest, TheProgramsBaseAndSampleProjectsOpenWithoutAQuestion) {
     ASSERT_TRUE(frame_->OpenProject(copy, false)) << name;
     EXPECT_TRUE(boxes.Shown().empty()) << name << ": " << boxes.Texts().front();
     frame_->CloseProject(true);
+  }
+}
+
+// Files that are no project, opened as a user opens a project: each is refused with what it is,
+// and left byte for byte as it was (a folder: its listing).
+TEST_F(ProjectLifeTest, AFileThatIsNoProjectIsRefusedAndLeftAsItWas) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"empty.qtlx", [](const fs::path& p) { valdo::testsupport::WriteFile(p, ""); },
+       "is not a project file (the table t_package is missing)."},
+      {"text.qtlx", [](const fs::path& p) { valdo::testsupport::WriteFile(p, "Minutes of the review\n"); },
+       "is not a project file (not an SQLite database)."},
+      {"folder.qtlx",
+       [](const fs::path& p) {
+         fs::create_directory(p);
+         valdo::testsupport::WriteFile(p / "inside.txt", "kept");
+       },
+       "is a folder, not a project file."},
+      {"damaged.qtlx",
+       [](const fs::path& p) {
+         valdo::modeltool::storage::BuildFixture(p.string(), {.packages = 2, .requirements = 40,
+                                                              .tagsPerRequirement = 4, .relations = 10,
+                                                              .historyPerRequirement = 0});
+         // The last page, an index of the tagged values, overwritten with zeros as a failed copy leaves it.
+         const std::string page = RunSqlite(p.string(), "select rootpage from sqlite_master where type = 'index' and "
+                                                        "tbl_name = 't_objectproperties' order by rootpage desc limit 1");
+         const std::string size = RunSqlite(p.string(), "pragma page_size");
+         std::fstream file(p, std::ios::in | std::ios::out | std::ios::binary);
+         file.seekp((std::stoll(page) - 1) * std::stoll(size));
+         const std::string zeros(std::stoul(size), '\0');
+         file.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+       },
+       "is damaged"},
+  };
+  auto state = [](const fs::path& p) {
+    if (!fs::is_directory(p)) return valdo::testsupport::ReadFile(p);
+    std::string listing;
+    for (const auto& entry : fs::directory_iterator(p))
+      listing += entry.path().filename().string() + "=" + valdo::testsupport::ReadFile(entry.path()) + ";";
+    return listing;
+  };
+  for (const Case& c : cases) {
+    const fs::path path = valdo::testsupport::NewFolder("refused") / c.name;
+    c.make(path);
+    const std::string before = state(path);
+    boxes_.Clear();
+    EXPECT_FALSE(frame_->OpenProject(path.string(), false)) << c.name;
+    EXPECT_EQ(frame_->CurrentProject(), "") << c.name;
+    const std::vector<std::string> said = boxes_.Texts();
+    EXPECT_TRUE(std::any_of(said.begin(), said.end(),
+                            [&](const std::string& text) { return text.find(c.said) != std::string::npos; }))
+        << c.name << ": " << (said.empty() ? std::string("nothing said") : said.front());
+    EXPECT_TRUE(state(path) == before) << c.name << " was written";
+    EXPECT_FALSE(fs::exists(path.string() + "-wal") || fs::exists(path.string() + "-journal")) << c.name;
+  }
+}
+
+// A new project made from each base as New Project makes it: its first open and close leave
+// what a second one finds, so the second writes only the session's traces.
+TEST_F(ProjectLifeTest, ANewProjectFromEachBaseIsWrittenOnlyByItsFirstOpen) {
+  // The data object's own open, which hears that the project is new.
+  auto services = dorvane::testing::TestFrameServices(session_, *data_, registry_);
+  services.openProject = nullptr;
+  services.closeProject = nullptr;
+  frame_ = std::make_unique<CMainFrame>(std::move(services));
+  for (const char* base : {"DorvaneBase.qtlx", "DorvaneBaseSysML.qtlx"}) {
+    const std::string path = (valdo::testsupport::NewFolder("new") / "Mine.qtlx").string();
+    ASSERT_TRUE(CreateNewProject(path, std::string(PROGRAM_FOLDER) + base)) << base;
+    // The first open makes the copy a project of its own (it gives it new GUIDs).
+    ASSERT_TRUE(frame_->OpenProject(path, true)) << base;
+    frame_->CloseProject(true);
+    const std::string first = testing::DumpWithoutTheSessionsTraces(path);
+    ASSERT_TRUE(frame_->OpenProject(path, false)) << base;
+    frame_->CloseProject(true);
+    const std::string second = testing::DumpWithoutTheSessionsTraces(path);
+    EXPECT_TRUE(second == first) << base << ": the second open wrote\n" << testing::Difference(first, second);
   }
 }
 

@@ -18,53 +18,13 @@
 namespace dorvane {
 namespace {
 
-std::string LoginName() {
-  const passwd* pw = getpwuid(geteuid());
-  return pw && pw->pw_name ? pw->pw_name : "";
-}
-
-// The lines of each text the other lacks, marked "-" and "+".
-std::string Difference(const std::string& before, const std::string& after) {
-  auto lines = [](const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    std::sort(out.begin(), out.end());
-    return out;
-  };
-  const auto a = lines(before), b = lines(after);
-  std::vector<std::string> gone, added;
-  std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(gone));
-  std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::back_inserter(added));
-  std::string text;
-  for (const std::string& line : gone) text += "- " + line + "\n";
-  for (const std::string& line : added) text += "+ " + line + "\n";
-  return text;
-}
-
 namespace fs = std::filesystem;
 namespace win = valdo::win;
 using namespace std::chrono_literals;
+using testing::Difference;
+using testing::DumpWithoutTheSessionsTraces;
+using testing::LoginName;
 using testing::RunSqlite;
-
-// The dump of a copy of the project without what every open and close writes: the login time
-// of the user, today's statistics snapshot on the root package's element, the modified dates of
-// the rows of the information element (which holds the options) and of the root package's
-// element, and the counter of property rows those inserts move on.
-std::string DumpWithoutTheSessionsTraces(const fs::path& project) {
-  const fs::path copy = valdo::testsupport::NewFolder("dump") / project.filename();
-  fs::copy_file(project, copy);
-  const std::string info = "(select Object_ID from t_object where Name = '##DorvaneInfo##')";
-  const std::string root = "(select o.Object_ID from t_object o join t_package p on p.tl_guid = o.tl_guid join "
-                           "t_package m on m.Package_ID = p.Parent_ID where m.Parent_ID = 0 and p.Name = 'Requirements')";
-  RunSqlite(copy.string(),
-            "delete from t_objectproperties where Object_ID = " + info + " and Property = 'LastLoginDateTime_" +
-                LoginName() + "'; delete from t_objectproperties where Object_ID = " + root +
-                " and Property = strftime('%Y/%m/%d', 'now', 'localtime') and Value = '<memo>'; update t_object set "
-                "ModifiedDate = '-' where Object_ID in (" + info + ", " + root + "); delete from sqlite_sequence where "
-                "name = 't_objectproperties';");
-  return RunSqlite(copy.string(), ".dump");
-}
 
 class ShippedProject : public ::testing::TestWithParam<const char*> {
  protected:
@@ -73,7 +33,7 @@ class ShippedProject : public ::testing::TestWithParam<const char*> {
     setenv("VALDO_DEBUG_OUTPUT", "1", 1);
     setenv("XDG_DATA_HOME", (valdo::testsupport::SandboxDir() / "data").c_str(), 1);
   }
-  // Opens the project in the program and closes its window; false when it did not end cleanly.
+  // Opens the project in the program and closes its window.
   void OpenAndClose(const std::string& path) {
     const fs::path log = valdo::testsupport::NewFolder("run") / "log.txt";
     win::ProcessOptions options;
@@ -161,8 +121,10 @@ TEST(ShippedProjects, TheSampleHoldsAProjectAtWork) {
             "1 1 1 1");
   EXPECT_EQ(ask("select count(*) from t_document where DocType = 'Baseline' and DocName = 'First release'"), "1");
   EXPECT_EQ(ask("select count(*) from t_objectproperties where Property = 'RequirementID' and Value glob "
-                "'REQ000[0-3][0-9]'"),
-            "30");
+                "'000[0-3][0-9]'"),
+            "30")
+      << "the number, after the category's prefix";
+  EXPECT_EQ(ask("select Namespace || ' ' || \"Partition\" from t_xref where Type = 'DorvaneCategory'"), "REQ 00031");
   for (const char* name : {"DorvaneBase.qtlx", "DorvaneBaseSysML.qtlx", "DorvaneSample.qtlx"})
     EXPECT_EQ(RunSqlite((fs::path(DORVANE_PATH).parent_path() / name).string(),
                         "select DocName from t_document where ElementID = 'VSDOCSTYLE' and IsActive = 1"),

@@ -298,7 +298,7 @@ void WithLibrary(const Program& program, const fs::path& path, const std::functi
 // What a user adds to a project, made by the library as the program makes it: a member, a
 // comment, a file, a test and a glossary term.
 void Furnish(dorvane::CDorvaneData& data) {
-  auto first = RequirementOf(data, "REQ00001");
+  auto first = RequirementOf(data, "00001");
   auto member = first->GetMemberItemList()->AddNew("alice");
   Check(member && member->Update(), "a member", member ? member->GetLastError() : "");
   auto comment = first->GetCommentItemList()->AddNew();
@@ -306,7 +306,7 @@ void Furnish(dorvane::CDorvaneData& data) {
   comment->put_Detail("The response time is measured at the user's desk, not at the server.");
   comment->put_StatusFlag(1);
   Check(comment->Update(), "a comment", comment->GetLastError());
-  auto second = RequirementOf(data, "REQ00002");
+  auto second = RequirementOf(data, "00002");
   auto file = second->GetFileItemList()->AddNew();
   Check(file != nullptr, "a file", second->GetLastError());
   file->put_Name("Interface specification");
@@ -397,6 +397,10 @@ void AddTypesAndStatuses(const fs::path& path, const storage::FixtureProject& pr
   static const char* kStatuses[] = {"Proposed", "Approved", "Implemented", "Validated"};
   static const char* kPriorities[] = {"High", "Medium", "Low"};
   db.prepare("update t_objectproperties set Value = 'Requirement' where Property = 'RequirementCategory'").run();
+  // "REQ" is the category's ID prefix (ContinueIds): the requirement keeps the number.
+  db.prepare("update t_objectproperties set Value = substr(Value, 4) where Property = 'RequirementID' and Value glob "
+             "'REQ[0-9]*'")
+      .run();
   for (size_t i = 0; i < project.requirementIds.size(); ++i) {
     const char* type = kTypes[i % std::size(kTypes)];
     db.prepare("update t_object set Stereotype = ?1, StereotypeEx = ?1, Status = ?2, pdata2 = ?3 where Object_ID = ?4")

@@ -35,13 +35,16 @@ int Setting(const char* name, int fallback) {
 
 class CProjectDatabase {
  public:
+  static constexpr int kBusyTimeoutMs = 10000;
   ~CProjectDatabase() { Close(); }
   // Only the project files of the SQLite kind open; a Jet file (".tlp", ".tlpx") cannot. A
   // file that is not a project prints the database's reason.
   bool Open(const std::string& path) {
     std::string ext = valdo::text::ToLowerAscii(fs::path(path).extension().string());
     if (ext != ".qtl" && ext != ".qtlx") return false;
+    // The main program may be writing the project right now: wait for it as the tool does.
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+        sqlite3_busy_timeout(db_, kBusyTimeoutMs) != SQLITE_OK ||
         sqlite3_exec(db_, "select 1 from usys_system limit 1", nullptr, nullptr, nullptr) != SQLITE_OK) {
       std::printf("%s\n", db_ ? sqlite3_errmsg(db_) : "out of memory");
       Close();

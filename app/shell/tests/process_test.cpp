@@ -138,8 +138,9 @@ TEST_F(ProgramProcess, ALoginOnTheCommandLineReachesNeitherTheCaptionNorTheWindo
   for (const auto& entry : fs::recursive_directory_iterator(std::getenv("XDG_RUNTIME_DIR")))
     if (entry.is_regular_file())
       EXPECT_EQ(valdo::testsupport::ReadFile(entry.path()).find("s3cret"), std::string::npos) << entry.path();
-  // The desktop's recent documents name the file alone.
+  // The desktop's recent documents name the file alone; the open adds it after the caption.
   const fs::path store = valdo::testsupport::SandboxDir() / "data" / "recently-used.xbel";
+  for (int wait = 0; wait < 600 && !fs::exists(store); ++wait) std::this_thread::sleep_for(100ms);
   ASSERT_TRUE(fs::exists(store)) << Log(first_);
   const std::string xbel = valdo::testsupport::ReadFile(store);
   EXPECT_NE(xbel.find("href=\"file://" + project + "\""), std::string::npos) << xbel;

@@ -306,6 +306,7 @@ TEST_F(ProjectLifeTest, ARefusedSysMLSwitchLeavesAnInitialTypeTheNextOpenFinds) 
   // The library keys types without regard to case: the SysML "requirement" cannot be made.
   Sqlite(project_, "delete from t_requiretypes");
   Sqlite(project_, "insert into t_requiretypes(Requirement, Description) values('Requirement', '')");
+  Sqlite(project_, "delete from t_objectproperties where Property = 'InitialType'");
   Sqlite(project_, "insert into t_objectproperties(Object_ID, Property, \"Value\", tl_guid) select Object_ID, "
                    "'InitialType', 'Requirement', '{5A1B0C2D-0000-4000-8000-000000000001}' from t_object "
                    "where Name = '##DorvaneInfo##'");

@@ -336,11 +336,18 @@ const std::vector<int32_t>* OtherEnds(int32_t elementId, int32_t reqType, LastEr
   static const std::vector<int32_t> kNone;
   auto& ends = HeldState().ends[reqType & (kKindIncoming | kKindDirtyOnly)];
   if (!ends) {
-    pugi::xml_document doc;
-    pugi::xml_node data;
-    if (!QueryData(doc, RelatedQuery(reqType, ""), last, data)) return nullptr;
     std::unordered_map<int32_t, std::vector<int32_t>> read;
-    for (pugi::xml_node row : data.children()) read[ColumnInt(row, 0)].push_back(ColumnInt(row, 1));
+    const std::string sql = RelatedQuery(reqType, "");
+    // The whole project's relations: straight from the database where the project allows it.
+    if (DbConnection* direct = Globals().DirectConnection.get()) {
+      DbConnection::Recordset rows = direct->Open(sql);
+      while (rows.Next()) read[ColumnInt(rows.Text(0))].push_back(ColumnInt(rows.Text(1)));
+    } else {
+      pugi::xml_document doc;
+      pugi::xml_node data;
+      if (!QueryData(doc, sql, last, data)) return nullptr;
+      for (pugi::xml_node row : data.children()) read[ColumnInt(row, 0)].push_back(ColumnInt(row, 1));
+    }
     ends = std::move(read);
   }
   auto found = ends->find(elementId);

@@ -199,9 +199,15 @@ TEST_P(ChangeRequirementRelations, AHeldReadGivesEveryListOfEveryKindAsTheReadOf
   auto manager = valdo::com::MakeCom<TLManager>();
   manager->HoldRelations(true);
   const std::string held = allLists();
+  // And read over the direct connection of a project that has one.
+  Globals().DirectConnection = OpenDirectConnection(path_);
+  manager->HoldRelations(true);
+  const std::string heldDirect = allLists();
   manager->HoldRelations(false);
+  Globals().DirectConnection.reset();
   Globals().TrashPackageTLAID = 0;
   EXPECT_EQ(held, oneByOne);
+  EXPECT_EQ(heldDirect, oneByOne);
 }
 
 TEST_P(RelationLists, AHeldReadIsTheProjectAtTheHoldsFirstCallAndTheNextHoldReadsAnew) {

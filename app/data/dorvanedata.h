@@ -83,6 +83,19 @@ std::string DataLayerTextAt(int position);
 
 class CDorvaneData {
  public:
+  // Holds the project's relations for one build of a view that asks the related requirements
+  // of every requirement (HoldRelations); the read is dropped when the build ends.
+  class RelationsHeld {
+   public:
+    explicit RelationsHeld(CDorvaneData& data);
+    ~RelationsHeld();
+    RelationsHeld(const RelationsHeld&) = delete;
+    RelationsHeld& operator=(const RelationsHeld&) = delete;
+
+   private:
+    CDorvaneData& data_;
+  };
+
   // What the constructor takes from outside; the defaults are the program's own.
   struct Startup {
     // Creates the manager; default: by ProgID through the component layer. Null: none.
@@ -281,6 +294,7 @@ class CDorvaneData {
   void SetAddPackageIDFlag(bool flag);
   bool SetCasheMemberList(const std::string& text);
   void SetNoReduce(bool flag);
+  void HoldRelations(bool hold);
   bool SetRelationBetweenRequestAndUsecase(int32_t requirementHandle, int32_t useCaseHandle, bool related);
   // A lock time or a list of element ids; the library's answer is dropped.
   void UnLockRequirements(const std::string& target);

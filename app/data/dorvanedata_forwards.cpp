@@ -221,6 +221,21 @@ void CDorvaneData::SetNoReduce(bool flag) {
   Call([&](_TLManager& m) { m.SetNoReduce(flag); });
 }
 
+void CDorvaneData::HoldRelations(bool hold) {
+  Call([&](_TLManager& m) { m.HoldRelations(hold); });
+}
+
+CDorvaneData::RelationsHeld::RelationsHeld(CDorvaneData& data) : data_(data) { data_.HoldRelations(true); }
+
+CDorvaneData::RelationsHeld::~RelationsHeld() {
+  try {
+    data_.HoldRelations(false);
+  } catch (const DataCallError&) {
+    // The hold was taken through the same manager, so only a manager gone since can refuse;
+    // with it went the read.
+  }
+}
+
 bool CDorvaneData::SetRelationBetweenRequestAndUsecase(int32_t requirementHandle, int32_t useCaseHandle, bool related) {
   return Call([&](_TLManager& m) { return m.SetRelationBetweenRequestAndUsecase(requirementHandle, useCaseHandle, related); });
 }

@@ -139,6 +139,7 @@ int CGridDataRequirement::BuildColumns(const std::string&, int32_t targetPackage
   if (!package) return -1;
   com::ComPtr<_ElementList> list = package->GetChildList();
   if (!list) return 304;
+  CDorvaneData::RelationsHeld held(m_services.data);
   AddColumns(list, includeSubPackages, targetFilter, RowIndex(), AddPackageIdOption(m_services.session));
   return 0;
 }

@@ -22,8 +22,9 @@ void MemoryMatrixGrid::SetRows(const std::vector<std::pair<std::string, int64_t>
 void MemoryMatrixGrid::Restride(size_t stride) {
   // Columns grow by doubling, so appending 2,000 of them copies the marks a few times only.
   std::vector<int8_t> marks(static_cast<size_t>(GetRowCount()) * stride, static_cast<int8_t>(kMarkNone));
-  for (size_t r = 0; r < rowTexts_.size(); ++r)
-    for (size_t c = 0; c < stride_ && c < stride; ++c) marks[r * stride + c] = marks_[r * stride_ + c];
+  const size_t kept = std::min(stride_, stride);
+  for (size_t r = 0; r < rowTexts_.size() && kept > 0; ++r)
+    std::copy_n(marks_.data() + r * stride_, kept, marks.data() + r * stride);
   marks_.swap(marks);
   stride_ = stride;
 }

@@ -79,6 +79,7 @@ void CTreeRelationship::RefreshTree() {
   unreadableShown_ = false;
   auto root = data_.GetRootPackage();
   if (!root) return;
+  CDorvaneData::RelationsHeld held(data_);
   WalkRequirements(root->GetChildList(),
                    [this](tessaly::_Requirement& requirement) { return forest_.Collect(requirement.get_TLAID()); });
   forest_.BuildTopLevel();

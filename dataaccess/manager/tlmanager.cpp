@@ -14,6 +14,7 @@
 #include "refdata/multilanguagesettings.h"
 #include "refdata/projectreference.h"
 #include "refdata/refinfo.h"
+#include "relations/relationsnapshot.h"
 #include "rootpackage/rootpackage.h"
 #include "tessaly/projectlists.h"
 #include "tessaly/locks.h"
@@ -151,6 +152,8 @@ bool TLManager::Init() {
 
 void TLManager::SetMainHWND(int64_t hMainWindow) { mainWindow_ = hMainWindow; }
 
+void TLManager::HoldRelations(bool hold) { RelationSnapshot::Hold(hold); }
+
 void TLManager::StoreString(const std::string& str) {
   GlobalVariables& g = Globals();
   if (g.LocalizedTextCount > kLocalizedTextSize - 1) {
@@ -216,6 +219,7 @@ const com::DispatchTable<TLManager>& TLManager::Table() {
       com::Method("OutputTLVersion", id(Id::OutputTLVersion), &TLManager::OutputTLVersion),
       com::Method("Init", id(Id::Init), &TLManager::Init),
       com::Method("SetMainHWND", id(Id::SetMainHWND), &TLManager::SetMainHWND),
+      com::Method("HoldRelations", id(Id::HoldRelations), &TLManager::HoldRelations),
       com::Method("StoreString", id(Id::StoreString), &TLManager::StoreString),
       com::Method("Quit", id(Id::Quit), &TLManager::Quit),
       com::Method("GetLastError", id(Id::GetLastError), &TLManager::GetLastError),

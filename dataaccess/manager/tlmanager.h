@@ -30,6 +30,7 @@ class TLManager final : public com::DispatchObject<TLManager, _TLManager> {
   void OutputTLVersion() override;
   bool Init() override;
   void SetMainHWND(int64_t hMainWindow) override;
+  void HoldRelations(bool hold) override;
   void StoreString(const std::string& str) override;
   void Quit() override;
   std::string GetLastError() override;

@@ -3,6 +3,7 @@
 #include "manager/tlmanager.h"
 #include "manager/tracelog.h"
 #include "refdata/projectreference.h"
+#include "relations/relationsnapshot.h"
 
 namespace tessaly {
 
@@ -16,6 +17,7 @@ void TLManager::CloseProject(bool doSaveCounter) {
     // It may carry the database password; nothing needs it once the connection is gone.
     g.DirectConnectionSource.clear();
     g.SpecialStatuses = {};
+    RelationSnapshot::Hold(false);
     RootPackage.Reset();
     g.RootPackageTLAID = 0;
     g.WorkPackage.Reset();

@@ -17,6 +17,13 @@ namespace tessaly {
 
 int32_t ToolKeyOf(int32_t tlaid) { return IDFuctory::GetTLID(tlaid).ToInt32(); }
 
+int32_t ColumnInt(std::string_view text) {
+  int32_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) Raise(kErrTypeMismatch);
+  return value;
+}
+
 namespace {
 
 pugi::xml_node Column(const pugi::xml_node& row, int index) {
@@ -26,12 +33,6 @@ pugi::xml_node Column(const pugi::xml_node& row, int index) {
   return column;
 }
 
-int32_t ColumnInt(std::string_view text) {
-  int32_t value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) Raise(kErrTypeMismatch);
-  return value;
-}
 
 const char* Column(const PreReadRow& row, int index) {
   const char* text = row.Text(index);

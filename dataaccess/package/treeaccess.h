@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/com/dispatch.h"
 
@@ -34,6 +35,8 @@ std::string ColumnText(const pugi::xml_node& row, int index);
 int32_t ColumnInt(const pugi::xml_node& row, int index);
 std::string ColumnText(const PreReadRow& row, int index);
 int32_t ColumnInt(const PreReadRow& row, int index);
+// A column's text as a 32-bit decimal number; anything else raises "Type mismatch".
+int32_t ColumnInt(std::string_view text);
 
 // The repository's element with that GUID, or none.
 valdo::com::ComPtr<valdo::modeltool::IElement> FindElementByGuid(const std::string& guid);

@@ -14,6 +14,7 @@
 #include "modeltool/collection.h"
 #include "modeltool/connector.h"
 #include "package/treeaccess.h"
+#include "relations/relationsnapshot.h"
 #include "requirement/projectsettings.h"
 #include "requirement/requirement.h"
 
@@ -377,52 +378,126 @@ com::ComPtr<ElementList> Requirement::FilterTrashed(ElementList& list) {
   return kept;
 }
 
+namespace {
+
+// The query of the related requirements of a kind: the other ends of the relation connectors
+// of one element, or of every element (ownId empty) with the matched end as the first column.
+std::string RelatedQuery(int32_t reqType, const std::string& ownId) {
+  const bool incoming = (reqType & kKindIncoming) != 0;
+  const std::string matchColumn = incoming ? "conn.End_Object_ID" : "conn.Start_Object_ID";
+  const std::string readColumn = incoming ? "conn.Start_Object_ID" : "conn.End_Object_ID";
+  std::string sql = "select " + (ownId.empty() ? matchColumn + ", " : std::string()) + readColumn +
+                    " from t_connector conn, t_object obj";
+  if (reqType & kKindDirtyOnly) sql += ", t_connectortag ctag";
+  sql += " where " + readColumn + " = obj.Object_ID";
+  if (reqType & kKindDirtyOnly)
+    sql += " and conn.Connector_ID = ctag.ElementID and ctag.Property = 'Dirty' and ctag." +
+           GlobalFunctions::QuoteColumnName("VALUE") + " = '1'";
+  sql += " and conn.connector_type in ('Dependency','Aggregation','Nesting') and obj.object_type in (" +
+         Globals().TargetObjectTypes + ")";
+  if (!ownId.empty()) sql += " and " + matchColumn + " = " + ownId;
+  // Connector order, so that a held read and a read of one element list the same ends alike.
+  return sql + " order by conn.Connector_ID";
+}
+
+// The rows of a query as XML (an empty node when it has none), or false (logged, the reason
+// kept) when the answer does not parse.
+bool QueryData(pugi::xml_document& doc, const std::string& sql, LastError& last, pugi::xml_node& data) {
+  if (!doc.load_string(Repository().SQLQuery(sql).c_str())) {
+    TraceLog("TLManager::GetRelatedRequirements XML parse Error");
+    last.Set("XML parse Error");
+    return false;
+  }
+  data = doc.select_node("//Data").node();
+  return true;
+}
+
+struct HeldRelations {
+  bool held = false;
+  // By the incoming and Dirty bits of the kind: the other ends by element ID; none until read.
+  std::optional<std::unordered_map<int32_t, std::vector<int32_t>>> ends[4];
+};
+
+HeldRelations& HeldState() {
+  static HeldRelations held;
+  return held;
+}
+
+}  // namespace
+
+namespace RelationSnapshot {
+
+void Hold(bool hold) {
+  HeldRelations& h = HeldState();
+  h = HeldRelations{};
+  h.held = hold;
+}
+
+bool Held() { return HeldState().held; }
+
+const std::vector<int32_t>* OtherEnds(int32_t elementId, int32_t reqType, LastError& last) {
+  static const std::vector<int32_t> kNone;
+  auto& ends = HeldState().ends[reqType & (kKindIncoming | kKindDirtyOnly)];
+  if (!ends) {
+    std::unordered_map<int32_t, std::vector<int32_t>> read;
+    const std::string sql = RelatedQuery(reqType, "");
+    // The whole project's relations: straight from the database where the project allows it.
+    if (DbConnection* direct = Globals().DirectConnection.get()) {
+      DbConnection::Recordset rows = direct->Open(sql);
+      while (rows.Next()) read[ColumnInt(rows.Text(0))].push_back(ColumnInt(rows.Text(1)));
+    } else {
+      pugi::xml_document doc;
+      pugi::xml_node data;
+      if (!QueryData(doc, sql, last, data)) return nullptr;
+      for (pugi::xml_node row : data.children()) read[ColumnInt(row, 0)].push_back(ColumnInt(row, 1));
+    }
+    ends = std::move(read);
+  }
+  auto found = ends->find(elementId);
+  return found == ends->end() ? &kNone : &found->second;
+}
+
+}  // namespace RelationSnapshot
+
 com::ComPtr<_ElementList> Requirement::GetRelatedRequirements(int32_t reqType) {
   return Guard(Handler{"Requirement::GetRelatedRequirements", &LastError_}, com::ComPtr<_ElementList>(), [&] {
     TraceLog("Requirement::GetRelatedRequirements [" + Name + "]");
-    const bool incoming = (reqType & kKindIncoming) != 0;
-    const std::string matchColumn = incoming ? "conn.End_Object_ID" : "conn.Start_Object_ID";
-    const std::string readColumn = incoming ? "conn.Start_Object_ID" : "conn.End_Object_ID";
     // The element ID from the handle: a list page asks this for every row, so no element is fetched.
-    const std::string ownId = std::to_string(ToolKeyOf(TLAID));
-
-    if (!RelatedCache) RelatedFingerprint.clear();
-    std::string fingerprint = Repository().SQLQuery(
-        "select count(Connector_ID) as c, max(Connector_ID) as m from t_connector conn where " + matchColumn + " = " +
-        ownId);
-    if (!RelatedCache || fingerprint != RelatedFingerprint) {
-      RelatedCache.emplace();
-      RelatedFingerprint = fingerprint;
-    }
-    if (auto cached = RelatedCache->find(reqType); cached != RelatedCache->end()) {
-      LastError_.Clear();
-      return com::ComPtr<_ElementList>(FilterTrashed(*cached->second).Get());
-    }
-
+    const int32_t ownElement = ToolKeyOf(TLAID);
+    const std::string ownId = std::to_string(ownElement);
     auto related = com::MakeCom<ElementList>();
     related->Initialize(TLAID);
-    const char* none = Globals().DatabaseType == kDbOracle ? "<C>0</C>" : "<c>0</c>";
-    if (fingerprint.find(none) != std::string::npos) return com::ComPtr<_ElementList>(related.Get());
 
-    std::string sql = "select " + readColumn + " from t_connector conn, t_object obj";
-    if (reqType & kKindDirtyOnly) sql += ", t_connectortag ctag";
-    sql += " where " + readColumn + " = obj.Object_ID";
-    if (reqType & kKindDirtyOnly)
-      sql += " and conn.Connector_ID = ctag.ElementID and ctag.Property = 'Dirty' and ctag." +
-             GlobalFunctions::QuoteColumnName("VALUE") + " = '1'";
-    sql += " and conn.connector_type in ('Dependency','Aggregation','Nesting') and obj.object_type in (" +
-           Globals().TargetObjectTypes + ") and " + matchColumn + " = " + ownId;
-    pugi::xml_document doc;
-    if (!doc.load_string(Repository().SQLQuery(sql).c_str())) {
-      TraceLog("TLManager::GetRelatedRequirements XML parse Error");
-      LastError_.Set("XML parse Error");
-      return com::ComPtr<_ElementList>(related.Get());
+    std::vector<int32_t> ends;
+    if (RelationSnapshot::Held()) {
+      const std::vector<int32_t>* held = RelationSnapshot::OtherEnds(ownElement, reqType, LastError_);
+      if (!held) return com::ComPtr<_ElementList>(related.Get());
+      ends = *held;
+    } else {
+      const std::string matchColumn = (reqType & kKindIncoming) ? "conn.End_Object_ID" : "conn.Start_Object_ID";
+      if (!RelatedCache) RelatedFingerprint.clear();
+      std::string fingerprint = Repository().SQLQuery(
+          "select count(Connector_ID) as c, max(Connector_ID) as m from t_connector conn where " + matchColumn +
+          " = " + ownId);
+      if (!RelatedCache || fingerprint != RelatedFingerprint) {
+        RelatedCache.emplace();
+        RelatedFingerprint = fingerprint;
+      }
+      if (auto cached = RelatedCache->find(reqType); cached != RelatedCache->end()) {
+        LastError_.Clear();
+        return com::ComPtr<_ElementList>(FilterTrashed(*cached->second).Get());
+      }
+      const char* none = Globals().DatabaseType == kDbOracle ? "<C>0</C>" : "<c>0</c>";
+      if (fingerprint.find(none) != std::string::npos) return com::ComPtr<_ElementList>(related.Get());
+
+      pugi::xml_document doc;
+      pugi::xml_node data;
+      if (!QueryData(doc, RelatedQuery(reqType, ownId), LastError_, data) || !data)
+        return com::ComPtr<_ElementList>(related.Get());
+      for (pugi::xml_node row : data.children()) ends.push_back(ColumnInt(row, 0));
     }
-    pugi::xml_node data = doc.select_node("//Data").node();
-    if (!data) return com::ComPtr<_ElementList>(related.Get());
 
-    for (pugi::xml_node row : data.children()) {
-      int32_t elementId = ColumnInt(row, 0);
+    for (int32_t elementId : ends) {
       int32_t handle = IDFuctory::NewTLAID(TypeRequirement, elementId);
       com::ComPtr<com::IDispatch> object = DataFactory::GetByTLAID(handle);
       Requirement* requirement = RequirementIn(object);
@@ -441,7 +516,8 @@ com::ComPtr<_ElementList> Requirement::GetRelatedRequirements(int32_t reqType) {
       }
       related->Add(object);
     }
-    (*RelatedCache)[reqType] = related;
+    // A held read is the build's own; the cache stays with the fingerprint it was made for.
+    if (!RelationSnapshot::Held()) (*RelatedCache)[reqType] = related;
     LastError_.Clear();
     return com::ComPtr<_ElementList>(FilterTrashed(*related).Get());
   });

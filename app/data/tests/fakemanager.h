@@ -57,6 +57,7 @@ class FakeManager final : public com::ComObject<tessaly::_TLManager> {
   void OutputTLVersion() override { Enter("OutputTLVersion"); }
   bool Init() override { return Answer<bool>("Init", false); }
   void SetMainHWND(int64_t) override { Enter("SetMainHWND"); }
+  void HoldRelations(bool) override { Enter("HoldRelations"); }
   void StoreString(const std::string& str) override {
     Enter("StoreString");
     storedTexts.push_back(str);

@@ -47,6 +47,7 @@ class InterceptingManager final : public valdo::com::ComObject<tessaly::_TLManag
   std::function<void()> onOutputTLVersion;
   std::function<bool()> onInit;
   std::function<void(int64_t)> onSetMainHWND;
+  std::function<void(bool)> onHoldRelations;
   std::function<void(const std::string&)> onStoreString;
   std::function<void()> onQuit;
   std::function<std::string()> onGetLastError;
@@ -166,6 +167,11 @@ class InterceptingManager final : public valdo::com::ComObject<tessaly::_TLManag
     ++calls["Init"];
     if (onInit) return onInit();
     return real_->Init();
+  }
+  void HoldRelations(bool hold) override {
+    ++calls["HoldRelations"];
+    if (onHoldRelations) return onHoldRelations(hold);
+    real_->HoldRelations(hold);
   }
   void SetMainHWND(int64_t hMainWindow) override {
     ++calls["SetMainHWND"];

@@ -25,6 +25,42 @@ TEST_F(MatrixRequirementTest, MarksShowDirectionSuspectAndTheGreyDiagonal) {
   EXPECT_EQ(model->GetKindName(), "Requirement");
 }
 
+// Twelve more requirements joined every way the lists tell apart: the three relation types
+// and one that is none, both directions, Dirty states set and cleared, a change requirement.
+class MatrixManyRelationsTest : public MatrixProject {
+ protected:
+  void BeforeOpen() override {
+    namespace storage = valdo::modeltool::storage;
+    for (int i = 0; i < 12; ++i)
+      ids_.push_back(storage::AddFixtureRequirement(path_, package_, "M-" + std::to_string(i), "More", 5 + i));
+    const char* types[] = {"Dependency", "Aggregation", "Nesting", "Realisation"};
+    for (size_t k = 0; k < 40; ++k) {
+      const size_t from = (k * 7) % ids_.size(), to = (k * 11 + 3) % ids_.size();
+      if (from == to) continue;
+      Sqlite(path_, std::string("insert into t_connector(Direction, Connector_Type, Start_Object_ID, End_Object_ID) "
+                                "values('Source -> Destination', '") +
+                        types[k % 4] + "', " + std::to_string(ids_[from]) + ", " + std::to_string(ids_[to]) + ")");
+      if (k % 3 == 0)
+        Sqlite(path_, std::string("insert into t_connectortag(ElementID, Property, Value) values((select "
+                                  "max(Connector_ID) from t_connector), 'Dirty', '") +
+                          (k % 2 ? "1" : "0") + "')");
+    }
+    Sqlite(path_, "insert into t_objectproperties(Object_ID, Property, Value) values(" + std::to_string(ids_[6]) +
+                      ", 'IsChange', 'True')");
+  }
+};
+
+TEST_F(MatrixManyRelationsTest, TheHeldReadShowsTheMarksThatTheListsOfEachRequirementGive) {
+  Build(kMatrixRequirement);
+  EXPECT_EQ(h_.manager->calls["HoldRelations"], 2) << "the build holds the relations and lets them go";
+  const std::string held = Marks();
+  for (const char* mark : {">|", "<|", ">?", "<?"}) EXPECT_NE(held.find(mark), std::string::npos) << mark << "\n" << held;
+
+  h_.manager->onHoldRelations = [](bool) {};  // every list read on its own
+  Build(kMatrixRequirement);
+  EXPECT_EQ(Marks(), held);
+}
+
 TEST_F(MatrixRequirementTest, DoubleClicksCycleLeftThenRightThenNoneAndSuspectCellsStay) {
   auto model = Build(kMatrixRequirement);
   // (C, A): no relation between Gamma and Alpha.

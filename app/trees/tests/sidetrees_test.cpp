@@ -18,11 +18,15 @@
 #include "shell/frame/mainframe.h"
 #include "shell/frame/panes.h"
 #include "shell/qtapartment.h"
+#include "tessaly/elementlist.h"
+#include "tessaly/package.h"
 #include "tessaly/requirement.h"
 #include "testsupport/sandbox.h"
 #include "trees/attributetree.h"
 #include "trees/customtreedialog.h"
+#include "trees/relationshipforest.h"
 #include "trees/relationshiptree.h"
+#include "trees/sidetreecommon.h"
 #include "trees/sidetreeregistration.h"
 #include "frametesting.h"
 
@@ -279,6 +283,55 @@ TEST_F(SideTreesTest, RelationshipTreeShowsChainsAndOccurrences) {
   EXPECT_TRUE(b.data(Qt::FontRole).value<QFont>().bold());
   EXPECT_FALSE(first.data(Qt::FontRole).value<QFont>().bold());
   EXPECT_EQ(tree->GetSelectedElementID(), a.data(CTreeRelationship::kHandleRole).toInt());
+}
+
+TEST_F(SideTreesTest, TheRelationshipTreeBuiltFromTheHeldReadIsTheTreeOfTheListsOfEachRequirement) {
+  // Chains, a cycle, a diamond, a relation type that is none, a change requirement, and the
+  // trees' own requirements joined to the fixture's.
+  const std::vector<int64_t> r = {Id("REQ00001"), Id("REQ00002"), Id("REQ00003"), Id("REQ00004"), Id("In first"), Id("In second")};
+  const struct {
+    size_t from, to;
+    const char* type;
+  } links[] = {{0, 1, "Dependency"}, {1, 2, "Aggregation"}, {2, 1, "Nesting"},   {0, 3, "Dependency"},
+               {3, 2, "Dependency"}, {4, 5, "Dependency"},  {5, 4, "Dependency"}, {3, 4, "Realisation"},
+               {2, 5, "Nesting"}};
+  for (const auto& l : links)
+    testing::RunSqlite(project_, std::string("insert into t_connector(Direction, Connector_Type, Start_Object_ID, "
+                                             "End_Object_ID) values('Source -> Destination', '") +
+                                     l.type + "', " + std::to_string(r[l.from]) + ", " + std::to_string(r[l.to]) + ")");
+  testing::RunSqlite(project_, "insert into t_objectproperties(Object_ID, Property, Value) values(" +
+                                   std::to_string(r[3]) + ", 'IsChange', 'True')");
+  Open();
+  frame_->RunCommand(32983);
+  auto* tree = Current<CTreeRelationship>();
+  ASSERT_NE(tree, nullptr);
+
+  // The same forest over the lists read one requirement after the other, outside any hold.
+  RelationshipForest oneByOne(
+      tree->Forest().Mode(),
+      [this](int32_t handle, int kind) -> std::optional<std::vector<int32_t>> {
+        auto list = data_->GetElementByTLAID(handle).As<tessaly::_Requirement>()->GetRelatedRequirements(kind);
+        if (!list) return std::nullopt;
+        std::vector<int32_t> handles;
+        for (int32_t i = 0; i < list->Count(); ++i) handles.push_back(list->GetAt(i).As<tessaly::_Requirement>()->get_TLAID());
+        return handles;
+      },
+      [this](int32_t handle) {
+        auto requirement = data_->GetElementByTLAID(handle).As<tessaly::_Requirement>();
+        return requirement && !requirement->IsInTrash();
+      });
+  WalkRequirements(data_->GetRootPackage()->GetChildList(),
+                   [&](tessaly::_Requirement& requirement) { return oneByOne.Collect(requirement.get_TLAID()); });
+  oneByOne.BuildTopLevel();
+  auto topHandles = [](const RelationshipForest& f) {
+    std::vector<int32_t> out;
+    for (int node : f.TopLevel()) out.push_back(f.NodeAt(node).handle);
+    return out;
+  };
+  EXPECT_EQ(tree->Forest().Starts(), oneByOne.Starts());
+  EXPECT_EQ(topHandles(tree->Forest()), topHandles(oneByOne));
+  EXPECT_LT(oneByOne.Starts().size(), 6u) << "some are reached from others";
+  EXPECT_FALSE(oneByOne.Starts().empty());
 }
 
 TEST_F(SideTreesTest, CategoryTreeOffersTheGroupsCategory) {

@@ -139,6 +139,7 @@ enum class TLManagerDispId : int32_t {
   Set64BitTL = 106,
   CheckAndSetUSDMSettings = 107,
   GetBaselineNoteByGUID = 108,
+  HoldRelations = 109,
 };
 
 struct _RefInfo;
@@ -164,6 +165,10 @@ struct _TLManager : com::IDispatch {
   virtual bool Init() = 0;
   // The main program's main window (the progress window of an open centres on it).
   virtual void SetMainHWND(int64_t hMainWindow) = 0;
+  // True: until the next call, GetRelatedRequirements of every requirement answers from one
+  // read of the project's relations made at its first call, for a view that asks them of all
+  // requirements in one build. False: each call reads the relations of its requirement again.
+  virtual void HoldRelations(bool hold) = 0;
   // Appends one user-interface text; the 68th and later texts are dropped.
   virtual void StoreString(const std::string& str) = 0;
   // Releases the modelling tool; the last call before the object is released.

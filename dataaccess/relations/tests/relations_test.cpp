@@ -7,6 +7,7 @@
 
 #include "connection/dbconnection.h"
 #include "package/tests/treebackends.h"
+#include "manager/tlmanager.h"
 #include "relations/tests/relationsfixture.h"
 
 using namespace tessaly;
@@ -153,6 +154,83 @@ TEST_P(ChangeRequirementRelations, ListsLeaveChangeRequirementsOutUnlessKindFour
   EXPECT_EQ(IdsOf(reqs_[0]->GetRelatedRequirements(4)), change_->GetRequirementID() + " REQ00002");
   EXPECT_EQ(IdsOf(change_->GetRelatedRequirements(1)), "");  // its parent is left out
   EXPECT_EQ(IdsOf(change_->GetRelatedRequirements(5)), "REQ00001");
+}
+
+TEST_P(ChangeRequirementRelations, AHeldReadGivesEveryListOfEveryKindAsTheReadOfOneRequirement) {
+  // Every filter the lists apply: the relation types, target object types at the other end
+  // only, Dirty states (one connector with two, one with "0"), change requirements and the
+  // parent of one, the trash and an element no requirement was made for.
+  Connect(0, 1);
+  Connect(1, 0, "Aggregation");
+  Connect(0, 2, "Nesting");
+  Connect(2, 3, "Realisation");
+  Connect(3, 1);
+  Connect(1, 2);
+  ASSERT_TRUE(reqs_[0]->AddRelation(change_->get_TLAID(), 2));
+  ASSERT_TRUE(change_->AddRelation(HandleOf(2), 2));
+  ConnectElement(1, changeElement_);
+  ConnectElement(2, AddToolElement(fixture_.packageIds[0], "A note", "Note")->get_ElementID());
+  ConnectElement(3, AddToolElement(fixture_.packageIds[1], "REQ00099 - Not listed")->get_ElementID());
+  ASSERT_TRUE(reqs_[0]->SetRelationState(HandleOf(1), "Dirty", "1"));
+  ASSERT_TRUE(reqs_[3]->SetRelationState(HandleOf(1), "Dirty", "1"));
+  ASSERT_TRUE(reqs_[1]->SetRelationState(HandleOf(2), "Dirty", "0"));
+  Repository().Execute("insert into t_connectortag(ElementID, Property, " + GlobalFunctions::QuoteColumnName("VALUE") +
+                       ") select ElementID, Property, " + GlobalFunctions::QuoteColumnName("VALUE") +
+                       " from t_connectortag where Property = 'Dirty' and " + GlobalFunctions::QuoteColumnName("VALUE") +
+                       " = '1'");
+  auto trash = AddToolPackage(fixture_.packageIds[0], "Trash");
+  const int32_t trashedElement = AddToolElement(trash->get_PackageID(), "REQ00098 - Trashed")->get_ElementID();
+  ComPtr<Requirement> trashed = RequirementOf(trashedElement);
+  ConnectElement(0, trashedElement);
+  ASSERT_TRUE(trashed->AddRelation(HandleOf(1), 0));
+  std::vector<ComPtr<Requirement>> all = reqs_;
+  all.push_back(change_);
+  all.push_back(trashed);
+  Globals().TrashPackageTLAID = PackageOf(trash->get_PackageID())->get_TLAID();
+
+  // Every list of every kind, one requirement after the other, as "<requirement>:<kind>=<ids>;".
+  auto allLists = [&] {
+    std::string out;
+    for (size_t i = 0; i < all.size(); ++i)
+      for (int32_t kind = 0; kind < 8; ++kind)
+        out += std::to_string(i) + ":" + std::to_string(kind) + "=" + IdsOf(all[i]->GetRelatedRequirements(kind)) + ";";
+    return out;
+  };
+  const std::string oneByOne = allLists();
+  ASSERT_NE(oneByOne.find("REQ00002 REQ00002"), std::string::npos) << "a doubled Dirty state lists twice: " << oneByOne;
+  auto manager = valdo::com::MakeCom<TLManager>();
+  manager->HoldRelations(true);
+  const std::string held = allLists();
+  // And read over the direct connection of a project that has one.
+  Globals().DirectConnection = OpenDirectConnection(path_);
+  manager->HoldRelations(true);
+  const std::string heldDirect = allLists();
+  manager->HoldRelations(false);
+  Globals().DirectConnection.reset();
+  Globals().TrashPackageTLAID = 0;
+  EXPECT_EQ(held, oneByOne);
+  EXPECT_EQ(heldDirect, oneByOne);
+}
+
+TEST_P(RelationLists, AHeldReadIsTheProjectAtTheHoldsFirstCallAndTheNextHoldReadsAnew) {
+  Connect(0, 1);
+  auto manager = valdo::com::MakeCom<TLManager>();
+  manager->HoldRelations(true);
+  EXPECT_EQ(IdsOf(reqs_[0]->GetRelatedRequirements(0)), "REQ00002");
+  EXPECT_EQ(IdsOf(reqs_[2]->GetRelatedRequirements(1)), "");
+  EXPECT_EQ(IdsOf(reqs_[0]->GetRelatedRequirements(2)), "") << "no Dirty state: a read without rows";
+  Connect(0, 2);
+  ASSERT_TRUE(reqs_[0]->SetRelationState(HandleOf(1), "Dirty", "1"));
+  EXPECT_EQ(IdsOf(reqs_[0]->GetRelatedRequirements(2)), "") << "a read without rows is held as well";
+  EXPECT_EQ(IdsOf(reqs_[0]->GetRelatedRequirements(0)), "REQ00002") << "the hold's read was made before the connector";
+  EXPECT_EQ(IdsOf(reqs_[2]->GetRelatedRequirements(1)), "");
+  manager->HoldRelations(true);
+  EXPECT_EQ(IdsOf(reqs_[0]->GetRelatedRequirements(0)), "REQ00002 REQ00003");
+  EXPECT_EQ(IdsOf(reqs_[2]->GetRelatedRequirements(1)), "REQ00001");
+  EXPECT_EQ(IdsOf(reqs_[0]->GetRelatedRequirements(2)), "REQ00002");
+  Connect(0, 3);
+  manager->HoldRelations(false);
+  EXPECT_EQ(IdsOf(reqs_[0]->GetRelatedRequirements(0)), "REQ00002 REQ00003 REQ00004");
 }
 
 TEST_P(RelationLists, DeleteRelationRemovesEveryRelationBetweenTheTwoInBothDirections) {

@@ -286,7 +286,10 @@ TEST_F(Journey, ListsSortFilterTickAndEditInPlace) {
     else ADD_FAILURE() << "command " << command << " opened no list";
   }
   EXPECT_EQ(offered.size(), 18u);
-  EXPECT_GE(opened.size(), 15u) << "lists of the project's root open without a requirement or member chosen";
+  // Only the lists of a chosen requirement (its destinations, its sources) or member wait.
+  std::set<uint32_t> waiting(offered.begin(), offered.end());
+  for (uint32_t command : opened) waiting.erase(command);
+  EXPECT_EQ(waiting, (std::set<uint32_t>{32843, 32844, 32847}));
 
   ASSERT_TRUE(Choose("&List", kRequirementList));
   CListRequirementDialog* list = CurrentList();

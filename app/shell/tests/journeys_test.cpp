@@ -36,7 +36,9 @@
 #include "shell/dorvanehint.h"
 #include "shell/frame/mainframe.h"
 #include "shell/frame/panes.h"
+#include "tessaly/types.h"
 #include "testsupport/sandbox.h"
+#include "trees/treedialog.h"
 #include "ui/report/reportcolumn.h"
 #include "ui/report/reportcontrol.h"
 
@@ -290,6 +292,26 @@ TEST_F(Journey, ListsSortFilterTickAndEditInPlace) {
   std::set<uint32_t> waiting(offered.begin(), offered.end());
   for (uint32_t command : opened) waiting.erase(command);
   EXPECT_EQ(waiting, (std::set<uint32_t>{32843, 32844, 32847}));
+  // A requirement clicked in the project tree: its destinations and its sources list too.
+  auto* tree = dynamic_cast<CTreeDialog*>(Frame()->GetLeftView()->CurrentTree());
+  ASSERT_TRUE(tree);
+  CDorvaneTreeCtrl& treeCtrl = *tree->Tree();
+  treeCtrl.expandAll();
+  bool onRequirement = false;
+  for (QModelIndex at = treeCtrl.model()->index(0, 0); at.isValid() && !onRequirement; at = treeCtrl.indexBelow(at)) {
+    treeCtrl.scrollTo(at);
+    QTest::mouseClick(treeCtrl.viewport(), Qt::LeftButton, {}, treeCtrl.visualRect(at).center());
+    onRequirement = tessaly::ObjectTypeOf(Frame()->GetLeftView()->GetSelectedElement()) == tessaly::TypeRequirement;
+  }
+  ASSERT_TRUE(onRequirement) << "no requirement in the tree";
+  for (uint32_t command : {32843u, 32844u}) {
+    const int pages = Frame()->GetMainView()->PageCount();
+    EXPECT_TRUE(Choose("&List", command)) << command;
+    EXPECT_EQ(Frame()->GetMainView()->PageCount(), pages + 1) << command;
+  }
+  // Back on the project's root: the requirement list holds the whole project.
+  treeCtrl.scrollToTop();
+  QTest::mouseClick(treeCtrl.viewport(), Qt::LeftButton, {}, treeCtrl.visualRect(treeCtrl.model()->index(0, 0)).center());
 
   ASSERT_TRUE(Choose("&List", kRequirementList));
   CListRequirementDialog* list = CurrentList();

@@ -1,0 +1,392 @@
+// A user's day through the program as it starts: the real start-up of the application object
+// (every part's commands, the real data-access module) on a copy of the shipped sample, driven
+// through the menu bar, its dialogs and its lists offscreen; what the program wrote is read
+// from outside, by the sqlite3 shell on the project file and from the registry files, and where
+// a step reopens the project it does so in a new process of the built program.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <thread>
+
+#include "apptesting.h"
+#include "dialogdriving.h"
+#include "lists/listcheckcells.h"
+#include "lists/listrequirementdialog.h"
+#include "lists/listrequirementrecord.h"
+#include "modal.h"
+#include "options/optiondialog.h"
+#include "options/optionpage.h"
+#include "platform/win/process.h"
+#include "platform/win/window_messages.h"
+#include "platform/win/window_state.h"
+#include "search/searchreqdialog.h"
+#include "shell/app/dorvaneapp.h"
+#include "shell/dorvanehint.h"
+#include "shell/frame/mainframe.h"
+#include "shell/frame/panes.h"
+#include "tessaly/types.h"
+#include "testsupport/sandbox.h"
+#include "trees/treedialog.h"
+#include "ui/report/reportcolumn.h"
+#include "ui/report/reportcontrol.h"
+
+namespace dorvane {
+namespace {
+
+namespace fs = std::filesystem;
+namespace win = valdo::win;
+using namespace std::chrono_literals;
+
+constexpr uint32_t kRequirementList = 32789, kFilterList = 32784, kProjectOptions = 32823, kLocalOptions = 32922;
+
+class Journey : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    project_ = (valdo::testsupport::NewFolder("day") / "Sample.qtlx").string();
+    fs::copy_file(fs::path(DORVANE_PATH).parent_path() / "DorvaneSample.qtlx", project_);
+    fs::permissions(project_, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+  }
+  void TearDown() override { Quit(); }
+
+  // The program starts on the project, as its command line would have it.
+  void Start() {
+    // As the program's main() names itself.
+    QApplication::setApplicationName(QStringLiteral("Dorvane"));
+    QApplication::setOrganizationName(QStringLiteral("Valdo Systems"));
+    app_ = std::make_unique<CDorvaneApp>();
+    ASSERT_TRUE(app_->InitInstance({project_}));
+    ASSERT_NE(Frame(), nullptr);
+    ASSERT_EQ(Frame()->CurrentProject(), project_);
+    // The user answers each message box with OK; what was shown is kept.
+    boxes_ = std::make_unique<testing::MessageBoxes>();
+  }
+  // The user closes the main window; the program then ends as after its loop.
+  void Quit() {
+    if (!app_) return;
+    if (Frame() && Frame()->isVisible()) {
+      Frame()->close();
+      QApplication::processEvents();
+    }
+    boxes_.reset();
+    app_->ExitInstance();
+    app_.reset();
+  }
+  CMainFrame* Frame() const { return app_ ? app_->MainFrame() : nullptr; }
+
+  // The menu of the bar with that title, opened: its items show their states.
+  QMenu* OpenMenu(const char* title) {
+    for (QAction* top : Frame()->menuBar()->actions())
+      if (top->menu() && top->text() == QString::fromUtf8(title)) {
+        emit top->menu()->aboutToShow();
+        return top->menu();
+      }
+    ADD_FAILURE() << "no menu " << title;
+    return nullptr;
+  }
+  QAction* Item(const char* menu, uint32_t command) {
+    QMenu* m = OpenMenu(menu);
+    return m ? m->findChild<QAction*>(QString("cmd%1").arg(command)) : nullptr;
+  }
+  // Chooses the item; false when the menu has no such item or it is disabled.
+  bool Choose(const char* menu, uint32_t command) {
+    QAction* item = Item(menu, command);
+    if (!item || !item->isEnabled()) return false;
+    item->trigger();
+    QApplication::processEvents();
+    return true;
+  }
+  // Chooses an item that opens a modal dialog; the steps run while it shows.
+  template <class Dialog>
+  void ChooseWithDialog(const char* menu, uint32_t command, std::function<void(Dialog&)> steps) {
+    QAction* item = Item(menu, command);
+    ASSERT_TRUE(item && item->isEnabled()) << command << " is not on";
+    // The command may come through the window's queue: the steps wait for the dialog.
+    bool ran = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+      if (ran || !d || !d->isVisible()) return;
+      ran = true;
+      poll.stop();
+      steps(*d);
+      if (d->isVisible()) d->reject();
+    });
+    poll.start(20);
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { testing::CloseOpenDialogs(); });
+    guard.start(30000);
+    item->trigger();
+    for (int i = 0; i < 500 && !ran; ++i) QTest::qWait(20);
+    ASSERT_TRUE(ran) << "no dialog for " << command;
+  }
+
+  CListRequirementDialog* CurrentList() const {
+    return dynamic_cast<CListRequirementDialog*>(Frame()->GetMainView()->CurrentList());
+  }
+
+  std::string Sql(const std::string& sql) const { return testing::RunSqlite(project_, sql); }
+
+  // Everything the registry files of this run hold, as text in lower case.
+  static std::string RegistryText() {
+    std::string all;
+    for (const auto& entry : fs::recursive_directory_iterator(std::getenv("VALDO_REGISTRY_DIR")))
+      if (entry.is_regular_file()) all += valdo::testsupport::ReadFile(entry.path());
+    std::transform(all.begin(), all.end(), all.begin(), [](unsigned char c) { return std::tolower(c); });
+    return all;
+  }
+
+  // The built program as a new process on the project: it shows the project, then is closed
+  // as its window's close box would; answers its exit code.
+  std::optional<int> RunProgramOnce() {
+    fs::path log = valdo::testsupport::NewFolder("run") / "log.txt";
+    win::ProcessOptions options;
+    options.outputFile = log.string();
+    auto process = win::Process::Start({DORVANE_PATH, project_}, options);
+    win::HWND window = 0;
+    for (auto end = std::chrono::steady_clock::now() + 90s; !window && std::chrono::steady_clock::now() < end;) {
+      for (const win::WindowInfo& w : win::ProcessWindows(process->Id()))
+        if (w.className == "DorvaneWindow" && w.title.find("Sample.qtlx") != std::string::npos) window = w.window;
+      if (!window) std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_NE(window, 0) << valdo::testsupport::ReadFile(log);
+    if (!window || !win::PostMessage(window, win::WM_CLOSE, 0, 0)) {
+      process->Terminate();
+      return std::nullopt;
+    }
+    std::optional<int> code = process->Wait(90s);
+    if (!code) process->Terminate();
+    return code;
+  }
+
+  std::string project_;
+  std::unique_ptr<CDorvaneApp> app_;
+  std::unique_ptr<testing::MessageBoxes> boxes_;
+};
+
+// The box with that control number on a page of the sheet, the page brought forward first as
+// the user's click on its tab would.
+QCheckBox* Box(COptionDialog& sheet, int page, const char* id) {
+  sheet.SetActivePage(page);
+  OptionPage* p = sheet.Page(page);
+  QCheckBox* box = p ? p->findChild<QCheckBox*>(id) : nullptr;
+  EXPECT_NE(box, nullptr) << "page " << page << " box " << id;
+  return box;
+}
+
+constexpr int kGeneralFeaturesPage = 4, kLookPage = 0;
+constexpr const char* kConfirmDeleteBox = "1132";  // project option ConfirmDelete
+constexpr const char* kWordWrapBox = "1383";       // local option WordWrap
+
+// Options: a project option and a local option changed through their sheets are there when a
+// new process of the program has opened the project and ended, and the sheets show them again.
+TEST_F(Journey, OptionsAreKeptAcrossANewProcess) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  bool confirmDelete = false, wordWrap = false;
+  ChooseWithDialog<COptionDialog>("T&ools", kProjectOptions, [&](COptionDialog& sheet) {
+    QCheckBox* box = Box(sheet, kGeneralFeaturesPage, kConfirmDeleteBox);
+    ASSERT_TRUE(box && box->isEnabled());
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+    confirmDelete = box->isChecked();
+    QTest::mouseClick(sheet.OkButton(), Qt::LeftButton);
+  });
+  ChooseWithDialog<COptionDialog>("T&ools", kLocalOptions, [&](COptionDialog& sheet) {
+    QCheckBox* box = Box(sheet, kLookPage, kWordWrapBox);
+    ASSERT_TRUE(box && box->isEnabled());
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+    wordWrap = box->isChecked();
+    QTest::mouseClick(sheet.OkButton(), Qt::LeftButton);
+  });
+  EXPECT_EQ(boxes_->Texts(), std::vector<std::string>{});
+  Quit();
+
+  const std::string confirmText = confirmDelete ? "TRUE" : "FALSE", wrapText = wordWrap ? "true" : "false";
+  auto stored = [&] {
+    return std::make_pair(Sql("select upper(Value) from t_objectproperties where Property = 'ConfirmDelete'"),
+                          RegistryText());
+  };
+  auto [inFile, registry] = stored();
+  EXPECT_EQ(inFile, confirmText) << "the project option in the file";
+  EXPECT_NE(registry.find("\"wordwrap\"=\"" + wrapText), std::string::npos) << registry;
+
+  ASSERT_EQ(RunProgramOnce(), std::optional<int>(0));
+  std::tie(inFile, registry) = stored();
+  EXPECT_EQ(inFile, confirmText) << "the new process kept the project option";
+  EXPECT_NE(registry.find("\"wordwrap\"=\"" + wrapText), std::string::npos) << "the new process kept the local option";
+
+  // And the program shows them again.
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ChooseWithDialog<COptionDialog>("T&ools", kProjectOptions, [&](COptionDialog& sheet) {
+    QCheckBox* box = Box(sheet, kGeneralFeaturesPage, kConfirmDeleteBox);
+    EXPECT_TRUE(box && box->isChecked() == confirmDelete);
+  });
+  ChooseWithDialog<COptionDialog>("T&ools", kLocalOptions, [&](COptionDialog& sheet) {
+    QCheckBox* box = Box(sheet, kLookPage, kWordWrapBox);
+    EXPECT_TRUE(box && box->isChecked() == wordWrap);
+  });
+}
+
+
+// The summary of each row of a list, in the order shown.
+std::vector<QString> Summaries(CListRequirementDialog& list) {
+  std::vector<QString> out;
+  valdo::ui::ReportControl& control = *list.GetReportControl();
+  for (int i = 0; i < control.rowCount(); ++i)
+    if (auto* row = dynamic_cast<CListRequirementRecord*>(control.row(i)))
+      out.push_back(QString::fromStdString(row->Requirement().get_Name()));
+  return out;
+}
+
+// A click in the middle of a cell of the row shown at that position.
+void ClickCell(valdo::ui::ReportControl& control, int row, valdo::ui::ReportColumn* column) {
+  QTest::mouseClick(control.viewport(), Qt::LeftButton, {}, control.cellRect(control.row(row), column).center());
+}
+
+int TickedRows(CListColumnCheckBox& column, int rows) {
+  int ticked = 0;
+  for (int i = 0; i < rows; ++i)
+    if (CListRecordItemCheckBox* cell = column.CellOf(i); cell && cell->isChecked()) ++ticked;
+  return ticked;
+}
+
+constexpr int kListLookPage = 1;
+constexpr const char* kListCheckBoxBox = "1392";  // local option ListCheckBox
+
+// Lists: every list of the List menu opens; the requirement list sorts by a header click,
+// filters, takes ticks whose count its header keeps, also when its rows are made again after
+// an import, and an edit in a cell reaches the project file.
+TEST_F(Journey, ListsSortFilterTickAndEditInPlace) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ChooseWithDialog<COptionDialog>("T&ools", kLocalOptions, [&](COptionDialog& sheet) {
+    QCheckBox* box = Box(sheet, kListLookPage, kListCheckBoxBox);
+    ASSERT_TRUE(box);
+    if (!box->isChecked()) QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+    QTest::mouseClick(sheet.OkButton(), Qt::LeftButton);
+  });
+
+  // Each list the menu offers opens as a page of its own.
+  std::vector<uint32_t> offered, opened;
+  for (QAction* item : OpenMenu("&List")->actions()) {
+    if (!item->objectName().startsWith("cmd")) continue;
+    const uint32_t command = item->objectName().mid(3).toUInt();
+    offered.push_back(command);
+    const int pages = Frame()->GetMainView()->PageCount();
+    if (!Choose("&List", command)) continue;
+    if (Frame()->GetMainView()->PageCount() == pages + 1 && CurrentList()) opened.push_back(command);
+    else ADD_FAILURE() << "command " << command << " opened no list";
+  }
+  EXPECT_EQ(offered.size(), 18u);
+  // Only the lists of a chosen requirement (its destinations, its sources) or member wait.
+  std::set<uint32_t> waiting(offered.begin(), offered.end());
+  for (uint32_t command : opened) waiting.erase(command);
+  EXPECT_EQ(waiting, (std::set<uint32_t>{32843, 32844, 32847}));
+  // A requirement clicked in the project tree: its destinations and its sources list too.
+  auto* tree = dynamic_cast<CTreeDialog*>(Frame()->GetLeftView()->CurrentTree());
+  ASSERT_TRUE(tree);
+  CDorvaneTreeCtrl& treeCtrl = *tree->Tree();
+  treeCtrl.expandAll();
+  bool onRequirement = false;
+  for (QModelIndex at = treeCtrl.model()->index(0, 0); at.isValid() && !onRequirement; at = treeCtrl.indexBelow(at)) {
+    treeCtrl.scrollTo(at);
+    QTest::mouseClick(treeCtrl.viewport(), Qt::LeftButton, {}, treeCtrl.visualRect(at).center());
+    onRequirement = tessaly::ObjectTypeOf(Frame()->GetLeftView()->GetSelectedElement()) == tessaly::TypeRequirement;
+  }
+  ASSERT_TRUE(onRequirement) << "no requirement in the tree";
+  for (uint32_t command : {32843u, 32844u}) {
+    const int pages = Frame()->GetMainView()->PageCount();
+    EXPECT_TRUE(Choose("&List", command)) << command;
+    EXPECT_EQ(Frame()->GetMainView()->PageCount(), pages + 1) << command;
+  }
+  // Back on the project's root: the requirement list holds the whole project.
+  treeCtrl.scrollToTop();
+  QTest::mouseClick(treeCtrl.viewport(), Qt::LeftButton, {}, treeCtrl.visualRect(treeCtrl.model()->index(0, 0)).center());
+
+  ASSERT_TRUE(Choose("&List", kRequirementList));
+  CListRequirementDialog* list = CurrentList();
+  ASSERT_TRUE(list);
+  valdo::ui::ReportControl& control = *list->GetReportControl();
+  const int all = control.rowCount();
+  EXPECT_EQ(std::to_string(all), Sql("select count(*) from t_object where Stereotype = 'requirement' or Object_Type = 'Requirement'"));
+  ASSERT_GE(all, 3);
+
+  // A click on the summary header sorts by it, a second reverses.
+  valdo::ui::ReportColumn* summary = control.findColumn("178");
+  ASSERT_TRUE(summary);
+  QHeaderView* header = control.header();
+  const QPoint headerAt(header->sectionViewportPosition(summary->index()) + header->sectionSize(summary->index()) / 2,
+                        header->height() / 2);
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, headerAt);
+  std::vector<QString> up = Summaries(*list);
+  ASSERT_EQ(static_cast<int>(up.size()), all);
+  auto caseless = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; };
+  EXPECT_TRUE(std::is_sorted(up.begin(), up.end(), caseless)) << up.front().toStdString();
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, headerAt);
+  std::vector<QString> down = Summaries(*list);
+  EXPECT_TRUE(std::is_sorted(down.rbegin(), down.rend(), caseless)) << down.front().toStdString();
+
+  // Filter List on one summary: that row alone.
+  const QString wanted = up[1];
+  ChooseWithDialog<CSearchReqDialog>("&Search", kFilterList, [&](CSearchReqDialog& d) {
+    testing::Set(d, "1155", "1014", wanted);
+    testing::Click(d, "1");
+  });
+  ASSERT_EQ(CurrentList(), list);
+  EXPECT_EQ(Summaries(*list), std::vector<QString>{wanted});
+
+  // Ticks on a fresh list of the whole project: the header counts what is ticked.
+  ASSERT_TRUE(Choose("&List", kRequirementList));
+  list = CurrentList();
+  ASSERT_TRUE(list);
+  valdo::ui::ReportControl& rows = *list->GetReportControl();
+  CListColumnCheckBox* check = CListColumnCheckBox::Find(rows);
+  ASSERT_TRUE(check) << "the option shows the tick column";
+  for (int row : {0, 2}) ClickCell(rows, row, check);
+  EXPECT_EQ(TickedRows(*check, rows.rowCount()), 2);
+  EXPECT_EQ(check->GetCheckedCount(), 2);
+  ASSERT_TRUE(list->GetCheckedRequirementIds());
+  EXPECT_EQ(list->GetCheckedRequirementIds()->size(), 2u);
+
+  // An edit in the summary cell of the second row: the file holds the new summary.
+  valdo::ui::ReportColumn* name = rows.findColumn("178");
+  ASSERT_TRUE(name);
+  auto* edited = dynamic_cast<CListRequirementRecord*>(rows.row(1));
+  ASSERT_TRUE(edited);
+  const std::string guid = edited->Requirement().get_GUID();
+  ClickCell(rows, 1, name);  // the list edits on a click
+  QLineEdit* editor = rows.viewport()->findChild<QLineEdit*>();
+  if (!editor) editor = rows.findChild<QLineEdit*>();
+  ASSERT_TRUE(editor && editor->isVisible()) << "no editor in the cell";
+  editor->selectAll();
+  QTest::keyClicks(editor, "Edited in the list");
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();
+  const std::string stored = Sql("select Name from t_object where tl_guid = '" + guid + "'");
+  EXPECT_NE(stored.find("Edited in the list"), std::string::npos) << stored;
+  EXPECT_EQ(check->GetCheckedCount(), TickedRows(*check, rows.rowCount()));
+
+  // The rows made again, as at the end of an import: the header's count is that of the ticks.
+  CDorvaneHint imported;
+  Frame()->UpdateAllViews(hint::kRowsImported, &imported);
+  QApplication::processEvents();
+  check = CListColumnCheckBox::Find(rows);
+  ASSERT_TRUE(check);
+  EXPECT_EQ(check->GetCheckedCount(), TickedRows(*check, rows.rowCount()));
+  const std::optional<std::vector<int32_t>> ticked = list->GetCheckedRequirementIds();
+  EXPECT_EQ(ticked ? static_cast<int>(ticked->size()) : 0, TickedRows(*check, rows.rowCount()));
+  EXPECT_EQ(boxes_->Texts(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace dorvane

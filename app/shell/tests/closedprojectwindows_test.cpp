@@ -22,8 +22,11 @@
 #include "options/optiondialog.h"
 #include "shell/commands/registry.h"
 #include "shell/frame/mainframe.h"
+#include "shell/frame/panes.h"
 #include "shell/qtapartment.h"
+#include "tessaly/types.h"
 #include "testsupport/sandbox.h"
+#include "trees/treedialog.h"
 #include "frametesting.h"
 
 namespace dorvane {
@@ -135,16 +138,32 @@ class ClosedProjectWindows : public ::testing::Test {
 TEST_F(ClosedProjectWindows, EveryModelessWindowOfACommandGoesWithItsProject) {
   ASSERT_TRUE(frame_->OpenProject(first_, false));
   std::map<std::string, uint32_t> opened;  // window class, the command that opened it
-  for (const CommandRow* row : registry_.commands.OrderedRows()) {
-    if (kNotRun.count(row->id) || !row->handler || !frame_->StateOfCommand(row->id).enabled) continue;
-    std::vector<QWidget*> before = VisibleWindows();
-    frame_->RunCommand(row->id);
-    QApplication::processEvents();
-    for (QWidget* w : VisibleWindows())
-      if (std::find(before.begin(), before.end(), w) == before.end()) opened.emplace(ClassOf(w), row->id);
+  auto runEnabled = [&] {
+    for (const CommandRow* row : registry_.commands.OrderedRows()) {
+      if (kNotRun.count(row->id) || !row->handler || !frame_->StateOfCommand(row->id).enabled) continue;
+      std::vector<QWidget*> before = VisibleWindows();
+      frame_->RunCommand(row->id);
+      QApplication::processEvents();
+      for (QWidget* w : VisibleWindows())
+        if (std::find(before.begin(), before.end(), w) == before.end()) opened.emplace(ClassOf(w), row->id);
+    }
+  };
+  runEnabled();
+  // Then what a chosen requirement enables: its window, its lists, its relationship map.
+  auto* tree = dynamic_cast<CTreeDialog*>(frame_->GetLeftView()->CurrentTree());
+  ASSERT_TRUE(tree);
+  CDorvaneTreeCtrl& treeCtrl = *tree->Tree();
+  treeCtrl.expandAll();
+  bool onRequirement = false;
+  for (QModelIndex at = treeCtrl.model()->index(0, 0); at.isValid() && !onRequirement; at = treeCtrl.indexBelow(at)) {
+    treeCtrl.scrollTo(at);
+    QTest::mouseClick(treeCtrl.viewport(), Qt::LeftButton, {}, treeCtrl.visualRect(at).center());
+    onRequirement = tessaly::ObjectTypeOf(frame_->GetLeftView()->GetSelectedElement()) == tessaly::TypeRequirement;
   }
+  ASSERT_TRUE(onRequirement) << "no requirement in the tree";
+  runEnabled();
   ASSERT_FALSE(opened.empty());
-  for (const char* expected : {"dorvane::CGridView", "dorvane::CBaseline", "dorvane::CTermFrm"})
+  for (const char* expected : {"dorvane::CGridView", "dorvane::CBaseline", "dorvane::CTermFrm", "dorvane::CViewImage"})
     EXPECT_TRUE(opened.count(expected)) << expected << " was not opened";
 
   frame_->RunCommand(kFileClose);

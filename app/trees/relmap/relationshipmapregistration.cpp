@@ -50,6 +50,8 @@ class MapViews : public RelationshipMapViews {
     std::unique_ptr<ViewImageMap> image(dynamic_cast<ViewImageMap*>(map.release()));
     if (!image || !frame_.Data()) return;
     auto* viewer = new CViewImage(*frame_.Data(), frame_.Session(), &frame_);
+    // Its boxes name the project's elements by handle: the window goes with the project.
+    QObject::connect(&frame_, &CMainFrame::projectClosing, viewer, &QWidget::close);
     CMainFrame* frame = &frame_;
     // The check commands go to the current list page, which answers a row's state in the data.
     viewer->m_activePage = [frame](int request, int32_t element) -> std::optional<int> {

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <mutex>
@@ -59,6 +61,23 @@ using rtl::OUString;
 using namespace std::chrono_literals;
 
 constexpr const char* kCaption = "Regist to Dorvane";
+
+// The bridge to the office keeps threads of its own that this client never joins; the C++
+// runtime's teardown after main could run under them (a crash after every result was printed,
+// seen under load). Once the results are out, the program ends without that teardown.
+class EndWithoutTeardown : public ::testing::EmptyTestEventListener {
+  void OnTestProgramEnd(const ::testing::UnitTest& unit) override {
+    if (::testing::GTEST_FLAG(list_tests)) return;
+    std::cout.flush();
+    std::fflush(nullptr);
+    valdo::testsupport::RemoveSandbox();
+    std::_Exit(unit.Passed() ? 0 : 1);
+  }
+};
+const bool kEndWithoutTeardown = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new EndWithoutTeardown);
+  return true;
+}();
 
 OUString U(const std::string& s) { return OStringToOUString(OString(s.c_str()), RTL_TEXTENCODING_UTF8); }
 std::string S(const OUString& s) { return std::string(OUStringToOString(s, RTL_TEXTENCODING_UTF8).getStr()); }

@@ -1,180 +1,37 @@
-// A user's day through the program as it starts: the real start-up of the application object
-// (every part's commands, the real data-access module) on a copy of the shipped sample, driven
-// through the menu bar, its dialogs and its lists offscreen; what the program wrote is read
-// from outside, by the sqlite3 shell on the project file and from the registry files, and where
-// a step reopens the project it does so in a new process of the built program.
+// Journeys of the lists and the options.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <filesystem>
 #include <set>
-#include <thread>
 
 #include "apptesting.h"
 #include "dialogdriving.h"
+#include "journey.h"
 #include "lists/listcheckcells.h"
 #include "lists/listrequirementdialog.h"
 #include "lists/listrequirementrecord.h"
-#include "modal.h"
 #include "options/optiondialog.h"
 #include "options/optionpage.h"
-#include "platform/win/process.h"
-#include "platform/win/window_messages.h"
-#include "platform/win/window_state.h"
 #include "search/searchreqdialog.h"
-#include "shell/app/dorvaneapp.h"
 #include "shell/dorvanehint.h"
 #include "shell/frame/mainframe.h"
 #include "shell/frame/panes.h"
 #include "tessaly/types.h"
-#include "testsupport/sandbox.h"
 #include "trees/treedialog.h"
 #include "ui/report/reportcolumn.h"
 #include "ui/report/reportcontrol.h"
 
-namespace dorvane {
-namespace {
+namespace dorvane::journey_lists {
 
-namespace fs = std::filesystem;
-namespace win = valdo::win;
-using namespace std::chrono_literals;
+using journey::Journey;
 
 constexpr uint32_t kRequirementList = 32789, kFilterList = 32784, kProjectOptions = 32823, kLocalOptions = 32922;
-
-class Journey : public ::testing::Test {
- protected:
-  void SetUp() override {
-    project_ = (valdo::testsupport::NewFolder("day") / "Sample.qtlx").string();
-    fs::copy_file(fs::path(DORVANE_PATH).parent_path() / "DorvaneSample.qtlx", project_);
-    fs::permissions(project_, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
-  }
-  void TearDown() override { Quit(); }
-
-  // The program starts on the project, as its command line would have it.
-  void Start() {
-    // As the program's main() names itself.
-    QApplication::setApplicationName(QStringLiteral("Dorvane"));
-    QApplication::setOrganizationName(QStringLiteral("Valdo Systems"));
-    app_ = std::make_unique<CDorvaneApp>();
-    ASSERT_TRUE(app_->InitInstance({project_}));
-    ASSERT_NE(Frame(), nullptr);
-    ASSERT_EQ(Frame()->CurrentProject(), project_);
-    // The user answers each message box with OK; what was shown is kept.
-    boxes_ = std::make_unique<testing::MessageBoxes>();
-  }
-  // The user closes the main window; the program then ends as after its loop.
-  void Quit() {
-    if (!app_) return;
-    if (Frame() && Frame()->isVisible()) {
-      Frame()->close();
-      QApplication::processEvents();
-    }
-    boxes_.reset();
-    app_->ExitInstance();
-    app_.reset();
-  }
-  CMainFrame* Frame() const { return app_ ? app_->MainFrame() : nullptr; }
-
-  // The menu of the bar with that title, opened: its items show their states.
-  QMenu* OpenMenu(const char* title) {
-    for (QAction* top : Frame()->menuBar()->actions())
-      if (top->menu() && top->text() == QString::fromUtf8(title)) {
-        emit top->menu()->aboutToShow();
-        return top->menu();
-      }
-    ADD_FAILURE() << "no menu " << title;
-    return nullptr;
-  }
-  QAction* Item(const char* menu, uint32_t command) {
-    QMenu* m = OpenMenu(menu);
-    return m ? m->findChild<QAction*>(QString("cmd%1").arg(command)) : nullptr;
-  }
-  // Chooses the item; false when the menu has no such item or it is disabled.
-  bool Choose(const char* menu, uint32_t command) {
-    QAction* item = Item(menu, command);
-    if (!item || !item->isEnabled()) return false;
-    item->trigger();
-    QApplication::processEvents();
-    return true;
-  }
-  // Chooses an item that opens a modal dialog; the steps run while it shows.
-  template <class Dialog>
-  void ChooseWithDialog(const char* menu, uint32_t command, std::function<void(Dialog&)> steps) {
-    QAction* item = Item(menu, command);
-    ASSERT_TRUE(item && item->isEnabled()) << command << " is not on";
-    // The command may come through the window's queue: the steps wait for the dialog.
-    bool ran = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-      if (ran || !d || !d->isVisible()) return;
-      ran = true;
-      poll.stop();
-      steps(*d);
-      if (d->isVisible()) d->reject();
-    });
-    poll.start(20);
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] { testing::CloseOpenDialogs(); });
-    guard.start(30000);
-    item->trigger();
-    for (int i = 0; i < 500 && !ran; ++i) QTest::qWait(20);
-    ASSERT_TRUE(ran) << "no dialog for " << command;
-  }
-
-  CListRequirementDialog* CurrentList() const {
-    return dynamic_cast<CListRequirementDialog*>(Frame()->GetMainView()->CurrentList());
-  }
-
-  std::string Sql(const std::string& sql) const { return testing::RunSqlite(project_, sql); }
-
-  // Everything the registry files of this run hold, as text in lower case.
-  static std::string RegistryText() {
-    std::string all;
-    for (const auto& entry : fs::recursive_directory_iterator(std::getenv("VALDO_REGISTRY_DIR")))
-      if (entry.is_regular_file()) all += valdo::testsupport::ReadFile(entry.path());
-    std::transform(all.begin(), all.end(), all.begin(), [](unsigned char c) { return std::tolower(c); });
-    return all;
-  }
-
-  // The built program as a new process on the project: it shows the project, then is closed
-  // as its window's close box would; answers its exit code.
-  std::optional<int> RunProgramOnce() {
-    fs::path log = valdo::testsupport::NewFolder("run") / "log.txt";
-    win::ProcessOptions options;
-    options.outputFile = log.string();
-    auto process = win::Process::Start({DORVANE_PATH, project_}, options);
-    win::HWND window = 0;
-    for (auto end = std::chrono::steady_clock::now() + 90s; !window && std::chrono::steady_clock::now() < end;) {
-      for (const win::WindowInfo& w : win::ProcessWindows(process->Id()))
-        if (w.className == "DorvaneWindow" && w.title.find("Sample.qtlx") != std::string::npos) window = w.window;
-      if (!window) std::this_thread::sleep_for(50ms);
-    }
-    EXPECT_NE(window, 0) << valdo::testsupport::ReadFile(log);
-    if (!window || !win::PostMessage(window, win::WM_CLOSE, 0, 0)) {
-      process->Terminate();
-      return std::nullopt;
-    }
-    std::optional<int> code = process->Wait(90s);
-    if (!code) process->Terminate();
-    return code;
-  }
-
-  std::string project_;
-  std::unique_ptr<CDorvaneApp> app_;
-  std::unique_ptr<testing::MessageBoxes> boxes_;
-};
 
 // The box with that control number on a page of the sheet, the page brought forward first as
 // the user's click on its tab would.
@@ -388,5 +245,4 @@ TEST_F(Journey, ListsSortFilterTickAndEditInPlace) {
   EXPECT_EQ(boxes_->Texts(), std::vector<std::string>{});
 }
 
-}  // namespace
-}  // namespace dorvane
+}  // namespace dorvane::journey_lists

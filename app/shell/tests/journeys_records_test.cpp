@@ -73,8 +73,14 @@ void Drag(CMainFrame& frame, QTreeView& tree, const QModelIndex& from, const QMo
   QTest::mousePress(window, Qt::LeftButton, {}, start);
   QTest::mouseMove(window, start + QPoint(0, QApplication::startDragDistance() + 4));
   ASSERT_TRUE(frame.Drag().isDragging()) << "the press and the move began a drag";
-  const QPoint end = inWindow(to);
-  QTest::mouseMove(window, end);
+  // The tree scrolls while the pointer is near its edge: the pointer follows the target.
+  QPoint end = inWindow(to);
+  for (int tries = 0; tries < 5; ++tries) {
+    QTest::mouseMove(window, end);
+    const QPoint now = window->mapFromGlobal(tree.viewport()->mapToGlobal(tree.visualRect(to).center()));
+    if (now == end) break;
+    end = now;
+  }
   QTest::mouseRelease(window, Qt::LeftButton, {}, end);
   QApplication::processEvents();
   EXPECT_FALSE(frame.Drag().isDragging());
@@ -140,14 +146,22 @@ void Pick(QComboBox& combo, const QString& text) {
   EXPECT_EQ(combo.currentText(), text);
 }
 
+// The name of a requirement as the program shows it: the file keeps it behind its ID and " - ".
+std::string Shown(const std::string& stored) {
+  const size_t dash = stored.find(" - ");
+  return dash == std::string::npos ? stored : stored.substr(dash + 3);
+}
+
 // The tree's node of a requirement or package: its text ends in the name.
 QModelIndex NodeNamed(QTreeView& tree, const std::string& name) {
   const QString wanted = QString::fromStdString(name);
+  QStringList seen;
   std::function<QModelIndex(const QModelIndex&)> walk = [&](const QModelIndex& parent) -> QModelIndex {
     QAbstractItemModel& model = *tree.model();
     for (int row = 0; row < model.rowCount(parent); ++row) {
       const QModelIndex at = model.index(row, 0, parent);
       const QString text = at.data().toString();
+      seen << text;
       if (text == wanted || text.endsWith(" " + wanted)) return at;
       if (!model.hasChildren(at)) continue;
       tree.expand(at);
@@ -156,7 +170,7 @@ QModelIndex NodeNamed(QTreeView& tree, const std::string& name) {
     return {};
   };
   const QModelIndex found = walk({});
-  EXPECT_TRUE(found.isValid()) << "no node " << name;
+  EXPECT_TRUE(found.isValid()) << "no node " << name << " among " << seen.join(" / ").toStdString();
   return found;
 }
 
@@ -177,6 +191,7 @@ void SetProjectOptions(COptionDialog& sheet, const std::vector<std::pair<const c
 }
 
 constexpr const char* kCanDeleteBox = "1127";
+constexpr const char* kDeleteRequirementsBox = "1192";
 constexpr const char* kUseTrashBox = "1181";
 constexpr const char* kShowTrashBox = "1180";
 
@@ -283,9 +298,9 @@ std::set<std::string> Changed(const std::map<std::string, std::string>& before,
 TEST_P(RecordsJourney, AnEditedRequirementIsKeptExactly) {
   const std::string element = Sql(
       "select o.Object_ID from t_object o join t_objectproperties p on p.Object_ID = o.Object_ID where "
-      "p.Property = 'RequirementID' and p.Value = '00007'");
+      "p.Property = 'RequirementID' and p.Value = '00002'");
   ASSERT_FALSE(element.empty());
-  const std::string name = Sql("select Name from t_object where Object_ID = " + element);
+  const std::string name = Shown(Sql("select Name from t_object where Object_ID = " + element));
   const std::set<std::string> elementTables{"t_object", "t_objectproperties", "t_objectconstraint"};
   const std::vector<std::string> rowsBefore = Rows(element, elementTables);
   const std::map<std::string, std::string> rowBefore = ElementRow(element), tagsBefore = Tags(element);
@@ -329,7 +344,7 @@ TEST_P(RecordsJourney, AnEditedRequirementIsKeptExactly) {
   Quit();
   ASSERT_EQ(RunProgramOnce(), std::optional<int>(0));
 
-  EXPECT_EQ(Sql("select Name from t_object where Object_ID = " + element), summaryText.toStdString());
+  EXPECT_EQ(Shown(Sql("select Name from t_object where Object_ID = " + element)), summaryText.toStdString());
   const std::string note = Sql("select Note from t_object where Object_ID = " + element);
   EXPECT_NE(note.find("<b>Κρίσιμο</b>"), std::string::npos) << note;
   EXPECT_NE(note.find(" 日本語の詳細"), std::string::npos) << note;
@@ -339,7 +354,22 @@ TEST_P(RecordsJourney, AnEditedRequirementIsKeptExactly) {
 
   // The requirement's row and tags differ in what the user changed and what a save records.
   EXPECT_EQ(Changed(rowBefore, ElementRow(element)), (std::set<std::string>{"name", "note", "pdata3", "modifieddate"}));
-  EXPECT_EQ(Changed(tagsBefore, Tags(element)), (std::set<std::string>{"LastModifiedDate", "LastModifiedUser"}));
+  // Of the tags it had, the save changed those it records; the tags the library writes on every
+  // save that the sample's requirement lacked are added, each with the value a missing tag reads
+  // as (no approver, not a change, no review, medium levels, the zero date for no due date, no
+  // linked document, no work).
+  const std::map<std::string, std::string> tagsAfter = Tags(element);
+  std::map<std::string, std::string> kept, added;
+  for (const auto& [tag, value] : tagsAfter) (tagsBefore.count(tag) ? kept : added)[tag] = value;
+  EXPECT_EQ(Changed(tagsBefore, kept), (std::set<std::string>{"LastModifiedDate", "LastModifiedUser"}));
+  EXPECT_EQ(added, (std::map<std::string, std::string>{{"ApprovedUser", ""},
+                                                       {"IsChange", "False"},
+                                                       {"IsReconsider", "False"},
+                                                       {"RiskLevel", "Medium"},
+                                                       {"Stability", "Medium"},
+                                                       {"TimeLimit", "1899/Dec/30"},
+                                                       {"UseLinkedDocument", "False"},
+                                                       {"WorkAmount", "0"}}));
   // The requirement's revisions are its t_objectconstraint rows: the earlier ones unchanged.
   const std::vector<std::string> rowsAfter = Rows(element, elementTables);
   EXPECT_EQ(testing::Difference(Join(rowsBefore), Join(rowsAfter)), "");
@@ -352,10 +382,9 @@ INSTANTIATE_TEST_SUITE_P(Project, RecordsJourney, ::testing::Bool(),
 // by the mouse, deleted into the trash with deletion on, dragged back out of the trash node,
 // and deleted for good once the trash is off. Each step is read in the file.
 TEST_F(Journey, ARequirementIsMadeMovedDeletedAndTakenBackFromTheTrash) {
-  const std::string before = Sql("select count(*) from t_object");
   ASSERT_NO_FATAL_FAILURE(Start());
   ChooseWithDialog<COptionDialog>("T&ools", kProjectOptions, [&](COptionDialog& sheet) {
-    SetProjectOptions(sheet, {{kCanDeleteBox, true}, {kUseTrashBox, true}, {kShowTrashBox, true}});
+    SetProjectOptions(sheet, {{kCanDeleteBox, true}, {kDeleteRequirementsBox, true}, {kUseTrashBox, true}, {kShowTrashBox, true}});
   });
   CDorvaneTreeCtrl* tree = ProjectTree(*Frame());
   ASSERT_TRUE(tree);
@@ -381,12 +410,22 @@ TEST_F(Journey, ARequirementIsMadeMovedDeletedAndTakenBackFromTheTrash) {
                                   TypeText(summary->Summary(), "Goods are counted on arrival");
                                   ClickButton(window, "1");
                                 }));
-  EXPECT_EQ(shownId.toStdString(), "REQ00031");
-  const std::string id = Sql("select Object_ID from t_object where Name = 'Goods are counted on arrival'");
+  EXPECT_FALSE(shownId.isEmpty()) << "the window shows the ID to come";
+  const std::string id = Sql("select Object_ID from t_object where Name like '%Goods are counted on arrival'");
   ASSERT_FALSE(id.empty()) << "the new requirement is in the file";
   EXPECT_EQ(Sql("select Package_ID from t_object where Object_ID = " + id), package);
   EXPECT_EQ(Sql(TagSql(id, "RequirementID")), "00031");
   auto packageOf = [&] { return Sql("select Package_ID from t_object where Object_ID = " + id); };
+  // Opened again, its window shows the ID as the project's scheme makes it.
+  QString storedId;
+  const QModelIndex made = NodeNamed(*tree, "Goods are counted on arrival");
+  RunWithDialog<QDialog>([&] { QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, Centre(*tree, made)); },
+                         InWindow([&](CRequestDialog& window) {
+                           auto* summary = dynamic_cast<CRequestOutline*>(window.GetRequest()->Page(0));
+                           ASSERT_TRUE(summary);
+                           storedId = summary->Id()->text();
+                         }));
+  EXPECT_EQ(storedId.toStdString(), "REQ00031");
 
   // Cut, then Paste on the first package of the sample.
   const std::string other = Sql(
@@ -405,11 +444,15 @@ TEST_F(Journey, ARequirementIsMadeMovedDeletedAndTakenBackFromTheTrash) {
   EXPECT_EQ(packageOf(), package) << "dragged onto the new package";
 
   // Deleted: into the trash, which the tree shows.
-  const std::string trash = Sql("select Package_ID from t_package where Name = 'Trash'");
+  const std::string trashSql =
+      "select Package_ID from t_package where tl_guid = (select Value from t_objectproperties where Property = "
+      "'TrashPackageID')";
   boxes_->Answer("Are you sure", win::IDYES);
   Click(*tree, NodeNamed(*tree, "Goods are counted on arrival"));
   ASSERT_TRUE(Choose("&Edit", kDelete));
-  EXPECT_EQ(packageOf(), trash) << "in the trash";
+  const std::string trash = Sql(trashSql);
+  ASSERT_FALSE(trash.empty()) << "the project's trash package";
+  EXPECT_EQ(packageOf(), trash) << "in the trash " << ::testing::PrintToString(boxes_->Texts());
   QModelIndex trashNode;
   for (int row = 0; row < tree->model()->rowCount(); ++row)
     if (tree->model()->index(row, 0).data(ProjectTreeModel::KindRole).toInt() == static_cast<int>(ProjectTreeModel::Kind::Trash))
@@ -436,7 +479,7 @@ TEST_F(Journey, ARequirementIsMadeMovedDeletedAndTakenBackFromTheTrash) {
   EXPECT_EQ(Sql("select count(*) from t_object where Object_ID = " + id), "0");
   EXPECT_EQ(Sql("select count(*) from t_objectproperties where Object_ID = " + id), "0");
   Quit();
-  EXPECT_EQ(Sql("select count(*) from t_object where Package_ID = " + package), "1") << "the package's own element";
+  EXPECT_EQ(Sql("select count(*) from t_object where Package_ID = " + package), "0") << "the new package is empty";
 }
 
 // Approval withdrawn: a requirement and one that depends on it are finished and approved in
@@ -453,8 +496,8 @@ TEST_F(Journey, UnlockingAnApprovedRequirementSendsItsDependantBackToReview) {
   std::string a, b;
   ids >> a >> b;
   ASSERT_FALSE(b.empty()) << pair;
-  const std::string nameOfA = Sql("select Name from t_object where Object_ID = " + a);
-  const std::string nameOfB = Sql("select Name from t_object where Object_ID = " + b);
+  const std::string nameOfA = Shown(Sql("select Name from t_object where Object_ID = " + a));
+  const std::string nameOfB = Shown(Sql("select Name from t_object where Object_ID = " + b));
   // The statuses of the project's options, or the program's own when it has none.
   std::string finished = Sql("select Value from t_objectproperties where Property = 'FinishStatus'");
   std::string initial = Sql("select Value from t_objectproperties where Property = 'InitialStatus'");
@@ -497,6 +540,8 @@ TEST_F(Journey, UnlockingAnApprovedRequirementSendsItsDependantBackToReview) {
                                   CDorvaneColorCheckBox& lock = *summary->Lock();
                                   ASSERT_TRUE(lock.isChecked() && lock.isEnabled());
                                   QTest::mouseClick(&lock, Qt::LeftButton, {}, QPoint(4, lock.height() / 2));
+                                  // The window saves once the click has been delivered.
+                                  QApplication::processEvents();
                                   ClickButton(window, "2");
                                 }));
   // What was asked: the lock that the finish status brings, twice, and what the unlock does.

@@ -306,6 +306,8 @@ TEST_P(RecordsJourney, AnEditedRequirementIsKeptExactly) {
   const std::map<std::string, std::string> rowBefore = ElementRow(element), tagsBefore = Tags(element);
   const std::string revisions = "select count(*) from t_objectconstraint where Object_ID = " + element;
   const int revisionsBefore = std::stoi(Sql(revisions));
+  const std::string revisionRows = "select * from t_objectconstraint where Object_ID = " + element;
+  const std::string earlierRevisions = Sql(revisionRows);
 
   ASSERT_NO_FATAL_FAILURE(Start());
   CDorvaneTreeCtrl* tree = ProjectTree(*Frame());
@@ -351,6 +353,9 @@ TEST_P(RecordsJourney, AnEditedRequirementIsKeptExactly) {
   EXPECT_EQ(note.find("日本語の詳細</b>"), std::string::npos) << "the Japanese is not bold: " << note;
   EXPECT_EQ(Sql("select pdata3 from t_object where Object_ID = " + element), difficulty.toStdString());
   EXPECT_EQ(std::stoi(Sql(revisions)), revisionsBefore + 1) << "one revision more";
+  // The earlier revisions are kept as they were.
+  const std::string revisionDifference = testing::Difference(earlierRevisions, Sql(revisionRows));
+  EXPECT_EQ(revisionDifference.find("- "), std::string::npos) << revisionDifference;
 
   // The requirement's row and tags differ in what the user changed and what a save records.
   EXPECT_EQ(Changed(rowBefore, ElementRow(element)), (std::set<std::string>{"name", "note", "pdata3", "modifieddate"}));
@@ -410,11 +415,11 @@ TEST_F(Journey, ARequirementIsMadeMovedDeletedAndTakenBackFromTheTrash) {
                                   TypeText(summary->Summary(), "Goods are counted on arrival");
                                   ClickButton(window, "1");
                                 }));
-  EXPECT_FALSE(shownId.isEmpty()) << "the window shows the ID to come";
   const std::string id = Sql("select Object_ID from t_object where Name like '%Goods are counted on arrival'");
   ASSERT_FALSE(id.empty()) << "the new requirement is in the file";
   EXPECT_EQ(Sql("select Package_ID from t_object where Object_ID = " + id), package);
   EXPECT_EQ(Sql(TagSql(id, "RequirementID")), "00031");
+  EXPECT_EQ(shownId.toStdString(), "00031") << "the new window showed the number the requirement got";
   auto packageOf = [&] { return Sql("select Package_ID from t_object where Object_ID = " + id); };
   // Opened again, its window shows the ID as the project's scheme makes it.
   QString storedId;

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QPushButton>
 #include <QTabBar>
 #include <QTest>
 #include <QToolBar>
@@ -375,7 +374,7 @@ TEST_P(RecordsJourney, AnEditedRequirementIsKeptExactly) {
                                                        {"TimeLimit", "1899/Dec/30"},
                                                        {"UseLinkedDocument", "False"},
                                                        {"WorkAmount", "0"}}));
-  // The requirement's revisions are its t_objectconstraint rows: the earlier ones unchanged.
+  // Every other row of every table is as it was.
   const std::vector<std::string> rowsAfter = Rows(element, elementTables);
   EXPECT_EQ(testing::Difference(Join(rowsBefore), Join(rowsAfter)), "");
 }

@@ -104,6 +104,21 @@ std::vector<std::string> TreeTexts(CMainFrame& frame) {
   return out;
 }
 
+// A click on the first node of the project tree whose text is that.
+void ClickTreeNode(CMainFrame& frame, const QString& text) {
+  auto* tree = dynamic_cast<CTreeDialog*>(frame.GetLeftView()->CurrentTree());
+  ASSERT_TRUE(tree);
+  CDorvaneTreeCtrl& control = *tree->Tree();
+  control.expandAll();
+  for (QModelIndex at = control.model()->index(0, 0); at.isValid(); at = control.indexBelow(at))
+    if (at.data().toString() == text) {
+      control.scrollTo(at);
+      QTest::mouseClick(control.viewport(), Qt::LeftButton, {}, control.visualRect(at).center());
+      return;
+    }
+  ADD_FAILURE() << "no node " << text.toStdString();
+}
+
 void ClickTreeRoot(CMainFrame& frame) {
   auto* tree = dynamic_cast<CTreeDialog*>(frame.GetLeftView()->CurrentTree());
   ASSERT_TRUE(tree);
@@ -118,14 +133,15 @@ struct Conditions {
   bool orConnective;
   std::string sql;
 };
-// Summary holds "1" and Status holds "Approved".
-const Conditions kFirst{{{{"1155", "1014"}, "1"}, {{"1157", "1067"}, "Approved"}},
+// Summary holds "ment 1" and Status holds "Approved".
+const Conditions kFirst{{{{"1155", "1014"}, "ment 1"}, {{"1157", "1067"}, "Approved"}},
                         false,
-                        "instr(Name, '1') > 0 and instr(coalesce(Status, ''), 'Approved') > 0"};
-// Status holds "Proposed" or Priority holds "Low".
+                        "instr(Name, 'ment 1') > 0 and instr(coalesce(Status, ''), 'Approved') > 0"};
+// Status holds "Proposed" or Priority holds "Low", searched below "Package 2".
 const Conditions kSecond{{{{"1157", "1067"}, "Proposed"}, {{"1112", "1015"}, "Low"}},
                          true,
-                         "instr(coalesce(Status, ''), 'Proposed') > 0 or instr(coalesce(pdata2, ''), 'Low') > 0"};
+                         "(instr(coalesce(Status, ''), 'Proposed') > 0 or instr(coalesce(pdata2, ''), 'Low') > 0) and "
+                         "Package_ID in (select Package_ID from t_package where Name = 'Package 2')"};
 
 void State(CSearchReqDialog& d, const Conditions& c) {
   for (const auto& [boxes, text] : c.fields) testing::Set(d, boxes[0], boxes[1], QString::fromUtf8(text));
@@ -146,10 +162,11 @@ TEST_F(Journey, FindSearchTreeAndReplaceAllAgreeWithTheFile) {
     ASSERT_EQ(users.size(), 2u);
     testing::RunSqlite(file, "insert into t_seclocks(UserID, EntityType, EntityID, \"Timestamp\") select '" + users[1] +
                                  "', 'Element', tl_guid, strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime') from "
-                                 "t_object where Name = 'Requirement 11'");
+                                 "t_object where Name glob '* - Requirement 11'");
   }
-  const std::string held = testing::RunSqlite(file, "select tl_guid from t_object where Name = 'Requirement 11'");
+  const std::string held = testing::RunSqlite(file, "select tl_guid from t_object where Name glob '* - Requirement 11'");
   ASSERT_FALSE(held.empty());
+  const std::string heldName = testing::RunSqlite(file, "select Name from t_object where tl_guid = '" + held + "'");
   ASSERT_EQ(testing::RunSqlite(file, "select count(*) from t_seclocks"), "1");
   project_ = file + ";User=one;Password=pw";
   ASSERT_NO_FATAL_FAILURE(Start());
@@ -185,8 +202,10 @@ TEST_F(Journey, FindSearchTreeAndReplaceAllAgreeWithTheFile) {
   CListRequirementDialog* firstList = CurrentList();
   ASSERT_TRUE(firstList && firstList != all);
   EXPECT_EQ(Rows(*firstList), first);
+  // The second below a package: a list of another title, which opens beside the first (a
+  // search of the same item replaces the page of the same title).
   const int firstPage = Frame()->GetMainView()->Sheets().Current(), pages = Frame()->GetMainView()->PageCount();
-  ClickTreeRoot(*Frame());
+  ASSERT_NO_FATAL_FAILURE(ClickTreeNode(*Frame(), "Package 2"));
   ChooseWithDialog<CSearchReqDialog>("&Search", kSearchTree, [](CSearchReqDialog& d) { State(d, kSecond); });
   CListRequirementDialog* secondList = CurrentList();
   ASSERT_EQ(Frame()->GetMainView()->PageCount(), pages + 1) << "the second result list is a page of its own";
@@ -209,9 +228,10 @@ TEST_F(Journey, FindSearchTreeAndReplaceAllAgreeWithTheFile) {
       testing::RunSqlite(file, "select Value from t_objectproperties p join t_object o on o.Object_ID = p.Object_ID "
                                "where p.Property = 'RequirementID' and o.tl_guid = '" + held + "'");
   EXPECT_NE(boxes_->Texts()[0].find(heldId), std::string::npos) << boxes_->Texts()[0];
-  EXPECT_EQ(testing::RunSqlite(file, "select Name from t_object where tl_guid = '" + held + "'"), "Requirement 11");
-  EXPECT_EQ(testing::RunSqlite(file, "select count(*) from t_object where Name glob 'Requirement [0-9]*'"), "1");
-  EXPECT_EQ(testing::RunSqlite(file, "select count(*) from t_object where Name glob 'Need [0-9]*'"), "29");
+  // The tool stores a requirement's name as its ID, " - " and its summary.
+  EXPECT_EQ(testing::RunSqlite(file, "select Name from t_object where tl_guid = '" + held + "'"), heldName);
+  EXPECT_EQ(testing::RunSqlite(file, "select count(*) from t_object where Name glob '* - Requirement [0-9]*'"), "1");
+  EXPECT_EQ(testing::RunSqlite(file, "select count(*) from t_object where Name glob '* - Need [0-9]*'"), "29");
   const std::vector<std::string> nodes = TreeTexts(*Frame());
   auto shown = [&](const std::string& text) {
     return std::count_if(nodes.begin(), nodes.end(), [&](const std::string& n) {
@@ -225,18 +245,21 @@ TEST_F(Journey, FindSearchTreeAndReplaceAllAgreeWithTheFile) {
       << "the other user's lock stays";
   EXPECT_EQ(testing::RunSqlite(file, "select count(*) from t_seclocks"), "1") << "no lock of this user is left";
 
-  // Both result lists hold the rows of their own conditions, now as then.
-  EXPECT_EQ(Found(file, kFirst.sql), first);
-  EXPECT_EQ(Rows(*firstList), first);
+  // Each result list follows its own conditions through the renames: the first keeps only the
+  // held requirement, whose summary still holds "ment 1"; the second is untouched by them.
+  EXPECT_EQ(Found(file, kFirst.sql), Guids{held});
+  EXPECT_EQ(Rows(*firstList), Guids{held});
+  EXPECT_EQ(Found(file, kSecond.sql), second);
   EXPECT_EQ(Rows(*secondList), second);
 }
 
 
-// Every requirement's ID (its category's prefix and its number) and summary, as stored.
+// Every requirement's ID (its category's prefix and its number) and summary, as stored (the
+// tool's name of the element is the ID, " - " and the summary).
 std::vector<std::pair<std::string, std::string>> IdsAndSummaries(const std::string& file) {
   std::vector<std::pair<std::string, std::string>> out;
   std::istringstream rows(testing::RunSqlite(
-      file, "select (select x.Namespace from t_xref x where x.Type = 'DorvaneCategory' limit 1) || p.Value, o.Name "
+      file, "select (select x.Namespace from t_xref x where x.Type = 'DorvaneCategory' limit 1) || p.Value, substr(o.Name, instr(o.Name, ' - ') + 3) "
             "from t_object o join t_objectproperties p on p.Object_ID = o.Object_ID and p.Property = 'RequirementID' "
             "where o.Stereotype = 'requirement' or o.Object_Type = 'Requirement'"));
   for (std::string line; std::getline(rows, line);)
@@ -258,6 +281,14 @@ TEST_F(Journey, DocumentOutputToRtfAndHtmlHoldsEveryRequirement) {
   };
   const Output outputs[] = {{kExportRtf, folder / "Project.rtf"}, {kExportHtml, folder / "Project.htm"}};
   for (const Output& out : outputs) {
+    // File, then Export: the submenu shows its items' states as it opens.
+    QMenu* file = OpenMenu("&File");
+    ASSERT_TRUE(file);
+    QMenu* exports = nullptr;
+    for (QAction* item : file->actions())
+      if (item->menu() && item->text() == "&Export") exports = item->menu();
+    ASSERT_TRUE(exports) << "no Export in the File menu";
+    emit exports->aboutToShow();
     ChooseWithDialog<COutDocumentDialog>("&File", out.command, [&](COutDocumentDialog& d) {
       if (out.command == kExportRtf) {
         auto* templates = d.findChild<QComboBox*>("1294");
@@ -391,9 +422,9 @@ TEST_F(Journey, TheLogMonitorFromTheToolsMenuSavesTheProgramsLines) {
 // Pointcall started from outside names a requirement of the project by its ID: the running
 // program selects it.
 TEST_F(Journey, PointcallFromOutsideSelectsTheRequirementInTheRunningProgram) {
-  const std::string wanted = "Requirement 17";
   const std::string id = Sql("select p.Value from t_objectproperties p join t_object o on o.Object_ID = p.Object_ID "
-                             "where p.Property = 'RequirementID' and o.Name = '" + wanted + "'");
+                             "where p.Property = 'RequirementID' and o.Name glob '* - Requirement 17'");
+  const std::string wanted = "Requirement 17";
   ASSERT_FALSE(id.empty());
   ASSERT_NO_FATAL_FAILURE(Start());
   ClickTreeRoot(*Frame());
@@ -402,7 +433,7 @@ TEST_F(Journey, PointcallFromOutsideSelectsTheRequirementInTheRunningProgram) {
     auto requirement = element.As<tessaly::_Requirement>();
     return requirement ? requirement->get_Name() : std::string();
   };
-  ASSERT_NE(selectedName(), wanted);
+  ASSERT_FALSE(selectedName().ends_with(wanted));
 
   win::ProcessOptions options;
   options.outputFile = (valdo::testsupport::NewFolder("pointcall") / "out.txt").string();
@@ -411,7 +442,7 @@ TEST_F(Journey, PointcallFromOutsideSelectsTheRequirementInTheRunningProgram) {
   // The program answers on its own loop while Pointcall waits.
   if (!QTest::qWaitFor([&] { return (code = pointcall->Wait(0ms)).has_value(); }, 150000)) pointcall->Terminate();
   ASSERT_EQ(code, std::optional<int>(0)) << valdo::testsupport::ReadFile(options.outputFile);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return selectedName() == wanted; }, 10000)) << selectedName();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return selectedName().ends_with(wanted); }, 10000)) << selectedName();
   auto* tree = dynamic_cast<CTreeDialog*>(Frame()->GetLeftView()->CurrentTree());
   ASSERT_TRUE(tree);
   EXPECT_TRUE(tree->Tree()->currentIndex().data().toString().endsWith(QString::fromStdString(wanted)))

@@ -376,6 +376,8 @@ class Display {
 TEST_F(Journey, TheLogMonitorFromTheToolsMenuSavesTheProgramsLines) {
   Display display;
   ASSERT_TRUE(display.Up()) << "Xvfb (package xvfb)";
+  // What the program writes to the debugger output: each line goes to the monitor too.
+  testing::DebugLines trace;
   ASSERT_NO_FATAL_FAILURE(Start());
   // The programs the main window starts show on that display.
   ::setenv("DISPLAY", display.Name().c_str(), 1);
@@ -388,6 +390,17 @@ TEST_F(Journey, TheLogMonitorFromTheToolsMenuSavesTheProgramsLines) {
   const win::HWND monitor = win::FindWindow("LumilogWindow");
   ASSERT_NE(monitor, 0);
   EXPECT_EQ(boxes_->Texts(), std::vector<std::string>{});
+  // The user goes on working while the monitor runs.
+  ASSERT_TRUE(Choose("&List", kRequirementList));
+  std::vector<std::string> lines = trace.Lines();
+  const auto since = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.find("CMainFrame::OnLumilog Success") != std::string::npos;
+  });
+  ASSERT_NE(since, lines.end()) << "the program notes the monitor";
+  lines.erase(lines.begin(), since);
+  // A line end in a line shows as <CR> or <LF> in the list.
+  std::erase_if(lines, [](const std::string& l) { return l.find_first_of("\r\n") != std::string::npos; });
+  ASSERT_GE(lines.size(), 2u) << "lines after the monitor's start";
 
   const std::string window = display.WindowNamed("^Lumil");
   ASSERT_FALSE(window.empty());
@@ -412,6 +425,8 @@ TEST_F(Journey, TheLogMonitorFromTheToolsMenuSavesTheProgramsLines) {
   EXPECT_EQ(text.rfind("\xEF\xBB\xBF# Lumilog Log File\r\n", 0), 0u) << text.substr(0, 80);
   for (const char* line : {"CMainFrame::OnLumilog Success", "Dorvane Start"})
     EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+  for (const std::string& line : lines)
+    EXPECT_NE(text.find(", " + line + "\r\n"), std::string::npos) << line << " in\n" << text;
   EXPECT_EQ(text.find("\n#", text.find("\n", text.find("CMainFrame::OnLumilog Success"))), std::string::npos)
       << "the header comes first";
 

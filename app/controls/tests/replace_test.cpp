@@ -8,6 +8,7 @@
 #include "controls/replacewalker.h"
 #include "controls/xedit.h"
 #include "modal.h"
+#include "usersecurity.h"
 #include "dialogfixture.h"
 #include "modeltool/ids.h"
 #include "modeltool/repository.h"
@@ -245,18 +246,10 @@ TEST_F(Replace, TheDialogOpensWithSummariesOnlyAndRunsOnReplaceAll) {
 
 TEST_F(Replace, UnderUserSecurityALockedRequirementIsListedNotWrittenAndOwnLocksAreGivenBack) {
   {
-    auto admin = valdo::com::CreateInstance<valdo::modeltool::IRepository>(valdo::modeltool::kProgIdRepository);
-    ASSERT_TRUE(admin->OpenFile(path_));
-    auto security = admin->get_Security();
-    security->AddUser("one", "One", "User", "pw");
-    security->AddUser("two", "Two", "User", "pw");
-    for (const char* user : {"one", "two"})
-      for (int permission : {2, 3, 7}) security->GrantUserPermission(user, permission);
-    security->put_Enabled(true);
-    const std::string two = security->GetUserID("two");
-    admin->Exit();
+    const std::vector<std::string> users = dorvane::testing::AddEditingUsers(path_, {"one", "two"});
+    ASSERT_EQ(users.size(), 2u);
     // The second requirement is held by the other user.
-    Sql("insert into t_seclocks(UserID, EntityType, EntityID, \"Timestamp\") select '" + two +
+    Sql("insert into t_seclocks(UserID, EntityType, EntityID, \"Timestamp\") select '" + users[1] +
         "', 'Element', tl_guid, '2026-01-01 00:00:00' from t_object where Object_ID = " +
         std::to_string(fixture_.requirementIds[1]));
   }

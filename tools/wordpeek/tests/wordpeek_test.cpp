@@ -29,6 +29,7 @@
 #include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/view/XSelectionSupplier.hpp>
 
+#include "bookmarkdocument.h"
 #include "office.h"
 #include "platform/win/process.h"
 #include "testsupport/sandbox.h"
@@ -39,12 +40,8 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace uno = css::uno;
-using rtl::OString;
-using rtl::OUString;
 using namespace std::chrono_literals;
-
-OUString U(const std::string& s) { return OStringToOUString(OString(s.c_str()), RTL_TEXTENCODING_UTF8); }
-std::string S(const OUString& s) { return std::string(OUStringToOString(s, RTL_TEXTENCODING_UTF8).getStr()); }
+using testing::Utf8;
 
 TEST(WordpeekVersion, LeadingNumberAgainstTheOldestRelease) {
   struct Case {
@@ -85,31 +82,7 @@ class WordpeekOffice : public ::testing::Test {
   void TearDown() override { QuitOffice(office_); }
 
   // "Introduction." under "Intro", "The goal." under "Goal", stored as .docx.
-  void MakeDocument() {
-    uno::Reference<css::frame::XComponentLoader> loader(office_.desktop, uno::UNO_QUERY_THROW);
-    uno::Sequence<css::beans::PropertyValue> hidden(1);
-    hidden.getArray()[0].Name = "Hidden";
-    hidden.getArray()[0].Value <<= true;
-    auto doc = loader->loadComponentFromURL(OUString("private:factory/swriter"), OUString("_blank"), 0, hidden);
-    uno::Reference<css::text::XTextDocument> textDocument(doc, uno::UNO_QUERY_THROW);
-    uno::Reference<css::lang::XMultiServiceFactory> factory(doc, uno::UNO_QUERY_THROW);
-    auto text = textDocument->getText();
-    for (auto [name, content] : {std::pair{"Intro", "Introduction."}, std::pair{"Goal", "The goal."}}) {
-      text->insertString(text->getEnd(), U(content), false);
-      auto range = text->createTextCursorByRange(text->getEnd());
-      range->goLeft(static_cast<sal_Int16>(std::string(content).size()), true);
-      uno::Reference<css::text::XTextContent> bookmark(factory->createInstance(OUString("com.sun.star.text.Bookmark")),
-                                                       uno::UNO_QUERY_THROW);
-      uno::Reference<css::container::XNamed>(bookmark, uno::UNO_QUERY_THROW)->setName(U(name));
-      text->insertTextContent(uno::Reference<css::text::XTextRange>(range, uno::UNO_QUERY_THROW), bookmark, true);
-      text->insertControlCharacter(text->getEnd(), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
-    }
-    uno::Sequence<css::beans::PropertyValue> filter(1);
-    filter.getArray()[0].Name = "FilterName";
-    filter.getArray()[0].Value <<= OUString("MS Word 2007 XML");
-    uno::Reference<css::frame::XStorable>(doc, uno::UNO_QUERY_THROW)->storeToURL(U(FileUrl(document_)), filter);
-    uno::Reference<css::util::XCloseable>(doc, uno::UNO_QUERY_THROW)->close(true);
-  }
+  void MakeDocument() { testing::MakeBookmarkDocument(office_, document_); }
 
   Outcome Peek(const std::vector<std::string>& arguments, const fs::path& workingDirectory = {}) {
     fs::path out = valdo::testsupport::NewFolder("out") / "out.txt";
@@ -124,19 +97,7 @@ class WordpeekOffice : public ::testing::Test {
   }
 
   // The selected text of the open document, read through the office.
-  std::string SelectedText() {
-    uno::Reference<css::container::XEnumerationAccess> components(office_.desktop->getComponents(), uno::UNO_SET_THROW);
-    auto all = components->createEnumeration();
-    while (all->hasMoreElements()) {
-      uno::Reference<css::frame::XModel> model(all->nextElement(), uno::UNO_QUERY);
-      if (!model.is() || S(model->getURL()) != FileUrl(document_)) continue;
-      uno::Reference<css::view::XSelectionSupplier> supplier(model->getCurrentController(), uno::UNO_QUERY_THROW);
-      uno::Reference<css::container::XIndexAccess> ranges(supplier->getSelection(), uno::UNO_QUERY_THROW);
-      uno::Reference<css::text::XTextRange> range(ranges->getByIndex(0), uno::UNO_QUERY_THROW);
-      return S(range->getString());
-    }
-    return "<not open>";
-  }
+  std::string SelectedText() { return testing::SelectedText(office_, document_); }
 
   Office office_;
   fs::path folder_;
@@ -188,12 +149,12 @@ TEST_F(WordpeekBox, AMissingBookmarkShowsTheOfficesBoxUntilTheUserAnswers) {
     for (sal_Int32 w = 0; w < windows->getTopWindowCount() && !box.is(); ++w) {
       uno::Reference<css::awt::XMessageBox> candidate(windows->getTopWindow(w), uno::UNO_QUERY);
 #pragma GCC diagnostic pop
-      if (candidate.is() && S(candidate->getMessageText()) == "Failed to goto bookmark.") box = candidate;
+      if (candidate.is() && Utf8(candidate->getMessageText()) == "Failed to goto bookmark.") box = candidate;
     }
     if (!box.is()) std::this_thread::sleep_for(100ms);
   }
   ASSERT_TRUE(box.is()) << valdo::testsupport::ReadFile(options.outputFile);
-  EXPECT_EQ(S(box->getCaptionText()), "Dorvane");
+  EXPECT_EQ(Utf8(box->getCaptionText()), "Dorvane");
   EXPECT_FALSE(viewer->Wait(500ms).has_value()) << "the viewer waits for the answer";
   // The user presses Enter in the box.
   uno::Reference<css::awt::XToolkitRobot> user(toolkit, uno::UNO_QUERY_THROW);

@@ -35,6 +35,7 @@
 #include <com/sun/star/text/XTextContent.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
+#include <com/sun/star/util/XModifiable.hpp>
 #include <com/sun/star/ui/XContextMenuInterception.hpp>
 #include <com/sun/star/ui/XContextMenuInterceptor.hpp>
 #include <com/sun/star/view/XSelectionSupplier.hpp>
@@ -352,17 +353,22 @@ TEST_F(WordlatchWindow, NoEntryAfterTheRemoveStep) {
     ASSERT_EQ(Step("install"), 0);
     Start();
     rtl::Reference<MenuRecorder> recorder;
-    Entries entries = RightClick(SelectedParagraphs({"The pump shall stop."}), recorder);
+    auto model = SelectedParagraphs({"The pump shall stop."});
+    Entries entries = RightClick(model, recorder);
     ASSERT_EQ(entries.ours, 1) << "installed, the entry is there";
     Keys({"Escape"});
+    // Unsaved, the document would hold the office's end with its question.
+    uno::Reference<css::util::XModifiable>(model, uno::UNO_QUERY_THROW)->setModified(false);
     Quit();
 
     ASSERT_EQ(Step("remove"), 0);
     Start();
-    entries = RightClick(SelectedParagraphs({"The pump shall stop."}), recorder);
+    model = SelectedParagraphs({"The pump shall stop."});
+    entries = RightClick(model, recorder);
     EXPECT_GT(entries.total, 3) << "the office's own entries";
     EXPECT_EQ(entries.ours, 0);
     Keys({"Escape"});
+    uno::Reference<css::util::XModifiable>(model, uno::UNO_QUERY_THROW)->setModified(false);
   } catch (const uno::Exception& e) {
     FAIL() << "office call failed: " << S(e.Message) << "\n--- office:\n" << valdo::testsupport::ReadFile(officeLog_);
   }

@@ -8,6 +8,8 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "data/datetext.h"
@@ -19,6 +21,8 @@
 #include "platform/com/variant.h"
 #include "resources/stringtable.h"
 #include "tessaly/requirementlog.h"
+#include "ui/report/reportcontrol.h"
+#include "ui/report/reportrecorditems.h"
 
 namespace dorvane {
 
@@ -66,7 +70,19 @@ CRequestChangeHistory::CRequestChangeHistory(int templateId, EditorController& e
   notice_->setObjectName("1017");
   notice_->setReadOnly(true);
   notice_->hide();
-  report_ = MakePageList(this, "1182", {434, 646, 647});
+  report_ = new valdo::ui::ReportControl(this);
+  report_->setObjectName("1182");
+  struct Detail {
+    uint32_t caption;
+    int width;
+  };
+  int column = 0;
+  for (const Detail& d : {Detail{434, 80}, Detail{646, 130}, Detail{647, 130}}) {
+    const int stored = LoadColumnWidth("UpdateHistoryDetail", column);
+    report_->addColumn(std::make_unique<valdo::ui::ReportColumn>(
+        column, QString::fromStdString(ResourceString(d.caption)), stored != 0 ? stored : d.width));
+    ++column;
+  }
   grid->addWidget(notice_, 3, 0, 1, 4);
   grid->addWidget(report_, 3, 0, 1, 4);
   grid->setRowStretch(3, 1);
@@ -90,7 +106,6 @@ CRequestChangeHistory::CRequestChangeHistory(int templateId, EditorController& e
   lower->setRowStretch(2, 1);
   SplitInto(above, below, {480, 440}, 240);
   KeepColumnWidths(*this, *list_, "UpdateHistory", {60, 151, 166});
-  KeepColumnWidths(*this, *report_, "UpdateHistoryDetail", {80, 130, 130});
 
   diff_->setEnabled(false);
   view_->setEnabled(false);
@@ -131,7 +146,8 @@ void CRequestChangeHistory::ClearEntry() {
   updatedBy_->clear();
   notice_->clear();
   notice_->hide();
-  report_->clear();
+  report_->removeAllRecords();
+  report_->populate();
   report_->show();
 }
 
@@ -190,7 +206,8 @@ void CRequestChangeHistory::OnListItemChanged() {
     notice_->show();
     report_->hide();
   } else {
-    report_->clear();
+    report_->beginUpdate();
+    report_->removeAllRecords();
     for (int16_t i = 0, n = entry->GetDifferenceCount(); i < n; ++i) {
       com::Variant term, before, after;
       if (!entry->GetDifference(i, term, before, after)) continue;
@@ -198,9 +215,13 @@ void CRequestChangeHistory::OnListItemChanged() {
       if (number == kLastUpdated || number == kUpdatedBy) continue;
       std::string name = DifferenceAttributeName(Session(), number);
       if (name.empty() && number >= 60001 && number <= 60999) name = std::to_string(number);
-      new QTreeWidgetItem(report_, {QString::fromStdString(name), QString::fromStdString(before.ToString()),
-                                    QString::fromStdString(after.ToString())});
+      auto record = std::make_unique<valdo::ui::ReportRecord>();
+      for (const std::string& text : {name, before.ToString(), after.ToString()})
+        record->add<valdo::ui::ReportRecordItemText>(QString::fromStdString(text));
+      report_->addRecord(std::move(record));
     }
+    report_->endUpdate();
+    report_->populate();
     notice_->hide();
     report_->show();
   }

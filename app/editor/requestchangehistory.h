@@ -15,6 +15,10 @@ class QPlainTextEdit;
 class QPushButton;
 class QTreeWidget;
 
+namespace valdo::ui {
+class ReportControl;
+}
+
 namespace dorvane {
 
 class CRequestChangeHistory : public CRequestSheet {
@@ -37,7 +41,7 @@ class CRequestChangeHistory : public CRequestSheet {
   void OnButtonRollback();
 
   QTreeWidget* List() const { return list_; }
-  QTreeWidget* Report() const { return report_; }
+  valdo::ui::ReportControl* Report() const { return report_; }
   QPlainTextEdit* Notice() const { return notice_; }
   QPushButton* ViewButton() const { return view_; }
   QPushButton* RollbackButton() const { return rollback_; }
@@ -52,7 +56,7 @@ class CRequestChangeHistory : public CRequestSheet {
   QLabel* updated_ = nullptr;
   QLabel* updatedBy_ = nullptr;
   QPlainTextEdit* notice_ = nullptr;
-  QTreeWidget* report_ = nullptr;
+  valdo::ui::ReportControl* report_ = nullptr;
   QTreeWidget* list_ = nullptr;
   QPushButton* view_ = nullptr;
   QPushButton* rollback_ = nullptr;

@@ -28,7 +28,10 @@
 #include "tessaly/package.h"
 #include "tessaly/requirement.h"
 #include "ui/grid/gridcontrol.h"
+#include "ui/images/dpiscale.h"
 #include "ui/images/imagelist.h"
+#include "ui/images/imagemanager.h"
+#include "ui/images/imagestrip.h"
 
 namespace dorvane {
 
@@ -438,6 +441,28 @@ void CGridView::OnDoubleClick(int row, int column) {
   m_pGrid->RedrawCell(row, column);
 }
 
+const valdo::ui::ImageManager& CellMenuImages() {
+  static const valdo::ui::ImageManager images = [] {
+    const valdo::ui::ImageList marks = MarkImages();
+    const unsigned buttons[] = {kCellAddToColumn, kCellAddToRow};
+    const int pictures[] = {kMarkToColumn, kMarkToRow};
+    const QSize button(16, 15);
+    QImage strip(button.width() * 2, button.height(), QImage::Format_ARGB32);
+    strip.fill(Qt::transparent);
+    QPainter p(&strip);
+    for (int i = 0; i < 2; ++i) {
+      const QImage mark = marks.Image(pictures[i]);
+      p.drawImage(QPoint(i * button.width() + (button.width() - mark.width()) / 2, (button.height() - mark.height()) / 2),
+                  mark);
+    }
+    p.end();
+    valdo::ui::ImageManager manager;
+    manager.AddToolbar(valdo::ui::ImageStrip(strip, button.width()).Scaled(valdo::ui::DpiScale::Screen()), buttons);
+    return manager;
+  }();
+  return images;
+}
+
 std::unique_ptr<QMenu> CGridView::MakeCellPopup(int row, int column) {
   bool selected = false;
   for (const auto& cell : m_pGrid->GetSelectedCellsInOrder()) selected = selected || (cell.row == row && cell.column == column);
@@ -447,17 +472,17 @@ std::unique_ptr<QMenu> CGridView::MakeCellPopup(int row, int column) {
     anyReadOnly = anyReadOnly || m_pMatrixGrid->IsReadOnly(cell.row, cell.column);
   const int kind = CurrentKind();
   auto menu = std::make_unique<QMenu>(this);
-  valdo::ui::ImageList images = MarkImages();
+  const valdo::ui::ImageManager& images = CellMenuImages();
   struct Item {
     int command;
-    int picture;
     bool enabled;
   };
-  const Item items[] = {{kCellAddToRow, kMarkToRow, kind != kMatrixMember},
-                        {kCellAddToColumn, kMarkToColumn, kind != kMatrixUseCase && kind != kMatrixItem},
-                        {kCellDelete, -1, true}};
+  const Item items[] = {{kCellAddToRow, kind != kMatrixMember},
+                        {kCellAddToColumn, kind != kMatrixUseCase && kind != kMatrixItem},
+                        {kCellDelete, true}};
   for (const Item& item : items) {
-    QAction* action = menu->addAction(item.picture >= 0 ? images.Icon(item.picture) : QIcon(), " ");
+    // The texts are blank: the pictures say it.
+    QAction* action = menu->addAction(images.Icon(static_cast<unsigned>(item.command)), " ");
     action->setObjectName(QString::number(item.command));
     action->setEnabled(item.enabled && !anyReadOnly);
     connect(action, &QAction::triggered, this, [this, command = item.command] { ApplyCellCommand(command); });

@@ -23,6 +23,7 @@ class QMenu;
 
 namespace valdo::ui {
 class GridControl;
+class ImageManager;
 }
 
 namespace dorvane {
@@ -32,6 +33,10 @@ class PackageChooser;
 
 // The matrix pictures in mark order: ">", "<", ">?", "<?".
 valdo::ui::GridControl* NewMatrixGridControl(QWidget* parent);
+
+// Toolbar 295, the pictures of the cell menu: the marks ">" for 32917 and "<" for 32919 on
+// 16 x 15 buttons; its third button, 32918 (delete), has none.
+const valdo::ui::ImageManager& CellMenuImages();
 
 // The rows sorted by the marks of a column in the first or second mark order (MarkSortRank);
 // equal rows keep their order.

@@ -8,6 +8,7 @@
 #include "data/session.h"
 #include "lists/listregistration.h"
 #include "lists/requirementlistdatas.h"
+#include "resources/commandimages.h"
 #include "resources/images.h"
 #include "resources/stringtable.h"
 #include "search/searchreqdialog.h"
@@ -318,11 +319,10 @@ void CTreeAttribute::ShowGroupList(const QModelIndex& group) {
 }
 
 void CTreeAttribute::FillGroupMenu(QMenu& menu, const QModelIndex&) {
-  menu.addAction(CommandText(frame_, kRequirementList), this,
-                 [this] { RouteCommand(kRequirementList); });
+  AddCommandItem(menu, frame_, kRequirementList, this, [this] { RouteCommand(kRequirementList); });
   menu.addSeparator();
-  menu.addAction(CommandText(frame_, kExpandAll), this, [this] { RouteCommand(kExpandAll); });
-  menu.addAction(CommandText(frame_, kCollapseAll), this, [this] { RouteCommand(kCollapseAll); });
+  AddCommandItem(menu, frame_, kExpandAll, this, [this] { RouteCommand(kExpandAll); });
+  AddCommandItem(menu, frame_, kCollapseAll, this, [this] { RouteCommand(kCollapseAll); });
 }
 
 void CTreeAttribute::ShowContextMenu(const QPoint& pos) {
@@ -331,12 +331,11 @@ void CTreeAttribute::ShowContextMenu(const QPoint& pos) {
   Tree()->setCurrentIndex(index);
   QMenu menu(this);
   if (IsRequirementNode(index)) {
-    QAction* properties = menu.addAction(CommandText(frame_, kProperties), this,
-                                         [this] { frame_.RunCommand(kProperties); });
+    QAction* properties = AddCommandItem(menu, frame_, kProperties, this, [this] { frame_.RunCommand(kProperties); });
     menu.setDefaultAction(properties);
     properties->setEnabled(!frame_.IsThreePane());
     for (uint32_t id : {kDestinationRequirements, kSourceRequirements, kRelationshipMap}) {
-      QAction* action = menu.addAction(CommandText(frame_, id), this, [this, id] { frame_.RunCommand(id); });
+      QAction* action = AddCommandItem(menu, frame_, id, this, [this, id] { frame_.RunCommand(id); });
       if (id == kRelationshipMap && data_.m_bReadOnly) action->setEnabled(false);
     }
   } else {
@@ -462,7 +461,8 @@ void CTreeCategories::FillGroupMenu(QMenu& menu, const QModelIndex& group) {
     auto icon = data_.m_mapCategoryIcon.find(name);
     if (icon != data_.m_mapCategoryIcon.end()) action->setIcon(data_.m_imgCategoryIcons.Icon(icon->second));
   } else {
-    action = menu.addAction(QString::fromStdString(text), this, [this] { RouteCommand(kNewRequirement); });
+    action = menu.addAction(CommandIcon(kNewRequirement), QString::fromStdString(text), this,
+                            [this] { RouteCommand(kNewRequirement); });
   }
   action->setObjectName("newRequirement");
   action->setEnabled(!data_.m_bReadOnly);

@@ -220,13 +220,12 @@ void CTreeRelationship::ShowContextMenu(const QPoint& pos) {
   if (!index.isValid() || index.data(kHandleRole).toInt() == 0) return;
   Tree()->setCurrentIndex(index);
   QMenu menu(this);
-  QAction* properties =
-      menu.addAction(CommandText(frame_, kProperties), this, [this] { frame_.RunCommand(kProperties); });
+  QAction* properties = AddCommandItem(menu, frame_, kProperties, this, [this] { frame_.RunCommand(kProperties); });
   properties->setEnabled(!frame_.IsThreePane());
   menu.setDefaultAction(properties);
-  menu.addAction(CommandText(frame_, kNewRequirement))->setEnabled(false);
+  AddCommandItem(menu, frame_, kNewRequirement)->setEnabled(false);
   for (uint32_t id : {kDestinationRequirements, kSourceRequirements, kRelationshipMap}) {
-    QAction* action = menu.addAction(CommandText(frame_, id), this, [this, id] { frame_.RunCommand(id); });
+    QAction* action = AddCommandItem(menu, frame_, id, this, [this, id] { frame_.RunCommand(id); });
     if (id == kRelationshipMap && data_.m_bReadOnly) action->setEnabled(false);
   }
   menu.exec(Tree()->viewport()->mapToGlobal(pos));

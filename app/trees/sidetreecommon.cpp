@@ -1,8 +1,10 @@
 #include "trees/sidetreecommon.h"
 
 #include <QAction>
+#include <QMenu>
 #include <memory>
 
+#include "resources/commandimages.h"
 #include "shell/commands/registry.h"
 #include "shell/frame/mainframe.h"
 #include "shell/tracelog.h"
@@ -15,6 +17,14 @@ namespace dorvane {
 QString CommandText(CMainFrame& frame, uint32_t commandId) {
   QAction* action = frame.CommandAction(commandId);
   return action ? action->text() : QString();
+}
+
+QAction* AddCommandItem(QMenu& menu, CMainFrame& frame, uint32_t commandId, const QObject* context,
+                        std::function<void()> run) {
+  QAction* action = menu.addAction(CommandIcon(commandId), CommandText(frame, commandId));
+  action->setObjectName(QStringLiteral("cmd%1").arg(commandId));
+  if (run) QObject::connect(action, &QAction::triggered, context ? context : &menu, std::move(run));
+  return action;
 }
 
 int RequirementNodeImage(tessaly::_Requirement& requirement) {

@@ -7,6 +7,10 @@
 
 #include <QString>
 
+class QAction;
+class QMenu;
+class QObject;
+
 #include "platform/com/dispatch.h"
 
 namespace tessaly {
@@ -29,6 +33,10 @@ inline constexpr uint32_t kRequirementList = 32789;
 
 // The menu text of a main-window command (the command table's), for the trees' popups.
 QString CommandText(CMainFrame& frame, uint32_t commandId);
+// A popup item for a main-window command: its text and picture (the command table's), named
+// "cmd" and its number; run, when given, is called in context when it is chosen.
+QAction* AddCommandItem(QMenu& menu, CMainFrame& frame, uint32_t commandId, const QObject* context = nullptr,
+                        std::function<void()> run = {});
 // The element image of a requirement node: 5 for a change item, else 6 + its category icon.
 int RequirementNodeImage(tessaly::_Requirement& requirement);
 // Modal, unless the window is in three-pane mode (the editor pane shows the selection there).

@@ -20,17 +20,17 @@ constexpr std::chrono::milliseconds kBusyTimeout{10000};
 
 namespace storage = valdo::modeltool::storage;
 
-// Runs body with the storage layer's errors raised as the connection's own.
+}  // namespace
+
 template <class F>
-auto OnStorage(F&& body) -> decltype(body()) {
+auto DbConnection::OnStorage(F&& body) const -> decltype(body()) {
   try {
     return body();
   } catch (const storage::StorageError& e) {
+    if (e.code() == storage::kServerLockTimeout) FailWaitingForWriter(e.what());
     Raise(e.what());
   }
 }
-
-}  // namespace
 
 bool DbConnection::NamesServer(std::string_view connectText) {
   try {
@@ -43,7 +43,7 @@ bool DbConnection::NamesServer(std::string_view connectText) {
 
 std::unique_ptr<DbConnection> DbConnection::OnServer(std::string_view connectText) {
   std::unique_ptr<DbConnection> c(new DbConnection());
-  OnStorage([&] {
+  c->OnStorage([&] {
     storage::ServerAddress address = storage::ParseConnectText(connectText);
     c->server_ = std::make_unique<storage::Database>(address, storage::Database::OpenMode::Existing);
     c->path_ = c->server_->path();
@@ -103,17 +103,23 @@ DbConnection::~DbConnection() {
 
 void DbConnection::WaitForWriters(std::chrono::milliseconds wait) {
   writerWait_ = wait;
-  sqlite3_busy_timeout(db_, static_cast<int>(wait.count()));
+  // A server's wait goes with each write transaction's begin.
+  if (db_) sqlite3_busy_timeout(db_, static_cast<int>(wait.count()));
 }
 
 void DbConnection::Fail(int rc) const {
   std::string message = sqlite3_errmsg(db_);
   if (message.empty()) message = sqlite3_errstr(rc);
-  if ((rc & 0xff) == SQLITE_BUSY)
-    Raise("Another writer holds the write lock of the project file \"" + path_ + "\"; it was not released within " +
-          std::to_string(std::chrono::duration_cast<std::chrono::seconds>(writerWait_).count()) + " seconds (" +
-          message + ").");
+  if ((rc & 0xff) == SQLITE_BUSY) FailWaitingForWriter(message);
   Raise(message);
+}
+
+void DbConnection::FailWaitingForWriter(const std::string& reason) const {
+  const std::string lock = server_ ? "the write lock of the project " + path_
+                                   : "the write lock of the project file \"" + path_ + "\"";
+  Raise("Another writer holds " + lock + "; it was not released within " +
+        std::to_string(std::chrono::duration_cast<std::chrono::seconds>(writerWait_).count()) + " seconds (" + reason +
+        ").");
 }
 
 sqlite3_stmt* DbConnection::Prepare(std::string_view sql, const SqlParams& params) {
@@ -177,7 +183,11 @@ std::vector<int> DbConnection::ExecuteAll(const std::vector<SqlCommand>& command
 
 void DbConnection::BeginTrans(std::optional<std::chrono::milliseconds> writerWait) {
   if (server_) {
-    OnStorage([&] { server_->beginWrite(); });
+    // Without a wait of its own the connection's holds, as long as on a file.
+    WaitForWriters(writerWait.value_or(kBusyTimeout));
+    OnStorage([&] {
+      server_->beginWrite(writerWait ? std::optional<int>(static_cast<int>(writerWait->count())) : std::nullopt);
+    });
     return;
   }
   if (writerWait) WaitForWriters(*writerWait);
@@ -189,10 +199,6 @@ void DbConnection::BeginTrans(std::optional<std::chrono::milliseconds> writerWai
   }
 }
 void DbConnection::CommitTrans() {
-  if (server_) {
-    Execute("commit");
-    return;
-  }
   // The transaction's wait ends with it, whatever the commit answers.
   struct Restore {
     DbConnection& c;
@@ -202,10 +208,6 @@ void DbConnection::CommitTrans() {
 }
 void DbConnection::RollbackTrans() {
   if (!InTransaction()) return;
-  if (server_) {
-    Execute("rollback");
-    return;
-  }
   struct Restore {
     DbConnection& c;
     ~Restore() { c.WaitForWriters(kBusyTimeout); }
@@ -232,7 +234,7 @@ DbConnection::Recordset::~Recordset() {
 }
 
 bool DbConnection::Recordset::Next() {
-  if (server_) return OnStorage([&] { return server_->step(); });
+  if (server_) return owner_->OnStorage([&] { return server_->step(); });
   int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
@@ -240,7 +242,7 @@ bool DbConnection::Recordset::Next() {
 }
 
 int DbConnection::Recordset::FieldCount() const {
-  if (server_) return OnStorage([&] { return server_->columnCount(); });
+  if (server_) return owner_->OnStorage([&] { return server_->columnCount(); });
   return sqlite3_column_count(stmt_);
 }
 

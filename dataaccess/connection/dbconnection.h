@@ -95,8 +95,8 @@ class DbConnection {
   // a server they go in one exchange. A failure raises; the commands after it do not run.
   std::vector<int> ExecuteAll(const std::vector<SqlCommand>& commands);
 
-  // A write transaction. On a project file the begin, and every statement of the transaction,
-  // waits writerWait for another writer's write lock (the connection's busy timeout, 10 s,
+  // A write transaction. The begin, and every statement of the transaction, waits writerWait for
+  // another writer's write lock of the project file or database (the connection's wait, 10 s,
   // without one); a wait that runs out raises a text that names that lock.
   void BeginTrans(std::optional<std::chrono::milliseconds> writerWait = std::nullopt);
   void CommitTrans();
@@ -108,11 +108,15 @@ class DbConnection {
   sqlite3_stmt* Prepare(std::string_view sql, const SqlParams& params);
   valdo::modeltool::storage::Statement PrepareOnServer(std::string_view sql, const SqlParams& params);
   [[noreturn]] void Fail(int rc) const;
+  [[noreturn]] void FailWaitingForWriter(const std::string& reason) const;
+  // Runs body with the storage layer's errors raised as the connection's own.
+  template <class F>
+  auto OnStorage(F&& body) const -> decltype(body());
   void WaitForWriters(std::chrono::milliseconds wait);
 
   std::string path_;
   sqlite3* db_ = nullptr;
-  std::chrono::milliseconds writerWait_;
+  std::chrono::milliseconds writerWait_{std::chrono::seconds(10)};
   std::unique_ptr<valdo::modeltool::storage::Database> server_;
   static constexpr size_t kMaxSeenTexts = 4096;
   std::unordered_set<std::string> seenOnServer_;

@@ -11,7 +11,7 @@ namespace tessaly {
 
 class DbConnection;
 
-// How long a draw waits for another writer's write lock on a project file before it fails: a
+// How long a draw waits for another writer's write lock on a project file or database before it fails: a
 // loaded machine may hold a writer back for seconds, and a number must not be lost for that.
 inline constexpr std::chrono::seconds kDrawWriterWait{60};
 

@@ -117,6 +117,8 @@ struct ServerSession {
   // whose answer is needed, or with the commit. After a savepoint only its own writes wait.
   std::vector<std::unique_ptr<ServerStatement>> waiting;
   ServerStatement beginStatement, lockStatement, commitStatement, policyStatement;
+  // The current write transaction's own wait for the writer lock, sent with its begin.
+  std::optional<ServerStatement> lockWaitStatement;
   // The security policies as the begin of the current write transaction read them, and the
   // connection's write count then.
   std::optional<std::unordered_map<std::string, std::string>> policies;
@@ -154,7 +156,10 @@ struct ServerSession {
     }
     if (message.empty()) message = PQerrorMessage(conn);
     while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+    const char* state = r && !broken ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    const bool lockTimeout = state && std::strcmp(state, "55P03") == 0;
     if (r) PQclear(r);
+    if (lockTimeout) return StorageError(kServerLockTimeout, message);
     if (broken)
       return StorageError(kServerUnreachable, std::string(kLostConnectionText) + described +
                                                   std::string(kLostConnectionReason) + message);
@@ -168,7 +173,11 @@ struct ServerSession {
     std::vector<ServerStatement*> all;
     const bool begins = beginPending;
     // Every write through the tool's objects first asks the policies: they go with the begin.
-    if (begins) all = {&beginStatement, &lockStatement, &policyStatement};
+    if (begins) {
+      all = {&beginStatement};
+      if (lockWaitStatement) all.push_back(&*lockWaitStatement);
+      all.insert(all.end(), {&lockStatement, &policyStatement});
+    }
     beginPending = false;
     std::vector<std::unique_ptr<ServerStatement>> sent = std::move(waiting);
     waiting.clear();
@@ -241,7 +250,8 @@ struct ServerSession {
   std::string withBegin(const std::string& sql) {
     if (!beginPending) return sql;
     beginPending = false;
-    return beginStatement.sql.text + ";" + lockStatement.sql.text + ";" + sql;
+    return beginStatement.sql.text + ";" + (lockWaitStatement ? lockWaitStatement->sql.text + ";" : std::string()) +
+           lockStatement.sql.text + ";" + sql;
   }
 
   // Runs commands without parameters; throws on failure.
@@ -1005,10 +1015,16 @@ void Database::setBusyTimeout(int milliseconds) {
     sqlite3_busy_timeout(db_, milliseconds);
 }
 
-void Database::beginWrite() {
+void Database::beginWrite(std::optional<int> lockWaitMilliseconds) {
   if (server_) {
     server_->beginPending = true;
     server_->policies.reset();
+    server_->lockWaitStatement.reset();
+    if (lockWaitMilliseconds) {
+      ServerStatement& wait = server_->lockWaitStatement.emplace();
+      wait.session = server_.get();
+      wait.sql.text = "set local lock_timeout = " + std::to_string(*lockWaitMilliseconds);
+    }
   } else {
     execScript("begin immediate");
   }

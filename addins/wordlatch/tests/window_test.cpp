@@ -35,6 +35,7 @@
 #include <com/sun/star/text/XTextContent.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
+#include <com/sun/star/util/XModifiable.hpp>
 #include <com/sun/star/ui/XContextMenuInterception.hpp>
 #include <com/sun/star/ui/XContextMenuInterceptor.hpp>
 #include <com/sun/star/view/XSelectionSupplier.hpp>
@@ -220,6 +221,22 @@ class WordlatchWindow : public ::testing::Test {
     uno::Reference<css::beans::XPropertySet>(all, uno::UNO_QUERY_THROW)->setPropertyValue(OUString("CharHeight"),
                                                                                           uno::Any(float(96)));
   }
+  // A new document holding the paragraphs, all of them selected.
+  uno::Reference<css::frame::XModel> SelectedParagraphs(const std::vector<std::string>& paragraphs) {
+    auto model = NewDocument();
+    auto text = uno::Reference<css::text::XTextDocument>(model, uno::UNO_QUERY_THROW)->getText();
+    for (size_t i = 0; i < paragraphs.size(); ++i) {
+      if (i > 0) text->insertControlCharacter(text->getEnd(), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
+      text->insertString(text->getEnd(), U(paragraphs[i]), false);
+    }
+    Large(text);
+    auto all = text->createTextCursor();
+    all->gotoStart(false);
+    all->gotoEnd(true);
+    uno::Reference<css::view::XSelectionSupplier>(model->getCurrentController(), uno::UNO_QUERY_THROW)
+        ->select(uno::Any(uno::Reference<css::text::XTextRange>(all, uno::UNO_QUERY_THROW)));
+    return model;
+  }
   // The menu a right click on the middle of the window opens, as the office hands it to the
   // interceptors, read while it is open.
   Entries RightClick(const uno::Reference<css::frame::XModel>& model, rtl::Reference<MenuRecorder>& recorder) {
@@ -284,17 +301,7 @@ TEST_F(WordlatchWindow, OneEntryAfterTwoStartsAndParagraphsAndCellsReachTheProgr
 
     // Two selected paragraphs.
     const std::string first = "The pump shall stop within two seconds.";
-    auto model = NewDocument();
-    auto text = uno::Reference<css::text::XTextDocument>(model, uno::UNO_QUERY_THROW)->getText();
-    text->insertString(text->getEnd(), U(first), false);
-    text->insertControlCharacter(text->getEnd(), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
-    text->insertString(text->getEnd(), OUString("It starts again by hand."), false);
-    Large(text);
-    auto all = text->createTextCursor();
-    all->gotoStart(false);
-    all->gotoEnd(true);
-    uno::Reference<css::view::XSelectionSupplier>(model->getCurrentController(), uno::UNO_QUERY_THROW)
-        ->select(uno::Any(uno::Reference<css::text::XTextRange>(all, uno::UNO_QUERY_THROW)));
+    auto model = SelectedParagraphs({first, "It starts again by hand."});
     rtl::Reference<MenuRecorder> recorder;
     Entries entries = RightClick(model, recorder);
     EXPECT_GT(entries.total, 3) << "the office's own entries";
@@ -334,6 +341,34 @@ TEST_F(WordlatchWindow, OneEntryAfterTwoStartsAndParagraphsAndCellsReachTheProgr
         << valdo::testsupport::ReadFile(programLog_) << "\n--- office:\n"
         << valdo::testsupport::ReadFile(officeLog_);
 
+  } catch (const uno::Exception& e) {
+    FAIL() << "office call failed: " << S(e.Message) << "\n--- office:\n" << valdo::testsupport::ReadFile(officeLog_);
+  }
+}
+
+// The remove step takes the entry away: after it, and a new start of the office, the menu of a
+// selection holds the office's own entries and none of ours (which it held before the remove).
+TEST_F(WordlatchWindow, NoEntryAfterTheRemoveStep) {
+  try {
+    ASSERT_EQ(Step("install"), 0);
+    Start();
+    rtl::Reference<MenuRecorder> recorder;
+    auto model = SelectedParagraphs({"The pump shall stop."});
+    Entries entries = RightClick(model, recorder);
+    ASSERT_EQ(entries.ours, 1) << "installed, the entry is there";
+    Keys({"Escape"});
+    // Unsaved, the document would hold the office's end with its question.
+    uno::Reference<css::util::XModifiable>(model, uno::UNO_QUERY_THROW)->setModified(false);
+    Quit();
+
+    ASSERT_EQ(Step("remove"), 0);
+    Start();
+    model = SelectedParagraphs({"The pump shall stop."});
+    entries = RightClick(model, recorder);
+    EXPECT_GT(entries.total, 3) << "the office's own entries";
+    EXPECT_EQ(entries.ours, 0);
+    Keys({"Escape"});
+    uno::Reference<css::util::XModifiable>(model, uno::UNO_QUERY_THROW)->setModified(false);
   } catch (const uno::Exception& e) {
     FAIL() << "office call failed: " << S(e.Message) << "\n--- office:\n" << valdo::testsupport::ReadFile(officeLog_);
   }

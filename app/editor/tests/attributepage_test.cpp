@@ -35,6 +35,9 @@
 #include "tessaly/package.h"
 #include "ui/optiontree/checkitem.h"
 #include "ui/optiontree/optiontree.h"
+#include "ui/report/reportcontrol.h"
+#include "ui/report/reportrecord.h"
+#include "ui/report/reportrecorditem.h"
 
 namespace dorvane::testing {
 namespace {
@@ -331,9 +334,9 @@ TEST_F(AttributePageTest, FromOutsideTheWindowStoresAttributeStatusAndCommentAnd
   ASSERT_GE(list.topLevelItemCount(), 2);
   list.setCurrentItem(list.topLevelItem(list.topLevelItemCount() - 1));
   QStringList differences;
-  for (int i = 0; i < history->Report()->topLevelItemCount(); ++i) {
-    const QTreeWidgetItem* row = history->Report()->topLevelItem(i);
-    differences << row->text(0) + ":" + row->text(1) + ">" + row->text(2);
+  for (int i = 0; i < history->Report()->rowCount(); ++i) {
+    const valdo::ui::ReportRecord* row = history->Report()->row(i);
+    differences << row->item(0)->caption() + ":" + row->item(1)->caption() + ">" + row->item(2)->caption();
   }
   EXPECT_TRUE(differences.contains("Status:Proposed>Reviewed")) << differences.join("|").toStdString();
   EXPECT_TRUE(differences.contains("Owner:>team A")) << differences.join("|").toStdString();

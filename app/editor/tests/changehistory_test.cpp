@@ -14,9 +14,14 @@
 #include "editor/request.h"
 #include "editor/requestchangehistory.h"
 #include "editor/requestdialog.h"
+#include "editor/requestsheetrules.h"
 #include "editorfixture.h"
 #include "projectharness.h"
+#include "shell/profile.h"
 #include "tessaly/requirementlog.h"
+#include "ui/report/reportcontrol.h"
+#include "ui/report/reportrecord.h"
+#include "ui/report/reportrecorditem.h"
 
 namespace dorvane::testing {
 namespace {
@@ -73,6 +78,21 @@ class ChangeHistoryTest : public ::testing::Test {
     }
     return rows;
   }
+  // The records in the order the report shows them, by the captions of their cells.
+  static std::vector<QStringList> Rows(valdo::ui::ReportControl& report) {
+    std::vector<QStringList> rows;
+    for (int r = 0; r < report.rowCount(); ++r) {
+      QStringList texts;
+      for (int c = 0; c < report.columnCount(); ++c) texts << report.row(r)->item(c)->caption();
+      rows.push_back(texts);
+    }
+    return rows;
+  }
+  static QStringList Captions(valdo::ui::ReportControl& report) {
+    QStringList captions;
+    for (int c = 0; c < report.columnCount(); ++c) captions << report.column(c)->caption();
+    return captions;
+  }
   com::ComPtr<_Requirement> First() { return AllRequirements(*h_.data).at(0); }
   int32_t WithHistory() {
     for (auto& r : AllRequirements(*h_.data))
@@ -107,12 +127,38 @@ TEST_F(ChangeHistoryTest, RowsAscendAndAnEntryShowsItsNoticeOrItsDifferences) {
 
   list.setCurrentItem(list.topLevelItem(2));
   EXPECT_TRUE(page.Notice()->isHidden());
+  EXPECT_FALSE(page.Report()->isHidden());
+  EXPECT_EQ(Captions(*page.Report()), QStringList({"Attribute", "Before", "After"}));
   EXPECT_EQ(Rows(*page.Report()), (std::vector<QStringList>{{"Status", "Proposed", "Approved"},
                                                             {"60077", "old", "new"}}))
       << "no Last Updated or Updated By; a removed user attribute by its number";
   EXPECT_TRUE(page.ViewButton()->isEnabled());
   EXPECT_TRUE(page.RollbackButton()->isEnabled());
   EXPECT_FALSE(page.DiffButton()->isEnabled());
+}
+
+// The report's widths are read under "UpdateHistoryDetail": a stored first width of 260 gives the
+// attribute as much room as the two values together, where its default of 80 gives it less than one.
+TEST_F(ChangeHistoryTest, TheDifferencesTakeTheirStoredColumnWidths) {
+  const std::string first = ColumnWidthSettingKey("UpdateHistoryDetail", 0);
+  struct Case {
+    int stored;
+    bool attributeWiderThanBefore;
+  };
+  for (const Case& c : {Case{0, false}, Case{260, true}}) {
+    SCOPED_TRACE(c.stored);
+    WriteProfileInt(kSettingsSection, first, c.stored);
+    editor_.reset();
+    CRequestChangeHistory& page = Open(WithHistory());
+    page.List()->setCurrentItem(page.List()->topLevelItem(2));
+    QApplication::processEvents();
+    valdo::ui::ReportControl& report = *page.Report();
+    ASSERT_EQ(report.columnCount(), 3);
+    const int attribute = report.columnWidth(0), before = report.columnWidth(1), after = report.columnWidth(2);
+    EXPECT_EQ(attribute > before, c.attributeWiderThanBefore) << attribute << " " << before;
+    if (c.stored != 0) EXPECT_NEAR(attribute, before + after, 3);
+  }
+  WriteProfileInt(kSettingsSection, first, 0);
 }
 
 TEST_F(ChangeHistoryTest, RollbackFollowsTheSelectionAndTheReadOnlyFlags) {

@@ -6,10 +6,12 @@
 #include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 
 #include "matrix/gridview.h"
 #include "matrixfixture.h"
 #include "ui/grid/gridcontrol.h"
+#include "ui/images/imagemanager.h"
 
 namespace dorvane::testing {
 namespace {
@@ -112,6 +114,79 @@ TEST_F(MatrixWindowTest, CellPopupsOfferTheKindsCommandsAndNoneOverReadOnlyCells
   view.Grid()->SetItemState(1, 1, view.Grid()->GetItemState(1, 1) | valdo::ui::GridState::Selected);  // the diagonal
   auto menu = view.MakeCellPopup(2, 1);
   for (QAction* a : menu->actions()) EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+}
+
+// The arrows' green, as a picture or a shown menu holds it.
+bool IsArrowGreen(QRgb c) { return qAlpha(c) > 128 && qGreen(c) > 100 && qRed(c) < 90 && qBlue(c) < 90; }
+
+struct GreenMass {
+  int left = 0, right = 0, top = 0, bottom = 0;
+  int all() const { return left + right; }
+};
+GreenMass GreenIn(const QImage& image, QRect area) {
+  GreenMass m;
+  area &= image.rect();
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
+      if (!IsArrowGreen(image.pixel(x, y))) continue;
+      (x < area.center().x() ? m.left : m.right)++;
+      (y < area.center().y() ? m.top : m.bottom)++;
+    }
+  return m;
+}
+
+QImage Pixels(const QIcon& icon) {
+  return icon.pixmap(QSize(16, 15)).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// The menu's texts are blank: its pictures (toolbar 295, served by the image manager) are what a
+// user reads, so they must show: "<" (an arrow to the left) on 32919, ">" (an arrow up) on 32917,
+// nothing on 32918.
+TEST_F(MatrixWindowTest, CellMenuShowsTheArrowsOfItsToolbar) {
+  CGridView view(kMatrixRequirement, services_);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  std::unique_ptr<QMenu> menu = view.MakeCellPopup(3, 1);
+  menu->popup(view.mapToGlobal(QPoint(20, 20)));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.get()));
+  const QImage shown = menu->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  const valdo::ui::ImageManager& toolbar = CellMenuImages();
+  enum class Arrow { Left, Up, None };
+  struct Case {
+    const char* command;
+    Arrow arrow;
+  };
+  const Case cases[] = {{"32919", Arrow::Left}, {"32917", Arrow::Up}, {"32918", Arrow::None}};
+  const QList<QAction*> actions = menu->actions();
+  ASSERT_EQ(actions.size(), 3);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.command);
+    QAction* action = actions[static_cast<int>(i)];
+    EXPECT_EQ(action->objectName(), c.command);
+    EXPECT_EQ(action->text(), " ");
+    const unsigned command = action->objectName().toUInt();
+    const GreenMass onScreen = GreenIn(shown, menu->actionGeometry(action));
+    if (c.arrow == Arrow::None) {
+      EXPECT_TRUE(action->icon().isNull());
+      EXPECT_FALSE(toolbar.HasIcon(command));
+      EXPECT_EQ(onScreen.all(), 0);
+      continue;
+    }
+    ASSERT_TRUE(toolbar.HasIcon(command));
+    ASSERT_FALSE(action->icon().isNull());
+    const QImage picture = Pixels(action->icon());
+    EXPECT_EQ(picture, Pixels(toolbar.Icon(command))) << "the toolbar's picture";
+    const GreenMass drawn = GreenIn(picture, picture.rect());
+    ASSERT_GT(drawn.all(), 10);
+    if (c.arrow == Arrow::Left)
+      EXPECT_GT(drawn.left, drawn.right) << "the head points left";
+    else
+      EXPECT_GT(drawn.top, drawn.bottom) << "the head points up";
+    EXPECT_GT(onScreen.all(), drawn.all() / 2) << "the menu shows the picture";
+  }
+  EXPECT_NE(Pixels(actions[0]->icon()), Pixels(actions[1]->icon()));
+  menu->close();
 }
 
 TEST_F(MatrixWindowTest, CellCommandsRunInClickOrderOverTheSelection) {

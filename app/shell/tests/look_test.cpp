@@ -32,9 +32,11 @@
 #include "shell/commands/registry.h"
 #include "shell/frame/mainframe.h"
 #include "shell/frame/panes.h"
+#include "shell/pages/sheetpage.h"
 #include "testsupport/sandbox.h"
 #include "ui/grid/gridcontrol.h"
 #include "ui/menu/commandmenu.h"
+#include "ui/report/reportcontrol.h"
 
 namespace dorvane {
 namespace {
@@ -262,6 +264,147 @@ TEST_F(LookTest, TabMenuShowsCloseAndCloseAll) {
   QApplication::sendEvent(frame_->GetMainView(), &event);
   ASSERT_EQ(shown.size(), 2u);
   for (const auto& [id, icon] : shown) ExpectTablePicture(icon, id, "tab menu");
+}
+
+// An item of a popup menu that was shown, by the command its name gives (0 for none).
+struct ShownItem {
+  uint32_t command;
+  QString text;
+  QIcon icon;
+};
+
+void Collect(const QMenu& menu, std::vector<ShownItem>& items) {
+  for (QAction* a : menu.actions()) {
+    if (a->isSeparator()) continue;
+    if (a->menu()) {
+      Collect(*a->menu(), items);
+      continue;
+    }
+    const QString name = a->objectName();
+    items.push_back({name.startsWith(QStringLiteral("cmd")) ? name.mid(3).toUInt() : 0u, a->text(), a->icon()});
+  }
+}
+
+// Runs open, which shows a popup menu (modal or not), and answers the items of every popup that
+// showed, each closed once read; none when no menu showed.
+std::vector<ShownItem> ItemsOfPopup(const std::function<void()>& open) {
+  std::vector<ShownItem> items;
+  bool seen = false;
+  QTimer reader;
+  reader.setInterval(10);
+  QObject::connect(&reader, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* menu = qobject_cast<QMenu*>(w);
+      if (!menu || !menu->isVisible()) continue;
+      seen = true;
+      Collect(*menu, items);
+      menu->close();
+    }
+  });
+  reader.start();
+  open();
+  // A menu that opens without its own event loop shows after open returns.
+  static_cast<void>(QTest::qWaitFor([&] { return seen; }, 300));
+  reader.stop();
+  return items;
+}
+
+// Up to limit indexes of the model, each parent before its children, the view expanding each
+// parent so that it fills its children in.
+std::vector<QModelIndex> Nodes(QTreeView& view, size_t limit) {
+  std::vector<QModelIndex> nodes;
+  std::vector<QModelIndex> todo{QModelIndex()};
+  QAbstractItemModel* model = view.model();
+  while (!todo.empty() && nodes.size() < limit) {
+    const QModelIndex parent = todo.front();
+    todo.erase(todo.begin());
+    if (parent.isValid()) {
+      view.expand(parent);
+      QApplication::processEvents();
+    }
+    for (int r = 0; r < model->rowCount(parent) && nodes.size() < limit; ++r) {
+      const QModelIndex child = model->index(r, 0, parent);
+      nodes.push_back(child);
+      todo.push_back(child);
+    }
+  }
+  return nodes;
+}
+
+// The tree pages' and lists' popups, opened as a user opens them, over their items: each command
+// of the picture table they offer shows the table's picture.
+TEST_F(LookTest, ContextMenusShowEachCommandsTablePicture) {
+  std::set<uint32_t> table;
+  std::map<QString, uint32_t> tableTexts;  // an item that shows a table command's text must be that command
+  for (const CommandPicture& p : CommandPictures()) {
+    table.insert(p.command);
+    if (QAction* a = frame_->CommandAction(p.command); a && !a->text().isEmpty()) tableTexts[a->text()] = p.command;
+  }
+  std::map<std::string, std::set<uint32_t>> offered;  // where -> commands of the table
+  std::vector<std::string> unnamed;
+  auto check = [&](const std::string& where, const std::vector<ShownItem>& items) {
+    for (const ShownItem& item : items) {
+      if (item.command == 0) {
+        if (tableTexts.count(item.text)) unnamed.push_back(where + ": " + item.text.toStdString());
+        continue;
+      }
+      if (!table.count(item.command)) continue;
+      offered[where].insert(item.command);
+      ExpectTablePicture(item.icon, item.command, where);
+    }
+  };
+
+  // The trees: the project tree as the project opens, then each tree page a command opens.
+  const std::pair<uint32_t, const char*> trees[] = {{0, "project tree"},           {32899, "member tree"},
+                                                    {32897, "attribute tree"},     {32901, "status tree"},
+                                                    {32973, "category tree"},      {32982, "relationship tree"},
+                                                    {32983, "source relationship tree"}};
+  for (const auto& [command, where] : trees) {
+    SCOPED_TRACE(where);
+    if (command) frame_->RunCommand(command);
+    QApplication::processEvents();
+    TreePage* page = frame_->GetLeftView()->CurrentTree();
+    ASSERT_NE(page, nullptr);
+    QTreeView* view = nullptr;
+    for (QTreeView* v : page->Window()->findChildren<QTreeView*>())
+      if (!view && v->isVisible()) view = v;
+    ASSERT_NE(view, nullptr);
+    int menus = 0;
+    for (const QModelIndex& node : Nodes(*view, 40)) {
+      view->scrollTo(node);
+      const QPoint at = view->visualRect(node).center();
+      const std::vector<ShownItem> items =
+          ItemsOfPopup([&] { QTest::mouseClick(view->viewport(), Qt::RightButton, {}, at); });
+      if (!items.empty()) ++menus;
+      check(where, items);
+    }
+    EXPECT_GT(menus, 0) << "no popup over the items";
+  }
+
+  // The requirement list the project opens with: a row, and the empty area below the rows.
+  ListWindow* list = frame_->GetMainView()->CurrentList();
+  ASSERT_NE(list, nullptr);
+  valdo::ui::ReportControl* report = list->GetReportControl();
+  ASSERT_NE(report, nullptr);
+  ASSERT_GT(report->rowCount(), 0) << "the sample's list has rows";
+  const QPoint row = report->visualRect(report->model()->index(0, 1)).center();
+  check("list row", ItemsOfPopup([&] { QTest::mouseClick(report->viewport(), Qt::RightButton, {}, row); }));
+  // Below the rows, where the window leaves room for it.
+  const QPoint empty(row.x(), report->viewport()->height() - 3);
+  const bool room = !report->indexAt(empty).isValid();
+  if (room) check("list", ItemsOfPopup([&] { QTest::mouseClick(report->viewport(), Qt::RightButton, {}, empty); }));
+
+  EXPECT_TRUE(unnamed.empty()) << "table commands not named by their number:\n" << Joined(unnamed);
+  // Where the table's commands are offered at all.
+  const std::map<std::string, std::set<uint32_t>> expected = {
+      {"project tree", {32806, 32836, 32800}},
+      {"relationship tree", {32806, 32800}},
+      {"source relationship tree", {32806, 32800}},
+      {"list row", {32806, 32836, 32800, 32827, 32784, 32780}},
+      {"list", {32827, 32784}}};
+  for (const auto& [where, commands] : expected)
+    for (uint32_t command : commands)
+      if (where != "list" || room) EXPECT_TRUE(offered[where].count(command)) << where << " offers no " << command;
 }
 
 // Runs the command and hands its first modal window to `look`, then cancels the window.

@@ -131,26 +131,33 @@ class WriteLockHolder {
   sqlite3* db_ = nullptr;
 };
 
-class DrawOnAFile : public ToolCounterProject {};
-
-// A loaded machine may hold the other writer back for longer than the connection's 10 s: a
-// draw waits for its lock up to a minute and then draws.
-TEST_F(DrawOnAFile, WaitsForAnotherWritersLockLongerThanTheBusyTimeout) {
-  Globals().DirectConnection = OpenDirectConnection(path_);
-  WriteLockHolder other(path_);
+// A draw over the direct connection while the other writer keeps its lock for 15 s, longer than
+// the connection's own wait of 10 s; what the draw gave, or its failure.
+template <class Holder>
+std::string DrawWhileHeldPastTheConnectionsWait(TLIDCounter& tool, const std::string& project, Holder& other) {
+  Globals().DirectConnection = OpenDirectConnection(project);
   std::thread release([&] {
     std::this_thread::sleep_for(std::chrono::seconds(15));
     other.Release();
   });
   std::string drawn;
   try {
-    drawn = tool_->CountUP();
+    drawn = tool.CountUP();
   } catch (const valdo::com::Error& e) {
     drawn = "failed: " + e.Description();
   }
   release.join();
-  EXPECT_EQ(drawn, "001");
   Globals().DirectConnection.reset();
+  return drawn;
+}
+
+class DrawOnAFile : public ToolCounterProject {};
+
+// A loaded machine may hold the other writer back for longer than the connection's 10 s: a
+// draw waits for its lock up to a minute and then draws.
+TEST_F(DrawOnAFile, WaitsForAnotherWritersLockLongerThanTheBusyTimeout) {
+  WriteLockHolder other(path_);
+  EXPECT_EQ(DrawWhileHeldPastTheConnectionsWait(*tool_, path_, other), "001");
 }
 
 // A wait that runs out names the lock it waited for.
@@ -166,6 +173,67 @@ TEST_F(DrawOnAFile, AWaitThatRunsOutNamesTheOtherWritersLock) {
   EXPECT_EQ(message, "Another writer holds the write lock of the project file \"" + path_ +
                          "\"; it was not released within 1 seconds (database is locked).");
   EXPECT_FALSE(connection.InTransaction());
+}
+
+// The project's writer lock on a server, held by a second connection of this test (a write
+// transaction of the library's own, which takes the lock with its first statement) until Release.
+class ServerWriteLockHolder {
+ public:
+  explicit ServerWriteLockHolder(const std::string& project) : connection_(OpenDirectConnection(project)) {
+    connection_->BeginTrans();
+    DbConnection::Recordset rs = connection_->Open("select count(*) from t_package");
+    EXPECT_TRUE(rs.Next());
+  }
+  void Release() {
+    if (connection_ && connection_->InTransaction()) connection_->RollbackTrans();
+    connection_.reset();
+  }
+  ~ServerWriteLockHolder() { Release(); }
+
+ private:
+  std::shared_ptr<DbConnection> connection_;
+};
+
+class DrawOnAServer : public ToolCounterProject {
+ protected:
+  std::string NewProjectLocation() override {
+    return valdo::modeltool::testing::NewLocation(valdo::modeltool::testing::Backend::Server, "tree", "tree.qtl");
+  }
+};
+
+// As on a file: the server's own wait of a connection is 10 s, a draw's a minute.
+TEST_F(DrawOnAServer, WaitsForAnotherWritersLockLongerThanTheConnectionsWait) {
+  ServerWriteLockHolder other(path_);
+  EXPECT_EQ(DrawWhileHeldPastTheConnectionsWait(*tool_, path_, other), "001");
+}
+
+// A wait that runs out names the lock it waited for and the database; the transaction is
+// given up and the connection writes again once the other writer is done.
+TEST_F(DrawOnAServer, AWaitThatRunsOutNamesTheOtherWritersLock) {
+  ServerWriteLockHolder other(path_);
+  std::shared_ptr<DbConnection> connection = OpenDirectConnection(path_);
+  std::string message;
+  try {
+    connection->BeginTrans(std::chrono::seconds(1));
+    DbConnection::Recordset rs = connection->Open("select count(*) from t_package");
+    rs.Next();
+  } catch (const valdo::com::Error& e) {
+    message = e.Description();
+  }
+  const std::string database = valdo::modeltool::storage::ParseServerProjectString(path_).database;
+  EXPECT_EQ(message.rfind("Another writer holds the write lock of the project database \"" + database + "\" on server ", 0),
+            0u)
+      << message;
+  const std::string end = "; it was not released within 1 seconds (canceling statement due to lock timeout).";
+  EXPECT_TRUE(message.size() > end.size() && message.compare(message.size() - end.size(), end.size(), end) == 0)
+      << message;
+  connection->RollbackTrans();
+  EXPECT_FALSE(connection->InTransaction());
+  other.Release();
+  connection->BeginTrans(std::chrono::seconds(1));
+  EXPECT_EQ(connection->Execute("update t_package set Notes = Notes where Package_ID = -1"), 0);
+  connection->CommitTrans();
+  EXPECT_FALSE(connection->InTransaction());
 }
 
 // Two users drawing at once, each a process of its own running the second user with the

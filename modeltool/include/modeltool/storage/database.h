@@ -163,8 +163,9 @@ class Database {
   void requireWritable() const;
 
   // Begins a write transaction that holds the project's one writer lock until it ends
-  // (BEGIN IMMEDIATE on a file); Transaction is the scoped form.
-  void beginWrite();
+  // (BEGIN IMMEDIATE on a file); Transaction is the scoped form. On a server, lockWait replaces
+  // the connection's wait for that lock in this transaction only.
+  void beginWrite(std::optional<int> lockWaitMilliseconds = std::nullopt);
 
   // The SQLite connection; null on a server.
   sqlite3* handle() const { return db_; }

@@ -211,9 +211,13 @@ int CXRichEditCtrl::GetRTFText(TextFormat format, std::string& out) const {
   return static_cast<int>(QString::fromUtf8(out.data(), static_cast<qsizetype>(out.size())).size());
 }
 
-bool CXRichEditCtrl::SaveRTFFile(const std::string& path) const {
+bool CXRichEditCtrl::SaveRTFFile(const std::string& path) {
   if (!editor_ || !outside_) return true;
-  return editor_->SaveFile(path);
+  ter_.SetOutputFormat(CTer::kRtf);
+  FileArchive archive(path, FileArchive::kStore);
+  if (!archive.IsOpen()) return false;
+  ter_.SerializeRaw(archive);
+  return archive.Close();
 }
 
 void CXRichEditCtrl::SetFont(const QFont& font, bool) {

@@ -235,7 +235,8 @@ void CXRichEditCtrl::ApplyDetailFont(const QFont& font) {
   if (!editor_) return;
   {
     Programmatic guard(*this);
-    // One edit: the document is laid out once for all the format changes.
+    // Laid out once for all the format changes, as a new document.
+    valdo::ui::RichTextEditor::LayoutDeferred deferred(*editor_);
     QTextCursor edit(editor_->document());
     edit.beginEditBlock();
     const QString face = font.family();

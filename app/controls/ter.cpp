@@ -1,5 +1,7 @@
 #include "controls/ter.h"
 
+#include <filesystem>
+
 #include "ui/richtext/richtextcommands.h"
 #include "ui/richtext/richtexteditor.h"
 
@@ -7,6 +9,53 @@ namespace dorvane {
 
 using valdo::ui::RichTextEditor;
 using valdo::ui::TextFormat;
+
+FileArchive::FileArchive(const std::string& path, Mode mode) : mode_(mode) {
+  // The archive's buffer is the only one between the control and the file.
+  stream_.rdbuf()->pubsetbuf(nullptr, 0);
+  if (mode == kStore) {
+    stream_.open(path, std::ios::out | std::ios::binary | std::ios::trunc);
+    buffer_.reserve(kBuffer);
+    return;
+  }
+  stream_.open(path, std::ios::in | std::ios::binary);
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  length_ = error ? 0 : size;
+}
+
+FileArchive::~FileArchive() { Close(); }
+
+void FileArchive::Write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const size_t room = kBuffer - buffer_.size();
+    buffer_.append(bytes.substr(0, room));
+    bytes.remove_prefix(std::min(room, bytes.size()));
+    if (buffer_.size() == kBuffer) Flush();
+  }
+}
+
+void FileArchive::Flush() {
+  if (buffer_.empty()) return;
+  stream_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+  buffer_.clear();
+}
+
+std::string FileArchive::Read(size_t count) {
+  std::string out(count, '\0');
+  stream_.read(out.data(), static_cast<std::streamsize>(count));
+  out.resize(static_cast<size_t>(stream_.gcount()));
+  read_ += out.size();
+  return out;
+}
+
+bool FileArchive::Close() {
+  if (!stream_.is_open()) return false;
+  if (mode_ == kStore) Flush();
+  const bool good = !stream_.fail();
+  stream_.close();
+  return good && !stream_.fail();
+}
 
 CTer::CTer() = default;
 CTer::~CTer() = default;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,37 @@ class ByteArchive {
   // The length of the whole file behind the archive, and what is left to read.
   virtual uint64_t FileLength() const = 0;
   virtual uint64_t Remaining() const = 0;
+};
+
+// A file as an archive: created or truncated for storing, its whole length for loading. Stored
+// bytes reach the file through a buffer of kBuffer bytes.
+class FileArchive : public ByteArchive {
+ public:
+  static constexpr size_t kBuffer = 4096;
+  enum Mode { kLoad, kStore };
+
+  FileArchive(const std::string& path, Mode mode);
+  ~FileArchive() override;
+  FileArchive(const FileArchive&) = delete;
+  FileArchive& operator=(const FileArchive&) = delete;
+
+  bool IsOpen() const { return stream_.is_open(); }
+  bool IsStoring() const override { return mode_ == kStore; }
+  void Write(std::string_view bytes) override;
+  std::string Read(size_t count) override;
+  uint64_t FileLength() const override { return length_; }
+  uint64_t Remaining() const override { return length_ - read_; }
+  // Writes out the buffer and closes the file; false when a byte could not be written.
+  bool Close();
+
+ private:
+  void Flush();
+
+  std::fstream stream_;
+  Mode mode_;
+  std::string buffer_;
+  uint64_t length_ = 0;
+  uint64_t read_ = 0;
 };
 
 class CTer {

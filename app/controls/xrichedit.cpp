@@ -211,9 +211,13 @@ int CXRichEditCtrl::GetRTFText(TextFormat format, std::string& out) const {
   return static_cast<int>(QString::fromUtf8(out.data(), static_cast<qsizetype>(out.size())).size());
 }
 
-bool CXRichEditCtrl::SaveRTFFile(const std::string& path) const {
+bool CXRichEditCtrl::SaveRTFFile(const std::string& path) {
   if (!editor_ || !outside_) return true;
-  return editor_->SaveFile(path);
+  ter_.SetOutputFormat(CTer::kRtf);
+  FileArchive archive(path, FileArchive::kStore);
+  if (!archive.IsOpen()) return false;
+  ter_.SerializeRaw(archive);
+  return archive.Close();
 }
 
 void CXRichEditCtrl::SetFont(const QFont& font, bool) {
@@ -231,7 +235,8 @@ void CXRichEditCtrl::ApplyDetailFont(const QFont& font) {
   if (!editor_) return;
   {
     Programmatic guard(*this);
-    // One edit: the document is laid out once for all the format changes.
+    // Laid out once for all the format changes, as a new document.
+    valdo::ui::RichTextEditor::LayoutDeferred deferred(*editor_);
     QTextCursor edit(editor_->document());
     edit.beginEditBlock();
     const QString face = font.family();

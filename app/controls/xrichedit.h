@@ -71,9 +71,10 @@ class CXRichEditCtrl : public QWidget {
   void SetDetail(TextFormat format, std::string_view text);
   // The content in that format; the length in bytes (outside-control mode) or in characters.
   int GetRTFText(TextFormat format, std::string& out) const;
-  // Outside-control mode: the content as an RTF file, false when it could not be written.
+  // Outside-control mode: the content as an RTF file, written by the control's own archive (so
+  // the control's modified flag is clear after it); false when it could not be written.
   // Rich-edit mode: writes nothing and answers true.
-  bool SaveRTFFile(const std::string& path) const;
+  bool SaveRTFFile(const std::string& path);
   // The editor's base font.
   void SetFont(const QFont& font, bool redraw = true);
   // The whole text in the font's face and size; clears the changed flag.

@@ -1,5 +1,7 @@
 #include "editor/requestsheet.h"
 
+#include <optional>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QFont>
@@ -199,6 +201,9 @@ void CRequestSheet::SetDetail(CXRichEditCtrl& pane, tessaly::_Requirement& requi
   using Format = CXRichEditCtrl::TextFormat;
   const bool useExFormat = session.bUseExFormat != 0;
   const std::vector<DetailStep> steps = PlanDetail(ReadDetailSources(requirement, useExFormat), useExFormat, font);
+  // The detail's steps are laid out once, after the last.
+  std::optional<valdo::ui::RichTextEditor::LayoutDeferred> deferred;
+  if (pane.Editor()) deferred.emplace(*pane.Editor());
   for (const DetailStep& step : steps) {
     switch (step.kind) {
       case DetailStep::LoadRtf: pane.SetDetail(Format::Rtf, step.text); break;

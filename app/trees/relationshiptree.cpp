@@ -82,7 +82,12 @@ void CTreeRelationship::RefreshTree() {
   CDorvaneData::RelationsHeld held(data_);
   WalkRequirements(root->GetChildList(),
                    [this](tessaly::_Requirement& requirement) { return forest_.Collect(requirement.get_TLAID()); });
+  // The view hears of the top level once rather than once per row.
+  pendingTop_.emplace();
   forest_.BuildTopLevel();
+  QList<QStandardItem*> top = std::move(*pendingTop_);
+  pendingTop_.reset();
+  model_.invisibleRootItem()->appendRows(top);
 }
 
 QModelIndex CTreeRelationship::IndexOfNode(int node) const {
@@ -114,7 +119,9 @@ void CTreeRelationship::NodeAdded(int node) {
   }
   if (items_.size() <= size_t(node)) items_.resize(size_t(node) + 1, nullptr);
   items_[size_t(node)] = item;
-  if (n.parent < 0)
+  if (n.parent < 0 && pendingTop_)
+    pendingTop_->append(item);
+  else if (n.parent < 0)
     model_.appendRow(item);
   else
     items_[size_t(n.parent)]->appendRow(item);

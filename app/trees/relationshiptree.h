@@ -5,6 +5,7 @@
 
 #include <QStandardItemModel>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/com/dispatch.h"
@@ -59,6 +60,8 @@ class CTreeRelationship : public CTreeDialog, private RelationshipForest::Listen
   RelationshipForest forest_;
   QStandardItemModel model_;
   std::vector<QStandardItem*> items_;  // by node number
+  // While a rebuild makes the top level: its nodes, given to the model in one insertion.
+  std::optional<QList<QStandardItem*>> pendingTop_;
   std::vector<int> highlighted_;
   bool unreadableShown_ = false;
 };

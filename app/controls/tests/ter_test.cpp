@@ -15,35 +15,18 @@
 namespace dorvane {
 namespace {
 
-// An archive over a file that keeps the size of every read.
-class FileArchive : public ByteArchive {
+namespace fs = std::filesystem;
+
+// The program's file archive, keeping the size of every read.
+class FileArchive : public dorvane::FileArchive {
  public:
-  FileArchive(const std::filesystem::path& path, bool storing) : storing_(storing) {
-    stream_.open(path, storing ? std::ios::out | std::ios::binary | std::ios::trunc : std::ios::in | std::ios::binary);
-    if (!storing) length_ = std::filesystem::file_size(path);
-  }
-  bool IsStoring() const override { return storing_; }
-  void Write(std::string_view bytes) override {
-    stream_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    stream_.flush();
-  }
+  FileArchive(const std::filesystem::path& path, bool storing)
+      : dorvane::FileArchive(path.string(), storing ? kStore : kLoad) {}
   std::string Read(size_t count) override {
     reads.push_back(count);
-    std::string out(count, '\0');
-    stream_.read(out.data(), static_cast<std::streamsize>(count));
-    out.resize(static_cast<size_t>(stream_.gcount()));
-    read_ += out.size();
-    return out;
+    return dorvane::FileArchive::Read(count);
   }
-  uint64_t FileLength() const override { return length_; }
-  uint64_t Remaining() const override { return length_ - read_; }
   std::vector<size_t> reads;
-
- private:
-  std::fstream stream_;
-  bool storing_;
-  uint64_t length_ = 0;
-  uint64_t read_ = 0;
 };
 
 std::string FileBytes(const std::filesystem::path& p) {
@@ -110,6 +93,16 @@ TEST_F(TerTest, ACountAboveTheBytesLeftIsRefusedAndTheDocumentKept) {
   EXPECT_FALSE(ter_.Serialize(in));
   EXPECT_EQ(ter_.GetTextBuffer(), "kept");
   EXPECT_EQ(in.reads, std::vector<size_t>{4}) << "nothing sized by the count was read";
+}
+
+TEST_F(TerTest, AStoredFileReceivesItsBytesInWholeBuffers) {
+  const fs::path path = folder_ / "buffered.bin";
+  FileArchive out(path, true);
+  out.Write(std::string(10000, 'b'));
+  EXPECT_EQ(fs::file_size(path), 2 * dorvane::FileArchive::kBuffer) << "only whole buffers before the close";
+  EXPECT_TRUE(out.Close());
+  EXPECT_EQ(fs::file_size(path), 10000u);
+  EXPECT_FALSE(dorvane::FileArchive((folder_ / "no folder" / "x.bin").string(), dorvane::FileArchive::kStore).IsOpen());
 }
 
 TEST_F(TerTest, SelectionSmallerFirstAndClearNeedsAnEnd) {

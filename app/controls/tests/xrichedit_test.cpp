@@ -255,6 +255,28 @@ TEST(RichEditPane, SaveRTFFileWritesOnlyInTheOutsideControlMode) {
       << "a file that cannot be written is not reported as saved";
 }
 
+// The file is the control's own serialisation: its RTF buffer, byte for byte, after which the
+// control's modified flag is clear while the pane still knows the text was changed.
+TEST(RichEditPane, SaveRTFFileWritesTheControlsBufferThroughItsArchive) {
+  const fs::path folder = valdo::testsupport::NewFolder("save-archive");
+  Page page(1);
+  ShowActive(page.host);
+  page.pane->SetRTFText(TextFormat::Rtf, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 long \\b bold\\b0  text\\par}");
+  page.pane->SetEditorFocus();
+  for (QChar c : QStringLiteral("typed")) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(&page.Editor(), &press);
+  }
+  ASSERT_TRUE(page.pane->Ter().Window()->IsModified());
+  const std::string expected = page.pane->Ter().GetTextBuffer();
+  ASSERT_TRUE(page.pane->SaveRTFFile((folder / "typed.rtf").string()));
+  EXPECT_EQ(valdo::testsupport::ReadFile(folder / "typed.rtf"), expected);
+  EXPECT_NE(expected.find("typed"), std::string::npos);
+  EXPECT_FALSE(page.pane->Ter().Window()->IsModified()) << "the control's archive write clears its modified flag";
+  EXPECT_FALSE(page.pane->Ter().HasSnapshot());
+  EXPECT_TRUE(page.pane->ChangedFlag()) << "the pane's own marking is the page's until it reloads";
+}
+
 TEST(RichEditPane, RichEditModeReadsNothingAfterAnEmbeddedZero) {
   Page page(0);
   page.pane->SetRTFText(TextFormat::PlainText, std::string_view("before\0after", 12));

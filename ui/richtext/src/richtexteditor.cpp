@@ -26,6 +26,19 @@ class RichTextEditor::Silence {
   RichTextEditor& editor_;
 };
 
+// A document without a page size is not laid out; giving the size back lays it out anew.
+RichTextEditor::LayoutDeferred::LayoutDeferred(RichTextEditor& editor) : editor_(editor) {
+  if (editor_.deferred_++ > 0) return;
+  editor_.pageSize_ = editor_.document()->pageSize();
+  editor_.document()->setPageSize(QSizeF(0, 0));
+}
+
+RichTextEditor::LayoutDeferred::~LayoutDeferred() {
+  // A window resized meanwhile has given the document its new width already.
+  if (--editor_.deferred_ == 0 && editor_.document()->pageSize() == QSizeF(0, 0))
+    editor_.document()->setPageSize(editor_.pageSize_);
+}
+
 RichTextEditor::RichTextEditor(EditorMode mode, QWidget* parent)
     : QTextEdit(parent), mode_(mode), tables_(std::make_unique<rtf::Document>()) {
   setAcceptRichText(true);
@@ -50,6 +63,7 @@ void RichTextEditor::Load(const rtf::Document& doc) {
 
 void RichTextEditor::Load(rtf::Document&& doc) {
   Silence silence(*this);
+  LayoutDeferred deferred(*this);
   ToQTextDocument(doc, *document());
   doc.blocks.clear();
   *tables_ = std::move(doc);
@@ -74,6 +88,7 @@ bool RichTextEditor::SetRtf(std::string_view rtf) {
 
 void RichTextEditor::SetPlainText(std::string_view utf8) {
   Silence silence(*this);
+  LayoutDeferred deferred(*this);
   *tables_ = rtf::Document{};
   QString text = QString::fromUtf8(utf8.data(), static_cast<int>(utf8.size()));
   text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QChar('\r'), QChar('\n'));

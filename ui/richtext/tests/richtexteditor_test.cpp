@@ -4,10 +4,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QTextBlock>
 #include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
@@ -109,6 +111,35 @@ TEST_F(Editor, RtfInAndOutKeepsTheDocument) {
     EXPECT_EQ(rtf::ReadRtf(editor_.GetRtf(1252)), rtf::ReadRtf(rtf)) << name;
     EXPECT_FALSE(editor_.IsModified());
   }
+}
+
+// A long text and a font over all of it are laid out once, after both: the window keeps its
+// width, shows the text at once and lays out the rest while the program waits.
+TEST_F(Editor, ALoadAndAFontAreLaidOutAfterTheLastChangeAtTheWindowsWidth) {
+  editor_.resize(400, 200);
+  editor_.show();
+  QApplication::processEvents();
+  ASSERT_GT(editor_.document()->textWidth(), 0);
+  std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 ";
+  for (int i = 0; i < 3000; ++i) rtf += "Line " + std::to_string(i) + " of a long detail\\par\n";
+  rtf += "last line}";
+  {
+    RichTextEditor::LayoutDeferred deferred(editor_);
+    ASSERT_TRUE(editor_.SetRtf(rtf));
+    editor_.selectAll();
+    editor_.SetSelectionPointSize(14);
+    EXPECT_FALSE(editor_.document()->firstBlock().layout()->lineCount() > 0) << "nothing laid out while deferred";
+  }
+  EXPECT_GT(editor_.document()->firstBlock().layout()->lineCount(), 0) << "the lines in view at once";
+  const QTextBlock last = editor_.document()->lastBlock();
+  QElapsedTimer waited;
+  waited.start();
+  while (last.layout()->lineCount() == 0 && waited.elapsed() < 120000)
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+  EXPECT_GT(last.layout()->lineCount(), 0) << "the rest laid out while the program waits";
+  EXPECT_DOUBLE_EQ(last.begin().fragment().charFormat().fontPointSize(), 14);
+  EXPECT_EQ(editor_.document()->textWidth(), editor_.viewport()->width()) << "laid out at the window's width";
+  EXPECT_EQ(Text().substr(Text().size() - 9), "last line");
 }
 
 TEST_F(Editor, UserEditsNotifyLoadsDoNot) {

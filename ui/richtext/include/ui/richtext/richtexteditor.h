@@ -36,6 +36,21 @@ class RichTextEditor : public QTextEdit {
   ~RichTextEditor() override;
 
   EditorMode Mode() const { return mode_; }
+
+  // While one lives, changes to the document are not laid out; at its end the document is laid
+  // out as a new one: the lines the window shows at once, the rest in steps while the program
+  // waits for the user. Several changes in a row (a load and a font over the whole text) are
+  // thus laid out once, and a text replaced before the user sees it is not laid out whole.
+  class LayoutDeferred {
+   public:
+    explicit LayoutDeferred(RichTextEditor& editor);
+    ~LayoutDeferred();
+    LayoutDeferred(const LayoutDeferred&) = delete;
+    LayoutDeferred& operator=(const LayoutDeferred&) = delete;
+
+   private:
+    RichTextEditor& editor_;
+  };
   void SetDialogs(RichTextDialogs* dialogs);  // nullptr: the standard dialogs
 
   // --- Text in. Each replaces the content and clears the modified flag.
@@ -144,6 +159,8 @@ class RichTextEditor : public QTextEdit {
   std::unique_ptr<rtf::Document> tables_;  // fonts, colours, lists of the loaded document
   QString searchText_;
   int silent_ = 0;
+  int deferred_ = 0;
+  QSizeF pageSize_;
 };
 
 }  // namespace valdo::ui

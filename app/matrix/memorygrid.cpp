@@ -13,35 +13,20 @@ void MemoryMatrixGrid::SetRows(const std::vector<std::pair<std::string, int64_t>
     rowTexts_.push_back(text);
     rowData_.push_back(data);
   }
-  stride_ = 0;
-  marks_.clear();
+  marks_.assign(1, std::vector<int8_t>(rowTexts_.size(), static_cast<int8_t>(kMarkNone)));
   turned_.clear();
   readOnly_.clear();
-}
-
-void MemoryMatrixGrid::Restride(size_t stride) {
-  // Columns grow by doubling, so appending 2,000 of them copies the marks a few times only.
-  std::vector<int8_t> marks(static_cast<size_t>(GetRowCount()) * stride, static_cast<int8_t>(kMarkNone));
-  const size_t kept = std::min(stride_, stride);
-  for (size_t r = 0; r < rowTexts_.size() && kept > 0; ++r)
-    std::copy_n(marks_.data() + r * stride_, kept, marks.data() + r * stride);
-  marks_.swap(marks);
-  stride_ = stride;
 }
 
 int MemoryMatrixGrid::InsertColumn(const std::string& heading, int at) {
   const int count = GetColumnCount();
   if (at < 0 || at > count) at = count;
   if (at == 0) return -1;
-  if (static_cast<size_t>(count) + 1 > stride_) Restride(std::max<size_t>(16, stride_ * 2));
+  // A column of its own: a new one, wherever it goes, copies no other column's marks.
+  marks_.insert(marks_.begin() + at, std::vector<int8_t>(rowTexts_.size(), static_cast<int8_t>(kMarkNone)));
   columnTexts_.insert(columnTexts_.begin() + at, heading);
   columnData_.insert(columnData_.begin() + at, 0);
   if (at < count) {
-    for (size_t r = 0; r < rowTexts_.size(); ++r) {
-      int8_t* row = marks_.data() + r * stride_;
-      for (int c = count; c > at; --c) row[c] = row[c - 1];
-      row[at] = static_cast<int8_t>(kMarkNone);
-    }
     std::unordered_set<int> turned;
     for (int c : turned_) turned.insert(c >= at ? c + 1 : c);
     turned_.swap(turned);
@@ -77,11 +62,17 @@ void MemoryMatrixGrid::SetItemData(int row, int column, int64_t data) {
 }
 
 int MemoryMatrixGrid::GetItemImage(int row, int column) const {
-  return Inside(row, column) && stride_ ? marks_[Cell(row, column)] : kMarkNone;
+  return Inside(row, column) ? marks_[static_cast<size_t>(column)][static_cast<size_t>(row)] : kMarkNone;
 }
 
 void MemoryMatrixGrid::SetItemImage(int row, int column, int image) {
-  if (Inside(row, column) && stride_) marks_[Cell(row, column)] = static_cast<int8_t>(image);
+  if (Inside(row, column)) marks_[static_cast<size_t>(column)][static_cast<size_t>(row)] = static_cast<int8_t>(image);
+}
+
+size_t MemoryMatrixGrid::MarkBytes() const {
+  size_t bytes = 0;
+  for (const std::vector<int8_t>& column : marks_) bytes += column.capacity();
+  return bytes;
 }
 
 }  // namespace dorvane

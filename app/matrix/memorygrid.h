@@ -1,5 +1,5 @@
-// A matrix grid without a screen: header texts and item data per header cell, marks in one flat
-// array of bytes, read-only cells as a set. Models build into it for exports and tests alike.
+// A matrix grid without a screen: header texts and item data per header cell, marks one byte a
+// cell in an array per column, read-only cells as a set. Models build into it for exports and tests alike.
 #pragma once
 
 #include <cstdint>
@@ -31,22 +31,19 @@ class MemoryMatrixGrid : public MatrixGrid {
 
   bool IsTurned(int column) const { return turned_.count(column) != 0; }
   const std::vector<std::pair<int, int>>& Redrawn() const { return redrawn_; }
-  size_t MarkBytes() const { return marks_.capacity(); }
+  size_t MarkBytes() const;
 
  private:
   bool Inside(int row, int column) const {
     return row >= 0 && column >= 0 && row < GetRowCount() && column < GetColumnCount();
   }
   int64_t Key(int row, int column) const { return (int64_t{row} << 32) | static_cast<uint32_t>(column); }
-  size_t Cell(int row, int column) const { return static_cast<size_t>(row) * stride_ + static_cast<size_t>(column); }
-  void Restride(size_t stride);
 
   std::vector<std::string> rowTexts_{""};
   std::vector<int64_t> rowData_{0};
   std::vector<std::string> columnTexts_{""};
   std::vector<int64_t> columnData_{0};
-  std::vector<int8_t> marks_;
-  size_t stride_ = 0;
+  std::vector<std::vector<int8_t>> marks_{std::vector<int8_t>(1, -1)};  // by column, then row
   std::unordered_set<int> turned_;
   std::unordered_set<int64_t> readOnly_;
   std::vector<std::pair<int, int>> redrawn_;

@@ -13,10 +13,26 @@ using valdo::com::CallMethod;
 using valdo::com::GetProperty;
 using valdo::com::PutProperty;
 
-int32_t TposOf(com::IDispatch* entry) { return GetProperty(entry, "Tpos").ToInt32(); }
+// The library's own packages and requirements answer directly: a tree refresh reduces every
+// list it shows, so this runs for every element of the project. Other entries answer by name.
+template <class Read>
+int32_t Member(com::IDispatch* entry, const char* name, Read read) {
+  if (auto* requirement = dynamic_cast<Requirement*>(entry)) return read(*requirement);
+  if (auto* package = dynamic_cast<Package*>(entry)) return read(*package);
+  return GetProperty(entry, name).ToInt32();
+}
+
+int32_t TposOf(com::IDispatch* entry) {
+  return Member(entry, "Tpos", [](auto& element) { return element.get_Tpos(); });
+}
+int32_t StatusOf(com::IDispatch* entry) {
+  return Member(entry, "ObjStatus", [](auto& element) { return element.get_ObjStatus(); });
+}
+int32_t TlaidOf(com::IDispatch* entry) {
+  return Member(entry, "TLAID", [](auto& element) { return element.get_TLAID(); });
+}
 void SetTpos(com::IDispatch* entry, int32_t tpos) { PutProperty(entry, "Tpos", com::Variant(tpos)); }
 void WriteTpos(com::IDispatch* entry) { CallMethod(entry, "UpdateTpos"); }
-int32_t TlaidOf(com::IDispatch* entry) { return GetProperty(entry, "TLAID").ToInt32(); }
 
 }  // namespace
 
@@ -70,15 +86,16 @@ bool ElementList::Reduce() {
   return Guard(Handler{"ElementList::Reduce", &m_LastError}, false, [&] {
     size_t kept = 0;
     for (size_t i = 0; i < m_Items.size(); ++i) {
-      com::ComPtr<com::IDispatch> entry = m_Items[i];
+      com::ComPtr<com::IDispatch>& entry = m_Items[i];
       if (!entry) continue;
-      int32_t status = GetProperty(entry.Get(), "ObjStatus").ToInt32();
+      int32_t status = StatusOf(entry.Get());
       if (TposOf(entry.Get()) == 0) {
         SetTpos(entry.Get(), ++m_MaxTpos);
         WriteTpos(entry.Get());
       }
       if (status & StatusDelete) continue;
-      m_Items[kept++] = entry;
+      if (kept != i) m_Items[kept] = std::move(entry);
+      ++kept;
     }
     m_Items.resize(kept);
     return true;

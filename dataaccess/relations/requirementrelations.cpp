@@ -369,7 +369,9 @@ com::ComPtr<ElementList> Requirement::FilterTrashed(ElementList& list) {
   kept->Initialize(TLAID);
   for (int32_t i = 0, n = list.Count(); i < n; ++i) {
     com::ComPtr<com::IDispatch> entry = list.GetAt(i);
-    if (valdo::com::CallMethod(entry.Get(), "IsInTrash").ToBool()) {
+    // A matrix build asks this for every relation of the project: the library's own answer directly.
+    Requirement* requirement = RequirementIn(entry);
+    if (requirement ? requirement->IsInTrash() : valdo::com::CallMethod(entry.Get(), "IsInTrash").ToBool()) {
       TraceLog("Requirement::GetRelatedRequirements Requirement in Trash");
       continue;
     }

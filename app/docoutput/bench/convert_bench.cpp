@@ -1,9 +1,11 @@
 // Figure of the reference converter: convert over an RTF document with 5,000 references (to
-// 1,000 requirements of a fixture project) beside a plain read and write of the same document
-// with the RTF engine.
+// 1,000 requirements of a fixture project) beside a read and write of the same document with
+// the RTF engine, saved as the converter saves (and, for information, written plainly).
 #include <sqlite3.h>
 
 #include <QGuiApplication>
+#include <QSaveFile>
+#include <algorithm>
 #include <cstdlib>
 #include <chrono>
 #include <cstdio>
@@ -91,28 +93,46 @@ int main(int argc, char** argv) {
   const std::string source = Document(RequirementGuids(project));
   const fs::path file = folder / "doc.rtf";
 
-  valdo::testsupport::Figure figure{"convert, 5,000 references (vs RTF read+write)", "s", "3"};
+  // The converter saves through a new file synced and renamed over the old one: the reference
+  // of the aim saves alike. The plain write of the same bytes is shown beside it.
+  valdo::testsupport::Figure figure{"convert, 5,000 references / RTF read and write, saved alike (sync, rename)", "s",
+                                    "3"};
+  valdo::testsupport::Figure plain{"convert, 5,000 references / RTF read and a plain write (for information)", "s",
+                                   "-"};
   size_t bytes = 0;
-  valdo::testsupport::MeasureAlternating(
-      figure, 3,
-      [&] {
-        valdo::testsupport::WriteFile(file, source);
-        auto start = Clock::now();
-        rtf::Document doc = rtf::ReadRtf(valdo::testsupport::ReadFile(file));
-        valdo::testsupport::WriteFile(file, rtf::WriteRtf(doc));
-        return Seconds(start);
-      },
-      [&] {
-        valdo::testsupport::WriteFile(file, source);
-        auto start = Clock::now();
-        CTerRTFConverter converter(columns);
-        converter.convert(file.string(), data.m_pManager);
-        double s = Seconds(start);
-        bytes = fs::file_size(file);
-        return s;
-      });
+  auto readAndWrite = [&](bool durable) {
+    valdo::testsupport::WriteFile(file, source);
+    auto start = Clock::now();
+    rtf::Document doc = rtf::ReadRtf(valdo::testsupport::ReadFile(file));
+    const std::string written = rtf::WriteRtf(doc);
+    if (durable) {
+      QSaveFile out(QString::fromStdString(file.string()));
+      if (!out.open(QIODevice::WriteOnly) || out.write(written.data(), static_cast<qint64>(written.size())) < 0 ||
+          !out.commit())
+        std::fprintf(stderr, "the reference's save failed\n");
+    } else {
+      valdo::testsupport::WriteFile(file, written);
+    }
+    return Seconds(start);
+  };
+  auto convert = [&] {
+    valdo::testsupport::WriteFile(file, source);
+    auto start = Clock::now();
+    CTerRTFConverter converter(columns);
+    converter.convert(file.string(), data.m_pManager);
+    double s = Seconds(start);
+    bytes = fs::file_size(file);
+    return s;
+  };
+  for (int round = 0; round < 3; ++round) {
+    figure.reference = std::min(figure.reference, readAndWrite(true));
+    plain.reference = std::min(plain.reference, readAndWrite(false));
+    figure.ours = std::min(figure.ours, convert());
+  }
+  plain.ours = figure.ours;
   std::fprintf(stderr, "document %zu bytes, converted %zu bytes\n", source.size(), bytes);
   valdo::testsupport::PrintFigure(figure);
+  valdo::testsupport::PrintFigure(plain);
   data.m_pManager->CloseProject(false);
   return 0;
 }

@@ -240,8 +240,8 @@ void CGridView::Build() {
     m_pGrid->setFont(font);
   }
   // The creation size, and so the smallest the window gets, shows about eight rows and six
-  // columns of cells.
-  m_pGrid->setMinimumSize(m_pGrid->SizeForCells(kShownRows, kShownColumns));
+  // columns of cells below the tallest header of column names a matrix is given.
+  m_pGrid->setMinimumSize(m_pGrid->SizeForCells(kShownRows, kShownColumns, kFixedRowMaxHeight));
 
   auto* rowBox = new QGroupBox(QString::fromStdString(ResourceString(592)), this);
   auto* rowLayout = new QGridLayout(rowBox);

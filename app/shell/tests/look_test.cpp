@@ -460,16 +460,24 @@ QWidget* OpenedWindow(CMainFrame& frame, uint32_t id) {
   return nullptr;
 }
 
+// Below its header of column names, whatever their length: the empty window and a matrix of
+// the sample, whose rotated names make the header tall.
 TEST_F(LookTest, MatrixOpensShowingEightRowsAndSixColumns) {
-  QWidget* window = OpenedWindow(*frame_, 32948);
-  ASSERT_NE(window, nullptr);
-  auto* grid = window->findChild<valdo::ui::GridControl*>(QStringLiteral("1189"));
-  ASSERT_NE(grid, nullptr);
-  const QSize cells = grid->SizeForCells(8, 6);
-  EXPECT_GE(grid->width(), cells.width());
-  EXPECT_GE(grid->height(), cells.height());
-  EXPECT_GE(grid->minimumHeight(), cells.height()) << "the creation size is also the least";
-  window->close();
+  for (uint32_t command : {32948u, 32798u}) {
+    QWidget* window = OpenedWindow(*frame_, command);
+    ASSERT_NE(window, nullptr) << command;
+    auto* grid = window->findChild<valdo::ui::GridControl*>(QStringLiteral("1189"));
+    ASSERT_NE(grid, nullptr);
+    const bool filled = grid->GetRowCount() > grid->GetFixedRowCount();
+    EXPECT_EQ(filled, command != 32948u);
+    const int row = filled ? grid->GetRowHeight(grid->GetFixedRowCount()) : grid->verticalHeader()->defaultSectionSize();
+    const int column =
+        filled ? grid->GetColumnWidth(grid->GetFixedColumnCount()) : grid->horizontalHeader()->defaultSectionSize();
+    EXPECT_GE(grid->viewport()->height(), 8 * row) << command << ": header " << grid->horizontalHeader()->height();
+    EXPECT_GE(grid->viewport()->width(), 6 * column) << command;
+    EXPECT_GE(grid->minimumHeight(), 8 * row + grid->horizontalHeader()->height()) << "the creation size is also the least";
+    window->close();
+  }
 }
 
 TEST_F(LookTest, GlossaryListShowsEightRows) {

@@ -73,11 +73,12 @@ GridControl::GridControl(QWidget* parent)
 
 GridControl::~GridControl() = default;
 
-QSize GridControl::SizeForCells(int rows, int columns) const {
+QSize GridControl::SizeForCells(int rows, int columns, int fixedRowHeight) const {
   const int frame = 2 * frameWidth();
   return {frame + fixedColumnWidth_ + columns * columnHeader_->defaultSectionSize() +
               verticalScrollBar()->sizeHint().width(),
-          frame + fixedRowHeight_ + rows * rowHeader_->defaultSectionSize() + horizontalScrollBar()->sizeHint().height()};
+          frame + (fixedRowHeight < 0 ? fixedRowHeight_ : fixedRowHeight) + rows * rowHeader_->defaultSectionSize() +
+              horizontalScrollBar()->sizeHint().height()};
 }
 
 // --- Shape

@@ -84,8 +84,9 @@ class GridControl : public QTableView {
   bool SetRowHeight(int row, int height);
   int GetRowHeight(int row) const;
   // The size that shows the fixed row and column and rows x columns cells of the default size,
-  // with the frame and both scroll bars: what a window holding the grid shows at least.
-  QSize SizeForCells(int rows, int columns) const;
+  // with the frame and both scroll bars: what a window holding the grid shows at least. A
+  // fixed row height given stands for the present one: a header that grows with its texts.
+  QSize SizeForCells(int rows, int columns, int fixedRowHeight = -1) const;
   // Whether the user may drag row heights and column widths.
   void EnableResize(bool rows, bool columns);
   bool IsRowResizeEnabled() const { return rowResize_; }

@@ -401,10 +401,9 @@ void ExchangeJourney::ListsRoundTrip() {
   EXPECT_EQ(Sql("select count(*) from t_object where Object_Type = 'Requirement'"), "30");
 }
 
-// Off until an unchanged import of every column writes nothing: today each requirement gets a
-// revision and new stamps, its detail as RTF becomes a linked document ("Please see Linked
-// Document." in its notes), attributes it never had are written with defaults (the due date as
-// 1899/Dec/30) and an approved one logs a status change from "Proposed".
+// Off until an unchanged import of every column writes nothing: today the "Status" column
+// of an approved requirement is refused ("10 column setting failed."), and each validated one
+// is written again (a revision and new stamps) although its fields are those stored.
 TEST_F(ExchangeJourney, DISABLED_ListsGoOutToCsvAndWorkbookAndComeBackUnchanged_File) { ListsRoundTrip(); }
 TEST_F(ExchangeJourney, DISABLED_ListsGoOutToCsvAndWorkbookAndComeBackUnchanged_Server) {
   ASSERT_NO_FATAL_FAILURE(UseServerProject());

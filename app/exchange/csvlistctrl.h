@@ -15,6 +15,10 @@
 #include <string_view>
 #include <vector>
 
+namespace tessaly {
+struct _Requirement;
+}
+
 namespace dorvane {
 
 class CAttributeItem;
@@ -64,6 +68,9 @@ struct ImportHooks {
   std::function<void(int32_t element)> deleteElement;
   // Update kind 19 to every view.
   std::function<void()> importFinished;
+  // A requirement's "Detail (RTF Format)" as the list shows and exports it; unset: the data
+  // layer's. An unchanged field is compared with this, so that it is not written again.
+  std::function<std::string(tessaly::_Requirement&)> detailRtf;
 };
 
 class CCsvListCtrl {

@@ -1,6 +1,8 @@
 #include "exchange/exchangeregistration.h"
 
 #include "exchange/inoutlistdialog.h"
+#include "lists/listregistration.h"
+#include "lists/listservices.h"
 #include "shell/commands/deletecontroller.h"
 #include "shell/commands/framecommands.h"
 #include "shell/commands/registry.h"
@@ -21,6 +23,7 @@ void RegisterListExchange(ProgramRegistry& registry) {
     dialog.SetListPages(&pages, pages.Current());
     dialog.m_importHooks.selectedTreeElement = [&frame] { return frame.GetCurrentTreeItem(); };
     dialog.m_importHooks.deleteElement = [&frame](int32_t element) { DeleteItems(frame, element, kDeleteSingle); };
+    dialog.m_importHooks.detailRtf = ListServicesOf(frame).detailRtf;
     dialog.m_importHooks.importFinished = [&frame] {
       CDorvaneHint hint;
       frame.UpdateAllViews(hint::kRowsImported, &hint);

@@ -321,7 +321,8 @@ bool CListFileImport::WriteFields(Record& record, const std::vector<std::string>
     if (item->TestFlags(kFlagImportNewOnly) && !record.isNew) continue;
     bool written = true;
     if (id == kAttrDetailRtf) {
-      if (record.isNew || DetailRtf(field) != DetailRtf(requirement.get_RTFDetail())) {
+      auto shown = [&] { return hooks_.detailRtf ? hooks_.detailRtf(requirement) : requirement.get_RTFDetail(); };
+      if (record.isNew || DetailRtf(field) != DetailRtf(shown())) {
         written = WriteDetailRtf(requirement, field);
         record.changed = true;
       }

@@ -424,5 +424,35 @@ TEST_F(ListImport, TheDetailRtfBecomesALinkedDocumentInTheProgramsOwnFolder) {
   EXPECT_EQ(files, 2) << "each in a new file, kept until the program ends";
 }
 
+// The list shows the detail as RTF through its own pane, in its own fonts; that text coming back
+// unchanged leaves the requirement as it was, though the data layer's RTF of it differs.
+TEST_F(ListImport, ADetailAsTheListShowsItIsNotWrittenAgain) {
+  const std::string shown = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil Pane Font;}}\\pard{\\f0\\fs16 As the list shows it.}\\par}";
+  auto r1 = ById("R1");
+  ASSERT_TRUE(r1);
+  ASSERT_FALSE(r1->IsUseLinkedDocument());
+  const std::string name = r1->get_Name();
+  r1.Reset();
+  const std::string dump = Sql(".dump");
+  auto run = Run({177, 178, 289});
+  ImportHooks hooks;
+  hooks.selectedTreeElement = [this] { return selected_; };
+  hooks.importFinished = [this] { ++finished_; };
+  hooks.detailRtf = [&](tessaly::_Requirement& requirement) {
+    return requirement.get_Name() == name ? shown : requirement.get_RTFDetail();
+  };
+  run->SetImportHooks(std::move(hooks));
+  run->SetUpdateIdentifyItem(2);
+  ASSERT_TRUE(run->InputFile(File({"\"R1\",\"" + name + "\",\"" + shown + "\""})));
+  EXPECT_FALSE(ById("R1")->IsUseLinkedDocument());
+  EXPECT_TRUE(Sql(".dump") == dump) << "an unchanged detail writes nothing";
+
+  // Changed in the file, it is written as before.
+  auto again = Run({177, 178, 289});
+  again->SetUpdateIdentifyItem(2);
+  ASSERT_TRUE(again->InputFile(File({"\"R1\",\"" + name + "\",\"{\\rtf1 Another detail}\""})));
+  EXPECT_TRUE(ById("R1")->IsUseLinkedDocument());
+}
+
 }  // namespace
 }  // namespace dorvane

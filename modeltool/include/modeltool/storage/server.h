@@ -16,6 +16,9 @@ inline constexpr int kServerFailed = 0x50470001;       // the server answered wi
 inline constexpr int kServerUnreachable = 0x50470002;  // no connection, or it broke
 inline constexpr int kServerWrongPassword = 0x50470003;
 inline constexpr int kServerBadString = 0x50470004;
+// A security policy that a write took as the previous write had read it differed on the server:
+// nothing was written, and the write runs again reading it.
+inline constexpr int kServerPolicyChanged = 0x50470005;
 
 // A connection that broke (kServerUnreachable) is told as kLostConnectionText, the
 // description of the database and server, kLostConnectionReason and the server's reason.

@@ -66,12 +66,14 @@ char* DecodeReference(char* p, char* end, char*& out) {
 
 // Gives back the whole pages of a block from kept (0: the first page after the one that holds
 // the block's start, so that the allocator's own words before a block are never touched) up to
-// end; answers where the kept pages now begin. Only a step of at least 64 KiB is worth a call.
+// end; answers where the kept pages now begin. Each call costs every core that ran the process a
+// flush of its address cache, which on a busy virtual machine waits for that core: only steps of
+// 4 MiB are given back.
 uintptr_t ReleasePages(const void* block, uintptr_t kept, const void* end) {
   static const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
   if (kept == 0) kept = (reinterpret_cast<uintptr_t>(block) + page) & ~(page - 1);
   uintptr_t to = reinterpret_cast<uintptr_t>(end) & ~(page - 1);
-  if (to < kept + (uintptr_t{1} << 16)) return kept;
+  if (to < kept + (uintptr_t{4} << 20)) return kept;
   ::madvise(reinterpret_cast<void*>(kept), to - kept, MADV_DONTNEED);
   return to;
 }

@@ -19,9 +19,9 @@ void GuardWrite(const Project& project, storage::Database& db,
   security::CheckWriteAllowed(db, guids, project.loginUserId);
 }
 
-void GuardWrite(const Project& project, storage::Database& db,
-                const std::function<std::vector<std::string>()>& guids) {
-  security::CheckWriteAllowed(db, guids, project.loginUserId);
+void GuardWriteOf(const Project& project, storage::Database& db,
+                  const std::function<std::vector<std::string>()>& guids) {
+  security::CheckWriteAllowedOf(db, guids, project.loginUserId);
 }
 
 namespace {

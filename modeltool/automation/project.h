@@ -67,8 +67,8 @@ void WriteAtomically(const Project& project, std::string& lastError, std::string
 void GuardWrite(const Project& project, storage::Database& db,
                 const std::vector<std::string>& guids);
 // The same with the GUIDs found only when security is on.
-void GuardWrite(const Project& project, storage::Database& db,
-                const std::function<std::vector<std::string>()>& guids);
+void GuardWriteOf(const Project& project, storage::Database& db,
+                  const std::function<std::vector<std::string>()>& guids);
 
 // One write transaction of body(db), committed. On a server it may take the security policies
 // as the previous write read them, so that it goes in one exchange with its begin: when they

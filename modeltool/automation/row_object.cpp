@@ -87,7 +87,7 @@ bool RowObject::store(const char* source) {
           project_->database(),
           [&](storage::Database& db) {
             bool inserted = row_.id == 0;
-            GuardWrite(*project_, db, [&] { return guardGuids(db, inserted); });
+            GuardWriteOf(*project_, db, [&] { return guardGuids(db, inserted); });
             if (inserted) {
               insertRow(db);
             } else {

@@ -213,11 +213,11 @@ void ReleaseUserLock(Database& db, std::string_view guid, std::string_view userI
 }
 
 void CheckWriteAllowed(Database& db, const std::vector<std::string>& guids, std::string_view userId) {
-  CheckWriteAllowed(db, [&] { return guids; }, userId);
+  CheckWriteAllowedOf(db, [&] { return guids; }, userId);
 }
 
-void CheckWriteAllowed(Database& db, const std::function<std::vector<std::string>()>& guidsOf,
-                       std::string_view userId) {
+void CheckWriteAllowedOf(Database& db, const std::function<std::vector<std::string>()>& guidsOf,
+                         std::string_view userId) {
   // Only security off lets a write go unchecked: only that is taken as the last write read it.
   auto off = [](std::string_view value) { return value != "Enabled"; };
   if (Policy(db, "UserSecurity", off) != "Enabled") return;

@@ -82,7 +82,7 @@ void CheckWriteAllowed(Database& db, const std::vector<std::string>& guids,
 // The same with the GUIDs found only when security is on. In a transaction begun to be run
 // again (storage::Transaction's mayRepeat) on a server, security off may be taken as the
 // previous write read it, checked by the server with the begin.
-void CheckWriteAllowed(Database& db, const std::function<std::vector<std::string>()>& guids,
-                       std::string_view userId);
+void CheckWriteAllowedOf(Database& db, const std::function<std::vector<std::string>()>& guids,
+                         std::string_view userId);
 
 }  // namespace valdo::modeltool::security

@@ -186,7 +186,7 @@ void DbConnection::BeginTrans(std::optional<std::chrono::milliseconds> writerWai
     // Without a wait of its own the connection's holds, as long as on a file.
     WaitForWriters(writerWait.value_or(kBusyTimeout));
     OnStorage([&] {
-      server_->beginWrite(writerWait ? std::optional<int>(static_cast<int>(writerWait->count())) : std::nullopt);
+      server_->beginWrite(false, writerWait ? std::optional<int>(static_cast<int>(writerWait->count())) : std::nullopt);
     });
     return;
   }

@@ -277,6 +277,10 @@ bool TLManager::PreReadData2() {
           if (requirement->SetAttributesFromXML(req[i], &tags, tagCursor, &children, childCursor, &stereotypes,
                                                 stereotypeCursor))
             Register(static_cast<_Requirement*>(requirement.Get()));
+          // The rows are read once, in order: what was read goes while the objects are made,
+          // rather than the answers and all the objects being held at once.
+          req.ReleaseBefore(i + 1);
+          tags.ReleaseBefore(static_cast<size_t>(tagCursor));
         }
       }
     } catch (...) {

@@ -1,6 +1,8 @@
 #include "package/prereadrows.h"
 
 #include <string.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -60,6 +62,20 @@ char* DecodeReference(char* p, char* end, char*& out) {
     return nullptr;
   }
   return semi + 1;
+}
+
+// Gives back the whole pages of a block from kept (0: the first page after the one that holds
+// the block's start, so that the allocator's own words before a block are never touched) up to
+// end; answers where the kept pages now begin. Each call costs every core that ran the process a
+// flush of its address cache, which on a busy virtual machine waits for that core: only steps of
+// 4 MiB are given back.
+uintptr_t ReleasePages(const void* block, uintptr_t kept, const void* end) {
+  static const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  if (kept == 0) kept = (reinterpret_cast<uintptr_t>(block) + page) & ~(page - 1);
+  uintptr_t to = reinterpret_cast<uintptr_t>(end) & ~(page - 1);
+  if (to < kept + (uintptr_t{4} << 20)) return kept;
+  ::madvise(reinterpret_cast<void*>(kept), to - kept, MADV_DONTNEED);
+  return to;
 }
 
 bool StartsWith(const char* p, const char* end, std::string_view s) {
@@ -137,6 +153,17 @@ PreReadRowSet::PreReadRowSet(std::string answer, std::string_view sql) : text_(s
     rowStart_.push_back(static_cast<uint32_t>(cells_.size()));
   }
   if (rowStart_.size() == 1) rowStart_.clear();
+}
+
+void PreReadRowSet::ReleaseBefore(size_t row) {
+  if (row >= size()) return;
+  const size_t cell = rowStart_[row];
+  for (size_t c = cell; c < rowStart_[row + 1]; ++c)
+    if (cells_[c] != kEmpty) {
+      textKept_ = ReleasePages(text_.data(), textKept_, text_.data() + cells_[c]);
+      break;
+    }
+  cellsKept_ = ReleasePages(cells_.data(), cellsKept_, cells_.data() + cell);
 }
 
 }  // namespace tessaly

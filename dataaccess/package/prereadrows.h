@@ -37,6 +37,10 @@ class PreReadRowSet {
   explicit operator bool() const { return hasData_; }
   size_t size() const { return rowStart_.empty() ? 0 : rowStart_.size() - 1; }
   PreReadRow operator[](size_t index) const { return PreReadRow(this, index); }
+  // Gives the memory of the rows before this one back to the system: a caller that reads the
+  // rows in order and never again keeps only what is still to be read. Reading a row given
+  // back is undefined.
+  void ReleaseBefore(size_t row);
 
  private:
   friend class PreReadRow;
@@ -45,6 +49,9 @@ class PreReadRowSet {
   std::vector<uint32_t> cells_;     // every row's column offsets in text_, row after row
   std::vector<uint32_t> rowStart_;  // the first cell of each row, and the end
   bool hasData_ = false;
+  // Where the pages not given back yet begin (0: none given back).
+  uintptr_t textKept_ = 0;
+  uintptr_t cellsKept_ = 0;
 };
 
 inline int PreReadRow::Count() const {

@@ -223,10 +223,10 @@ bool Requirement::SetAttributesFromXML(const PreReadRow& row, const PreReadRows*
       if (owner > objectId) break;
       if (owner < objectId) continue;
       std::string name = ColumnText(tag, 0);
-      if (valdo::text::ToLowerAscii(name) == "id") name = "id";
+      if (valdo::text::EqualsNoCase(name, "id")) name = "id";
       std::string value = ColumnText(tag, 1);
       bool memo = value == kMemoMarker || TagAttribute::GetTagType(name) == "Memo";
-      TagCache_->Set(name, memo ? ColumnText(tag, 2) : value);
+      TagCache_->Set(name, memo ? ColumnText(tag, 2) : std::move(value));
     }
 
     SetAttributesFromTags(rawName, notes, ColumnText(row, 16), DateOrNow(ColumnText(row, 17)), ColumnText(row, 18));

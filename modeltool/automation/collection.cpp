@@ -23,6 +23,8 @@ struct KindSpec {
   void (*remove)(Database&, int64_t id);
   // Every object of the owner in one query, keyed by id; null: GetAt loads one at a time.
   std::vector<std::pair<int64_t, ComPtr<IDispatch>>> (*loadAll)(const ProjectRef&, int64_t owner) = nullptr;
+  // GetByName's lookup and load in one query; null: byNameSql, then load.
+  ComPtr<IDispatch> (*loadByName)(const ProjectRef&, int64_t owner, const std::string& name) = nullptr;
 };
 
 int64_t PackageOfElement(const ProjectRef& p, int64_t element) {
@@ -113,6 +115,10 @@ const KindSpec& Spec(CollectionKind kind) {
            -> ComPtr<IDispatch> { return NewElementTag(p, o, n); },
        [](Database& db, int64_t id) {
          DeleteById(db, "delete from t_objectproperties where PropertyID = ?", id);
+       },
+       &LoadElementTagsOf,
+       [](const ProjectRef& p, int64_t o, const std::string& n) -> ComPtr<IDispatch> {
+         return LoadElementTagByName(p, o, n);
        }},
       // ElementConstraints
       {"select ConstraintID from t_objectconstraint where Object_ID = ?1 order by ConstraintID",
@@ -300,6 +306,7 @@ class Collection final : public ToolObject<Collection, ICollection> {
   ComPtr<IDispatch> GetByName(const std::string& name) override {
     return ToolCall(lastError_, "Collection::GetByName", [&]() -> ComPtr<IDispatch> {
       if (!spec_->byNameSql) return {};
+      if (spec_->loadByName) return spec_->loadByName(project_, owner_, name);
       int64_t id = 0;
       {
         auto st = project_->database().prepare(spec_->byNameSql);

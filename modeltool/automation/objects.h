@@ -30,6 +30,10 @@ ComPtr<IPackage> LoadPackage(const ProjectRef& p, int64_t id);
 ComPtr<IPackage> NewPackage(const ProjectRef& p, int64_t parentId, const std::string& name);
 ComPtr<ITaggedValue> LoadElementTag(const ProjectRef& p, int64_t id);
 ComPtr<ITaggedValue> NewElementTag(const ProjectRef& p, int64_t owner, const std::string& name);
+// The element's tagged values in key order, with their IDs, in one query.
+std::vector<std::pair<int64_t, ComPtr<com::IDispatch>>> LoadElementTagsOf(const ProjectRef& p, int64_t owner);
+// The first of the element's tagged values of that name (exact), in one query; null when none.
+ComPtr<ITaggedValue> LoadElementTagByName(const ProjectRef& p, int64_t owner, const std::string& name);
 ComPtr<ITaggedValue> LoadConnectorTag(const ProjectRef& p, int64_t id);
 ComPtr<ITaggedValue> NewConnectorTag(const ProjectRef& p, int64_t owner, const std::string& name);
 ComPtr<IConstraint> LoadConstraint(const ProjectRef& p, int64_t id);

@@ -19,6 +19,11 @@ void GuardWrite(const Project& project, storage::Database& db,
   security::CheckWriteAllowed(db, guids, project.loginUserId);
 }
 
+void GuardWriteOf(const Project& project, storage::Database& db,
+                  const std::function<std::vector<std::string>()>& guids) {
+  security::CheckWriteAllowedOf(db, guids, project.loginUserId);
+}
+
 namespace {
 
 template <class F>

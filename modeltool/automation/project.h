@@ -2,6 +2,7 @@
 // convention for failures (keep the text for GetLastError, raise com::Error(kToolError)).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "modeltool/ids.h"
 #include "modeltool/tool_apartment.h"
 #include "modeltool/storage/database.h"
+#include "modeltool/storage/server.h"
 #include "platform/com/error.h"
 
 namespace valdo::modeltool {
@@ -64,14 +66,40 @@ void WriteAtomically(const Project& project, std::string& lastError, std::string
 // security on, somebody must be logged in and no other user may hold a lock on these GUIDs.
 void GuardWrite(const Project& project, storage::Database& db,
                 const std::vector<std::string>& guids);
+// The same with the GUIDs found only when security is on.
+void GuardWriteOf(const Project& project, storage::Database& db,
+                  const std::function<std::vector<std::string>()>& guids);
 
-// WriteAtomically behind the guard of the given GUIDs.
+// One write transaction of body(db), committed. On a server it may take the security policies
+// as the previous write read them, so that it goes in one exchange with its begin: when they
+// changed, nothing was written, and it runs once more, after again(), reading them.
+template <class F, class G>
+void WriteRepeatably(storage::Database& db, F&& body, G&& again) {
+  for (bool mayRepeat = db.onServer();; mayRepeat = false) {
+    try {
+      storage::Transaction tx(db, mayRepeat);
+      body(db);
+      tx.commit();
+      return;
+    } catch (const storage::StorageError& e) {
+      if (!mayRepeat || e.code() != storage::kServerPolicyChanged) throw;
+      again();
+    }
+  }
+}
+
+// WriteAtomically behind the guard of the given GUIDs; body only writes, so it may run again.
 template <class F>
 void GuardedWrite(const Project& project, std::string& lastError, std::string_view source,
                   const std::vector<std::string>& guids, F&& body) {
-  WriteAtomically(project, lastError, source, [&](storage::Database& db) {
-    GuardWrite(project, db, guids);
-    body(db);
+  ToolCall(lastError, source, [&] {
+    WriteRepeatably(
+        project.database(),
+        [&](storage::Database& db) {
+          GuardWrite(project, db, guids);
+          body(db);
+        },
+        [] {});
   });
 }
 

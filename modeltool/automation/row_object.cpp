@@ -82,15 +82,20 @@ bool RowObject::store(const char* source) {
   // A failed transaction leaves the project as it was; the object keeps its unsaved changes.
   storage::Record before = row_;
   try {
-    WriteAtomically(*project_, lastError_, source, [&](storage::Database& db) {
-    bool inserted = row_.id == 0;
-    GuardWrite(*project_, db, guardGuids(db, inserted));
-    if (inserted) {
-      insertRow(db);
-    } else {
-      row_.update(db, "The object no longer exists in the project.");
-    }
-    afterStore(db, inserted);
+    ToolCall(lastError_, source, [&] {
+      WriteRepeatably(
+          project_->database(),
+          [&](storage::Database& db) {
+            bool inserted = row_.id == 0;
+            GuardWriteOf(*project_, db, [&] { return guardGuids(db, inserted); });
+            if (inserted) {
+              insertRow(db);
+            } else {
+              row_.update(db, "The object no longer exists in the project.");
+            }
+            afterStore(db, inserted);
+          },
+          [&] { row_ = before; });
     });
   } catch (...) {
     row_ = std::move(before);

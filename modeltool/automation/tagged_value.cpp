@@ -87,6 +87,19 @@ ComPtr<ITaggedValue> NewTag(const ProjectRef& p, const storage::TableDef& def, i
 ComPtr<ITaggedValue> LoadElementTag(const ProjectRef& p, int64_t id) {
   return LoadRowObject<TaggedValue, ITaggedValue>(p, storage::ObjectTagTable(), id);
 }
+std::vector<std::pair<int64_t, ComPtr<com::IDispatch>>> LoadElementTagsOf(const ProjectRef& p, int64_t owner) {
+  std::vector<std::pair<int64_t, ComPtr<com::IDispatch>>> all;
+  for (storage::Record& row : storage::Record::loadAll(p->database(), storage::ObjectTagTable(), "Object_ID = ?", owner)) {
+    int64_t id = row.id;
+    all.emplace_back(id, ComPtr<ITaggedValue>(new TaggedValue(p, std::move(row))));
+  }
+  return all;
+}
+ComPtr<ITaggedValue> LoadElementTagByName(const ProjectRef& p, int64_t owner, const std::string& name) {
+  storage::Record row(storage::ObjectTagTable());
+  if (!row.loadFirst(p->database(), "Object_ID = ?1 and Property = ?2", owner, name)) return {};
+  return ComPtr<ITaggedValue>(new TaggedValue(p, std::move(row)));
+}
 ComPtr<ITaggedValue> NewElementTag(const ProjectRef& p, int64_t owner, const std::string& name) {
   return NewTag(p, storage::ObjectTagTable(), owner, name);
 }

@@ -9,8 +9,8 @@ namespace {
 
 using storage::StorageError;
 
-std::string Policy(Database& db, const char* property) {
-  if (auto known = db.policyInWrite(property)) return *known;
+std::string Policy(Database& db, const char* property, bool (*assumable)(std::string_view) = nullptr) {
+  if (auto known = db.policyInWrite(property, assumable)) return *known;
   auto st = db.prepare("select \"Value\" from t_secpolicies where Property = ?");
   st.bind(1, property);
   return st.step() ? st.text(0) : std::string();
@@ -213,7 +213,15 @@ void ReleaseUserLock(Database& db, std::string_view guid, std::string_view userI
 }
 
 void CheckWriteAllowed(Database& db, const std::vector<std::string>& guids, std::string_view userId) {
-  if (!SecurityEnabled(db)) return;
+  CheckWriteAllowedOf(db, [&] { return guids; }, userId);
+}
+
+void CheckWriteAllowedOf(Database& db, const std::function<std::vector<std::string>()>& guidsOf,
+                         std::string_view userId) {
+  // Only security off lets a write go unchecked: only that is taken as the last write read it.
+  auto off = [](std::string_view value) { return value != "Enabled"; };
+  if (Policy(db, "UserSecurity", off) != "Enabled") return;
+  const std::vector<std::string> guids = guidsOf();
   if (userId.empty())
     throw StorageError(0, "No user is logged in; this project has user security, so nothing can be "
                           "changed until a user logs in.");

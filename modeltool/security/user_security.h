@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,5 +79,10 @@ void ReleaseUserLock(Database& db, std::string_view guid, std::string_view userI
 // logged in and no other user may hold a lock on any of the GUIDs.
 void CheckWriteAllowed(Database& db, const std::vector<std::string>& guids,
                        std::string_view userId);
+// The same with the GUIDs found only when security is on. In a transaction begun to be run
+// again (storage::Transaction's mayRepeat) on a server, security off may be taken as the
+// previous write read it, checked by the server with the begin.
+void CheckWriteAllowedOf(Database& db, const std::function<std::vector<std::string>()>& guids,
+                         std::string_view userId);
 
 }  // namespace valdo::modeltool::security

@@ -72,6 +72,8 @@ struct ServerStatement {
   int rows = 0;
   bool executed = false;
   bool busy = false;
+  // A check that a policy still holds the value assumed for it (ServerSession::assume).
+  bool assertion = false;
   std::vector<std::string> names;
   // A write that must change a row: the server refuses it with this text when it changes none.
   std::string whenNone;
@@ -124,6 +126,13 @@ struct ServerSession {
   std::optional<std::unordered_map<std::string, std::string>> policies;
   uint64_t policiesAt = 0;
   const uint64_t* writes = nullptr;
+  // The policies as the begin of the previous write transaction read them, which a transaction
+  // begun to be run again may assume while its begin waits, and the checks of what it assumed:
+  // they go with its begin, before any of its writes.
+  std::optional<std::unordered_map<std::string, std::string>> lastPolicies;
+  bool mayRepeat = false;
+  uint64_t writesAtBegin = 0;
+  std::vector<std::unique_ptr<ServerStatement>> assertions;
 
   ServerSession() {
     beginStatement.session = lockStatement.session = commitStatement.session = policyStatement.session = this;
@@ -173,10 +182,13 @@ struct ServerSession {
     std::vector<ServerStatement*> all;
     const bool begins = beginPending;
     // Every write through the tool's objects first asks the policies: they go with the begin.
+    std::vector<std::unique_ptr<ServerStatement>> checks = std::move(assertions);
+    assertions.clear();
     if (begins) {
       all = {&beginStatement};
       if (lockWaitStatement) all.push_back(&*lockWaitStatement);
       all.insert(all.end(), {&lockStatement, &policyStatement});
+      for (auto& c : checks) all.push_back(c.get());
     }
     beginPending = false;
     std::vector<std::unique_ptr<ServerStatement>> sent = std::move(waiting);
@@ -184,7 +196,13 @@ struct ServerSession {
     for (auto& s : sent) all.push_back(s.get());
     const size_t before = all.size();
     all.insert(all.end(), statements.begin(), statements.end());
-    std::vector<int> counts = runPipelined(all);
+    std::vector<int> counts;
+    try {
+      counts = runPipelined(all);
+    } catch (const StorageError& e) {
+      if (e.code() == kServerPolicyChanged) lastPolicies.reset();
+      throw;
+    }
     if (begins) {
       ServerStatement& p = policyStatement;
       policies.emplace();
@@ -192,9 +210,31 @@ struct ServerSession {
         (*policies)[PQgetvalue(p.result, row, 0)] = PQgetisnull(p.result, row, 1) ? "" : PQgetvalue(p.result, row, 1);
       p.clear();
       policiesAt = *writes;
+      lastPolicies = policies;
     }
     counts.erase(counts.begin(), counts.begin() + std::min(before, counts.size()));
     return counts;
+  }
+  // Answers a policy as the previous write transaction read it; the server checks it with the
+  // begin of this one.
+  std::string assume(const std::string& property) {
+    auto it = lastPolicies->find(property);
+    std::string value = it == lastPolicies->end() ? std::string() : it->second;
+    for (const auto& a : assertions)
+      if (a->values[0] == property) return value;
+    auto check = std::make_unique<ServerStatement>();
+    check->session = this;
+    check->assertion = true;
+    check->sql.text =
+        "select 1 / (case when coalesce((select Value from t_secpolicies where Property = $1), '') = $2 then 1 else 0 "
+        "end)";
+    check->sql.parameters = 2;
+    check->sql.unused = {0, 0};
+    check->values = {property, value};
+    check->isNull = {0, 0};
+    check->formats = {0, 0};
+    assertions.push_back(std::move(check));
+    return value;
   }
   // Sends the writes that wait, if any.
   void flush() {
@@ -221,10 +261,14 @@ struct ServerSession {
   // of a transaction whose begin was never sent, or a commit that went with the waiting writes.
   bool settledBefore(std::string_view sql) {
     const End end = EndOf(sql);
-    if (end == End::Commit || end == End::Rollback) policies.reset();
+    if (end == End::Commit || end == End::Rollback) {
+      policies.reset();
+      mayRepeat = false;
+    }
     switch (end) {
       case End::Rollback:
         waiting.clear();
+        assertions.clear();
         if (!beginPending) return false;
         beginPending = false;
         return true;
@@ -238,6 +282,8 @@ struct ServerSession {
           runAfterBegin({&commitStatement});
           return true;
         }
+        // Nothing was sent nor written: what was assumed decided nothing that stays.
+        assertions.clear();
         if (!beginPending) return false;
         beginPending = false;
         return true;
@@ -248,6 +294,8 @@ struct ServerSession {
     return false;
   }
   std::string withBegin(const std::string& sql) {
+    // What was assumed is checked with the begin, before anything else of the transaction.
+    if (beginPending && !assertions.empty()) runAfterBegin({});
     if (!beginPending) return sql;
     beginPending = false;
     return beginStatement.sql.text + ";" + (lockWaitStatement ? lockWaitStatement->sql.text + ";" : std::string()) +
@@ -428,8 +476,11 @@ std::vector<int> ServerSession::runPipelined(const std::vector<ServerStatement*>
       PQclear(r);
     } else {
       const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
-      const bool none = !s->whenNone.empty() && state && std::strcmp(state, "22012") == 0;
+      const bool zero = state && std::strcmp(state, "22012") == 0;
+      const bool none = !s->whenNone.empty() && zero;
       StorageError e = errorOf(r);
+      if (!first && s->assertion && zero)
+        first = StorageError(kServerPolicyChanged, "A security policy changed while the write was sent.");
       if (!first) first = none ? StorageError(0, s->whenNone) : e;
     }
     // Each statement's answers end with a null result.
@@ -997,8 +1048,15 @@ int Database::changes() const {
 }
 uint64_t Database::exchanges() const { return server_ ? server_->exchanges : 0; }
 
-std::optional<std::string> Database::policyInWrite(const std::string& property) {
+std::optional<std::string> Database::policyInWrite(const std::string& property,
+                                                   bool (*assumable)(std::string_view)) {
   if (!server_ || transactionDepth_ == 0) return std::nullopt;
+  ServerSession& s = *server_;
+  if (s.beginPending && assumable && s.mayRepeat && s.lastPolicies && s.writesAtBegin == writes_) {
+    auto it = s.lastPolicies->find(property);
+    if (assumable(it == s.lastPolicies->end() ? std::string_view() : std::string_view(it->second)))
+      return s.assume(property);
+  }
   if (server_->beginPending) server_->runAfterBegin({});
   if (!server_->policies || server_->policiesAt != writes_) return std::nullopt;
   auto it = server_->policies->find(property);
@@ -1015,10 +1073,13 @@ void Database::setBusyTimeout(int milliseconds) {
     sqlite3_busy_timeout(db_, milliseconds);
 }
 
-void Database::beginWrite(std::optional<int> lockWaitMilliseconds) {
+void Database::beginWrite(bool mayRepeat, std::optional<int> lockWaitMilliseconds) {
   if (server_) {
     server_->beginPending = true;
     server_->policies.reset();
+    server_->mayRepeat = mayRepeat;
+    server_->writesAtBegin = writes_;
+    server_->assertions.clear();
     server_->lockWaitStatement.reset();
     if (lockWaitMilliseconds) {
       ServerStatement& wait = server_->lockWaitStatement.emplace();
@@ -1045,10 +1106,10 @@ void Database::requireWritable() const {
 
 // ---- Transaction -------------------------------------------------------------------------
 
-Transaction::Transaction(Database& db) : db_(db), depth_(db.transactionDepth_) {
+Transaction::Transaction(Database& db, bool mayRepeat) : db_(db), depth_(db.transactionDepth_) {
   db_.requireWritable();
   if (depth_ == 0 && !db_.inTransaction())
-    db_.beginWrite();
+    db_.beginWrite(mayRepeat);
   else
     db_.execScript("savepoint tl_nested_" + std::to_string(depth_));
   ++db_.transactionDepth_;

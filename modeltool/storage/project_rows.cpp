@@ -276,13 +276,16 @@ void WriteStereotypeRow(Database& db, std::string_view elementGuid,
   std::string description = StereotypeDescription(entries);
   auto up = db.prepare("update t_xref set Description = ? where Client = ? and Name = 'Stereotypes'");
   up.bind(1, description).bind(2, elementGuid).run();
-  if (db.changes() > 0) return;
+  // The row is added only where the update found none; neither needs an answer, so that on a
+  // server both go with the commit.
   db.prepare(
         "insert into t_xref(XrefID, Name, Type, Visibility, \"Partition\", Description, Client) "
-        "values(?, 'Stereotypes', 'element property', 'Public', '0', ?, ?)")
+        "select ?, 'Stereotypes', 'element property', 'Public', '0', ?, ? where not exists "
+        "(select 1 from t_xref where Client = ? and Name = 'Stereotypes')")
       .bind(1, NewGuidText())
       .bind(2, description)
       .bind(3, elementGuid)
+      .bind(4, elementGuid)
       .run();
 }
 

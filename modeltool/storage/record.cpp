@@ -94,6 +94,14 @@ bool Record::loadWhere(Database& db, const std::string& whereSql, std::string_vi
   return load(db, key);
 }
 
+bool Record::loadFirst(Database& db, const std::string& whereSql, int64_t owner, std::string_view text) {
+  auto st = db.prepare(def_->selectSql() + " where " + whereSql + " order by \"" + def_->idColumn() + "\" limit 1");
+  st.bind(1, owner).bind(2, text);
+  if (!st.step()) return false;
+  take(st);
+  return true;
+}
+
 namespace {
 void BindValue(Statement& st, int parameter, const TableDef& def, const Record& rec, int field) {
   if (rec.isNull(field))

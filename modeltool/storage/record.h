@@ -68,6 +68,9 @@ class Record {
   // write the changed fields back (false when the row is gone), insert a new row (sets id).
   bool load(Database& db, int64_t key);
   bool loadWhere(Database& db, const std::string& whereSql, std::string_view param);
+  // The row of lowest key among those of the condition on an owner (?1) and a text (?2), in one
+  // query: a lookup by name is one round trip on a server.
+  bool loadFirst(Database& db, const std::string& whereSql, int64_t owner, std::string_view text);
   // Every row of a one-parameter condition in one query, in key order.
   static std::vector<Record> loadAll(Database& db, const TableDef& def, const std::string& whereSql,
                                      int64_t param);

@@ -12,6 +12,7 @@
 
 #include "modeltool/storage/baseproject.h"
 #include "modeltool/storage/schema.h"
+#include "modeltool/storage/server.h"
 #include "backends.h"
 #include "test_files.h"
 
@@ -331,6 +332,52 @@ TEST(ServerWriterLock, AnEmptyTransactionDoesNotWaitForAnotherWriter) {
   EXPECT_FALSE(b.inTransaction());
   ta.commit();
   EXPECT_EQ(Count(b, "select count(*) from t_genopt"), 1);
+}
+
+// A write that may run again takes "security off" as the previous write read it: the server
+// checks that with the begin, so that the write goes in one exchange. When another user switched
+// security on in between, the transaction fails with kServerPolicyChanged, nothing of it is
+// kept, and the next write reads the policy again.
+TEST(ServerPolicyAssumption, ARepeatableWriteGoesInOneExchangeAndAChangedPolicyStopsIt) {
+  const std::string path = testing::NewBaseProjectOn(Backend::Server, "assumed-policy");
+  Database a(path, Database::OpenMode::Existing), b(path, Database::OpenMode::Existing);
+  auto off = [](std::string_view value) { return value != "Enabled"; };
+  auto write = [&](const char* appliesTo) {
+    Transaction tx(a, true);
+    std::string security = a.policyInWrite("UserSecurity", off).value_or("not answered");
+    if (security != "Enabled") a.prepare("insert into t_genopt(AppliesTo) values(?)").bind(1, appliesTo).run();
+    tx.commit();
+    return security;
+  };
+  auto stored = [&](const char* appliesTo) {
+    return Count(b, std::string("select count(*) from t_genopt where AppliesTo = '") + appliesTo + "'");
+  };
+  EXPECT_EQ(write("first"), "");
+  uint64_t before = a.exchanges();
+  EXPECT_EQ(write("second"), "");
+  EXPECT_EQ(a.exchanges() - before, 1u) << "begin, lock, policies, the check, the write and the commit together";
+  EXPECT_EQ(stored("second"), 1);
+
+  b.execScript("delete from t_secpolicies where Property = 'UserSecurity'; "
+               "insert into t_secpolicies(Property, \"Value\") values('UserSecurity', 'Enabled')");
+  try {
+    write("third");
+    ADD_FAILURE() << "committed on a policy that had changed";
+  } catch (const StorageError& e) {
+    EXPECT_EQ(e.code(), kServerPolicyChanged) << e.what();
+  }
+  EXPECT_FALSE(a.inTransaction());
+  EXPECT_EQ(stored("third"), 0);
+  EXPECT_EQ(write("fourth"), "Enabled") << "read again, not assumed";
+  EXPECT_EQ(stored("fourth"), 0);
+
+  // A policy that would stop the write is never assumed.
+  before = a.exchanges();
+  EXPECT_EQ(write("fifth"), "Enabled");
+  EXPECT_GT(a.exchanges() - before, 0u);
+  b.execScript("update t_secpolicies set \"Value\" = 'Disabled' where Property = 'UserSecurity'");
+  EXPECT_EQ(write("sixth"), "Disabled");
+  EXPECT_EQ(stored("sixth"), 1);
 }
 
 class WaitingWriteTest : public ::testing::TestWithParam<Backend> {

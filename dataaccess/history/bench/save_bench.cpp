@@ -234,7 +234,7 @@ int main() {
   valdo::testsupport::MeasureAlternating(server, 3, [] { return ChangedSave(false); }, [] { return ChangedSave(true, true); });
   Figure serverTool{"one changed requirement with 25 tags, server through the tool alone / file through the tool", "ms",
                     "3"};
-  serverTool.ours = ChangedSave(false, true);
-  serverTool.reference = server.reference;
+  valdo::testsupport::MeasureAlternating(serverTool, 3, [] { return ChangedSave(false); },
+                                         [] { return ChangedSave(false, true); });
   for (const Figure& f : {server, serverTool}) valdo::testsupport::PrintFigure(f);
 }

@@ -157,8 +157,8 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < paths.size(); ++i) {
     const bool largest = i + 1 == paths.size() && argc == 1;
     const std::string n = sizes[i] == 100000 ? "100,000" : sizes[i] == 10000 ? "10,000" : "1,000";
-    Figure time{"open of " + n + " requirements, time / raw read", "s", largest ? "3" : "-"};
-    Figure memory{"open of " + n + " requirements, peak bytes per requirement / raw read", "B", largest ? "2.5" : "-"};
+    Figure time{"open of " + n + " requirements, time / raw read", "s", largest ? "1.5" : "-"};
+    Figure memory{"open of " + n + " requirements, peak bytes per requirement / raw read", "B", largest ? "2" : "-"};
     for (int round = 0; round < (argc == 1 ? 3 : 1); ++round) {
       Figures raw = Measure([&] { return RawRead(paths[i]); });
       Figures open = Measure([&] { return Open(paths[i]); });

@@ -29,6 +29,34 @@ std::string TagRow(const std::string& name, const std::string& value, int owner)
 
 }  // namespace
 
+// Rows read in order, each given back once read: every row read still holds its texts, across
+// many pages of the answer (the pages before it are gone, the rest stay).
+TEST(PreReadRowSetTest, RowsReadInOrderKeepTheirTextsWhileThoseBeforeAreGivenBack) {
+  const int rows = 20000;
+  std::string xml;
+  for (int i = 0; i < rows; ++i)
+    xml += i % 7 == 0 ? "<Row><a>" + std::to_string(i) + "</a><b/><c>&lt;memo&gt; " + std::to_string(i) + "</c></Row>"
+                      : TagRow("Tag" + std::to_string(i % 13), "value " + std::to_string(i), i);
+  XmlRows set(xml);
+  PreReadRows& read = set.result;
+  ASSERT_EQ(read.size(), static_cast<size_t>(rows));
+  read.ReleaseBefore(0);
+  for (int i = 0; i < rows; ++i) {
+    const PreReadRow row = read[static_cast<size_t>(i)];
+    if (i % 7 == 0) {
+      ASSERT_STREQ(row.Text(0), std::to_string(i).c_str()) << i;
+      ASSERT_STREQ(row.Text(1), "") << i;
+      ASSERT_STREQ(row.Text(2), ("<memo> " + std::to_string(i)).c_str()) << i;
+    } else {
+      ASSERT_STREQ(row.Text(0), ("Tag" + std::to_string(i % 13)).c_str()) << i;
+      ASSERT_STREQ(row.Text(1), ("value " + std::to_string(i)).c_str()) << i;
+      ASSERT_STREQ(row.Text(3), std::to_string(i).c_str()) << i;
+    }
+    read.ReleaseBefore(static_cast<size_t>(i) + 1);
+  }
+  read.ReleaseBefore(static_cast<size_t>(rows));
+}
+
 struct CursorCase {
   const char* name;
   std::vector<int> packages;

@@ -152,8 +152,12 @@ class Database {
   uint64_t exchanges() const;
   // A security policy's value ("" when unset) as the current write transaction on a server read
   // it with its begin (sent now if it waits); nullopt elsewhere, and once this connection wrote
-  // since.
-  std::optional<std::string> policyInWrite(const std::string& property);
+  // since. In a transaction begun to be run again (Transaction's mayRepeat), a value for which
+  // assumable answers true is answered, while the begin still waits, as the previous write
+  // transaction read it: the server checks it with the begin, before anything of the
+  // transaction can commit, and a change fails the transaction with kServerPolicyChanged.
+  std::optional<std::string> policyInWrite(const std::string& property,
+                                           bool (*assumable)(std::string_view) = nullptr);
   bool inTransaction() const;
 
   // Waits at most this long for another connection's lock (default 10 s).
@@ -165,7 +169,7 @@ class Database {
   // Begins a write transaction that holds the project's one writer lock until it ends
   // (BEGIN IMMEDIATE on a file); Transaction is the scoped form. On a server, lockWait replaces
   // the connection's wait for that lock in this transaction only.
-  void beginWrite(std::optional<int> lockWaitMilliseconds = std::nullopt);
+  void beginWrite(bool mayRepeat = false, std::optional<int> lockWaitMilliseconds = std::nullopt);
 
   // The SQLite connection; null on a server.
   sqlite3* handle() const { return db_; }
@@ -198,7 +202,9 @@ class Database {
 // One atomic write: BEGIN IMMEDIATE (a savepoint when nested); rolled back unless committed.
 class Transaction {
  public:
-  explicit Transaction(Database& db);
+  // mayRepeat: the caller runs the transaction again when it fails with kServerPolicyChanged
+  // (policyInWrite).
+  explicit Transaction(Database& db, bool mayRepeat = false);
   ~Transaction();
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;

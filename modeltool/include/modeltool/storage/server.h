@@ -18,6 +18,9 @@ inline constexpr int kServerWrongPassword = 0x50470003;
 inline constexpr int kServerBadString = 0x50470004;
 // A lock (the project's writer lock, mostly) was not granted within the wait.
 inline constexpr int kServerLockTimeout = 0x50470005;
+// A security policy that a write took as the previous write had read it differed on the server:
+// nothing was written, and the write runs again reading it.
+inline constexpr int kServerPolicyChanged = 0x50470006;
 
 // A connection that broke (kServerUnreachable) is told as kLostConnectionText, the
 // description of the database and server, kLostConnectionReason and the server's reason.

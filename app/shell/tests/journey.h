@@ -153,15 +153,18 @@ class Journey : public ::testing::Test {
   }
 
   // What the sqlite3 shell (a file project) or psql (a server project) prints for the SQL:
-  // rows a line each, columns between "|", NULL as nothing; the last line end dropped.
+  // rows a line each, columns between "|", NULL as nothing, the rows of several statements in
+  // turn; the last line end dropped.
   std::string Sql(const std::string& sql) const {
     if (!OnServer()) return testing::RunSqlite(project_, sql);
-    const fs::path out = valdo::testsupport::NewFolder("psql") / "out.txt";
+    const fs::path folder = valdo::testsupport::NewFolder("psql");
+    const fs::path script = folder / "in.sql", out = folder / "out.txt";
+    valdo::testsupport::WriteFile(script, sql);
     win::ProcessOptions options;
     options.outputFile = out.string();
     const win::RunResult r = win::RunProcess(
         {"psql", "-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=1", "-h", valdo::testsupport::PgServer::Get().SocketDir(),
-         "-U", valdo::testsupport::PgServer::kTrustedUser, "-d", database_, "-c", sql},
+         "-U", valdo::testsupport::PgServer::kTrustedUser, "-d", database_, "-f", script.string()},
         30s, options);
     std::string text = valdo::testsupport::ReadFile(out);
     EXPECT_EQ(r.exitCode, 0) << text;

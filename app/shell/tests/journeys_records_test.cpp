@@ -13,6 +13,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <set>
@@ -195,6 +196,9 @@ constexpr const char* kUseTrashBox = "1181";
 constexpr const char* kShowTrashBox = "1180";
 
 // The value of a requirement's tag as the file or the database holds it.
+// Stands before a table's or a column's name in a script's output, where no row begins so.
+constexpr const char* kTableMark = "@@journey@@ ";
+
 std::string TagSql(const std::string& objectId, const std::string& tag) {
   return "select Value from t_objectproperties where Object_ID = " + objectId + " and Property = '" + tag + "'";
 }
@@ -220,20 +224,12 @@ class RecordsJourney : public Journey, public ::testing::WithParamInterface<bool
     char today[16];
     const std::time_t now = std::time(nullptr);
     std::strftime(today, sizeof today, "%Y/%m/%d", std::localtime(&now));
-    const std::string tables = Sql(OnServer() ? "select table_name from information_schema.tables where table_schema "
-                                                "= current_schema() and table_type = 'BASE TABLE' order by 1"
-                                              : "select name from sqlite_master where type = 'table' and name <> "
-                                                "'sqlite_sequence' order by 1");
-    std::vector<std::string> rows;
-    std::istringstream tableLines(tables);
-    for (std::string table; std::getline(tableLines, table);) {
+    // Each table's select behind a line naming it: two exchanges for the whole project.
+    std::string selects;
+    for (const auto& [table, columns] : Columns()) {
       const std::string lower = Lower(table);
-      std::istringstream columnLines(Sql(
-          OnServer() ? "select column_name from information_schema.columns where table_schema = current_schema() and "
-                       "table_name = '" + table + "' order by ordinal_position"
-                     : "select name from pragma_table_info('" + table + "') order by cid"));
       std::string select;
-      for (std::string column; std::getline(columnLines, column);) {
+      for (const std::string& column : columns) {
         const std::string quoted = "\"" + column + "\"";
         select += select.empty() ? "" : ", ";
         if (lower == "t_object" && Lower(column) == "modifieddate")
@@ -246,8 +242,16 @@ class RecordsJourney : public Journey, public ::testing::WithParamInterface<bool
       if (lower == "t_objectproperties")
         where += " and not (Object_ID = " + info + " and Property = 'LastLoginDateTime_" + testing::LoginName() +
                  "') and not (Object_ID = " + root + " and Property = '" + today + "' and Value = '<memo>')";
-      std::istringstream lines(Sql("select " + select + " from " + table + " where " + where));
-      for (std::string line; std::getline(lines, line);) rows.push_back(table + ": " + line);
+      selects += "select '" + std::string(kTableMark) + table + "'; select " + select + " from " + table + " where " + where + ";\n";
+    }
+    std::vector<std::string> rows;
+    std::istringstream lines(Sql(selects));
+    std::string table;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind(kTableMark, 0) == 0)
+        table = line.substr(std::strlen(kTableMark));
+      else
+        rows.push_back(table + ": " + line);
     }
     std::sort(rows.begin(), rows.end());
     return rows;
@@ -255,13 +259,41 @@ class RecordsJourney : public Journey, public ::testing::WithParamInterface<bool
 
   // The requirement's row of t_object, column by column.
   std::map<std::string, std::string> ElementRow(const std::string& element) const {
+    const std::map<std::string, std::vector<std::string>> columns = Columns();
+    std::string selects;
+    for (const std::string& column : columns.at("t_object"))
+      selects += "select '" + std::string(kTableMark) + column + "'; select \"" + column +
+                 "\" from t_object where Object_ID = " + element + ";\n";
     std::map<std::string, std::string> row;
-    std::istringstream columns(Sql(OnServer() ? "select column_name from information_schema.columns where "
-                                                "table_schema = current_schema() and table_name = 't_object'"
-                                              : "select name from pragma_table_info('t_object')"));
-    for (std::string column; std::getline(columns, column);)
-      row[Lower(column)] = Sql("select \"" + column + "\" from t_object where Object_ID = " + element);
+    std::istringstream lines(Sql(selects));
+    std::string* value = nullptr;
+    bool first = true;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind(kTableMark, 0) == 0) {
+        value = &row[Lower(line.substr(std::strlen(kTableMark)))];
+        first = true;
+      } else if (value) {
+        *value += first ? line : "\n" + line;
+        first = false;
+      }
+    }
     return row;
+  }
+  // The columns of every table, in their order, by the table's name as stored.
+  std::map<std::string, std::vector<std::string>> Columns() const {
+    std::map<std::string, std::vector<std::string>> columns;
+    std::istringstream lines(Sql(
+        OnServer() ? "select c.table_name, c.column_name from information_schema.columns c join "
+                     "information_schema.tables t on t.table_schema = c.table_schema and t.table_name = c.table_name "
+                     "where c.table_schema = current_schema() and t.table_type = 'BASE TABLE' order by 1, "
+                     "c.ordinal_position"
+                   : "select m.name, p.name from sqlite_master m join pragma_table_info(m.name) p where m.type = "
+                     "'table' and m.name <> 'sqlite_sequence' order by 1, p.cid"));
+    for (std::string line; std::getline(lines, line);) {
+      const size_t bar = line.find('|');
+      columns[line.substr(0, bar)].push_back(line.substr(bar + 1));
+    }
+    return columns;
   }
   std::map<std::string, std::string> Tags(const std::string& element) const {
     std::map<std::string, std::string> tags;

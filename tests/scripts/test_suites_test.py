@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """cmake/TestSuites.cmake on the listing of a stand-in test program: one test per suite, typed
 and parameterised suites with their comments, a suite of one case and the suites kept apart
-run one case per test, and a program that cannot list its cases stops the discovery."""
+run one case per test, a case turned off is not run, and a program that cannot list its cases
+stops the discovery."""
 import os
 import re
 import subprocess
@@ -26,6 +27,7 @@ Lonely.
 Registry.
   TakesTheKeyAway
   FindsTheKey
+  DISABLED_WaitsForAMend
 """
 
 
@@ -69,6 +71,7 @@ class TestSuites(unittest.TestCase):
             'fake_tests/Lonely.OnlyCase': 'Lonely.OnlyCase',
             'fake_tests/Registry.TakesTheKeyAway': 'Registry.TakesTheKeyAway',
             'fake_tests/Registry.FindsTheKey': 'Registry.FindsTheKey',
+            'fake_tests/Registry.DISABLED_WaitsForAMend': 'Registry.DISABLED_WaitsForAMend',
         })
 
     def test_properties_timeouts_and_skips(self):
@@ -82,6 +85,11 @@ class TestSuites(unittest.TestCase):
         # A skipped case may mark only a test that holds it alone.
         self.assertIn('SKIP_REGULAR_EXPRESSION', tests['fake_tests/Registry.FindsTheKey'][1])
         self.assertNotIn('SKIP_REGULAR_EXPRESSION', tests['fake_tests/Rows'][1])
+        # A case turned off shows as not run rather than passed; the others run.
+        self.assertIn('DISABLED TRUE', tests['fake_tests/Registry.DISABLED_WaitsForAMend'][1])
+        for name, (_, props) in tests.items():
+            if 'DISABLED_' not in name:
+                self.assertNotIn('DISABLED TRUE', props, name)
 
     def test_a_program_that_cannot_list_stops_the_discovery(self):
         done, text = self.discover(rc=3)

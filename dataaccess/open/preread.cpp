@@ -236,7 +236,16 @@ bool TLManager::PreReadSettings() {
     data->ReadAll(g.DirectConnection.get());
   });
   GuardStep(next, [&] { TagAttribute::ReadDatas(g.DirectConnection.get()); });
-  GuardStep(next, [&] { GetSpecialStatuses(); });
+  GuardStep(next, [&] {
+    // The requirements read next apply the approval and finish statuses; without the direct
+    // connection they are read as the settings above, or the open's first reads would show a
+    // requirement otherwise than every later read of it.
+    if (!GetSpecialStatuses()) {
+      g.SpecialStatuses.Approve = DirectReadOption("ApproveStatus");
+      g.SpecialStatuses.Finish = DirectReadOption("FinishStatus");
+      g.SpecialStatuses.Initial = DirectReadOption("InitialStatus");
+    }
+  });
   return true;
 }
 

@@ -454,5 +454,47 @@ TEST_F(ListImport, ADetailAsTheListShowsItIsNotWrittenAgain) {
   EXPECT_TRUE(ById("R1")->IsUseLinkedDocument());
 }
 
+// A requirement whose stored status is the approval status without its approval, and one with
+// the finish status left unlocked: the library shows them otherwise than stored, from the
+// project's open on. What the list exports of them comes back by GUID and again by ID without a
+// refusal, and nothing is written.
+TEST_F(ListImport, SpecialStatusesReadAtOpenAsEveryLaterRead) {
+  ASSERT_TRUE(data_->m_pManager->SetOption("ApproveStatus", "Approved"));
+  ASSERT_TRUE(data_->m_pManager->SetOption("FinishStatus", "Validated"));
+  ASSERT_TRUE(data_->m_pManager->SaveSetting());
+  data_->CloseProject();
+  Sql("update t_object set Status = 'Approved' where Name = 'Plain'; "
+      "update t_object set Status = 'Validated' where Name = 'Deep'");
+  ASSERT_TRUE(data_->Open(path_, false)) << data_->GetLastError();
+  for (const auto& [k, v] : options_) session_.OptionMap[k] = v;
+  session_.OptionMap["ApproveStatus"] = "Approved";
+  session_.OptionMap["FinishStatus"] = "Validated";
+  {
+    auto r1 = ById("R1"), r5 = ById("R5");
+    ASSERT_TRUE(r1 && r5);
+    const std::string status = r1->GetAttributeString(180), lock = r5->GetAttributeString(220);
+    ASSERT_TRUE(r1->Refresh() && r5->Refresh());
+    EXPECT_EQ(r1->GetAttributeString(180), status) << "read at the open as read again";
+    EXPECT_EQ(r5->GetAttributeString(220), lock) << "read at the open as read again";
+  }
+
+  const std::vector<uint32_t> columns = {177, 178, 180, 220, 365, 221, 364, 371, 226};
+  auto window = Window(ListDataKind::Requirement, "P1");
+  ListWindowRows rows(*window);
+  ASSERT_EQ(rows.RowCount(), 5);
+  const std::string path = NewPath("list.csv");
+  ASSERT_TRUE(Run(columns)->OutputFile(rows, path));
+  const std::string dump = Sql(".dump");
+  for (int key : {1, 2}) {
+    progress_.lines.clear();
+    auto run = Run(columns);
+    run->SetUpdateIdentifyItem(key);
+    ASSERT_TRUE(run->InputFile(path));
+    for (const std::string& line : progress_.lines)
+      EXPECT_EQ(line.find("failed"), std::string::npos) << line << " key " << key;
+    EXPECT_TRUE(Sql(".dump") == dump) << "key " << key << "\n" << testing::Difference(dump, Sql(".dump"));
+  }
+}
+
 }  // namespace
 }  // namespace dorvane

@@ -287,8 +287,10 @@ class ExchangeJourney : public Journey {
   }
   // Per requirement, what a change of it moves: its row, its revisions, its stamps.
   std::string Stamps() const {
-    return Sql("select o.tl_guid || '|' || o.Name || '|' || coalesce(o.Version, '') || '|' || coalesce(o.ModifiedDate, "
-               "'') || '|' || (select count(*) from t_objectconstraint c where c.Object_ID = o.Object_ID) || '|' || "
+    // The date as text: the server's timestamp column takes no empty text.
+    return Sql("select o.tl_guid || '|' || o.Name || '|' || coalesce(o.Version, '') || '|' || "
+               "coalesce(cast(o.ModifiedDate as text), '') || '|' || (select count(*) from t_objectconstraint c "
+               "where c.Object_ID = o.Object_ID) || '|' || "
                "coalesce((select max(Value) from t_objectproperties p where p.Object_ID = o.Object_ID and p.Property = "
                "'LastModifiedDate'), '') from t_object o where o.Object_Type = 'Requirement' order by o.tl_guid");
   }
@@ -366,7 +368,8 @@ void ExchangeJourney::ListsRoundTrip() {
     ASSERT_NO_FATAL_FAILURE(ClickTreePackage());
     lines = RunExchange(kImportCsv, csv, key);
     EXPECT_EQ(lines.back(), "Import finished.");
-    for (const std::string& line : lines) EXPECT_EQ(line.find("failed"), std::string::npos) << line;
+    for (const std::string& line : lines)
+      EXPECT_EQ(line.find("failed"), std::string::npos) << line << " (key " << key << ")";
     const std::string after = Tables();
     EXPECT_TRUE(after == before) << "key " << key << "\n" << Diff(before, after);
   }
@@ -396,16 +399,15 @@ void ExchangeJourney::ListsRoundTrip() {
   ASSERT_EQ(changedRows.size(), 2u) << Diff(stampsBefore, stampsAfter);
   ASSERT_TRUE(changedRows.count(records[3][guid]) && changedRows.count(records[7][guid]))
       << Diff(stampsBefore, stampsAfter);
-  EXPECT_NE(changedRows[records[3][guid]].find("|" + newSummary + "|"), std::string::npos);
+  // The stored name carries the ID before the summary.
+  EXPECT_NE(changedRows[records[3][guid]].find("|" + records[3][id] + " - " + newSummary + "|"), std::string::npos)
+      << changedRows[records[3][guid]];
   EXPECT_NE(changedRows[records[7][guid]].find("|" + newVersion + "|"), std::string::npos);
   EXPECT_EQ(Sql("select count(*) from t_object where Object_Type = 'Requirement'"), "30");
 }
 
-// Off until an unchanged import of every column writes nothing: today the "Status" column
-// of an approved requirement is refused ("10 column setting failed."), and each validated one
-// is written again (a revision and new stamps) although its fields are those stored.
-TEST_F(ExchangeJourney, DISABLED_ListsGoOutToCsvAndWorkbookAndComeBackUnchanged_File) { ListsRoundTrip(); }
-TEST_F(ExchangeJourney, DISABLED_ListsGoOutToCsvAndWorkbookAndComeBackUnchanged_Server) {
+TEST_F(ExchangeJourney, ListsGoOutToCsvAndWorkbookAndComeBackUnchanged_File) { ListsRoundTrip(); }
+TEST_F(ExchangeJourney, ListsGoOutToCsvAndWorkbookAndComeBackUnchanged_Server) {
   ASSERT_NO_FATAL_FAILURE(UseServerProject());
   ListsRoundTrip();
 }

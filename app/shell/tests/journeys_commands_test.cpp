@@ -133,14 +133,16 @@ struct Conditions {
   bool orConnective;
   std::string sql;
 };
-// Summary holds "ment 1" and Status holds "Approved".
-const Conditions kFirst{{{{"1155", "1014"}, "ment 1"}, {{"1157", "1067"}, "Approved"}},
+// The statuses are ones the library reads as stored: the sample's "Approved" without an
+// approval reads as its initial status, "Proposed", and a file query cannot tell those apart.
+// Summary holds "ment 1" and Status holds "Implemented".
+const Conditions kFirst{{{{"1155", "1014"}, "ment 1"}, {{"1157", "1067"}, "Implemented"}},
                         false,
-                        "instr(Name, 'ment 1') > 0 and instr(coalesce(Status, ''), 'Approved') > 0"};
-// Status holds "Proposed" or Priority holds "Low", searched below "Package 2".
-const Conditions kSecond{{{{"1157", "1067"}, "Proposed"}, {{"1112", "1015"}, "Low"}},
+                        "instr(Name, 'ment 1') > 0 and instr(coalesce(Status, ''), 'Implemented') > 0"};
+// Status holds "Implemented" or Priority holds "Low", searched below "Package 2".
+const Conditions kSecond{{{{"1157", "1067"}, "Implemented"}, {{"1112", "1015"}, "Low"}},
                          true,
-                         "(instr(coalesce(Status, ''), 'Proposed') > 0 or instr(coalesce(pdata2, ''), 'Low') > 0) and "
+                         "(instr(coalesce(Status, ''), 'Implemented') > 0 or instr(coalesce(pdata2, ''), 'Low') > 0) and "
                          "Package_ID in (select Package_ID from t_package where Name = 'Package 2')"};
 
 void State(CSearchReqDialog& d, const Conditions& c) {
@@ -162,9 +164,9 @@ TEST_F(Journey, FindSearchTreeAndReplaceAllAgreeWithTheFile) {
     ASSERT_EQ(users.size(), 2u);
     testing::RunSqlite(file, "insert into t_seclocks(UserID, EntityType, EntityID, \"Timestamp\") select '" + users[1] +
                                  "', 'Element', tl_guid, strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime') from "
-                                 "t_object where Name glob '* - Requirement 11'");
+                                 "t_object where Name glob '* - Requirement 13'");
   }
-  const std::string held = testing::RunSqlite(file, "select tl_guid from t_object where Name glob '* - Requirement 11'");
+  const std::string held = testing::RunSqlite(file, "select tl_guid from t_object where Name glob '* - Requirement 13'");
   ASSERT_FALSE(held.empty());
   const std::string heldName = testing::RunSqlite(file, "select Name from t_object where tl_guid = '" + held + "'");
   ASSERT_EQ(testing::RunSqlite(file, "select count(*) from t_seclocks"), "1");
@@ -230,16 +232,27 @@ TEST_F(Journey, FindSearchTreeAndReplaceAllAgreeWithTheFile) {
   EXPECT_NE(boxes_->Texts()[0].find(heldId), std::string::npos) << boxes_->Texts()[0];
   // The tool stores a requirement's name as its ID, " - " and its summary.
   EXPECT_EQ(testing::RunSqlite(file, "select Name from t_object where tl_guid = '" + held + "'"), heldName);
-  EXPECT_EQ(testing::RunSqlite(file, "select count(*) from t_object where Name glob '* - Requirement [0-9]*'"), "1");
-  EXPECT_EQ(testing::RunSqlite(file, "select count(*) from t_object where Name glob '* - Need [0-9]*'"), "29");
+  // A requirement at the project's finish status reads as finished: Replace All passes over it
+  // without a word, and over the held one with the refusal told.
+  const std::string finished = "Status = (select Value from t_objectproperties where Property = 'FinishStatus')";
+  const int finishedCount = std::stoi(testing::RunSqlite(file, "select count(*) from t_object where " + finished));
+  ASSERT_GE(finishedCount, 1);
+  EXPECT_EQ(testing::RunSqlite(file, "select count(*) from t_object where Name glob '* - Requirement [0-9]*' and not (" +
+                                         finished + " or tl_guid = '" + held + "')"),
+            "0");
+  EXPECT_EQ(testing::RunSqlite(file, "select count(*) from t_object where Name glob '* - Requirement [0-9]*'"),
+            std::to_string(1 + finishedCount));
+  EXPECT_EQ(testing::RunSqlite(file, "select count(*) from t_object where Name glob '* - Need [0-9]*'"),
+            std::to_string(29 - finishedCount));
+
   const std::vector<std::string> nodes = TreeTexts(*Frame());
   auto shown = [&](const std::string& text) {
     return std::count_if(nodes.begin(), nodes.end(), [&](const std::string& n) {
       return n.size() >= text.size() && n.compare(n.size() - text.size(), text.size(), text) == 0;
     });
   };
-  EXPECT_EQ(shown("Requirement 11"), 1) << "the tree shows the stored name";
-  EXPECT_EQ(shown("Need 11"), 0);
+  EXPECT_EQ(shown("Requirement 13"), 1) << "the tree shows the stored name";
+  EXPECT_EQ(shown("Need 13"), 0);
   EXPECT_EQ(shown("Need 12"), 1);
   EXPECT_EQ(testing::RunSqlite(file, "select count(*) from t_seclocks where EntityID = '" + held + "'"), "1")
       << "the other user's lock stays";

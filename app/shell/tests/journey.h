@@ -135,6 +135,9 @@ class Journey : public ::testing::Test {
       if (ran || !d || !d->isVisible()) return;
       ran = true;
       poll.stop();
+      // As a user works in the window in front: a control takes the focus only there, and
+      // under load the window comes to the front after it shows.
+      EXPECT_TRUE(QTest::qWaitForWindowActive(d, 10000)) << "the dialog never came to the front";
       steps(*d);
       if (d->isVisible()) d->reject();
     });

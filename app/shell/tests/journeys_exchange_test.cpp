@@ -244,8 +244,8 @@ class ExchangeJourney : public Journey {
     return captions;
   }
 
-  // One run of the list dialog opened by the command: the specification chosen, direction,
-  // key and file set as a user sets them, Run pressed; answers the progress lines.
+  // One run of the list dialog opened by the command: the exchange specification chosen,
+  // direction, key and file set as a user sets them, Run pressed; answers the progress lines.
   std::vector<std::string> RunExchange(uint32_t command, const std::string& path, const char* key = nullptr,
                                        std::vector<std::string>* captions = nullptr) {
     std::vector<std::string> lines;
@@ -259,8 +259,8 @@ class ExchangeJourney : public Journey {
         Press(d, "1279");
         Pick(*Child<QComboBox>(d, "1068"), "Every column");
       }
-      // The specification is for importing, which reads CSV: the export and its format are
-      // chosen again.
+      // The exchange specification "Every column" is for importing, which reads CSV: the export
+      // and its format are chosen again.
       if (command != kImportCsv) Press(d, "1097");
       if (command == kExportExcel) Pick(*Child<QComboBox>(d, "1198"), "Excel");
       if (key) Press(d, key);

@@ -25,6 +25,10 @@ std::string SelectRowSql() {
   return "select Name, Description, Visibility, Behavior, " + Partition() +
          ", Namespace, XrefID, Type from t_xref where " + kRowFilter + "?";
 }
+std::string SelectNamedSql(const std::string& partition, const std::string& name) {
+  return "select Name, Description, Visibility, Behavior, " + partition +
+         ", Namespace, XrefID from t_xref where Type='DorvaneCategory' and Name=" + name + " limit 1";
+}
 
 }  // namespace
 
@@ -100,6 +104,11 @@ void RequirementCategory::Write(DbConnection* connection) {
                            ", Visibility = " + SqlLiteral(e.objectType) + ", Behavior = " + SqlLiteral(icon) +
                            counter + ", Namespace = " + SqlLiteral(e.prefix) + where);
     } else {
+      LastError ignored;
+      ResultRows same = ToolRows(SelectNamedSql("[Partition]", SqlLiteral(e.name)),
+                                 {"Name", "Description", "Visibility", "Behavior", "Partition", "Namespace", "XrefID"},
+                                 ignored);
+      if (!same.rows.empty()) return TakeStoredRow(same.rows.front());
       std::string xref = GUIDFactory::GetGUID();
       Repository().Execute(
           "insert into t_xref (Name, Description, Visibility, Behavior, [Partition], Namespace, XrefID, Type) values (" +
@@ -111,6 +120,10 @@ void RequirementCategory::Write(DbConnection* connection) {
     return;
   }
   DbTransaction transaction(*connection);
+  if (!e.deleted && !rowMark_) {
+    ResultRows same = DirectRows(*connection, SelectNamedSql(Partition(), "?"), {e.name});
+    if (!same.rows.empty()) return TakeStoredRow(same.rows.front());
+  }
   std::string xref = e.deleted || rowMark_ ? xrefID_ : GUIDFactory::GetGUID();
   bool found = !DirectRows(*connection, SelectRowSql(), {xref}).rows.empty();
   std::string where = std::string(" where ") + kRowFilter + "?";
@@ -131,6 +144,13 @@ void RequirementCategory::Write(DbConnection* connection) {
   }
   transaction.Commit();
   if (!e.deleted) xrefID_ = xref;
+}
+
+// Another user stored a category of this name since this one was made (two users opening a
+// project without categories at once both add the default): one row per name, so its row and
+// its counter are this category's.
+void RequirementCategory::TakeStoredRow(const FieldRow& row) {
+  SetAttributes(row, {{edited_.name, edited_.tpos}});
 }
 
 bool RequirementCategory::Update(DbConnection* connection) {
@@ -221,18 +241,16 @@ std::string RequirementCategory::DrawThroughTool() {
 }
 
 std::string RequirementCategory::CountUP() {
-  if (rowMark_) {
-    DrawConnection connection;
-    return connection.get() ? DrawFromRow(*connection.get()) : DrawThroughTool();
+  if (!rowMark_) {
+    // Not stored yet: stored with its first counter (or found stored by another user since),
+    // then drawn from its row as any other.
+    GetNowCount();
+    counterPut_ = true;
+    Edit();
+    if (!Update(Globals().DirectConnection.get())) Raise(failure_.number, failure_.description);
   }
-  // Not stored yet: the draw stores the category with its first counter.
-  GetNowCount();
-  CounterDraw draw = DrawCounter(stored_.idCounter);
-  KeepCounter(draw.next);
-  counterPut_ = true;  // the drawn counter must be stored
-  Edit();
-  if (!Update(Globals().DirectConnection.get())) Raise(failure_.number, failure_.description);
-  return draw.drawn;
+  DrawConnection connection;
+  return connection.get() ? DrawFromRow(*connection.get()) : DrawThroughTool();
 }
 
 const com::DispatchTable<RequirementCategory>& RequirementCategory::Table() {

@@ -71,6 +71,7 @@ class RequirementCategory final : public com::DispatchObject<RequirementCategory
   };
   void Edit() { modified_ = true; }
   void Write(DbConnection* connection);
+  void TakeStoredRow(const FieldRow& row);
   std::string DrawFromRow(DbConnection& connection);
   std::string DrawThroughTool();
   void KeepCounter(const std::string& counter) { stored_.idCounter = edited_.idCounter = counter; }

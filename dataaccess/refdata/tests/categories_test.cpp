@@ -174,6 +174,31 @@ TEST_P(Categories, ARowRemovedByAnotherUserStartsAgainAtOneAndWritesNothing) {
   EXPECT_EQ(Value("select count(*) from t_xref where Type = 'DorvaneCategory'"), "0");
 }
 
+// Two users opening a project without categories at once both make the default, and one of
+// them stores it first: the other takes that row, its counter included, rather than a second.
+TEST_P(Categories, ACategoryStoredMeanwhileByAnotherUserIsTakenNotStoredTwice) {
+  Globals().DirectConnection.reset();
+  if (Param()) Globals().DirectConnection = tessaly::testing::OpenDirectConnection(path_);
+  AddRow("{A}", "A");
+  auto data = Load();
+  auto saved = data->AddNewObject(RefTypeRequirementCategory, "Saved");
+  auto drawn = data->AddNewObject(RefTypeRequirementCategory, "Drawn");
+  ASSERT_TRUE(saved && drawn);
+  valdo::com::PutProperty(saved.Get(), "Name", "Saved");
+  valdo::com::PutProperty(drawn.Get(), "Name", "Drawn");
+  AddRow("{S}", "Saved", "007");
+  AddRow("{D}", "Drawn", "041");
+  auto* unstored = dynamic_cast<RequirementCategory*>(drawn.Get());
+  ASSERT_TRUE(unstored);
+  EXPECT_EQ(unstored->CountUP(), "041");
+  EXPECT_EQ(unstored->CountUP(), "042");
+  valdo::com::PutProperty(saved.Get(), "Description", "mine");
+  EXPECT_TRUE(data->UpdateCategories(Connection())) << data->GetLastError();
+  EXPECT_EQ(valdo::com::GetProperty(saved.Get(), "IDCounter").ToString(), "007");
+  EXPECT_EQ(Rows("select XrefID, [Partition] from t_xref where Type = 'DorvaneCategory' order by XrefID"),
+            (std::vector<std::vector<std::string>>{{"{A}", "001"}, {"{D}", "043"}, {"{S}", "007"}}));
+}
+
 class CategoryDraws : public OnBackends<ProjectFixture> {};
 
 TEST_P(CategoryDraws, ACounterDrawnByAnotherUserIsSeenBeforeTheNextDraw) {

@@ -82,22 +82,8 @@ void CloseDocument(const uno::Reference<css::lang::XComponent>& document) {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::printf("%s [docfile] [bookmark]", argv[0]);
-    return kExitUsage;
-  }
-  std::string path = argv[1];
-  if (path.empty() || path.front() != '/') path = std::filesystem::current_path().string() + "/" + path;
-
-  Office office;
-  try {
-    office = ConnectOffice(OfficeOptionsFromEnvironment());
-  } catch (...) {
-    return kExitNoOffice;
-  }
+// The document shown at the bookmark; the exit code.
+int Show(const Office& office, const std::string& path, const std::string& bookmarkName) {
   uno::Reference<css::lang::XComponent> document;
   try {
     if (!IsSupportedVersion(OfficeVersion(office.context))) {
@@ -118,7 +104,7 @@ int main(int argc, char** argv) {
     }
     bool found = false;
     try {
-      found = GoToBookmark(model, argv[2]);
+      found = GoToBookmark(model, bookmarkName);
     } catch (const uno::Exception&) {
     }
     // The window first, so the box has a visible owner in front.
@@ -137,4 +123,25 @@ int main(int argc, char** argv) {
   } catch (...) {
     return kExitOtherError;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::printf("%s [docfile] [bookmark]", argv[0]);
+    return kExitUsage;
+  }
+  std::string path = argv[1];
+  if (path.empty() || path.front() != '/') path = std::filesystem::current_path().string() + "/" + path;
+
+  Office office;
+  try {
+    office = ConnectOffice(OfficeOptionsFromEnvironment());
+  } catch (...) {
+    return kExitNoOffice;
+  }
+  const int code = Show(office, path, argv[2]);
+  Disconnect(office);
+  return code;
 }

@@ -13,6 +13,7 @@
 #include <com/sun/star/connection/NoConnectException.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
 #include <cppuhelper/bootstrap.hxx>
 #include <osl/file.hxx>
 
@@ -68,6 +69,7 @@ Office ConnectOffice(const OfficeOptions& options) {
     }
   };
   Office office;
+  office.local = local;
   office.context = connect();
   if (!office.context.is()) {
     std::vector<std::string> argv{program + "/soffice", "--nologo", "--norestore", "--nodefault", "--nolockcheck",
@@ -118,6 +120,17 @@ void QuitOffice(const Office& office) {
     office.desktop->terminate();
   } catch (const css::uno::Exception&) {
     // A dead bridge: the office has gone already.
+  }
+}
+
+void Disconnect(Office& office) {
+  office.desktop.clear();
+  office.context.clear();
+  css::uno::Reference<css::lang::XComponent> local(office.local, css::uno::UNO_QUERY);
+  office.local.clear();
+  try {
+    if (local.is()) local->dispose();
+  } catch (const css::uno::Exception&) {
   }
 }
 

@@ -23,6 +23,7 @@ struct OfficeOptions {
 OfficeOptions OfficeOptionsFromEnvironment();
 
 struct Office {
+  css::uno::Reference<css::uno::XComponentContext> local;    // this side of the bridge
   css::uno::Reference<css::uno::XComponentContext> context;
   css::uno::Reference<css::frame::XDesktop2> desktop;
   bool started = false;  // this process started it
@@ -39,6 +40,9 @@ inline constexpr double kOldestOfficeVersion = 7.0;
 bool IsSupportedVersion(const std::string& versionText, double oldest = kOldestOfficeVersion);
 // Tells the office to end (the viewer does so only for an office it started).
 void QuitOffice(const Office& office);
+// Lets go of the office's objects and closes the bridge, whose threads would otherwise still
+// run while the program's exit takes the runtime down under them.
+void Disconnect(Office& office);
 // A file URL for a local path.
 std::string FileUrl(const std::string& path);
 

@@ -135,6 +135,16 @@ void Press(QWidget& parent, const char* name) {
   QTest::mouseClick(button, Qt::LeftButton, {}, mark ? QPoint(4, button->height() / 2) : button->rect().center());
 }
 
+// The widget given the keyboard focus, its window brought in front first: a focus change waits
+// for the window's activation, which a loaded machine can give another window first.
+void Focus(QWidget& widget) {
+  QWidget* window = widget.window();
+  if (!window->isActiveWindow()) window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  widget.setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return widget.hasFocus(); })) << "no focus in " << widget.objectName().toStdString();
+}
+
 void TypeInto(QLineEdit* edit, const std::string& text) {
   ASSERT_TRUE(edit);
   edit->setFocus();
@@ -225,7 +235,7 @@ class ExchangeJourney : public Journey {
           QListWidget* available = Child<QListWidget>(editor, "1281");
           QListWidget* file = Child<QListWidget>(editor, "1282");
           ASSERT_TRUE(available && file && available->count() > 0);
-          available->setFocus();
+          ASSERT_NO_FATAL_FAILURE(Focus(*available));
           QTest::mouseClick(available->viewport(), Qt::LeftButton, {}, available->visualItemRect(available->item(0)).center());
           QTest::keyClick(available->viewport(), Qt::Key_A, Qt::ControlModifier);
           ASSERT_EQ(available->selectedItems().size(), available->count());

@@ -268,6 +268,9 @@ TEST_F(ProgramsTest, ToolsMenuListsTheToolsAndTheItemAndCtrlF1RunTheSameTool) {
   frame_->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
   QTest::keyClick(frame_.get(), Qt::Key_F1, Qt::ControlModifier);
+  // The two runs would write their lines into one file at once.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ReadLines(program_ / "runs.txt").size() == 6; }, 30000))
+      << ::testing::PrintToString(ReadLines(program_ / "runs.txt"));
   QAction* item = nullptr;
   for (QAction* a : tools->Menu()->actions())
     if (a->text().startsWith(QStringLiteral("Echo"))) item = a;

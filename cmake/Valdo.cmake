@@ -195,13 +195,18 @@ function(valdo_add_library name type)
 endfunction()
 
 # valdo_add_test(<name> SOURCES <files...> [LIBS <targets...>] [ENVIRONMENT <VAR=value...>]
-#                [KIND test|qttest] [NO_UNITY] [NO_PCH] [ONE_PROCESS_PER_CASE <suites...>])
+#                [KIND test|qttest] [NO_UNITY] [NO_PCH] [ONE_PROCESS_PER_CASE <suites...>]
+#                [CASE_TIMEOUT <seconds>])
 # A GoogleTest program; ctest runs each suite in a process of its own (each case, for the suites
 # named in ONE_PROCESS_PER_CASE), with its own temporary folder, registry folder and runtime
-# folder (see tests/support).
+# folder (see tests/support). A case may take CASE_TIMEOUT seconds (120 by default); a program
+# whose cases start the office gives them longer, since a loaded machine starts it slowly.
 set(VALDO_TEST_SUITES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/TestSuites.cmake")
 function(valdo_add_test name)
-  cmake_parse_arguments(T "NO_UNITY;NO_PCH" "KIND" "SOURCES;LIBS;ENVIRONMENT;ONE_PROCESS_PER_CASE" ${ARGN})
+  cmake_parse_arguments(T "NO_UNITY;NO_PCH" "KIND;CASE_TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;ONE_PROCESS_PER_CASE" ${ARGN})
+  if(NOT T_CASE_TIMEOUT)
+    set(T_CASE_TIMEOUT 120)
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} valdo_testmain)
   if(NOT T_KIND)
@@ -218,12 +223,12 @@ function(valdo_add_test name)
   endif()
   _valdo_defaults_args(opts T)
   valdo_target_defaults(${name} ${opts})
-  _valdo_discover_suites(${name} "${T_ENVIRONMENT}" "${T_ONE_PROCESS_PER_CASE}")
+  _valdo_discover_suites(${name} "${T_ENVIRONMENT}" "${T_ONE_PROCESS_PER_CASE}" ${T_CASE_TIMEOUT})
 endfunction()
 
 # Before ctest runs, the program's cases are listed (again whenever the program changed) and
 # written as tests by TestSuites.cmake.
-function(_valdo_discover_suites name environment apart)
+function(_valdo_discover_suites name environment apart timeout)
   set(program "$<TARGET_FILE:${name}>")
   set(tests "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
   set(include "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")
@@ -234,7 +239,7 @@ function(_valdo_discover_suites name environment apart)
      NOT [==[${tests}]==] IS_NEWER_THAN [==[${VALDO_TEST_SUITES_SCRIPT}]==])
     include([==[${VALDO_TEST_SUITES_SCRIPT}]==])
     valdo_write_suite_tests(PROGRAM [==[${program}]==] NAME ${name}
-      WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==] CASE_TIMEOUT 120 FIXTURE valdo_pgserver
+      WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==] CASE_TIMEOUT ${timeout} FIXTURE valdo_pgserver
       ENVIRONMENT [==[${environment}]==] ONE_PROCESS_PER_CASE [==[${apart}]==] OUT [==[${tests}]==])
   endif()
   include([==[${tests}]==])

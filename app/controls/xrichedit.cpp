@@ -264,7 +264,6 @@ void CXRichEditCtrl::ApplyDetailFont(const QFont& font) {
 
 void CXRichEditCtrl::RestartAsLoaded() {
   if (!editor_) return;
-  editor_->document()->clearUndoRedoStacks();
   editor_->moveCursor(QTextCursor::Start);
   if (outside_) ter_.SetModify(false);
 }

@@ -83,7 +83,7 @@ class CXRichEditCtrl : public QWidget {
   // changed the content since, so that a loader can tell a rebuild would give the same.
   const std::string& ContentSource() const { return contentSource_; }
   void SetContentSource(std::string source) { contentSource_ = std::move(source); }
-  // Caret at the start and no undo history, as a load leaves them; the content stays.
+  // The caret at the start, as a load leaves it; the content stays.
   void RestartAsLoaded();
   bool SetReadOnly(bool readOnly);
   bool EnableWindow(bool enable);

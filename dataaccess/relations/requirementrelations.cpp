@@ -477,11 +477,11 @@ com::ComPtr<_ElementList> Requirement::GetRelatedRequirements(int32_t reqType) {
     auto related = com::MakeCom<ElementList>();
     related->Initialize(TLAID);
 
-    std::vector<int32_t> ends;
+    std::vector<int32_t> read;
+    const std::vector<int32_t>* ends = &read;
     if (RelationSnapshot::Held()) {
-      const std::vector<int32_t>* held = RelationSnapshot::OtherEnds(ownElement, reqType, LastError_);
-      if (!held) return com::ComPtr<_ElementList>(related.Get());
-      ends = *held;
+      ends = RelationSnapshot::OtherEnds(ownElement, reqType, LastError_);
+      if (!ends) return com::ComPtr<_ElementList>(related.Get());
     } else {
       const std::string matchColumn = (reqType & kKindIncoming) ? "conn.End_Object_ID" : "conn.Start_Object_ID";
       if (!RelatedCache) RelatedFingerprint.clear();
@@ -503,10 +503,10 @@ com::ComPtr<_ElementList> Requirement::GetRelatedRequirements(int32_t reqType) {
       pugi::xml_node data;
       if (!QueryData(doc, RelatedQuery(reqType, ownId), LastError_, data) || !data)
         return com::ComPtr<_ElementList>(related.Get());
-      for (pugi::xml_node row : data.children()) ends.push_back(ColumnInt(row, 0));
+      for (pugi::xml_node row : data.children()) read.push_back(ColumnInt(row, 0));
     }
 
-    for (int32_t elementId : ends) {
+    for (int32_t elementId : *ends) {
       int32_t handle = IDFuctory::NewTLAID(TypeRequirement, elementId);
       com::ComPtr<com::IDispatch> object = DataFactory::GetByTLAID(handle);
       Requirement* requirement = RequirementIn(object);

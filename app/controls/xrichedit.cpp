@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -136,6 +137,8 @@ bool CXRichEditCtrl::Create() {
   layout->addWidget(editor_, 1);
   connect(editor_, &valdo::ui::RichTextEditor::userEdited, this, &CXRichEditCtrl::OnUserEdited);
   connect(editor_, &valdo::ui::RichTextEditor::editorFocusLost, this, &CXRichEditCtrl::OnFocusLost);
+  // Text or format, by the user or the program: the content is no longer what it was built from.
+  connect(editor_->document(), &QTextDocument::contentsChange, this, [this] { contentSource_.clear(); });
   return true;
 }
 
@@ -243,22 +246,26 @@ void CXRichEditCtrl::ApplyDetailFont(const QFont& font) {
     const double points = PointSize(font, *this);
     if (outside_) {
       editor_->SelectLines(0, 9999);
-      editor_->SetSelectionFace(face);
-      editor_->SetSelectionPointSize(points);
+      editor_->SetSelectionFont(face, points);
       editor_->SetDefaultFont(face, points);
       editor_->SetCaret(0, 0);
       editor_->viewport()->update();
       ter_.SetModify(false);
     } else {
       editor_->selectAll();
-      editor_->SetSelectionFace(face);
-      editor_->SetSelectionPointSize(points);
+      editor_->SetSelectionFont(face, points);
       editor_->SelectRange(0, 0);
       SetFont(font, true);
     }
     edit.endEditBlock();
   }
   changed_ = false;
+}
+
+void CXRichEditCtrl::RestartAsLoaded() {
+  if (!editor_) return;
+  editor_->moveCursor(QTextCursor::Start);
+  if (outside_) ter_.SetModify(false);
 }
 
 bool CXRichEditCtrl::SetReadOnly(bool readOnly) {

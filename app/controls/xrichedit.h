@@ -79,6 +79,12 @@ class CXRichEditCtrl : public QWidget {
   void SetFont(const QFont& font, bool redraw = true);
   // The whole text in the font's face and size; clears the changed flag.
   void ApplyDetailFont(const QFont& font);
+  // What the content was last built from, as its loader names it; empty once anything has
+  // changed the content since, so that a loader can tell a rebuild would give the same.
+  const std::string& ContentSource() const { return contentSource_; }
+  void SetContentSource(std::string source) { contentSource_ = std::move(source); }
+  // The caret at the start, as a load leaves it; the content stays.
+  void RestartAsLoaded();
   bool SetReadOnly(bool readOnly);
   bool EnableWindow(bool enable);
   void SetModified(bool modified);
@@ -126,6 +132,7 @@ class CXRichEditCtrl : public QWidget {
   bool wordWrap_;
   bool useToolBar_ = true;
   int programmatic_ = 0;
+  std::string contentSource_;
   QToolBar* toolBar_ = nullptr;
   CTer ter_;
   COleRichEditCtrl richEdit_;

@@ -201,19 +201,29 @@ void CRequestSheet::SetDetail(CXRichEditCtrl& pane, tessaly::_Requirement& requi
   using Format = CXRichEditCtrl::TextFormat;
   const bool useExFormat = session.bUseExFormat != 0;
   const std::vector<DetailStep> steps = PlanDetail(ReadDetailSources(requirement, useExFormat), useExFormat, font);
-  // The detail's steps are laid out once, after the last.
-  std::optional<valdo::ui::RichTextEditor::LayoutDeferred> deferred;
-  if (pane.Editor()) deferred.emplace(*pane.Editor());
-  for (const DetailStep& step : steps) {
-    switch (step.kind) {
-      case DetailStep::LoadRtf: pane.SetDetail(Format::Rtf, step.text); break;
-      case DetailStep::InsertRtf:
-        if (pane.Editor()) pane.Editor()->InsertRtf(step.text);
-        break;
-      case DetailStep::Plain: pane.SetDetail(Format::PlainText, step.text); break;
-      case DetailStep::ApplyFont: pane.ApplyDetailFont(*font); break;
+  std::string source = DetailContentSource(steps, font);
+  // A pane that shows this very detail, untouched since, is not built again.
+  if (pane.Editor() && pane.ContentSource() == source) {
+    pane.RestartAsLoaded();
+    pane.SetModified(false);
+    return;
+  }
+  {
+    // The detail's steps are laid out once, after the last.
+    std::optional<valdo::ui::RichTextEditor::LayoutDeferred> deferred;
+    if (pane.Editor()) deferred.emplace(*pane.Editor());
+    for (const DetailStep& step : steps) {
+      switch (step.kind) {
+        case DetailStep::LoadRtf: pane.SetDetail(Format::Rtf, step.text); break;
+        case DetailStep::InsertRtf:
+          if (pane.Editor()) pane.Editor()->InsertRtf(step.text);
+          break;
+        case DetailStep::Plain: pane.SetDetail(Format::PlainText, step.text); break;
+        case DetailStep::ApplyFont: pane.ApplyDetailFont(*font); break;
+      }
     }
   }
+  pane.SetContentSource(std::move(source));
   pane.SetModified(false);
 }
 

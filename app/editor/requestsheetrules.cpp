@@ -126,6 +126,17 @@ std::vector<DetailStep> PlanDetail(const DetailSources& s, bool useExFormat, boo
   return steps;
 }
 
+std::string DetailContentSource(const std::vector<DetailStep>& steps, const QFont* font) {
+  std::string source;
+  for (const DetailStep& step : steps) {
+    source += std::to_string(static_cast<int>(step.kind)) + ":" + std::to_string(step.text.size()) + ":";
+    source += step.text;
+    if (step.kind == DetailStep::ApplyFont && font) source += font->toString().toStdString();
+    source += ';';
+  }
+  return source;
+}
+
 bool CreateDetailFont(const DorvaneSession& session, QFont& font, int which) {
   const char* faceKey = which == 0 ? "FontReqDetail" : "FontDetail";
   const char* sizeKey = which == 0 ? "FontReqDetailSize" : "FontDetailSize";

@@ -74,6 +74,9 @@ struct DetailSources {
 // format, the tool's form without it when the requirement uses a linked document.
 DetailSources ReadDetailSources(tessaly::_Requirement& requirement, bool useExFormat);
 std::vector<DetailStep> PlanDetail(const DetailSources& sources, bool useExFormat, bool withFont);
+// One text for what the steps build (the font counts where a step applies it): equal texts
+// build the same content.
+std::string DetailContentSource(const std::vector<DetailStep>& steps, const QFont* font);
 
 // The detail font of which 0 ("FontReqDetail", "FontReqDetailSize") or 1 ("FontDetail",
 // "FontDetailSize"); false, font untouched, when the face key is absent.

@@ -1,8 +1,5 @@
 #include "manager/tracelog.h"
 
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include "platform/win/debug_output.h"
 #include "platform/win/log_monitor.h"
 
@@ -13,7 +10,7 @@ std::string MonitorRecordBytes(std::string_view text) { return valdo::win::LogMo
 void TraceLog(std::string_view text) noexcept {
   try {
     valdo::win::OutputDebugString(text);
-    valdo::win::SendToLogMonitor(text, static_cast<valdo::win::ULONG_PTR>(::syscall(SYS_gettid)));
+    valdo::win::SendToLogMonitorFromThisThread(text);
   } catch (...) {
     // A log line never fails its caller.
   }

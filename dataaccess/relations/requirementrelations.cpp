@@ -388,15 +388,22 @@ std::string RelatedQuery(int32_t reqType, const std::string& ownId) {
   const bool incoming = (reqType & kKindIncoming) != 0;
   const std::string matchColumn = incoming ? "conn.End_Object_ID" : "conn.Start_Object_ID";
   const std::string readColumn = incoming ? "conn.Start_Object_ID" : "conn.End_Object_ID";
-  std::string sql = "select " + (ownId.empty() ? matchColumn + ", " : std::string()) + readColumn +
-                    " from t_connector conn, t_object obj";
+  const std::string targetTypes = Globals().TargetObjectTypes;
+  std::string sql = "select " + (ownId.empty() ? matchColumn + ", " : std::string()) + readColumn + " from t_connector conn";
+  if (!ownId.empty()) sql += ", t_object obj";
   if (reqType & kKindDirtyOnly) sql += ", t_connectortag ctag";
-  sql += " where " + readColumn + " = obj.Object_ID";
+  // Every element's: the connectors in their own order, each other end looked up among the
+  // target objects read once, rather than a seek into t_object per connector (the "+ 0" keeps
+  // the planner from walking the connectors end by end through their index).
+  if (ownId.empty())
+    sql += " where " + readColumn + " + 0 in (select obj.Object_ID from t_object obj where obj.object_type in (" +
+           targetTypes + "))";
+  else
+    sql += " where " + readColumn + " = obj.Object_ID and obj.object_type in (" + targetTypes + ")";
   if (reqType & kKindDirtyOnly)
     sql += " and conn.Connector_ID = ctag.ElementID and ctag.Property = 'Dirty' and ctag." +
            GlobalFunctions::QuoteColumnName("VALUE") + " = '1'";
-  sql += " and conn.connector_type in ('Dependency','Aggregation','Nesting') and obj.object_type in (" +
-         Globals().TargetObjectTypes + ")";
+  sql += " and conn.connector_type in ('Dependency','Aggregation','Nesting')";
   if (!ownId.empty()) sql += " and " + matchColumn + " = " + ownId;
   // Connector order, so that a held read and a read of one element list the same ends alike.
   return sql + " order by conn.Connector_ID";
@@ -470,11 +477,11 @@ com::ComPtr<_ElementList> Requirement::GetRelatedRequirements(int32_t reqType) {
     auto related = com::MakeCom<ElementList>();
     related->Initialize(TLAID);
 
-    std::vector<int32_t> ends;
+    std::vector<int32_t> read;
+    const std::vector<int32_t>* ends = &read;
     if (RelationSnapshot::Held()) {
-      const std::vector<int32_t>* held = RelationSnapshot::OtherEnds(ownElement, reqType, LastError_);
-      if (!held) return com::ComPtr<_ElementList>(related.Get());
-      ends = *held;
+      ends = RelationSnapshot::OtherEnds(ownElement, reqType, LastError_);
+      if (!ends) return com::ComPtr<_ElementList>(related.Get());
     } else {
       const std::string matchColumn = (reqType & kKindIncoming) ? "conn.End_Object_ID" : "conn.Start_Object_ID";
       if (!RelatedCache) RelatedFingerprint.clear();
@@ -496,10 +503,10 @@ com::ComPtr<_ElementList> Requirement::GetRelatedRequirements(int32_t reqType) {
       pugi::xml_node data;
       if (!QueryData(doc, RelatedQuery(reqType, ownId), LastError_, data) || !data)
         return com::ComPtr<_ElementList>(related.Get());
-      for (pugi::xml_node row : data.children()) ends.push_back(ColumnInt(row, 0));
+      for (pugi::xml_node row : data.children()) read.push_back(ColumnInt(row, 0));
     }
 
-    for (int32_t elementId : ends) {
+    for (int32_t elementId : *ends) {
       int32_t handle = IDFuctory::NewTLAID(TypeRequirement, elementId);
       com::ComPtr<com::IDispatch> object = DataFactory::GetByTLAID(handle);
       Requirement* requirement = RequirementIn(object);

@@ -1,5 +1,8 @@
 #include "platform/win/log_monitor.h"
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
 
 #include "platform/text/utf.h"
@@ -45,14 +48,14 @@ std::string LogMonitorAnsiRecord(std::string_view line) {
 
 namespace {
 
-template <typename MakeRecord>
-bool SendRecord(std::string_view line, ULONG_PTR threadId, MakeRecord makeRecord) noexcept {
+template <typename ThreadId, typename MakeRecord>
+bool SendRecord(std::string_view line, ThreadId threadId, MakeRecord makeRecord) noexcept {
   try {
     HWND monitor = FindWindow(kLogMonitorClass);
     if (!monitor) return false;
     if (g_hungWindow.load(std::memory_order_relaxed) == monitor && NowNs() < g_hungUntil.load(std::memory_order_relaxed))
       return false;
-    SendResult r = SendCopyData(monitor, 0, threadId, makeRecord(line), kLogMonitorTimeout);
+    SendResult r = SendCopyData(monitor, 0, threadId(), makeRecord(line), kLogMonitorTimeout);
     if (r.status == SendStatus::Timeout) {
       g_hungUntil.store(NowNs() + std::chrono::nanoseconds(kHungLogMonitorPause).count(), std::memory_order_relaxed);
       g_hungWindow.store(monitor, std::memory_order_relaxed);
@@ -66,11 +69,16 @@ bool SendRecord(std::string_view line, ULONG_PTR threadId, MakeRecord makeRecord
 }  // namespace
 
 bool SendToLogMonitor(std::string_view line, ULONG_PTR threadId) noexcept {
-  return SendRecord(line, threadId, LogMonitorRecord);
+  return SendRecord(line, [threadId] { return threadId; }, LogMonitorRecord);
 }
 
 bool SendAnsiToLogMonitor(std::string_view line, ULONG_PTR threadId) noexcept {
-  return SendRecord(line, threadId, LogMonitorAnsiRecord);
+  return SendRecord(line, [threadId] { return threadId; }, LogMonitorAnsiRecord);
+}
+
+bool SendToLogMonitorFromThisThread(std::string_view line) noexcept {
+  // A system call each: most lines find no monitor and need none.
+  return SendRecord(line, [] { return static_cast<ULONG_PTR>(::syscall(SYS_gettid)); }, LogMonitorRecord);
 }
 
 }  // namespace valdo::win

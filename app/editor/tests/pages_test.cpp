@@ -5,9 +5,11 @@
 
 #include <QAction>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
 #include <filesystem>
+#include <functional>
 
 #include "controls/colorcombobox.h"
 #include "controls/xedit.h"
@@ -228,6 +230,66 @@ TEST_F(DescriptionTest, AnUnchangedDetailWritesNothing) {
   EXPECT_EQ(Tag(*r, "RTFDetail"), rtfDetail);
   EXPECT_NE(Sql("select Name from t_object where tl_guid = '" + r->get_GUID() + "'").find("Renamed only"),
             std::string::npos);
+}
+
+TEST_F(DescriptionTest, TheDetailIsBuiltAgainOnlyWhenWhatThePaneShowsWouldChange) {
+  h_.session.OptionMap["FontReqDetail"] = "Arial";
+  h_.session.OptionMap["FontReqDetailSize"] = "12";
+  auto r = AllRequirements(*h_.data)[2];
+  r->put_RTFEDDetail("{\\rtf1 first words}");
+  r->SetUseLinkedDocument(false);
+  ASSERT_TRUE(r->UpdateWithRelation(false));
+  Open(r->get_TLAID());
+  auto* page = dynamic_cast<CRequestContent*>(Editor().Page(0));
+  valdo::ui::RichTextEditor* pane = page->Pane()->Editor();
+  ASSERT_NE(pane->toPlainText().indexOf("first words"), -1);
+  // Every change of the pane's document, by the program or the user; typing comes first and
+  // is not counted.
+  QSignalSpy changes(pane->document(), &QTextDocument::contentsChange);
+  auto typeAtEnd = [&](const char* text) {
+    pane->moveCursor(QTextCursor::End);
+    Type(pane, text);
+  };
+
+  struct Step {
+    const char* what;
+    std::function<void()> first;  // not counted
+    std::function<void()> load;
+    bool built;
+    const char* shown;
+    const char* gone;
+  };
+  const Step steps[] = {
+      {"the same requirement loaded again", {}, [&] { Open(r->get_TLAID()); }, false, "first words", nullptr},
+      {"a save of the summary alone", [&] { Type(page->Summary(), "s"); }, [&] { EXPECT_TRUE(C().Update(false)); },
+       false, "first words", nullptr},
+      {"the detail stored by someone else meanwhile",
+       [&] {
+         auto other = AllRequirements(*h_.data)[2];
+         other->put_RTFEDDetail("{\\rtf1 stored elsewhere}");
+         EXPECT_TRUE(other->UpdateWithRelation(false));
+       },
+       [&] { Open(r->get_TLAID()); }, true, "stored elsewhere", "first words"},
+      {"typed and loaded again unsaved", [&] { typeAtEnd("zq"); }, [&] { Open(r->get_TLAID()); }, true,
+       "stored elsewhere", "zq"},
+      {"another detail font", [&] { h_.session.OptionMap["FontReqDetailSize"] = "14"; },
+       [&] { Open(r->get_TLAID()); }, true, "stored elsewhere", nullptr},
+      {"typed and saved: shown as it reads back", [&] { typeAtEnd("kept"); }, [&] { EXPECT_TRUE(C().Update(false)); },
+       true, "kept", nullptr},
+      {"loaded again after that save", {}, [&] { Open(r->get_TLAID()); }, false, "kept", nullptr},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.first) step.first();
+    changes.clear();
+    step.load();
+    EXPECT_EQ(!changes.isEmpty(), step.built);
+    const QString text = pane->toPlainText();
+    EXPECT_NE(text.indexOf(step.shown), -1) << text.toStdString();
+    if (step.gone) EXPECT_EQ(text.indexOf(step.gone), -1) << text.toStdString();
+    EXPECT_EQ(pane->textCursor().position(), 0) << "the caret at the start, as after a load";
+    EXPECT_FALSE(page->Pane()->ChangedFlag());
+  }
 }
 
 TEST_F(DescriptionTest, SummaryChecks) {

@@ -64,7 +64,10 @@ void RichTextEditor::Load(const rtf::Document& doc) {
 void RichTextEditor::Load(rtf::Document&& doc) {
   Silence silence(*this);
   LayoutDeferred deferred(*this);
+  // The history is dropped after the load anyway: the load itself records none.
+  document()->setUndoRedoEnabled(false);
   ToQTextDocument(doc, *document());
+  document()->setUndoRedoEnabled(true);
   doc.blocks.clear();
   *tables_ = std::move(doc);
   document()->clearUndoRedoStacks();
@@ -232,6 +235,14 @@ void RichTextEditor::SetSelectionPointSize(double points) {
   Silence silence(*this);
   QTextCharFormat format;
   format.setFontPointSize(points);
+  mergeCurrentCharFormat(format);
+}
+
+void RichTextEditor::SetSelectionFont(const QString& face, double points) {
+  Silence silence(*this);
+  QTextCharFormat format;
+  format.setFontFamilies({face});
+  if (points > 0) format.setFontPointSize(points);
   mergeCurrentCharFormat(format);
 }
 

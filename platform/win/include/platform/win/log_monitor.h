@@ -30,6 +30,8 @@ inline constexpr size_t kMaxLogMonitorUnits = 16382;
 bool SendToLogMonitor(std::string_view line, ULONG_PTR threadId) noexcept;
 // The same in the ANSI form.
 bool SendAnsiToLogMonitor(std::string_view line, ULONG_PTR threadId) noexcept;
+// The line with the calling thread's ID, which is asked for only when a monitor is there.
+bool SendToLogMonitorFromThisThread(std::string_view line) noexcept;
 
 // The record's bytes for a text, as sent to the monitor, in the UTF-16LE and the ANSI form.
 // A zero inside the text would end it early for the monitor: the ANSI form ends there.

@@ -92,6 +92,8 @@ class RichTextEditor : public QTextEdit {
   // --- Fonts (host functions: no userEdited).
   void SetSelectionFace(const QString& face);
   void SetSelectionPointSize(double points);
+  // Both in one pass over the selection; a size not above 0 leaves the sizes.
+  void SetSelectionFont(const QString& face, double points);
   // The font of text that names none; false for an empty face or a size not above 0.
   bool SetDefaultFont(const QString& face, double points);
 

@@ -1,10 +1,10 @@
 #include "data/projectstring.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
@@ -34,33 +34,47 @@ struct FileReadError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Read through SQLite's own file layer: the file may be a project that this process holds open
+// in SQLite, whose locks belong to the process and go with any plain close of the file; without
+// them another program takes the project's journal for unused and removes it, and this
+// process's later saves land in a journal no other program sees. SQLite's layer keeps such a
+// descriptor open until its own connections let go.
 class ReadOnlyFile {
  public:
-  explicit ReadOnlyFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  explicit ReadOnlyFile(const std::string& path)
+      : path_(path), vfs_(sqlite3_vfs_find(nullptr)), file_(static_cast<sqlite3_file*>(std::calloc(1, vfs_->szOsFile))) {
+    int flags = 0;
+    open_ = file_ && vfs_->xOpen(vfs_, path_.c_str(), file_, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &flags) ==
+                         SQLITE_OK;
+  }
   ~ReadOnlyFile() {
-    if (fd_ >= 0) ::close(fd_);
+    if (open_) file_->pMethods->xClose(file_);
+    std::free(file_);
   }
   ReadOnlyFile(const ReadOnlyFile&) = delete;
   ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return open_; }
 
   // Up to n bytes; fewer only at the end of the file.
   std::string Read(size_t n) {
-    std::string bytes(n, '\0');
-    size_t got = 0;
-    while (got < n) {
-      ssize_t r = ::read(fd_, bytes.data() + got, n - got);
-      if (r < 0 && errno == EINTR) continue;
-      if (r < 0) throw FileReadError(std::strerror(errno));
-      if (r == 0) break;
-      got += static_cast<size_t>(r);
-    }
-    bytes.resize(got);
+    sqlite3_int64 size = 0;
+    if (file_->pMethods->xFileSize(file_, &size) != SQLITE_OK) throw FileReadError("The file size cannot be read.");
+    const size_t left = size > offset_ ? static_cast<size_t>(size - offset_) : 0;
+    std::string bytes(std::min(n, left), '\0');
+    if (!bytes.empty() &&
+        file_->pMethods->xRead(file_, bytes.data(), static_cast<int>(bytes.size()), offset_) != SQLITE_OK)
+      throw FileReadError(std::strerror(errno));
+    offset_ += static_cast<sqlite3_int64>(bytes.size());
     return bytes;
   }
 
  private:
-  int fd_;
+  // SQLite keeps the name it was opened with until it closes.
+  std::string path_;
+  sqlite3_vfs* vfs_;
+  sqlite3_file* file_;
+  bool open_ = false;
+  sqlite3_int64 offset_ = 0;
 };
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }

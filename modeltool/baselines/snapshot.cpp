@@ -125,13 +125,24 @@ Row With(const Row& row, const std::map<std::string, Value>& changes) {
   return out;
 }
 
-// Inserts the row without its key column; answers the new key (rowid).
+bool KeyTaken(Database& db, const std::string& table, const std::string& key, int64_t id) {
+  auto st = db.prepare("select 1 from " + storage::QuoteIdentifier(table) + " where " + storage::QuoteIdentifier(key) +
+                       " = ?");
+  st.bind(1, id);
+  return st.step();
+}
+
+// Inserts the row; answers its key. A restored row keeps the key it had, so that what refers to
+// it by number still does and the project holds the rows as the snapshot does; only a key that
+// another row holds now (a file of another project) is left to the table to give.
 int64_t Insert(Database& db, const std::string& table, const Row& row, const std::string& key) {
   RequireOwnColumns(db, table, row);
+  const Value* own = key.empty() ? nullptr : row.Find(key);
+  const bool keepKey = own && own->kind == Value::Integer && own->integer > 0 && !KeyTaken(db, table, key, own->integer);
   std::string names, marks;
   std::vector<const Value*> values;
   for (const auto& [name, value] : row.columns) {
-    if (name == key) continue;
+    if (name == key && !keepKey) continue;
     names += (names.empty() ? "" : ", ") + storage::QuoteIdentifier(name);
     marks += marks.empty() ? "?" : ", ?";
     values.push_back(&value);
@@ -139,7 +150,7 @@ int64_t Insert(Database& db, const std::string& table, const Row& row, const std
   auto st = db.prepare("insert into " + storage::QuoteIdentifier(table) + " (" + names + ") values (" + marks + ")", false);
   for (size_t i = 0; i < values.size(); ++i) BindValue(st, static_cast<int>(i + 1), *values[i]);
   st.run();
-  return db.lastInsertId();
+  return keepKey ? own->integer : db.lastInsertId();
 }
 
 void Update(Database& db, const std::string& table, const Row& row, const std::string& key, int64_t id,

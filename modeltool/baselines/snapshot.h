@@ -9,8 +9,9 @@
 //
 // Restore puts a snapshot back into a target package: objects are matched by GUID (a matched
 // row keeps its ID and is moved back where the snapshot had it; an unmatched one is inserted
-// with a new ID), what the target holds now and the snapshot does not is deleted, and what
-// hangs below each restored element is replaced by the snapshot's. The snapshot's top package
+// under the ID it had, or a new one when another row holds that ID now), what the target holds
+// now and the snapshot does not is deleted, and what hangs below each restored element is
+// replaced by the snapshot's rows, under their own IDs where they are free. The snapshot's top package
 // always becomes the target package itself, which keeps its parent, its position and the
 // locked flag of its element. Callers run Capture and Restore inside one transaction.
 #pragma once

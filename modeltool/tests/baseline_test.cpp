@@ -8,6 +8,7 @@
 #include <pugixml.hpp>
 
 #include "archive.h"
+#include "modeltool/element_entries.h"
 #include "modeltool/repository.h"
 #include "modeltool/storage/database.h"
 #include "modeltool/storage/fixture.h"
@@ -158,6 +159,60 @@ TEST_P(BaselineTest, MergeRestoresChangedAddedAndDeletedContent) {
                   "o.tl_guid = '" + deletedGuid + "'"),
             "2")
       << "the restored element has its tagged values again";
+}
+
+// Every row of the tables a baseline of the root package restores, a line each, keys included.
+std::string RestoredRows(const std::string& path) {
+  storage::Database db(path, storage::Database::OpenMode::Existing);
+  std::string all;
+  for (const char* table : {"t_package", "t_object", "t_objectproperties", "t_objectconstraint", "t_objectresource",
+                            "t_objectfiles", "t_objecttests", "t_objectproblems", "t_connector", "t_xref"}) {
+    auto st = db.prepare(std::string("select * from ") + table + " order by 1", false);
+    while (st.step()) {
+      all += table;
+      for (int i = 0; i < st.columnCount(); ++i) all += "|" + (st.isNull(i) ? std::string("<null>") : st.text(i));
+      all += "\n";
+    }
+  }
+  return all;
+}
+
+// What refers to a row by its number (a relation, the library's maps of a reopened project)
+// finds it again after a restore: the rows come back under their own numbers, those of an
+// element deleted since the baseline too.
+TEST_P(BaselineTest, MergeGivesBackEveryRowUnderItsOwnNumber) {
+  for (size_t i : {0, 1}) {
+    auto e = Requirement(i);
+    ASSERT_TRUE(e->get_Tests()->AddNew("Login works", "Unit").As<ITest>()->Update());
+    ASSERT_TRUE(e->get_Files()->AddNew("/tmp/spec.txt", "File").As<IFile>()->Update());
+    ASSERT_TRUE(e->get_Issues()->AddNew("Slow login", "Issue").As<IIssue>()->Update());
+    ASSERT_TRUE(e->get_Resources()->AddNew("Ann", "").As<IResource>()->Update());
+  }
+  ASSERT_TRUE(project_->CreateBaseline(root_->get_PackageGUID(), "1", ""));
+  const std::string doc = NewestDocId();
+  const std::string atBaseline = RestoredRows(path_);
+
+  auto changed = Requirement(0);
+  changed->get_Files()->DeleteAt(0, true);
+  ASSERT_TRUE(changed->get_Tests()->AddNew("Logout works", "Unit").As<ITest>()->Update());
+  auto tag = changed->get_TaggedValues()->GetAt(0).As<ITaggedValue>();
+  tag->put_Value("changed value");
+  ASSERT_TRUE(tag->Update());
+  const int32_t deletedId = Requirement(1)->get_ElementID();
+  auto elements = repo_->GetPackageByID(Requirement(1)->get_PackageID())->get_Elements();
+  bool deleted = false;
+  for (int32_t i = 0; i < elements->get_Count() && !deleted; ++i)
+    if (elements->GetAt(i).As<IElement>()->get_ElementID() == deletedId) {
+      elements->DeleteAt(i, true);
+      deleted = true;
+    }
+  ASSERT_TRUE(deleted);
+  ASSERT_TRUE(root_->get_Elements()->AddNew("Added later", "Requirement").As<IElement>()->Update());
+  ASSERT_NE(RestoredRows(path_), atBaseline);
+
+  EXPECT_EQ(Merge(doc), "");
+  const std::string restored = RestoredRows(path_);
+  EXPECT_EQ(restored, atBaseline);
 }
 
 TEST_P(BaselineTest, MergeRefusesALockedPackageAndAWrongInstruction) {

@@ -6,6 +6,7 @@
 
 #include "apptesting.h"
 #include "data/projectstring.h"
+#include "modeltool/storage/database.h"
 #include "modeltool/storage/fixture.h"
 #include "platform/text/utf.h"
 #include "testsupport/sandbox.h"
@@ -168,6 +169,25 @@ TEST_F(Shortcut, AFileWithLoginFieldsIsOpenedByItsPathAndKeepsThem) {
   std::string effective;
   EXPECT_TRUE(ResolveProjectShortcut(given, effective));
   EXPECT_EQ(effective, given);
+}
+
+// The project is read here at each open, while this process may hold it open in SQLite (the
+// baseline window keeps its own connection over the reload after a restore). The read must not
+// give up the process's locks on the file: without them another program's sqlite3 takes the
+// write-ahead journal for unused and removes it, and every later save of this process lands in
+// a journal that no other program sees.
+TEST_F(Shortcut, ReadingAProjectHeldOpenLeavesItsSavesSeenByOtherPrograms) {
+  const std::string project = Project("held.qtlx");
+  valdo::modeltool::storage::Database window(project, valdo::modeltool::storage::Database::OpenMode::Project);
+  window.prepare("select count(*) from t_package").step();
+  std::string effective;
+  EXPECT_TRUE(ResolveProjectShortcut(project, effective));
+  EXPECT_EQ(dorvane::testing::RunSqlite(project, "select count(*) > 0 from t_package"), "1");
+  window.prepare("update t_package set Notes = 'saved after the read' where Package_ID = (select min(Package_ID) "
+                 "from t_package)")
+      .run();
+  EXPECT_EQ(dorvane::testing::RunSqlite(project, "select count(*) from t_package where Notes = 'saved after the read'"),
+            "1");
 }
 
 TEST_F(Shortcut, AReadErrorIsLoggedAndTheStringGoesOnUnchanged) {

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -26,6 +27,9 @@
 #include "baselines/baselinedialog.h"
 #include "baselines/baselineresult.h"
 #include "controls/xedit.h"
+#include "editor/request.h"
+#include "editor/requestdialog.h"
+#include "editor/requestoutline.h"
 #include "exchange/inoutlistdialog.h"
 #include "exchange/inoutlistsettingdialog.h"
 #include "journey.h"
@@ -46,7 +50,7 @@ using Records = std::vector<std::vector<std::string>>;
 
 constexpr uint32_t kRequirementsMatrix = 32798, kFileOpen = 57601, kFileClose = 32820, kImportCsv = 32829,
                    kExportCsv = 32774, kExportExcel = 32776, kRequirementList = 32789, kManageBaselines = 32939,
-                   kProjectOptions = 32823;
+                   kProjectOptions = 32823, kNewRequirement = 32800;
 constexpr int kCellAddToColumn = 32917, kCellDelete = 32918;
 
 // The records of a CSV text: fields split at commas outside quotes, doubled quotes as one,
@@ -448,14 +452,37 @@ void SelectBaseline(CBaseline& dialog, const std::string& name) {
 }
 
 // The rows the content of the project is made of: every table but what a baseline's own
-// bookkeeping writes (the baselines and the turnout information in the document table; the
-// current baseline's name and the login and statistics stamps of the reload, on the
-// information element).
+// bookkeeping writes and what only moves forward. Left out: the baseline rows and the turnout
+// information (the document table); the current baseline's name, which the restore sets; the
+// login time the restore's reload stamps, and the modified date that moves with it on the
+// information element, which holds it among the options; the counters of row numbers and the
+// categories' next requirement IDs, which never go back, so that no number and no ID is handed
+// out twice.
 std::string Content(const std::string& tables) {
+  // A row of the table: a line of the file's dump or of the server's "table|row" list.
+  auto rowOf = [](const std::string& line, const std::string& table) {
+    return line.rfind("INSERT INTO " + table + " VALUES(", 0) == 0 || line.rfind(table + "|", 0) == 0;
+  };
+  // A text field of the row, quoted in the dump, bare in the server's row text.
+  auto holds = [](const std::string& line, const std::string& field) {
+    return line.find(",'" + field) != std::string::npos || line.find("," + field) != std::string::npos;
+  };
   std::istringstream in(tables);
   std::string kept;
   for (std::string line; std::getline(in, line);) {
-    if (line.find("t_document") != std::string::npos) continue;
+    if (rowOf(line, "t_document") || rowOf(line, "sqlite_sequence")) continue;
+    if (rowOf(line, "t_objectproperties") &&
+        (holds(line, "BaselineName,") || holds(line, "BaselineName',") ||
+         holds(line, "LastLoginDateTime_" + testing::LoginName())))
+      continue;
+    if (rowOf(line, "t_xref") && holds(line, "DorvaneCategory")) continue;
+    if (rowOf(line, "t_object") && holds(line, "##DorvaneInfo##")) {
+      // Its dates: created, then modified.
+      static const std::regex date("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d");
+      auto dates = std::sregex_iterator(line.begin(), line.end(), date);
+      if (dates != std::sregex_iterator() && ++dates != std::sregex_iterator())
+        line.replace(static_cast<size_t>(dates->position()), static_cast<size_t>(dates->length()), "(modified)");
+    }
     kept += line + "\n";
   }
   return kept;
@@ -463,18 +490,20 @@ std::string Content(const std::string& tables) {
 
 void ExchangeJourney::BaselinesRoundTrip() {
   ASSERT_NO_FATAL_FAILURE(Start());
-  // Deleting enabled, as the import's delete mark needs.
+  // Deleting requirements on and the trash off: the import's delete mark deletes as the Delete
+  // command does, and with the trash on it would only move the requirement there.
   ChooseWithDialog<COptionDialog>("T&ools", kProjectOptions, [&](COptionDialog& sheet) {
     sheet.SetActivePage(4);
     OptionPage* page = sheet.Page(4);
-    auto* box = page ? page->findChild<QCheckBox*>("1127") : nullptr;
-    ASSERT_TRUE(box && box->isEnabled());
-    if (!box->isChecked()) QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
-    ASSERT_TRUE(box->isChecked());
+    ASSERT_TRUE(page);
+    for (const auto& [name, on] : {std::pair{"1127", true}, std::pair{"1192", true}, std::pair{"1181", false}}) {
+      auto* box = page->findChild<QCheckBox*>(name);
+      ASSERT_TRUE(box && box->isEnabled()) << name;
+      if (box->isChecked() != on) QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+      ASSERT_EQ(box->isChecked(), on) << name;
+    }
     QTest::mouseClick(sheet.OkButton(), Qt::LeftButton);
   });
-  for (int i = 0; i < 4; ++i) boxes_->Answer("Unreadable attribute", valdo::win::IDYES);
-  boxes_->Answer("Are you sure you want to delete", valdo::win::IDYES);
   ASSERT_NO_FATAL_FAILURE(ShowRequirementList());
   const std::string csv = (Folder() / "list.csv").string();
   std::vector<std::string> captions;
@@ -486,9 +515,20 @@ void ExchangeJourney::BaselinesRoundTrip() {
     EXPECT_LT(at, captions.size()) << caption;
     return at;
   };
-  const size_t guid = column("GUID"), id = column("ID"), summary = column("Summary");
-  ASSERT_TRUE(guid < captions.size() && id < captions.size() && summary < captions.size());
-  // A file of the exported records as changed: each record to be written as it is given.
+  const size_t guid = column("GUID"), summary = column("Summary");
+  ASSERT_TRUE(guid < captions.size() && summary < captions.size());
+
+  // The program started again: the options set above go into the project at the close, before
+  // the baseline is taken, as the restore's reload would write them otherwise.
+  Quit();
+  ASSERT_NO_FATAL_FAILURE(Start());
+  for (int i = 0; i < 4; ++i) boxes_->Answer("Unreadable attribute", valdo::win::IDYES);
+  boxes_->Answer("Are you sure you want to delete", valdo::win::IDYES);
+  ASSERT_NO_FATAL_FAILURE(ShowRequirementList());
+
+  // A file of the exported records as changed: each record to be written as it is given. The
+  // progress lines of the run are kept for the messages of the checks after it.
+  std::string progress;
   auto importRecords = [&](const Records& file) {
     std::string text = "\xEF\xBB\xBF";
     for (const auto& record : file) text += CsvLine(record) + "\r\n";
@@ -496,8 +536,17 @@ void ExchangeJourney::BaselinesRoundTrip() {
     valdo::testsupport::WriteFile(path, text);
     ASSERT_NO_FATAL_FAILURE(ClickTreePackage());
     std::vector<std::string> lines = RunExchange(kImportCsv, path, "1288");
+    progress.clear();
+    for (const std::string& line : lines) progress += line + "\n";
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), "Import finished.");
+    EXPECT_EQ(lines.back(), "Import finished.") << progress;
+    EXPECT_EQ(progress.find("failed"), std::string::npos) << progress;
+  };
+  auto storedName = [&](const std::string& requirements, const std::string& of) {
+    const size_t at = requirements.find(of + "|");
+    if (at == std::string::npos) return std::string("(none)");
+    const size_t name = requirements.find('|', at + of.size() + 1) + 1;
+    return requirements.substr(name, requirements.find('\n', name) - name);
   };
 
   // A new baseline.
@@ -516,26 +565,33 @@ void ExchangeJourney::BaselinesRoundTrip() {
   const std::string atBaseline = Tables();
   const std::string requirementsAtBaseline = Requirements();
 
-  // A requirement changed, one deleted, one added.
-  Records changes{records[0], records[3], records[6], records[1]};
+  // A requirement changed and one deleted through the list file, one added with the New
+  // Requirement command as a user writes one.
+  Records changes{records[0], records[3], records[6]};
   const std::string changedTo = "Changed after the baseline", added = "Added after the baseline";
-  const std::string changedFrom = records[3][summary], deleted = records[6][summary];
+  const std::string changed = records[3][guid], deleted = records[6][guid];
   changes[1][summary] = changedTo;
   changes[2][0] = "-" + changes[2][0];
-  std::vector<std::string>& fresh = changes[3];
-  fresh[guid] = "{6B1D2C3E-0F4A-4B5C-8D6E-7F8091A2B3C4}";
-  fresh[id] = "REQ00099";
-  fresh[summary] = added;
-  for (const char* relation : {"Parent ID", "Source Requirement IDs", "Destination Requirement IDs"})
-    if (size_t at = column(relation); at < captions.size()) fresh[at].clear();
   ASSERT_NO_FATAL_FAILURE(importRecords(changes));
-  const std::string changedRequirements = Requirements();
-  EXPECT_NE(changedRequirements.find(" - " + changedTo + "\n"), std::string::npos) << changedRequirements;
-  EXPECT_NE(changedRequirements.find(added), std::string::npos) << changedRequirements;
-  EXPECT_EQ(changedRequirements.find(" - " + deleted + "\n"), std::string::npos) << changedRequirements;
+  ASSERT_NO_FATAL_FAILURE(ClickTreePackage());
+  RunWithDialog<QDialog>([&] { ASSERT_TRUE(Choose("&Requirement", kNewRequirement)); },
+                         [&](QDialog& dialog) {
+                           auto* window = qobject_cast<CRequestDialog*>(&dialog);
+                           ASSERT_TRUE(window) << "the requirement window";
+                           auto* outline = dynamic_cast<CRequestOutline*>(window->GetRequest()->Page(0));
+                           ASSERT_TRUE(outline);
+                           TypeInto(outline->Summary(), added);
+                           Press(*window, "1");
+                         });
+  // Each line ends with its line end, the last one too.
+  const std::string changedRequirements = Requirements() + "\n";
+  EXPECT_NE(changedRequirements.find(" - " + changedTo + "\n"), std::string::npos) << changedRequirements << progress;
+  EXPECT_NE(changedRequirements.find(" - " + added + "\n"), std::string::npos) << changedRequirements;
+  EXPECT_EQ(changedRequirements.find(deleted + "|"), std::string::npos) << changedRequirements << progress;
   EXPECT_EQ(Sql("select count(*) from t_object where Object_Type = 'Requirement'"), "30");
 
-  // Compared: each change is listed, in red.
+  // Compared: each change is listed under the requirement's name, in the model or in the
+  // baseline.
   ASSERT_NO_FATAL_FAILURE(SelectBaseline(*baselines, name));
   Press(*baselines, "1252");
   QList<CBaselineResult*> results = baselines->findChildren<CBaselineResult*>();
@@ -545,9 +601,13 @@ void ExchangeJourney::BaselinesRoundTrip() {
   auto has = [&](const std::string& text) { return std::find(listed.begin(), listed.end(), text) != listed.end(); };
   std::string all;
   for (const std::string& t : listed) all += t + "\n";
-  EXPECT_TRUE(has(changedTo + "(Changed)") || has(changedFrom + "(Changed)")) << all;
-  EXPECT_TRUE(has(deleted + "(Baseline only)")) << all;
-  EXPECT_TRUE(has(added + "(Model only)")) << all;
+  const std::string addedName = Sql("select Name from t_object where Object_Type = 'Requirement' and Name like '%" +
+                                    added + "'");
+  EXPECT_TRUE(has(storedName(changedRequirements, changed) + "(Changed)") ||
+              has(storedName(requirementsAtBaseline, changed) + "(Changed)"))
+      << all;
+  EXPECT_TRUE(has(storedName(requirementsAtBaseline, deleted) + "(Baseline only)")) << all;
+  EXPECT_TRUE(has(addedName + "(Model only)")) << all;
   results[0]->close();
 
   // Restored: the content is the baseline's, table by table.
@@ -570,7 +630,8 @@ void ExchangeJourney::BaselinesRoundTrip() {
   Records again{records[0], records[4]};
   again[1][summary] = "Changed once more";
   ASSERT_NO_FATAL_FAILURE(importRecords(again));
-  EXPECT_NE(Requirements(), requirementsAtBaseline);
+  // Seen from outside at once, not only once the program has ended.
+  EXPECT_NE(Requirements().find(" - Changed once more"), std::string::npos) << progress;
   const std::string imported = "From the file";
   RunWithDialog<CBaseLineNew>(
       [&] {
@@ -591,12 +652,8 @@ void ExchangeJourney::BaselinesRoundTrip() {
   EXPECT_TRUE(Content(restored) == Content(atBaseline)) << Diff(Content(atBaseline), Content(restored));
 }
 
-// Unfinished and off: brought up as far as the compare. What it has shown so far: a record with
-// the delete mark moves the requirement to the trash (still a requirement row), the added
-// record fails at one of its copied columns, and a restore writes every history, file, test,
-// problem and resource row again under new row numbers, with empty notes instead of none.
-TEST_F(ExchangeJourney, DISABLED_BaselineComparedRestoredWrittenAndReadBack_File) { BaselinesRoundTrip(); }
-TEST_F(ExchangeJourney, DISABLED_BaselineComparedRestoredWrittenAndReadBack_Server) {
+TEST_F(ExchangeJourney, BaselineComparedRestoredWrittenAndReadBack_File) { BaselinesRoundTrip(); }
+TEST_F(ExchangeJourney, BaselineComparedRestoredWrittenAndReadBack_Server) {
   ASSERT_NO_FATAL_FAILURE(UseServerProject());
   BaselinesRoundTrip();
 }

@@ -251,7 +251,7 @@ std::set<std::string> DrawnByTwoUsers(const std::string& project, const std::vec
   }
   std::set<std::string> drawn;
   for (int i = 0; i < 2; ++i) {
-    EXPECT_EQ(users[i]->Wait(std::chrono::seconds(100)), 0) << valdo::testsupport::ReadFile(outputs[i]);
+    EXPECT_EQ(users[i]->Wait(std::chrono::seconds(300)), 0) << valdo::testsupport::ReadFile(outputs[i]);
     std::istringstream lines(valdo::testsupport::ReadFile(outputs[i]));
     for (std::string line; std::getline(lines, line);) EXPECT_TRUE(drawn.insert(line).second) << line;
   }

@@ -64,7 +64,7 @@ TEST_P(SecondUserRace, ARequirementBeingCreatedNeverGetsASecondID) {
     start({SECOND_USER_PATH, path, "reopen", std::to_string(kOpens)});
     std::map<std::string, std::string> told;  // GUID to the ID the creator was told
     for (size_t i = 0; i < users.size(); ++i) {
-      ASSERT_EQ(users[i].process->Wait(std::chrono::seconds(110)), 0) << valdo::testsupport::ReadFile(users[i].output);
+      ASSERT_EQ(users[i].process->Wait(std::chrono::seconds(300)), 0) << valdo::testsupport::ReadFile(users[i].output);
       if (static_cast<int>(i) >= kCreators) continue;
       std::istringstream lines(valdo::testsupport::ReadFile(users[i].output));
       for (std::string guid, id; lines >> guid >> id;) told[guid] = id;

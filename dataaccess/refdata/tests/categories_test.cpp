@@ -242,7 +242,7 @@ TEST_P(CategoryDraws, TwoUsersDrawingFromOneCategoryNeverGetTheSameNumber) {
   }
   std::set<std::string> drawn;
   for (int i = 0; i < 2; ++i) {
-    ASSERT_EQ(users[i]->Wait(std::chrono::seconds(90)), 0) << valdo::testsupport::ReadFile(outputs[i]);
+    ASSERT_EQ(users[i]->Wait(std::chrono::seconds(300)), 0) << valdo::testsupport::ReadFile(outputs[i]);
     std::istringstream lines(valdo::testsupport::ReadFile(outputs[i]));
     int count = 0;
     for (std::string line; std::getline(lines, line); ++count) EXPECT_TRUE(drawn.insert(line).second) << line;

@@ -120,6 +120,26 @@ TEST_P(CollectionTest, ConstraintsWalkedByPositionAreReadAsStoredNow) {
   second->CloseFile();
 }
 
+// Lookups by name right after the collection read its rows (on a server answered by those rows)
+// answer as the project does: the first row of a name, none for a missing one, an object of its
+// own each time, and after a write of this connection what is stored now.
+TEST_P(CollectionTest, LookupsByNameAfterARefreshAnswerAsTheProjectDoes) {
+  auto tags = element_->get_TaggedValues();
+  tags->Refresh();
+  auto dup = tags->GetByName("dup").As<ITaggedValue>();
+  ASSERT_TRUE(dup);
+  EXPECT_EQ(dup->get_PropertyID(), Item<ITaggedValue>(element_->get_TaggedValues(), 1)->get_PropertyID());
+  EXPECT_FALSE(tags->GetByName("missing"));
+  auto again = tags->GetByName("dup").As<ITaggedValue>();
+  ASSERT_TRUE(again) << "a row already handed out is read again";
+  EXPECT_EQ(again->get_PropertyID(), dup->get_PropertyID());
+  EXPECT_NE(again.Get(), dup.Get()) << "each lookup answers an object of its own";
+  AddTag(element_, "missing", "now");
+  auto added = tags->GetByName("missing").As<ITaggedValue>();
+  ASSERT_TRUE(added) << "written since the rows were read";
+  EXPECT_EQ(added->get_Value(), "now");
+}
+
 }  // namespace
 VALDO_ON_BOTH_BACKENDS(CollectionTest);
 

@@ -5,11 +5,14 @@
 // object, detached) until Refresh, so callers may delete by index while walking forward.
 // AddNew answers a new object that is stored at its Update; it joins the positions at the next
 // Refresh. GetByName looks in the project (exact comparison, letter case counts) and answers
-// none when there is no such object. Items are IDispatch; ask them for their interface.
+// none when there is no such object; on a server the rows a collection of tagged values read
+// when made and at Refresh answer it (each row once) while this connection wrote nothing since,
+// as they answer GetAt. Items are IDispatch; ask them for their interface.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/com/dispatch.h"
 

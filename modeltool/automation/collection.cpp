@@ -360,6 +360,18 @@ class Collection final : public ToolObject<Collection, ICollection> {
 
   int32_t get_ObjectType() override { return otCollection; }
 
+  void UpdateAll(const std::vector<ComPtr<IDispatch>>& items) override {
+    ToolCall(lastError_, "Collection::UpdateAll", [&] {
+      storage::WriteGroup group(project_->database());
+      for (const ComPtr<IDispatch>& item : items) {
+        if (!item) throw com::Error(kToolError, "An item to update is missing.");
+        if (!com::CallMethod(item.Get(), "Update").ToBool())
+          throw com::Error(kToolError, com::CallMethod(item.Get(), "GetLastError").ToString());
+      }
+      group.commit();
+    });
+  }
+
  private:
   struct Slot {
     int64_t id = 0;

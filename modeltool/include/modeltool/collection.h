@@ -33,6 +33,12 @@ struct ICollection : com::IDispatch {
   virtual com::ComPtr<com::IDispatch> AddNew(const std::string& name, const std::string& type) = 0;
   virtual void DeleteAt(int32_t index, bool refresh) = 0;
   virtual int32_t get_ObjectType() = 0;
+  // Calls Update of each item (objects of this collection, as GetAt, GetByName and AddNew answer
+  // them), in order. On a file each commits on its own, as its own call would; on a server they
+  // are one write (storage::WriteGroup) that goes to the server at the end: a failure raises and
+  // none is stored. Raises as Update does; an Update answering false raises its last error.
+  // Reached from C++ only (not through IDispatch).
+  virtual void UpdateAll(const std::vector<com::ComPtr<com::IDispatch>>& items) = 0;
 
  protected:
   ~ICollection() = default;

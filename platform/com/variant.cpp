@@ -381,7 +381,8 @@ bool ScanInt(std::string_view t, size_t& at, int& value) {
   constexpr uint64_t kLimit = uint64_t{1} << 63;
   uint64_t magnitude = 0;
   for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i)
-    magnitude = std::min<uint64_t>(magnitude * 10 + static_cast<uint64_t>(t[i] - '0'), kLimit);
+    magnitude = magnitude > kLimit / 10 ? kLimit
+                                        : std::min<uint64_t>(magnitude * 10 + static_cast<uint64_t>(t[i] - '0'), kLimit);
   if (i == digits) return false;
   const int64_t number = negative ? (magnitude >= kLimit ? INT64_MIN : -static_cast<int64_t>(magnitude))
                                   : static_cast<int64_t>(std::min(magnitude, kLimit - 1));

@@ -75,17 +75,7 @@ bool Package::SaveTagValues() {
   com::ComPtr<tool::IElement> element = ToolPackage().get_Element();
   if (!element) Raise(kErrObjectNotSet);
   com::ComPtr<tool::ICollection> values = element->get_TaggedValues();
-  values->Refresh();
-  for (const auto& [name, text] : m_TagValues->Entries()) {
-    com::ComPtr<tool::ITaggedValue> tag;
-    try {
-      tag = values->GetByName(name).As<tool::ITaggedValue>();
-    } catch (const valdo::com::Error&) {
-      tag.Reset();  // a failing lookup counts as not found
-    }
-    if (!tag) tag = values->AddNew(name, "TaggedValue").As<tool::ITaggedValue>();
-    StoreToolTagText(*tag, text, false);
-  }
+  StoreToolTags(*values, m_TagValues->Entries(), [](const std::string&) { return false; });
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "package/tagcache.h"
 
+#include "modeltool/collection.h"
 #include "modeltool/element.h"
 #include "platform/text/utf.h"
 
@@ -46,7 +47,10 @@ void TagCache::Remove(const std::string& name) {
   Reindex();
 }
 
-void StoreToolTagText(valdo::modeltool::ITaggedValue& tag, const std::string& text, bool memo) {
+namespace {
+
+// The text into the tagged value by the memo rule, not saved yet.
+void PutToolTagText(valdo::modeltool::ITaggedValue& tag, const std::string& text, bool memo) {
   // Lengths count characters as the tool's text columns do, not UTF-8 bytes.
   if (!memo && valdo::text::Utf8ToUtf16(text).size() <= kMaxTagValueLength) {
     tag.put_Value(text);
@@ -54,12 +58,45 @@ void StoreToolTagText(valdo::modeltool::ITaggedValue& tag, const std::string& te
     tag.put_Value(kMemoMarker);
     tag.put_Notes(text);
   }
+}
+
+}  // namespace
+
+void StoreToolTagText(valdo::modeltool::ITaggedValue& tag, const std::string& text, bool memo) {
+  PutToolTagText(tag, text, memo);
   tag.Update();
 }
 
 std::string ReadToolTagText(valdo::modeltool::ITaggedValue& tag, bool memo) {
   std::string value = tag.get_Value();
   return memo || value == kMemoMarker ? tag.get_Notes() : value;
+}
+
+valdo::com::ComPtr<valdo::modeltool::ITaggedValue> FindOrAddToolTag(valdo::modeltool::ICollection& values,
+                                                                    const std::string& name) {
+  using valdo::modeltool::ITaggedValue;
+  valdo::com::ComPtr<ITaggedValue> tag;
+  try {
+    tag = values.GetByName(name).As<ITaggedValue>();
+  } catch (const valdo::com::Error&) {
+    tag.Reset();  // a failing lookup counts as not found
+  }
+  if (!tag) tag = values.AddNew(name, "TaggedValue").As<ITaggedValue>();
+  return tag;
+}
+
+void StoreToolTags(valdo::modeltool::ICollection& values,
+                   const std::vector<std::pair<std::string, std::string>>& entries,
+                   bool (*memo)(const std::string& name)) {
+  values.Refresh();
+  std::vector<valdo::com::ComPtr<valdo::com::IDispatch>> tags;
+  tags.reserve(entries.size());
+  for (const auto& entry : entries) {
+    valdo::com::ComPtr<valdo::modeltool::ITaggedValue> tag = FindOrAddToolTag(values, entry.first);
+    PutToolTagText(*tag, entry.second, memo(entry.first));
+    tags.push_back(tag.As<valdo::com::IDispatch>());
+  }
+  values.UpdateAll(tags);
 }
 
 }  // namespace tessaly

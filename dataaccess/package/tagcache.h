@@ -9,7 +9,12 @@
 #include <utility>
 #include <vector>
 
+namespace valdo::com {
+template <class T>
+class ComPtr;
+}
 namespace valdo::modeltool {
+struct ICollection;
 struct ITaggedValue;
 }
 
@@ -48,5 +53,18 @@ inline constexpr size_t kMaxTagValueLength = 128;
 void StoreToolTagText(valdo::modeltool::ITaggedValue& tag, const std::string& text, bool memo);
 // The text a stored tagged value stands for: its notes when the value is "<memo>" or memo.
 std::string ReadToolTagText(valdo::modeltool::ITaggedValue& tag, bool memo);
+
+// The collection's tagged value of the name, or a new one with that name (a failing lookup
+// counts as not found).
+valdo::com::ComPtr<valdo::modeltool::ITaggedValue> FindOrAddToolTag(valdo::modeltool::ICollection& values,
+                                                                    const std::string& name);
+// Refreshes the collection and stores every entry's text into the tagged value of its name
+// (FindOrAddToolTag), in the entries' order, memo(name) choosing the memo form. Every name is
+// looked up before the first write, and the writes are one (the collection's UpdateAll): on a
+// server the lookups are answered by the one read of the refresh, and the writes go with one
+// commit, none of them stored when one fails.
+void StoreToolTags(valdo::modeltool::ICollection& values,
+                   const std::vector<std::pair<std::string, std::string>>& entries,
+                   bool (*memo)(const std::string& name));
 
 }  // namespace tessaly

@@ -1,6 +1,7 @@
 #include "requirement/datetext.h"
 
 #include <array>
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -18,22 +19,35 @@ constexpr std::array<const char*, 12> kMonthNames = {"Jan", "Feb", "Mar", "Apr",
 
 bool ParseDateText(std::string_view text, double& oleDate) {
   if (text.empty()) return false;
-  std::string normal(text);
+  // The open reads a few dates per requirement: a date of usual length is changed on the stack.
+  char small[64];
+  std::string large;
+  char* normal = small;
+  if (text.size() > sizeof small) {
+    large.assign(text);
+    normal = large.data();
+  } else {
+    text.copy(small, text.size());
+  }
+  size_t size = text.size();
   // A "T" between date and time (ISO dates of SQLite files) reads as a blank.
-  for (char& c : normal)
-    if (c == 'T') c = ' ';
-  // "yyyy/mmm/dd": the month by its name.
-  if (normal.size() >= 11 && normal[4] == '/' && normal[8] == '/') {
-    std::string_view month = std::string_view(normal).substr(5, 3);
+  for (size_t i = 0; i < size; ++i)
+    if (normal[i] == 'T') normal[i] = ' ';
+  // "yyyy/mmm/dd": the month by its name, read as its two digits.
+  if (size >= 11 && normal[4] == '/' && normal[8] == '/') {
+    std::string_view month(normal + 5, 3);
     for (size_t m = 0; m < kMonthNames.size(); ++m) {
       if (valdo::text::EqualsNoCase(month, kMonthNames[m])) {
-        std::string number = (m < 9 ? "0" : "") + std::to_string(m + 1);
-        normal.replace(5, 3, number);
+        normal[5] = static_cast<char>('0' + (m + 1) / 10);
+        normal[6] = static_cast<char>('0' + (m + 1) % 10);
+        std::memmove(normal + 7, normal + 8, size - 8);
+        --size;
         break;
       }
     }
   }
-  return valdo::com::ParseOleDate(normal, oleDate);
+  const std::string_view date(normal, size);
+  return valdo::com::ParseOleDate(date, oleDate);
 }
 
 double NowOleDate() {

@@ -26,16 +26,7 @@ std::string CacheKey(const std::string& name) {
 
 bool IsMemoType(const std::string& name) { return TagAttribute::GetTagType(name) == "Memo"; }
 
-com::ComPtr<tool::ITaggedValue> FindOrAddTag(tool::ICollection& values, const std::string& name) {
-  com::ComPtr<tool::ITaggedValue> tag;
-  try {
-    tag = values.GetByName(name).As<tool::ITaggedValue>();
-  } catch (const valdo::com::Error&) {
-    tag.Reset();  // a failing lookup counts as not found
-  }
-  if (!tag) tag = values.AddNew(name, "TaggedValue").As<tool::ITaggedValue>();
-  return tag;
-}
+bool IsStoredAsMemo(const std::string& name) { return name == "RTFDetail" || IsMemoType(name); }
 
 // Deletes every row of the element whose name occurs more than once, but the one with the
 // lowest PropertyID.
@@ -127,11 +118,7 @@ void Requirement::SaveTagValues() {
 
 void Requirement::SaveTagValuesThroughTool() {
   com::ComPtr<tool::ICollection> values = ToolElement().get_TaggedValues();
-  values->Refresh();
-  for (const auto& [name, text] : TagCache_->Entries()) {
-    com::ComPtr<tool::ITaggedValue> tag = FindOrAddTag(*values, name);
-    StoreToolTagText(*tag, text, tag->get_Name() == "RTFDetail" || IsMemoType(tag->get_Name()));
-  }
+  StoreToolTags(*values, TagCache_->Entries(), &IsStoredAsMemo);
 }
 
 void Requirement::SaveTagValuesOver(DbConnection& connection) {
@@ -214,7 +201,7 @@ void Requirement::AddTagDirectly(const std::string& name, const std::string& typ
     }
   } else {
     com::ComPtr<tool::ICollection> values = ToolElement().get_TaggedValues();
-    com::ComPtr<tool::ITaggedValue> tag = FindOrAddTag(*values, name);
+    com::ComPtr<tool::ITaggedValue> tag = FindOrAddToolTag(*values, name);
     StoreToolTagText(*tag, value, type == "Memo");
   }
   Tags().Set(name, value);

@@ -25,6 +25,8 @@ struct KindSpec {
   std::vector<std::pair<int64_t, ComPtr<IDispatch>>> (*loadAll)(const ProjectRef&, int64_t owner) = nullptr;
   // GetByName's lookup and load in one query; null: byNameSql, then load.
   ComPtr<IDispatch> (*loadByName)(const ProjectRef&, int64_t owner, const std::string& name) = nullptr;
+  // The name GetByName compares, of an object loadAll read; null: every GetByName queries.
+  std::string (*nameOf)(const ComPtr<IDispatch>&) = nullptr;
 };
 
 int64_t PackageOfElement(const ProjectRef& p, int64_t element) {
@@ -119,7 +121,8 @@ const KindSpec& Spec(CollectionKind kind) {
        &LoadElementTagsOf,
        [](const ProjectRef& p, int64_t o, const std::string& n) -> ComPtr<IDispatch> {
          return LoadElementTagByName(p, o, n);
-       }},
+       },
+       [](const ComPtr<IDispatch>& tag) { return tag.As<ITaggedValue>()->get_Name(); }},
       // ElementConstraints
       {"select ConstraintID from t_objectconstraint where Object_ID = ?1 order by ConstraintID",
        "select ConstraintID from t_objectconstraint where Object_ID = ?1 and \"Constraint\" = ?2 "
@@ -290,6 +293,7 @@ class Collection final : public ToolObject<Collection, ICollection> {
 
   ComPtr<IDispatch> GetAt(int32_t index) override {
     return ToolCall(lastError_, "Collection::GetAt", [&] {
+      untouched_ = false;
       Slot& slot = At(index);
       if (slot.deleted) return slot.deleted;
       ComPtr<IDispatch> item = Prefetched(index);
@@ -306,6 +310,8 @@ class Collection final : public ToolObject<Collection, ICollection> {
   ComPtr<IDispatch> GetByName(const std::string& name) override {
     return ToolCall(lastError_, "Collection::GetByName", [&]() -> ComPtr<IDispatch> {
       if (!spec_->byNameSql) return {};
+      untouched_ = false;
+      if (ComPtr<IDispatch> item; FromReadRows(name, item)) return item;
       if (spec_->loadByName) return spec_->loadByName(project_, owner_, name);
       int64_t id = 0;
       {
@@ -319,15 +325,22 @@ class Collection final : public ToolObject<Collection, ICollection> {
   }
 
   void Refresh() override {
-    ToolCall(lastError_, "Collection::Refresh", [&] { Load(); });
+    ToolCall(lastError_, "Collection::Refresh", [&] {
+      // Called right after the rows were read, with nothing written nor handed out since, it
+      // would read the same rows again: on a server a round trip for nothing.
+      if (untouched_ && prefetched_ && prefetchedAt_ == project_->database().writeCount()) return;
+      Load();
+    });
   }
 
   ComPtr<IDispatch> AddNew(const std::string& name, const std::string& type) override {
+    untouched_ = false;
     return ToolCall(lastError_, "Collection::AddNew",
                     [&] { return spec_->create(project_, owner_, name, type); });
   }
 
   void DeleteAt(int32_t index, bool refresh) override {
+    untouched_ = false;
     ToolCall(lastError_, "Collection::DeleteAt", [&] {
       Slot& slot = At(index);
       if (!slot.deleted) {
@@ -346,6 +359,18 @@ class Collection final : public ToolObject<Collection, ICollection> {
   }
 
   int32_t get_ObjectType() override { return otCollection; }
+
+  void UpdateAll(const std::vector<ComPtr<IDispatch>>& items) override {
+    ToolCall(lastError_, "Collection::UpdateAll", [&] {
+      storage::WriteGroup group(project_->database());
+      for (const ComPtr<IDispatch>& item : items) {
+        if (!item) throw com::Error(kToolError, "An item to update is missing.");
+        if (!com::CallMethod(item.Get(), "Update").ToBool())
+          throw com::Error(kToolError, com::CallMethod(item.Get(), "GetLastError").ToString());
+      }
+      group.commit();
+    });
+  }
 
  private:
   struct Slot {
@@ -375,8 +400,7 @@ class Collection final : public ToolObject<Collection, ICollection> {
     if (!prefetched_ || prefetchedAt_ != db.writeCount()) {
       // After a write the rows are read again only where a loop starts anew.
       if (prefetched_ && index != 0) return {};
-      rows_.clear();
-      for (auto& [id, item] : spec_->loadAll(project_, owner_)) rows_.emplace(id, std::move(item));
+      KeepRows(spec_->loadAll(project_, owner_));
       prefetchedAt_ = db.writeCount();
       prefetched_ = true;
     }
@@ -387,17 +411,44 @@ class Collection final : public ToolObject<Collection, ICollection> {
     return item;
   }
 
+  // A lookup by name answered from the rows read ahead, while this connection wrote nothing
+  // since: the first row of the name (in key order, as the query finds it) if it was not handed
+  // out yet, or none when no row has the name. False when the rows cannot answer.
+  bool FromReadRows(const std::string& name, ComPtr<IDispatch>& item) {
+    if (!spec_->nameOf || !prefetched_ || prefetchedAt_ != project_->database().writeCount()) return false;
+    auto first = firstByName_.find(name);
+    if (first == firstByName_.end()) {
+      item.Reset();
+      return true;
+    }
+    auto row = rows_.find(first->second);
+    if (row == rows_.end()) return false;
+    item = std::move(row->second);
+    rows_.erase(row);
+    return true;
+  }
+
+  void KeepRows(std::vector<std::pair<int64_t, ComPtr<IDispatch>>> rows) {
+    rows_.clear();
+    firstByName_.clear();
+    for (auto& [id, item] : rows) {
+      if (spec_->nameOf) firstByName_.emplace(spec_->nameOf(item), id);
+      rows_.emplace(id, std::move(item));
+    }
+  }
+
   void Load() {
     rows_.clear();
+    firstByName_.clear();
     prefetched_ = false;
+    untouched_ = true;
     std::vector<Slot> fresh;
     Database& db = project_->database();
     if (spec_->loadAll && db.onServer()) {
       // The rows come with their positions (both in key order): a walk costs no query more.
-      for (auto& [id, item] : spec_->loadAll(project_, owner_)) {
-        fresh.push_back({id, {}, false});
-        rows_.emplace(id, std::move(item));
-      }
+      auto rows = spec_->loadAll(project_, owner_);
+      for (const auto& row : rows) fresh.push_back({row.first, {}, false});
+      KeepRows(std::move(rows));
       slots_ = std::move(fresh);
       prefetched_ = true;
       prefetchedAt_ = db.writeCount();
@@ -415,7 +466,9 @@ class Collection final : public ToolObject<Collection, ICollection> {
   int64_t owner_;
   std::vector<Slot> slots_;
   std::unordered_map<int64_t, ComPtr<IDispatch>> rows_;  // read ahead, not handed out yet
+  std::unordered_map<std::string, int64_t> firstByName_;  // of the rows read ahead
   bool prefetched_ = false;
+  bool untouched_ = false;  // nothing called since the rows were read
   uint64_t prefetchedAt_ = 0;  // the connection's write count when they were read
   std::string lastError_;
 };

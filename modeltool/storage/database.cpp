@@ -1058,7 +1058,7 @@ std::optional<std::string> Database::policyInWrite(const std::string& property,
       return s.assume(property);
   }
   if (server_->beginPending) server_->runAfterBegin({});
-  if (!server_->policies || server_->policiesAt != writes_) return std::nullopt;
+  if (!server_->policies || (server_->policiesAt != writes_ && !grouped_)) return std::nullopt;
   auto it = server_->policies->find(property);
   return it == server_->policies->end() ? std::string() : it->second;
 }
@@ -1110,7 +1110,7 @@ Transaction::Transaction(Database& db, bool mayRepeat) : db_(db), depth_(db.tran
   db_.requireWritable();
   if (depth_ == 0 && !db_.inTransaction())
     db_.beginWrite(mayRepeat);
-  else
+  else if (!db_.grouped_)
     db_.execScript("savepoint tl_nested_" + std::to_string(depth_));
   ++db_.transactionDepth_;
 }
@@ -1118,7 +1118,10 @@ Transaction::Transaction(Database& db, bool mayRepeat) : db_(db), depth_(db.tran
 Transaction::~Transaction() {
   if (done_) return;
   --db_.transactionDepth_;
-  if (depth_ == 0) {
+  if (db_.grouped_ && depth_ > 0) {
+    // Undone with the whole group.
+    db_.groupFailed_ = true;
+  } else if (depth_ == 0) {
     db_.rollbackQuietly("rollback");
   } else {
     std::string name = "tl_nested_" + std::to_string(depth_);
@@ -1127,12 +1130,43 @@ Transaction::~Transaction() {
 }
 
 void Transaction::commit() {
-  if (depth_ == 0)
+  if (db_.grouped_ && depth_ > 0) {
+    // The group's commit commits it.
+  } else if (depth_ == 0) {
     db_.execScript("commit");
-  else
+  } else {
     db_.execScript("release tl_nested_" + std::to_string(depth_));
+  }
   done_ = true;
   --db_.transactionDepth_;
+}
+
+// ---- WriteGroup --------------------------------------------------------------------------
+
+WriteGroup::WriteGroup(Database& db) : db_(db) {
+  if (!db_.onServer()) return;
+  if (db_.grouped_ || db_.transactionDepth_ > 0 || db_.inTransaction())
+    throw StorageError(kServerFailed, "A group of writes cannot begin inside a transaction.");
+  tx_.emplace(db_);
+  db_.grouped_ = true;
+  db_.groupFailed_ = false;
+}
+
+WriteGroup::~WriteGroup() {
+  if (!tx_) return;
+  db_.grouped_ = false;
+  tx_.reset();  // rolls back unless committed
+}
+
+void WriteGroup::commit() {
+  if (!tx_) return;
+  db_.grouped_ = false;
+  if (db_.groupFailed_) {
+    tx_.reset();
+    throw StorageError(kServerFailed, "A write of the group failed; nothing of the group was written.");
+  }
+  tx_->commit();
+  tx_.reset();
 }
 
 }  // namespace valdo::modeltool::storage

@@ -120,6 +120,69 @@ TEST_P(CollectionTest, ConstraintsWalkedByPositionAreReadAsStoredNow) {
   second->CloseFile();
 }
 
+// UpdateAll stores each item as its Update does; on a server they are one write, so a store
+// that fails leaves none of them, where on a file those before it stay stored.
+TEST_P(CollectionTest, UpdateAllStoresTheItemsAndOnAServerNoneWhenOneFails) {
+  auto tags = element_->get_TaggedValues();
+  auto values = [&] {
+    return Query("select Property, \"Value\" from t_objectproperties where Property in ('A', 'B', 'C', 'New') "
+                 "order by PropertyID");
+  };
+  std::vector<ComPtr<ITaggedValue>> items = {tags->GetByName("A").As<ITaggedValue>(),
+                                             tags->GetByName("B").As<ITaggedValue>(),
+                                             tags->AddNew("New", "TaggedValue").As<ITaggedValue>(),
+                                             tags->GetByName("C").As<ITaggedValue>()};
+  auto update = [&](const char* suffix) {
+    std::vector<ComPtr<com::IDispatch>> all;
+    for (auto& item : items) {
+      item->put_Value(item->get_Name() + suffix);
+      all.push_back(item.As<com::IDispatch>());
+    }
+    tags->UpdateAll(all);
+  };
+  update("1");
+  const std::string stored = values();
+  for (const char* value : {"A1", "B1", "New1", "C1"}) EXPECT_NE(stored.find(value), std::string::npos) << stored;
+
+  repo_->Execute("delete from t_objectproperties where Property = 'New'");
+  try {
+    update("2");
+    ADD_FAILURE() << "a store of a deleted row succeeded";
+  } catch (const com::Error& e) {
+    const std::string text = e.Description().empty() ? e.what() : e.Description();
+    EXPECT_NE(text.find("no longer exists"), std::string::npos) << text;
+  }
+  const std::string after = values();
+  EXPECT_EQ(after.find("C2"), std::string::npos) << after;
+  if (GetParam() == Backend::Server) {
+    EXPECT_NE(after.find("A1"), std::string::npos) << after;
+    EXPECT_NE(after.find("B1"), std::string::npos) << after;
+  } else {
+    EXPECT_NE(after.find("A2"), std::string::npos) << after;
+    EXPECT_NE(after.find("B2"), std::string::npos) << after;
+  }
+}
+
+// Lookups by name right after the collection read its rows (on a server answered by those rows)
+// answer as the project does: the first row of a name, none for a missing one, an object of its
+// own each time, and after a write of this connection what is stored now.
+TEST_P(CollectionTest, LookupsByNameAfterARefreshAnswerAsTheProjectDoes) {
+  auto tags = element_->get_TaggedValues();
+  tags->Refresh();
+  auto dup = tags->GetByName("dup").As<ITaggedValue>();
+  ASSERT_TRUE(dup);
+  EXPECT_EQ(dup->get_PropertyID(), Item<ITaggedValue>(element_->get_TaggedValues(), 1)->get_PropertyID());
+  EXPECT_FALSE(tags->GetByName("missing"));
+  auto again = tags->GetByName("dup").As<ITaggedValue>();
+  ASSERT_TRUE(again) << "a row already handed out is read again";
+  EXPECT_EQ(again->get_PropertyID(), dup->get_PropertyID());
+  EXPECT_NE(again.Get(), dup.Get()) << "each lookup answers an object of its own";
+  AddTag(element_, "missing", "now");
+  auto added = tags->GetByName("missing").As<ITaggedValue>();
+  ASSERT_TRUE(added) << "written since the rows were read";
+  EXPECT_EQ(added->get_Value(), "now");
+}
+
 }  // namespace
 VALDO_ON_BOTH_BACKENDS(CollectionTest);
 

@@ -493,6 +493,81 @@ TEST_P(WaitingWriteTest, ARolledBackSavepointUndoesOnlyItsOwnWrites) {
   EXPECT_EQ(Count(other, "select count(*) from t_genopt where \"Option\" = 'kept'"), 1);
 }
 
+// A group of stores, each a transaction of its own elsewhere: on a server one transaction whose
+// writes go with its commit, and a store that fails inside leaves none of them; on a file each
+// commits as it always did.
+TEST_P(WaitingWriteTest, AGroupOfStoresGoesWithOneCommitAndAFailedStoreKeepsNoneOnAServer) {
+  const bool server = GetParam() == Backend::Server;
+  auto store = [&](const char* appliesTo, const char* option) {
+    Transaction tx(*db_, true);
+    Set(appliesTo, option);
+    tx.commit();
+  };
+  const uint64_t before = db_->exchanges();
+  {
+    WriteGroup group(*db_);
+    store("one", "a");
+    store("two", "b");
+    EXPECT_EQ(db_->exchanges(), before) << "nothing sent before the commit";
+    group.commit();
+  }
+  if (server) EXPECT_EQ(db_->exchanges() - before, 1u) << "begin, writer lock, both writes and the commit together";
+  EXPECT_FALSE(db_->inTransaction());
+  Database other(path_, Database::OpenMode::Existing);
+  EXPECT_EQ(Count(other, "select count(*) from t_genopt where \"Option\" in ('a', 'b')"), 2);
+
+  struct Case {
+    const char* what;
+    std::function<void()> fail;  // the second store of the group, failing
+    const char* text;            // of the group's failure on a server
+  };
+  const Case cases[] = {
+      {"a store failing before it writes",
+       [&] {
+         Transaction tx(*db_);
+         throw StorageError(0, "refused");
+       },
+       "A write of the group failed; nothing of the group was written."},
+      {"a write changing no row, known only at the commit",
+       [&] {
+         Transaction tx(*db_);
+         db_->prepare("update t_genopt set \"Option\" = 'x' where AppliesTo = ?", false).bind(1, "nobody").runChanging("gone");
+         tx.commit();
+       },
+       "gone"},
+  };
+  for (const Case& c : cases) {
+    std::string failure;
+    try {
+      WriteGroup group(*db_);
+      store("one", "c");
+      try {
+        c.fail();
+      } catch (const StorageError& e) {
+        failure = e.what();
+      }
+      store("two", "d");
+      group.commit();
+    } catch (const StorageError& e) {
+      failure = e.what();
+    }
+    EXPECT_FALSE(db_->inTransaction()) << c.what;
+    const int64_t kept = Count(other, "select count(*) from t_genopt where \"Option\" in ('c', 'd')");
+    if (server) {
+      EXPECT_EQ(failure, c.text) << c.what;
+      EXPECT_EQ(kept, 0) << c.what;
+    } else {
+      EXPECT_FALSE(failure.empty()) << c.what;
+      EXPECT_EQ(kept, 2) << c.what << ": each store commits on its own on a file";
+    }
+    db_->execScript("update t_genopt set \"Option\" = null");
+  }
+  WriteGroup group(*db_);
+  store("one", "e");
+  group.commit();
+  EXPECT_EQ(Count(other, "select count(*) from t_genopt where \"Option\" = 'e'"), 1) << "usable after the failures";
+}
+
 VALDO_ON_BOTH_BACKENDS(WaitingWriteTest);
 
 }  // namespace

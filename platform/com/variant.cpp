@@ -1,8 +1,10 @@
 #include "platform/com/variant.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -366,20 +368,51 @@ std::string FormatOleDate(double ole) {
   return buf;
 }
 
+namespace {
+
+// A number as scanf's %d reads one: blanks skipped, an optional sign, at least one digit; the
+// value as strtol gives it (held at its limits) cut to an int. Nothing is consumed on failure.
+bool ScanInt(std::string_view t, size_t& at, int& value) {
+  size_t i = at;
+  while (i < t.size() && (t[i] == ' ' || (t[i] >= '\t' && t[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+  const size_t digits = i;
+  constexpr uint64_t kLimit = uint64_t{1} << 63;
+  uint64_t magnitude = 0;
+  for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i)
+    magnitude = magnitude > kLimit / 10 ? kLimit
+                                        : std::min<uint64_t>(magnitude * 10 + static_cast<uint64_t>(t[i] - '0'), kLimit);
+  if (i == digits) return false;
+  const int64_t number = negative ? (magnitude >= kLimit ? INT64_MIN : -static_cast<int64_t>(magnitude))
+                                  : static_cast<int64_t>(std::min(magnitude, kLimit - 1));
+  value = static_cast<int>(number);
+  at = i;
+  return true;
+}
+
+}  // namespace
+
+// "y-m-d" or "y/m/d", then optionally " h:m" or " h:m:s", read as scanf's "%d%c%d%c%d" and
+// " %d:%d:%d" read them; the open reads a few of these per requirement.
 bool ParseOleDate(std::string_view t, double& out) {
   int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-  char sep1 = 0, sep2 = 0;
-  int consumed = 0;
-  std::string text(t);
-  if (std::sscanf(text.c_str(), "%d%c%d%c%d%n", &y, &sep1, &mo, &sep2, &d, &consumed) != 5)
-    return false;
+  size_t at = 0;
+  if (!ScanInt(t, at, y) || at >= t.size()) return false;
+  const char sep1 = t[at++];
+  if (!ScanInt(t, at, mo) || at >= t.size()) return false;
+  const char sep2 = t[at++];
+  if (!ScanInt(t, at, d)) return false;
   if (sep1 != sep2 || (sep1 != '-' && sep1 != '/')) return false;
-  std::string_view rest = std::string_view(text).substr(static_cast<size_t>(consumed));
-  if (!rest.empty()) {
-    int n = 0;
-    std::string r(rest);
-    int got = std::sscanf(r.c_str(), " %d:%d%n:%d%n", &h, &mi, &n, &s, &n);
-    if (got < 2 || static_cast<size_t>(n) != r.size()) return false;
+  if (at < t.size()) {
+    if (!ScanInt(t, at, h) || at >= t.size() || t[at] != ':') return false;
+    ++at;
+    if (!ScanInt(t, at, mi)) return false;
+    if (at < t.size() && t[at] == ':') {
+      size_t seconds = at + 1;
+      if (ScanInt(t, seconds, s)) at = seconds;
+    }
+    if (at != t.size()) return false;
   }
   if (mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59)
     return false;

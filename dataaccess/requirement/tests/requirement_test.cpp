@@ -6,6 +6,7 @@
 #include "package/tests/treebackends.h"
 #include "manager/referencedata.h"
 #include "refdata/projectreference.h"
+#include "requirement/datetext.h"
 #include "requirement/projectsettings.h"
 
 using namespace tessaly;
@@ -331,3 +332,30 @@ TEST_P(RequirementProject, TheMemberListTextJoinsNameAndRoleOfEachAssignment) {
 }
 
 VALDO_ON_BOTH_BACKENDS(RequirementProject);
+
+TEST(DateText, AMonthByNameAndTheIsoTReadAsTheirDigitsAndABlank) {
+  const struct {
+    const char* text;
+    const char* same;  // nullptr: refused
+  } cases[] = {
+      {"2024/Mar/15 14:05:09", "2024-03-15 14:05:09"},
+      {"2024/mar/15", "2024-03-15"},
+      {"2024/Jan/01", "2024-01-01"},
+      {"2024/Oct/31 23:59", "2024-10-31 23:59"},
+      {"2024/DEC/31", "2024-12-31"},
+      {"2024-02-03T04:05:06", "2024-02-03 04:05:06"},
+      {"2024/02/03", "2024/02/03"},
+      {"2024/Feb/30", nullptr},
+      {"2024/Foo/15", nullptr},
+      {"2024/Mar/15 14:05:09 and a tail long enough to pass sixty-four characters", nullptr},
+      {"", nullptr},
+  };
+  for (const auto& c : cases) {
+    double date = -1, same = -2;
+    EXPECT_EQ(ParseDateText(c.text, date), c.same != nullptr) << c.text;
+    if (c.same) {
+      ASSERT_TRUE(valdo::com::ParseOleDate(c.same, same)) << c.same;
+      EXPECT_EQ(date, same) << c.text;
+    }
+  }
+}

@@ -5,11 +5,14 @@
 // object, detached) until Refresh, so callers may delete by index while walking forward.
 // AddNew answers a new object that is stored at its Update; it joins the positions at the next
 // Refresh. GetByName looks in the project (exact comparison, letter case counts) and answers
-// none when there is no such object. Items are IDispatch; ask them for their interface.
+// none when there is no such object; on a server the rows a collection of tagged values read
+// when made and at Refresh answer it (each row once) while this connection wrote nothing since,
+// as they answer GetAt. Items are IDispatch; ask them for their interface.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/com/dispatch.h"
 
@@ -30,6 +33,12 @@ struct ICollection : com::IDispatch {
   virtual com::ComPtr<com::IDispatch> AddNew(const std::string& name, const std::string& type) = 0;
   virtual void DeleteAt(int32_t index, bool refresh) = 0;
   virtual int32_t get_ObjectType() = 0;
+  // Calls Update of each item (objects of this collection, as GetAt, GetByName and AddNew answer
+  // them), in order. On a file each commits on its own, as its own call would; on a server they
+  // are one write (storage::WriteGroup) that goes to the server at the end: a failure raises and
+  // none is stored. Raises as Update does; an Update answering false raises its last error.
+  // Reached from C++ only (not through IDispatch).
+  virtual void UpdateAll(const std::vector<com::ComPtr<com::IDispatch>>& items) = 0;
 
  protected:
   ~ICollection() = default;

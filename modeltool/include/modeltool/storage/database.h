@@ -158,6 +158,7 @@ class Database {
   // transaction can commit, and a change fails the transaction with kServerPolicyChanged.
   std::optional<std::string> policyInWrite(const std::string& property,
                                            bool (*assumable)(std::string_view) = nullptr);
+  // Inside a WriteGroup the policies its begin read hold for every write of the group.
   bool inTransaction() const;
 
   // Waits at most this long for another connection's lock (default 10 s).
@@ -180,6 +181,7 @@ class Database {
  private:
   friend class Statement;
   friend class Transaction;
+  friend class WriteGroup;
   struct Cache;
   void release(sqlite3_stmt* stmt, bool cached);
   void release(ServerStatement* stmt, bool cached);
@@ -194,6 +196,10 @@ class Database {
   bool readOnly_ = false;
   bool writeAhead_ = false;
   int transactionDepth_ = 0;
+  // Inside a WriteGroup: its writes' transactions are parts of the group's; one that failed
+  // fails the group.
+  bool grouped_ = false;
+  bool groupFailed_ = false;
   uint64_t writes_ = 0;
   std::unique_ptr<Cache> cache_;
   std::unique_ptr<ServerSession> server_;
@@ -214,6 +220,26 @@ class Transaction {
   Database& db_;
   int depth_;
   bool done_ = false;
+};
+
+// The writes of several objects' stores as one transaction of the project, on a server only (a
+// file commits each store as before): their writes wait for the group's commit and go to the
+// server with it, rather than a round trip each. The stores inside make no transactions of
+// their own; the security policies the group's begin read hold for all of them, so a group
+// holds object writes only. A store that fails inside fails the group: commit() then rolls
+// everything back and throws, as it throws when the commit itself fails; nothing of the group
+// is written then, and the objects stored inside stand as if stored. Not nested.
+class WriteGroup {
+ public:
+  explicit WriteGroup(Database& db);
+  ~WriteGroup();
+  WriteGroup(const WriteGroup&) = delete;
+  WriteGroup& operator=(const WriteGroup&) = delete;
+  void commit();
+
+ private:
+  Database& db_;
+  std::optional<Transaction> tx_;
 };
 
 // The text SQLite gives for a failed call on this connection.

@@ -13,7 +13,9 @@ std::string MonitorRecordBytes(std::string_view text) { return valdo::win::LogMo
 void TraceLog(std::string_view text) noexcept {
   try {
     valdo::win::OutputDebugString(text);
-    valdo::win::SendToLogMonitor(text, static_cast<valdo::win::ULONG_PTR>(::syscall(SYS_gettid)));
+    // A thread's id never changes: asked of the system once per thread, not once a line.
+    thread_local const auto threadId = static_cast<valdo::win::ULONG_PTR>(::syscall(SYS_gettid));
+    valdo::win::SendToLogMonitor(text, threadId);
   } catch (...) {
     // A log line never fails its caller.
   }

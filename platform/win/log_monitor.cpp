@@ -13,6 +13,21 @@ namespace {
 std::atomic<HWND> g_hungWindow{0};
 std::atomic<int64_t> g_hungUntil{0};
 
+// The lookup held for a bulk read: how many holds live, and the window found for them.
+constexpr HWND kNotLookedUp = ~HWND{0};
+std::atomic<int> g_lookupHolds{0};
+std::atomic<HWND> g_heldMonitor{kNotLookedUp};
+
+HWND FindMonitor() {
+  if (g_lookupHolds.load(std::memory_order_acquire) == 0) return FindWindow(kLogMonitorClass);
+  HWND monitor = g_heldMonitor.load(std::memory_order_acquire);
+  if (monitor == kNotLookedUp) {
+    monitor = FindWindow(kLogMonitorClass);
+    g_heldMonitor.store(monitor, std::memory_order_release);
+  }
+  return monitor;
+}
+
 int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
@@ -48,7 +63,7 @@ namespace {
 template <typename MakeRecord>
 bool SendRecord(std::string_view line, ULONG_PTR threadId, MakeRecord makeRecord) noexcept {
   try {
-    HWND monitor = FindWindow(kLogMonitorClass);
+    HWND monitor = FindMonitor();
     if (!monitor) return false;
     if (g_hungWindow.load(std::memory_order_relaxed) == monitor && NowNs() < g_hungUntil.load(std::memory_order_relaxed))
       return false;
@@ -64,6 +79,16 @@ bool SendRecord(std::string_view line, ULONG_PTR threadId, MakeRecord makeRecord
 }
 
 }  // namespace
+
+LogMonitorLookupHold::LogMonitorLookupHold() noexcept {
+  if (g_lookupHolds.fetch_add(1, std::memory_order_acq_rel) == 0)
+    g_heldMonitor.store(kNotLookedUp, std::memory_order_release);
+}
+
+LogMonitorLookupHold::~LogMonitorLookupHold() {
+  if (g_lookupHolds.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    g_heldMonitor.store(kNotLookedUp, std::memory_order_release);
+}
 
 bool SendToLogMonitor(std::string_view line, ULONG_PTR threadId) noexcept {
   return SendRecord(line, threadId, LogMonitorRecord);

@@ -402,15 +402,24 @@ std::string RelatedQuery(int32_t reqType, const std::string& ownId) {
   return sql + " order by conn.Connector_ID";
 }
 
-// The rows of a query as XML (an empty node when it has none), or false (logged, the reason
-// kept) when the answer does not parse.
-bool QueryData(pugi::xml_document& doc, const std::string& sql, LastError& last, pugi::xml_node& data) {
-  if (!doc.load_string(Repository().SQLQuery(sql).c_str())) {
+// The tool's answer to a query, parsed where it lies (the held read's is every relation of the
+// project): the document points into the text, so the text goes last.
+struct QueryAnswer {
+  std::string xml;
+  pugi::xml_document doc;
+  pugi::xml_node data;  // the rows; an empty node when there are none
+};
+
+// False (logged, the reason kept) when the answer does not parse.
+bool QueryData(QueryAnswer& answer, const std::string& sql, LastError& last) {
+  answer.xml = Repository().SQLQuery(sql);
+  if (!answer.doc.load_buffer_inplace(answer.xml.data(), answer.xml.size(), pugi::parse_default,
+                                      pugi::encoding_utf8)) {
     TraceLog("TLManager::GetRelatedRequirements XML parse Error");
     last.Set("XML parse Error");
     return false;
   }
-  data = doc.select_node("//Data").node();
+  answer.data = answer.doc.select_node("//Data").node();
   return true;
 }
 
@@ -486,10 +495,9 @@ const std::vector<int32_t>* OtherEnds(int32_t elementId, int32_t reqType, LastEr
         AddHeldConnector(h, ColumnInt(rows.Text(0)), ColumnInt(rows.Text(1)), ColumnInt(rows.Text(2)) != 0,
                          ColumnInt(rows.Text(3)) != 0, ColumnInt(rows.Text(4)));
     } else {
-      pugi::xml_document doc;
-      pugi::xml_node data;
-      if (!QueryData(doc, sql, last, data)) return nullptr;
-      for (pugi::xml_node row : data.children())
+      QueryAnswer answer;
+      if (!QueryData(answer, sql, last)) return nullptr;
+      for (pugi::xml_node row : answer.data.children())
         AddHeldConnector(h, ColumnInt(row, 0), ColumnInt(row, 1), ColumnInt(row, 2) != 0, ColumnInt(row, 3) != 0,
                          ColumnInt(row, 4));
     }
@@ -533,11 +541,10 @@ com::ComPtr<_ElementList> Requirement::GetRelatedRequirements(int32_t reqType) {
       const char* none = Globals().DatabaseType == kDbOracle ? "<C>0</C>" : "<c>0</c>";
       if (fingerprint.find(none) != std::string::npos) return com::ComPtr<_ElementList>(related.Get());
 
-      pugi::xml_document doc;
-      pugi::xml_node data;
-      if (!QueryData(doc, RelatedQuery(reqType, ownId), LastError_, data) || !data)
+      QueryAnswer answer;
+      if (!QueryData(answer, RelatedQuery(reqType, ownId), LastError_) || !answer.data)
         return com::ComPtr<_ElementList>(related.Get());
-      for (pugi::xml_node row : data.children()) ends.push_back(ColumnInt(row, 0));
+      for (pugi::xml_node row : answer.data.children()) ends.push_back(ColumnInt(row, 0));
     }
 
     for (int32_t elementId : ends) {

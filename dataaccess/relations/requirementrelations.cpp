@@ -3,6 +3,9 @@
 // requirements per kind.
 #include <pugixml.hpp>
 
+#include <array>
+#include <optional>
+
 #include "connection/dbconnection.h"
 #include "elementlist/elementlist.h"
 #include "idmap/guidfactory.h"
@@ -403,7 +406,7 @@ std::string RelatedQuery(int32_t reqType, const std::string& ownId) {
 }
 
 // The tool's answer to a query, parsed where it lies (the held read's is every relation of the
-// project): the document points into the text, so the text goes last.
+// project): the document points into the text, which therefore outlives it.
 struct QueryAnswer {
   std::string xml;
   pugi::xml_document doc;
@@ -425,9 +428,9 @@ bool QueryData(QueryAnswer& answer, const std::string& sql, LastError& last) {
 
 // The four reads of a held build in one query: every relation connector with both ends, whether
 // each end is of a target type, and how many Dirty tags set to "1" it carries (the one-by-one
-// read joins those tags, so a connector comes once per such tag in the suspect kinds). The ends
-// are joined outward: the one-by-one read asks only for the end it reads. Short column names
-// keep the answer small where it comes as XML.
+// read joins those tags, so a connector comes once per such tag in the suspect kinds). Both ends
+// are left joins, as the one-by-one read asks nothing of the end it does not read. Short column
+// names keep the answer small where it comes as XML.
 std::string HeldQuery() {
   const std::string types = "(" + Globals().TargetObjectTypes + ")";
   return "select conn.Start_Object_ID as s, conn.End_Object_ID as e, case when sobj.Object_Type in " + types +
@@ -441,15 +444,15 @@ std::string HeldQuery() {
          types + " or eobj.Object_Type in " + types + ") order by conn.Connector_ID";
 }
 
-using EndsById = std::unordered_map<int32_t, std::vector<int32_t>>;
+// By the incoming and Dirty bits of a kind: the other ends by element ID.
+using HeldEnds = std::array<std::unordered_map<int32_t, std::vector<int32_t>>, 4>;
 
 struct HeldRelations {
   bool held = false;
   // A held build logs a line per call: the log monitor is looked up once for all of them.
   std::unique_ptr<valdo::win::LogMonitorLookupHold> monitorLookup;
-  bool read = false;
-  // By the incoming and Dirty bits of the kind: the other ends by element ID.
-  EndsById ends[4];
+  // None until the read of the hold has succeeded whole.
+  std::optional<HeldEnds> ends;
 };
 
 HeldRelations& HeldState() {
@@ -458,15 +461,15 @@ HeldRelations& HeldState() {
 }
 
 // One connector of the held query into the ends of the four kinds.
-void AddHeldConnector(HeldRelations& h, int32_t start, int32_t end, bool startIsTarget, bool endIsTarget,
+void AddHeldConnector(HeldEnds& ends, int32_t start, int32_t end, bool startIsTarget, bool endIsTarget,
                       int32_t dirtyTags) {
   if (startIsTarget) {
-    h.ends[kKindIncoming][end].push_back(start);
-    for (int32_t i = 0; i < dirtyTags; ++i) h.ends[kKindIncoming | kKindDirtyOnly][end].push_back(start);
+    ends[kKindIncoming][end].push_back(start);
+    for (int32_t i = 0; i < dirtyTags; ++i) ends[kKindIncoming | kKindDirtyOnly][end].push_back(start);
   }
   if (endIsTarget) {
-    h.ends[0][start].push_back(end);
-    for (int32_t i = 0; i < dirtyTags; ++i) h.ends[kKindDirtyOnly][start].push_back(end);
+    ends[0][start].push_back(end);
+    for (int32_t i = 0; i < dirtyTags; ++i) ends[kKindDirtyOnly][start].push_back(end);
   }
 }
 
@@ -486,24 +489,26 @@ bool Held() { return HeldState().held; }
 const std::vector<int32_t>* OtherEnds(int32_t elementId, int32_t reqType, LastError& last) {
   static const std::vector<int32_t> kNone;
   HeldRelations& h = HeldState();
-  if (!h.read) {
+  if (!h.ends) {
+    // Filled apart and kept only whole: a read that fails midway is read again, not added to.
+    HeldEnds read;
     const std::string sql = HeldQuery();
     // The whole project's relations: straight from the database where the project allows it.
     if (DbConnection* direct = Globals().DirectConnection.get()) {
       DbConnection::Recordset rows = direct->Open(sql);
       while (rows.Next())
-        AddHeldConnector(h, ColumnInt(rows.Text(0)), ColumnInt(rows.Text(1)), ColumnInt(rows.Text(2)) != 0,
+        AddHeldConnector(read, ColumnInt(rows.Text(0)), ColumnInt(rows.Text(1)), ColumnInt(rows.Text(2)) != 0,
                          ColumnInt(rows.Text(3)) != 0, ColumnInt(rows.Text(4)));
     } else {
       QueryAnswer answer;
       if (!QueryData(answer, sql, last)) return nullptr;
       for (pugi::xml_node row : answer.data.children())
-        AddHeldConnector(h, ColumnInt(row, 0), ColumnInt(row, 1), ColumnInt(row, 2) != 0, ColumnInt(row, 3) != 0,
+        AddHeldConnector(read, ColumnInt(row, 0), ColumnInt(row, 1), ColumnInt(row, 2) != 0, ColumnInt(row, 3) != 0,
                          ColumnInt(row, 4));
     }
-    h.read = true;
+    h.ends = std::move(read);
   }
-  const EndsById& ends = h.ends[reqType & (kKindIncoming | kKindDirtyOnly)];
+  const auto& ends = (*h.ends)[reqType & (kKindIncoming | kKindDirtyOnly)];
   auto found = ends.find(elementId);
   return found == ends.end() ? &kNone : &found->second;
 }

@@ -1,5 +1,7 @@
 #include "elementlist/elementlist.h"
 
+#include <typeinfo>
+
 #include "manager/tracelog.h"
 #include "package/package.h"
 #include "requirement/requirement.h"
@@ -14,11 +16,19 @@ using valdo::com::GetProperty;
 using valdo::com::PutProperty;
 
 // The library's own packages and requirements answer directly: a tree refresh reduces every
-// list it shows, so this runs for every element of the project. Other entries answer by name.
+// list it shows, so this runs for every element of the project. Both classes are final, so
+// their exact type tells them, a comparison where a cast would walk the class hierarchy.
+// Other entries answer by name.
+bool IsOwnEntry(com::IDispatch* entry) {
+  const std::type_info& type = typeid(*entry);
+  return type == typeid(Requirement) || type == typeid(Package);
+}
+
 template <class Read>
 int32_t Member(com::IDispatch* entry, const char* name, Read read) {
-  if (auto* requirement = dynamic_cast<Requirement*>(entry)) return read(*requirement);
-  if (auto* package = dynamic_cast<Package*>(entry)) return read(*package);
+  const std::type_info& type = typeid(*entry);
+  if (type == typeid(Requirement)) return read(*static_cast<Requirement*>(entry));
+  if (type == typeid(Package)) return read(*static_cast<Package*>(entry));
   return GetProperty(entry, name).ToInt32();
 }
 
@@ -58,6 +68,7 @@ int32_t ElementList::Count() {
 
 com::ComPtr<com::IDispatch> ElementList::AddNew(int32_t elementType) {
   return Guard(Handler{"ElementList::AddNew", &m_LastError}, com::ComPtr<com::IDispatch>(), [&] {
+    m_ReducedAt = kNotReduced;
     m_Initialized = true;
     m_Items.emplace_back();
     com::ComPtr<com::IDispatch>& entry = m_Items.back();
@@ -76,6 +87,7 @@ com::ComPtr<com::IDispatch> ElementList::AddNew(int32_t elementType) {
 }
 
 void ElementList::Initialize(int32_t parentTLAID) {
+  m_ReducedAt = kNotReduced;
   m_Items.clear();
   m_Initialized = true;
   m_ParentTLAID = parentTLAID;
@@ -84,20 +96,29 @@ void ElementList::Initialize(int32_t parentTLAID) {
 
 bool ElementList::Reduce() {
   return Guard(Handler{"ElementList::Reduce", &m_LastError}, false, [&] {
+    // A tree refresh reduces every list it shows: a list nobody wrote to since it was settled
+    // is not walked again, so the refresh costs what it shows, not what lies below.
+    if (m_ReducedAt != kNotReduced && m_ReducedAt == ListedState::Generation()) return true;
+    m_ReducedAt = kNotReduced;
+    bool settled = true;
     size_t kept = 0;
     for (size_t i = 0; i < m_Items.size(); ++i) {
       com::ComPtr<com::IDispatch>& entry = m_Items[i];
       if (!entry) continue;
+      // Only the library's own entries count their writes.
+      if (!IsOwnEntry(entry.Get())) settled = false;
       int32_t status = StatusOf(entry.Get());
       if (TposOf(entry.Get()) == 0) {
         SetTpos(entry.Get(), ++m_MaxTpos);
         WriteTpos(entry.Get());
+        if (TposOf(entry.Get()) == 0) settled = false;
       }
       if (status & StatusDelete) continue;
       if (kept != i) m_Items[kept] = std::move(entry);
       ++kept;
     }
     m_Items.resize(kept);
+    if (settled) m_ReducedAt = ListedState::Generation();
     return true;
   });
 }
@@ -105,6 +126,7 @@ bool ElementList::Reduce() {
 bool ElementList::Add(const com::ComPtr<com::IDispatch>& object) {
   return Guard(Handler{"ElementList::Add", &m_LastError}, false, [&] {
     if (!object) Raise(kErrObjectNotSet);
+    m_ReducedAt = kNotReduced;
     m_Initialized = true;
     m_Items.push_back(object);
     m_MaxTpos = TposOf(object.Get());
@@ -128,6 +150,7 @@ void ElementList::RemoveByTLAID(int32_t tlaid, bool& ok) {
     return;
   }
   m_Items[index].Reset();
+  m_ReducedAt = kNotReduced;
   Reduce();
   ok = true;
 }

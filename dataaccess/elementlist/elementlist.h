@@ -26,7 +26,8 @@ class ElementList final : public com::DispatchObject<ElementList, _ElementList> 
   bool Delete(int32_t index) override;
 
   // Internal to the library.
-  // Drops empty and deleted entries and gives entries at position 0 the next position.
+  // Drops empty and deleted entries and gives entries at position 0 the next position. Walks
+  // the entries only when one may have changed since the last walk.
   bool Reduce();
   bool Add(const com::ComPtr<com::IDispatch>& object);
   // Takes the entry out (the object is not touched); ok false with "invalid TLID" when absent.
@@ -45,6 +46,10 @@ class ElementList final : public com::DispatchObject<ElementList, _ElementList> 
  private:
   void RenumberTpos();
 
+  // The ListedState generation after the last Reduce that left nothing for the next one to do;
+  // kNotReduced after any change of the entries themselves.
+  static constexpr uint64_t kNotReduced = 0;
+  uint64_t m_ReducedAt = kNotReduced;
   int32_t m_ParentTLAID = 0;
   std::vector<com::ComPtr<com::IDispatch>> m_Items;
   bool m_Initialized = false;

@@ -14,6 +14,7 @@
 #include "manager/sqldialect.h"
 #include "manager/tracelog.h"
 #include "package/treeaccess.h"
+#include "platform/win/log_monitor.h"
 #include "tessaly/types.h"
 
 namespace tessaly {
@@ -82,6 +83,8 @@ bool IDMapper::InitGUIDmap() {
   guidMap_.reset();
   if (!HasRepository()) return false;
   return Guard(Handler{"IDMapper::InitGUIDmap"}, false, [&] {
+    // A line per requirement of the project: the log monitor is looked up once for them all.
+    valdo::win::LogMonitorLookupHold monitorLookup;
     guidMap_.emplace();
     std::string sql = "select Object_ID, tl_guid from t_object where object_type in (" + Globals().TargetObjectTypes +
                       ") and Package_ID in (" + PackageList() + ")";
@@ -105,6 +108,7 @@ bool IDMapper::InitRequirementIDMap() {
   idValueMap_.reset();
   if (!HasRepository()) return false;
   return Guard(Handler{"IDMapper::InitRequirementIDMap"}, false, [&] {
+    valdo::win::LogMonitorLookupHold monitorLookup;
     requirementIDMap_.emplace();
     idValueMap_.emplace();
     const std::string v = GlobalFunctions::QuoteColumnName("Value");

@@ -4,7 +4,9 @@
 // monitor) exists, to that window as a WM_COPYDATA record: dwData the calling thread's id,
 // lpData the text as UTF-16LE code units followed by one 16-bit zero, cbData that byte count
 // (twice the length plus 2). The monitor is looked up on every line, so one started or ended
-// while the program runs is picked up at once; the lookup is cheap when none runs.
+// while the program runs is picked up at once; the lookup is cheap when none runs. A bulk read
+// that logs a line per element (the held read of the relations, the GUID and ID maps) holds
+// the lookup (valdo::win::LogMonitorLookupHold): that of its first line serves all its lines.
 // A monitor that does not answer within kMonitorTimeout does not stall the caller: the line is
 // dropped for it and that window is passed over for kHungMonitorPause.
 // Never throws; thread-safe.

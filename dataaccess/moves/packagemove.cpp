@@ -165,6 +165,7 @@ bool ElementList::Delete(int32_t index) {
     // A move into the trash has already taken the entry out of this list.
     for (com::ComPtr<com::IDispatch>& item : m_Items)
       if (item.Get() == entry.Get()) item.Reset();
+    m_ReducedAt = kNotReduced;
     Reduce();
   }
   return answer;

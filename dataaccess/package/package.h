@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "elementlist/listedstate.h"
 #include "package/prereadrows.h"
 #include "manager/errorhandler.h"
 #include "modeltool/element.h"
@@ -137,12 +138,12 @@ class Package final : public com::DispatchObject<Package, _Package> {
   int32_t m_TLAID = 0;
   bool m_IsRootPackage = false;
   bool m_IsTopPackage = false;
-  int32_t m_ObjStatus = 0;
+  ListedState m_ObjStatus = 0;
   int32_t m_ParentTLAID = 0;
   LastError m_LastError;
   std::string m_Name;
   std::string m_Note;
-  int32_t m_Tpos = 0;
+  ListedState m_Tpos = 0;
   std::string m_ID;
   std::string m_GUID;
   com::ComPtr<valdo::modeltool::IPackage> m_TLPackage;

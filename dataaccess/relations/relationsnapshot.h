@@ -5,7 +5,8 @@
 // Hold(true) reads every relation connector in one query, with the same filters the one-by-one
 // read applies, and every later call of the build answers from it in place of a query (and its
 // fingerprint query) per call. Hold(false) drops the read; the next hold reads anew, so a build
-// never sees the relations of an earlier one. Used on the library's thread only.
+// never sees the relations of an earlier one. While held, the log monitor is looked up for the
+// first log line only (valdo::win::LogMonitorLookupHold). Used on the library's thread only.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +23,7 @@ bool Held();
 
 // The element IDs at the other end of the relations of one element as the query of
 // GetRelatedRequirements gives them for the kind (its incoming and Dirty bits), in connector
-// order; reads the project at the first call of a hold for the kind. Null when that read's
+// order; reads the project, for every kind at once, at the first call of a hold. Null when that read's
 // answer does not parse (the reason kept in last; the next call reads again). Only while held.
 const std::vector<int32_t>* OtherEnds(int32_t elementId, int32_t reqType, LastError& last);
 

@@ -3,6 +3,9 @@
 // requirements per kind.
 #include <pugixml.hpp>
 
+#include <array>
+#include <optional>
+
 #include "connection/dbconnection.h"
 #include "elementlist/elementlist.h"
 #include "idmap/guidfactory.h"
@@ -14,6 +17,7 @@
 #include "modeltool/collection.h"
 #include "modeltool/connector.h"
 #include "package/treeaccess.h"
+#include "platform/win/log_monitor.h"
 #include "relations/relationsnapshot.h"
 #include "requirement/projectsettings.h"
 #include "requirement/requirement.h"
@@ -383,53 +387,90 @@ com::ComPtr<ElementList> Requirement::FilterTrashed(ElementList& list) {
 namespace {
 
 // The query of the related requirements of a kind: the other ends of the relation connectors
-// of one element, or of every element (ownId empty) with the matched end as the first column.
+// of one element.
 std::string RelatedQuery(int32_t reqType, const std::string& ownId) {
   const bool incoming = (reqType & kKindIncoming) != 0;
   const std::string matchColumn = incoming ? "conn.End_Object_ID" : "conn.Start_Object_ID";
   const std::string readColumn = incoming ? "conn.Start_Object_ID" : "conn.End_Object_ID";
-  const std::string targetTypes = Globals().TargetObjectTypes;
-  std::string sql = "select " + (ownId.empty() ? matchColumn + ", " : std::string()) + readColumn + " from t_connector conn";
-  if (!ownId.empty()) sql += ", t_object obj";
+  std::string sql = "select " + readColumn + " from t_connector conn, t_object obj";
   if (reqType & kKindDirtyOnly) sql += ", t_connectortag ctag";
-  // Every element's: the connectors in their own order, each other end looked up among the
-  // target objects read once, rather than a seek into t_object per connector (the "+ 0" keeps
-  // the planner from walking the connectors end by end through their index).
-  if (ownId.empty())
-    sql += " where " + readColumn + " + 0 in (select obj.Object_ID from t_object obj where obj.object_type in (" +
-           targetTypes + "))";
-  else
-    sql += " where " + readColumn + " = obj.Object_ID and obj.object_type in (" + targetTypes + ")";
+  sql += " where " + readColumn + " = obj.Object_ID";
   if (reqType & kKindDirtyOnly)
     sql += " and conn.Connector_ID = ctag.ElementID and ctag.Property = 'Dirty' and ctag." +
            GlobalFunctions::QuoteColumnName("VALUE") + " = '1'";
-  sql += " and conn.connector_type in ('Dependency','Aggregation','Nesting')";
-  if (!ownId.empty()) sql += " and " + matchColumn + " = " + ownId;
+  sql += " and conn.connector_type in ('Dependency','Aggregation','Nesting') and obj.object_type in (" +
+         Globals().TargetObjectTypes + ")";
+  sql += " and " + matchColumn + " = " + ownId;
   // Connector order, so that a held read and a read of one element list the same ends alike.
   return sql + " order by conn.Connector_ID";
 }
 
-// The rows of a query as XML (an empty node when it has none), or false (logged, the reason
-// kept) when the answer does not parse.
-bool QueryData(pugi::xml_document& doc, const std::string& sql, LastError& last, pugi::xml_node& data) {
-  if (!doc.load_string(Repository().SQLQuery(sql).c_str())) {
+// The tool's answer to a query, parsed where it lies (the held read's is every relation of the
+// project): the document points into the text, which therefore outlives it.
+struct QueryAnswer {
+  std::string xml;
+  pugi::xml_document doc;
+  pugi::xml_node data;  // the rows; an empty node when there are none
+};
+
+// False (logged, the reason kept) when the answer does not parse.
+bool QueryData(QueryAnswer& answer, const std::string& sql, LastError& last) {
+  answer.xml = Repository().SQLQuery(sql);
+  if (!answer.doc.load_buffer_inplace(answer.xml.data(), answer.xml.size(), pugi::parse_default,
+                                      pugi::encoding_utf8)) {
     TraceLog("TLManager::GetRelatedRequirements XML parse Error");
     last.Set("XML parse Error");
     return false;
   }
-  data = doc.select_node("//Data").node();
+  answer.data = answer.doc.select_node("//Data").node();
   return true;
 }
 
+// The four reads of a held build in one query: every relation connector with both ends, whether
+// each end is of a target type, and how many Dirty tags set to "1" it carries (the one-by-one
+// read joins those tags, so a connector comes once per such tag in the suspect kinds). Both ends
+// are left joins, as the one-by-one read asks nothing of the end it does not read. Short column
+// names keep the answer small where it comes as XML.
+std::string HeldQuery() {
+  const std::string types = "(" + Globals().TargetObjectTypes + ")";
+  return "select conn.Start_Object_ID as s, conn.End_Object_ID as e, case when sobj.Object_Type in " + types +
+         " then 1 else 0 end as st, case when eobj.Object_Type in " + types +
+         " then 1 else 0 end as et, (select count(*) from t_connectortag ctag where ctag.ElementID = "
+         "conn.Connector_ID and ctag.Property = 'Dirty' and ctag." +
+         GlobalFunctions::QuoteColumnName("VALUE") +
+         " = '1') as d from (t_connector conn left join t_object sobj on sobj.Object_ID = conn.Start_Object_ID) left join "
+         "t_object eobj on eobj.Object_ID = conn.End_Object_ID where conn.connector_type in "
+         "('Dependency','Aggregation','Nesting') and (sobj.Object_Type in " +
+         types + " or eobj.Object_Type in " + types + ") order by conn.Connector_ID";
+}
+
+// By the incoming and Dirty bits of a kind: the other ends by element ID.
+using HeldEnds = std::array<std::unordered_map<int32_t, std::vector<int32_t>>, 4>;
+
 struct HeldRelations {
   bool held = false;
-  // By the incoming and Dirty bits of the kind: the other ends by element ID; none until read.
-  std::optional<std::unordered_map<int32_t, std::vector<int32_t>>> ends[4];
+  // A held build logs a line per call: the log monitor is looked up once for all of them.
+  std::unique_ptr<valdo::win::LogMonitorLookupHold> monitorLookup;
+  // None until the read of the hold has succeeded whole.
+  std::optional<HeldEnds> ends;
 };
 
 HeldRelations& HeldState() {
   static HeldRelations held;
   return held;
+}
+
+// One connector of the held query into the ends of the four kinds.
+void AddHeldConnector(HeldEnds& ends, int32_t start, int32_t end, bool startIsTarget, bool endIsTarget,
+                      int32_t dirtyTags) {
+  if (startIsTarget) {
+    ends[kKindIncoming][end].push_back(start);
+    for (int32_t i = 0; i < dirtyTags; ++i) ends[kKindIncoming | kKindDirtyOnly][end].push_back(start);
+  }
+  if (endIsTarget) {
+    ends[0][start].push_back(end);
+    for (int32_t i = 0; i < dirtyTags; ++i) ends[kKindDirtyOnly][start].push_back(end);
+  }
 }
 
 }  // namespace
@@ -440,30 +481,36 @@ void Hold(bool hold) {
   HeldRelations& h = HeldState();
   h = HeldRelations{};
   h.held = hold;
+  if (hold) h.monitorLookup = std::make_unique<valdo::win::LogMonitorLookupHold>();
 }
 
 bool Held() { return HeldState().held; }
 
 const std::vector<int32_t>* OtherEnds(int32_t elementId, int32_t reqType, LastError& last) {
   static const std::vector<int32_t> kNone;
-  auto& ends = HeldState().ends[reqType & (kKindIncoming | kKindDirtyOnly)];
-  if (!ends) {
-    std::unordered_map<int32_t, std::vector<int32_t>> read;
-    const std::string sql = RelatedQuery(reqType, "");
+  HeldRelations& h = HeldState();
+  if (!h.ends) {
+    // Filled apart and kept only whole: a read that fails midway is read again, not added to.
+    HeldEnds read;
+    const std::string sql = HeldQuery();
     // The whole project's relations: straight from the database where the project allows it.
     if (DbConnection* direct = Globals().DirectConnection.get()) {
       DbConnection::Recordset rows = direct->Open(sql);
-      while (rows.Next()) read[ColumnInt(rows.Text(0))].push_back(ColumnInt(rows.Text(1)));
+      while (rows.Next())
+        AddHeldConnector(read, ColumnInt(rows.Text(0)), ColumnInt(rows.Text(1)), ColumnInt(rows.Text(2)) != 0,
+                         ColumnInt(rows.Text(3)) != 0, ColumnInt(rows.Text(4)));
     } else {
-      pugi::xml_document doc;
-      pugi::xml_node data;
-      if (!QueryData(doc, sql, last, data)) return nullptr;
-      for (pugi::xml_node row : data.children()) read[ColumnInt(row, 0)].push_back(ColumnInt(row, 1));
+      QueryAnswer answer;
+      if (!QueryData(answer, sql, last)) return nullptr;
+      for (pugi::xml_node row : answer.data.children())
+        AddHeldConnector(read, ColumnInt(row, 0), ColumnInt(row, 1), ColumnInt(row, 2) != 0, ColumnInt(row, 3) != 0,
+                         ColumnInt(row, 4));
     }
-    ends = std::move(read);
+    h.ends = std::move(read);
   }
-  auto found = ends->find(elementId);
-  return found == ends->end() ? &kNone : &found->second;
+  const auto& ends = (*h.ends)[reqType & (kKindIncoming | kKindDirtyOnly)];
+  auto found = ends.find(elementId);
+  return found == ends.end() ? &kNone : &found->second;
 }
 
 }  // namespace RelationSnapshot
@@ -499,11 +546,10 @@ com::ComPtr<_ElementList> Requirement::GetRelatedRequirements(int32_t reqType) {
       const char* none = Globals().DatabaseType == kDbOracle ? "<C>0</C>" : "<c>0</c>";
       if (fingerprint.find(none) != std::string::npos) return com::ComPtr<_ElementList>(related.Get());
 
-      pugi::xml_document doc;
-      pugi::xml_node data;
-      if (!QueryData(doc, RelatedQuery(reqType, ownId), LastError_, data) || !data)
+      QueryAnswer answer;
+      if (!QueryData(answer, RelatedQuery(reqType, ownId), LastError_) || !answer.data)
         return com::ComPtr<_ElementList>(related.Get());
-      for (pugi::xml_node row : data.children()) read.push_back(ColumnInt(row, 0));
+      for (pugi::xml_node row : answer.data.children()) read.push_back(ColumnInt(row, 0));
     }
 
     for (int32_t elementId : *ends) {

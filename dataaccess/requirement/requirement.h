@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "elementlist/listedstate.h"
 #include "manager/errorhandler.h"
 #include "modeltool/element.h"
 #include "package/package.h"
@@ -302,7 +303,7 @@ class Requirement final : public com::DispatchObject<Requirement, _Requirement> 
   std::string Stability;
   std::string ConstraintList;
   double TimeLimit = 0;
-  int32_t Tpos = 0;
+  ListedState Tpos = 0;
   bool IsApproved = false;
   bool IsFinished = false;
   std::string ApprovedUser;
@@ -314,7 +315,7 @@ class Requirement final : public com::DispatchObject<Requirement, _Requirement> 
   std::string PendingLinkedDocumentFile;
   int32_t ParentTLAID = 0;
   int32_t TLAID = 0;
-  int32_t ObjStatus = 0;
+  ListedState ObjStatus = 0;
   com::ComPtr<ElementList> ChildListCache;
   com::ComPtr<valdo::modeltool::IElement> Element;
   std::optional<TagCache> TagCache_;

@@ -16,6 +16,21 @@ namespace {
 std::atomic<HWND> g_hungWindow{0};
 std::atomic<int64_t> g_hungUntil{0};
 
+// The lookup held for a bulk read: how many holds live, and the window found for them.
+constexpr HWND kNotLookedUp = ~HWND{0};
+std::atomic<int> g_lookupHolds{0};
+std::atomic<HWND> g_heldMonitor{kNotLookedUp};
+
+HWND FindMonitor() {
+  if (g_lookupHolds.load(std::memory_order_acquire) == 0) return FindWindow(kLogMonitorClass);
+  HWND monitor = g_heldMonitor.load(std::memory_order_acquire);
+  if (monitor == kNotLookedUp) {
+    monitor = FindWindow(kLogMonitorClass);
+    g_heldMonitor.store(monitor, std::memory_order_release);
+  }
+  return monitor;
+}
+
 int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
@@ -51,7 +66,7 @@ namespace {
 template <typename ThreadId, typename MakeRecord>
 bool SendRecord(std::string_view line, ThreadId threadId, MakeRecord makeRecord) noexcept {
   try {
-    HWND monitor = FindWindow(kLogMonitorClass);
+    HWND monitor = FindMonitor();
     if (!monitor) return false;
     if (g_hungWindow.load(std::memory_order_relaxed) == monitor && NowNs() < g_hungUntil.load(std::memory_order_relaxed))
       return false;
@@ -68,6 +83,16 @@ bool SendRecord(std::string_view line, ThreadId threadId, MakeRecord makeRecord)
 
 }  // namespace
 
+LogMonitorLookupHold::LogMonitorLookupHold() noexcept {
+  if (g_lookupHolds.fetch_add(1, std::memory_order_acq_rel) == 0)
+    g_heldMonitor.store(kNotLookedUp, std::memory_order_release);
+}
+
+LogMonitorLookupHold::~LogMonitorLookupHold() {
+  if (g_lookupHolds.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    g_heldMonitor.store(kNotLookedUp, std::memory_order_release);
+}
+
 bool SendToLogMonitor(std::string_view line, ULONG_PTR threadId) noexcept {
   return SendRecord(line, [threadId] { return threadId; }, LogMonitorRecord);
 }
@@ -77,8 +102,14 @@ bool SendAnsiToLogMonitor(std::string_view line, ULONG_PTR threadId) noexcept {
 }
 
 bool SendToLogMonitorFromThisThread(std::string_view line) noexcept {
-  // A system call each: most lines find no monitor and need none.
-  return SendRecord(line, [] { return static_cast<ULONG_PTR>(::syscall(SYS_gettid)); }, LogMonitorRecord);
+  // Asked of the system once per thread, and only once a monitor takes a line.
+  return SendRecord(
+      line,
+      [] {
+        thread_local const auto id = static_cast<ULONG_PTR>(::syscall(SYS_gettid));
+        return id;
+      },
+      LogMonitorRecord);
 }
 
 }  // namespace valdo::win

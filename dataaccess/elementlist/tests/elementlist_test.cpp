@@ -101,6 +101,31 @@ TEST_P(ElementListRules, ReduceDropsDeletedEntriesAndPlacesUnplacedOnes) {
             "10|;");
 }
 
+TEST_P(ElementListRules, AReducedListSeesEveryLaterWriteOfAnEntryAndEveryEntryItGains) {
+  auto entries = Entries();
+  for (int i = 0; i < 4; ++i) {
+    PutProperty(entries[i].Get(), "Tpos", Variant(i + 1));
+    ASSERT_TRUE(list_->Add(entries[i]));
+  }
+  ASSERT_TRUE(list_->Reduce());
+  ASSERT_TRUE(list_->Reduce());
+  ASSERT_EQ(list_->Count(), 4);
+  PutProperty(entries[3].Get(), "ObjStatus", Variant(int32_t{StatusDelete | StatusNoNew}));
+  ASSERT_TRUE(list_->Reduce());
+  EXPECT_EQ(list_->Count(), 3) << "a requirement marked deleted after the list was reduced";
+  PutProperty(entries[1].Get(), "Tpos", Variant(0));
+  ASSERT_TRUE(list_->Reduce());
+  EXPECT_EQ(TposOf(entries[1]), 5) << "a package that lost its position after the list was reduced";
+  PutProperty(entries[0].Get(), "ObjStatus", Variant(int32_t{StatusDelete}));
+  ASSERT_TRUE(list_->Reduce());
+  EXPECT_EQ(list_->Count(), 2);
+  EXPECT_EQ(list_->GetAt(0).Get(), entries[1].Get());
+  EXPECT_FALSE(list_->AddNew(TypeComment));
+  EXPECT_EQ(list_->Count(), 3);
+  ASSERT_TRUE(list_->Reduce());
+  EXPECT_EQ(list_->Count(), 2) << "the empty entry the list itself gained";
+}
+
 TEST_P(ElementListRules, HasElementStaysAfterTheOnlyRequirementIsRemoved) {
   auto entries = Entries();
   list_->Add(entries[2]);

@@ -13,6 +13,7 @@
 #include "logmonitor.h"
 #include "platform/text/utf.h"
 #include "platform/win/window_endpoint.h"
+#include "relations/relationsnapshot.h"
 
 using namespace tessaly;
 using tessaly::testing::CapturedDebugOutput;
@@ -59,6 +60,26 @@ TEST(TraceLog, AMonitorStartedLaterIsPickedUpAtOnce) {
   LogMonitor monitor;
   TraceLog("after");
   EXPECT_EQ(monitor.Lines(), std::vector<std::string>{"after"});
+}
+
+TEST(TraceLog, AHeldRelationsReadLooksTheMonitorUpOnceForAllItsLines) {
+  {
+    LogMonitor running;
+    RelationSnapshot::Hold(true);
+    TraceLog("held 1");
+    TraceLog("held 2");
+    RelationSnapshot::Hold(false);
+    EXPECT_EQ(running.Lines(), (std::vector<std::string>{"held 1", "held 2"}));
+  }
+  CapturedDebugOutput debug;
+  RelationSnapshot::Hold(true);
+  TraceLog("no monitor at the first line");
+  LogMonitor later;
+  TraceLog("still held");
+  RelationSnapshot::Hold(false);
+  TraceLog("after");
+  EXPECT_EQ(later.Lines(), std::vector<std::string>{"after"});
+  EXPECT_EQ(debug.lines, (std::vector<std::string>{"no monitor at the first line", "still held", "after"}));
 }
 
 TEST(TraceLog, LongTextsReachTheMonitorCutTheDebugOutputWhole) {

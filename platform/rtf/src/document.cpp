@@ -77,20 +77,26 @@ void AppendText(Paragraph& para, std::string_view text, const CharFormat& format
 }
 
 void NormalizeRuns(Paragraph& para) {
-  std::vector<Run> runs;
-  runs.reserve(para.runs.size());
-  for (Run& run : para.runs) {
-    if (run.picture) {
-      runs.push_back(std::move(run));
-    } else if (!run.text.empty()) {
-      if (!runs.empty() && !runs.back().picture && runs.back().format == run.format &&
-          runs.back().field == run.field)
-        runs.back().text += run.text;
-      else
-        runs.push_back(std::move(run));
+  // In place: every replacement normalises the paragraphs it makes, so a new vector each
+  // time would cost an allocation per reference of a long document.
+  std::vector<Run>& runs = para.runs;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    Run& run = runs[i];
+    if (!run.picture) {
+      if (run.text.empty()) continue;
+      if (kept > 0) {
+        Run& last = runs[kept - 1];
+        if (!last.picture && last.format == run.format && last.field == run.field) {
+          last.text += run.text;
+          continue;
+        }
+      }
     }
+    if (kept != i) runs[kept] = std::move(run);
+    ++kept;
   }
-  para.runs = std::move(runs);
+  runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(kept), runs.end());
 }
 
 }  // namespace valdo::rtf

@@ -67,6 +67,10 @@ const Paragraph& ParagraphAt(const Document& doc, const Address& a) {
   return std::get<Table>(doc.blocks[a.block]).rows[a.row].cells[a.cell].paragraphs[a.para];
 }
 
+Paragraph& ParagraphAt(Document& doc, const Address& a) {
+  return const_cast<Paragraph&>(ParagraphAt(std::as_const(doc), a));
+}
+
 CharFormat ReferenceFormat(const Document& doc, const Range& r, bool empty) {
   const Paragraph& para = ParagraphAt(doc, r.first);
   const auto& runs = para.runs;
@@ -118,13 +122,17 @@ std::vector<Block> Compose(std::vector<Run> head, const ParaFormat& headFormat,
                            std::vector<Block> blocks, std::vector<Run> tail,
                            const ParaFormat& tailFormat) {
   std::vector<Block> out;
+  out.reserve(blocks.size() + 2);
   if (blocks.empty()) {
     Paragraph p{headFormat, std::move(head)};
     Append(p, std::move(tail));
     out.push_back(std::move(p));
   } else if (blocks.size() == 1 && std::holds_alternative<Paragraph>(blocks[0])) {
+    // One replacement of a reference's text: the joined runs are given their room at once.
+    std::vector<Run>& middle = std::get<Paragraph>(blocks[0]).runs;
     Paragraph p{headFormat, std::move(head)};
-    Append(p, std::move(std::get<Paragraph>(blocks[0]).runs));
+    p.runs.reserve(p.runs.size() + middle.size() + tail.size());
+    Append(p, std::move(middle));
     Append(p, std::move(tail));
     out.push_back(std::move(p));
   } else {
@@ -326,6 +334,21 @@ std::size_t ReplaceText(Document& doc, std::size_t begin, std::size_t end, std::
   TextView view(doc);
   Range r = Locate(doc, view, begin, end);
   const CharFormat format = ReferenceFormat(doc, r, begin == end);
+  // The usual replacement, a text without line breaks inside one run of the format it takes,
+  // is made in the run itself: what cutting and joining the paragraph gives, without copying
+  // its runs.
+  if (r.begin.paragraph == r.end.paragraph && r.begin.run == r.end.run &&
+      text.find_first_of("\r\n") == std::string_view::npos) {
+    Paragraph& para = ParagraphAt(doc, r.first);
+    if (r.begin.run < para.runs.size()) {
+      Run& run = para.runs[r.begin.run];
+      if (!run.picture && run.field.empty() && run.format == format) {
+        run.text.replace(r.begin.offset, r.end.offset - r.begin.offset, text);
+        NormalizeRuns(para);
+        return begin + text.size();
+      }
+    }
+  }
   const ParaFormat paraFormat = ParagraphAt(doc, r.first).format;
   std::vector<Block> blocks;
   if (!text.empty()) {

@@ -88,6 +88,55 @@ TEST(TextView, ReplaceTextCases) {
   }
 }
 
+// Every range of a paragraph of runs in several formats and fields, with texts of none, one and
+// many characters: the characters outside the range keep their formats, the new ones take that
+// of the first replaced character (of the one before, for an empty range), and equal
+// neighbours end up in one run.
+TEST(TextView, ReplaceTextKeepsTheFormatOfEveryOtherCharacter) {
+  struct Char {
+    char c;
+    CharFormat format;
+    std::string field;
+  };
+  CharFormat plain = PlainCharFormat(), bold = plain;
+  bold.bold = true;
+  const std::vector<valdo::rtf::Run> runs = {{"ab", plain, "", std::nullopt},
+                                 {"cd", bold, "", std::nullopt},
+                                 {"ef", plain, "", std::nullopt},
+                                 {"gh", plain, "HYPERLINK x", std::nullopt},
+                                 {"ij", plain, "HYPERLINK x", std::nullopt},
+                                 {"kl", plain, "", std::nullopt}};
+  std::vector<Char> chars;
+  for (const valdo::rtf::Run& run : runs)
+    for (char c : run.text) chars.push_back({c, run.format, run.field});
+  const std::string before = "first\r\n";  // a paragraph ahead, so that offsets are not the run's
+  for (const std::string replacement : {"", "X", "a text longer than one short string"}) {
+    for (std::size_t begin = 0; begin <= chars.size(); ++begin) {
+      for (std::size_t end = begin; end <= chars.size(); ++end) {
+        Document doc = NewDocument();
+        doc.blocks.push_back(Paragraph{{}, {{"first", plain, "", std::nullopt}}});
+        doc.blocks.push_back(Paragraph{{}, runs});
+        const std::size_t after = ReplaceText(doc, before.size() + begin, before.size() + end, replacement);
+        const std::string name = "[" + std::to_string(begin) + "," + std::to_string(end) + ") by \"" + replacement + "\"";
+        EXPECT_EQ(after, before.size() + begin + replacement.size()) << name;
+        const Char& reference = begin < end ? chars[begin] : chars[begin > 0 ? begin - 1 : 0];
+        std::vector<Char> expected(chars.begin(), chars.begin() + static_cast<std::ptrdiff_t>(begin));
+        for (char c : replacement) expected.push_back({c, reference.format, ""});
+        expected.insert(expected.end(), chars.begin() + static_cast<std::ptrdiff_t>(end), chars.end());
+        std::vector<valdo::rtf::Run> grouped;
+        for (const Char& c : expected) {
+          if (grouped.empty() || grouped.back().format != c.format || grouped.back().field != c.field)
+            grouped.push_back({"", c.format, c.field, std::nullopt});
+          grouped.back().text += c.c;
+        }
+        ASSERT_EQ(doc.blocks.size(), 2u) << name;
+        EXPECT_EQ(std::get<Paragraph>(doc.blocks[0]).runs.at(0).text, "first") << name;
+        EXPECT_EQ(std::get<Paragraph>(doc.blocks[1]).runs, grouped) << name;
+      }
+    }
+  }
+}
+
 TEST(TextView, InsertionTakesTheFormatBefore) {
   Document doc = Read("{\\rtf1 {\\b ab}cd}");
   ReplaceText(doc, 2, 2, "X");

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/text/utf.h"
+#include "platform/win/log_monitor.h"
 #include "platform/win/window_endpoint.h"
 #include "support.h"
 #include "testsupport/sandbox.h"
@@ -295,6 +296,27 @@ TEST(WindowMessages, AHandlerMayRunANestedLoopThatServesOtherMessages) {
   innerSender.join();
   EXPECT_EQ(outer.get().result, 1);
   EXPECT_EQ(inner.result, 2);
+}
+
+TEST(LogMonitorLookupHold, HeldLinesKeepTheLookupOfTheFirstUntilTheLastHoldEnds) {
+  {
+    LogMonitorLookupHold outer;
+    EXPECT_FALSE(SendToLogMonitor("first", 1));  // none runs: the answer of the hold's lookup
+    ServedWindow monitor(kLogMonitorClass);
+    {
+      LogMonitorLookupHold inner;
+      EXPECT_FALSE(SendToLogMonitor("inner", 1));
+    }
+    EXPECT_FALSE(SendToLogMonitor("outer", 1)) << "one hold still lives";
+    EXPECT_FALSE(monitor.WaitForCopy(0ms).has_value());
+  }
+  ServedWindow monitor(kLogMonitorClass);
+  EXPECT_TRUE(SendToLogMonitor("after", 1)) << "without a hold the window is looked up again";
+  LogMonitorLookupHold again;
+  EXPECT_TRUE(SendToLogMonitor("held", 2));
+  auto copy = monitor.WaitForCopy(1s);
+  ASSERT_TRUE(copy.has_value());
+  EXPECT_EQ(copy->bytes, LogMonitorRecord("held"));
 }
 
 TEST(WindowMessages, UnusableClassNamesAreRefused) {

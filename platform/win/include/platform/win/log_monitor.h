@@ -4,9 +4,11 @@
 // WM_COPYDATA record (wParam 0): dwData the thread id the sender names, lpData the text as
 // UTF-16LE code units followed by one 16-bit zero, cbData that byte count (twice the length
 // plus 2; an empty line is 2 bytes). Writers of the ANSI form send the text in the ANSI code
-// page (valdo::text::AnsiCodePage) followed by one zero byte, cbData the bytes plus 1. The window is looked up on every line, so a monitor
-// started or ended while a program runs is picked up at once; the lookup is cheap when none
-// runs. A monitor that does not answer within kLogMonitorTimeout does not stall the sender:
+// page (valdo::text::AnsiCodePage) followed by one zero byte, cbData the bytes plus 1. The
+// window is looked up on every line, so a monitor started or ended while a program runs is
+// picked up at once; the lookup is cheap when none runs. While a LogMonitorLookupHold lives,
+// the window looked up for the first line of the hold serves every line until the hold ends:
+// a bulk read that logs a line per element pays one lookup, not one a line. A monitor that does not answer within kLogMonitorTimeout does not stall the sender:
 // the line is dropped for it and that window is passed over for kHungLogMonitorPause.
 // Never throws; thread-safe.
 #pragma once
@@ -32,6 +34,15 @@ bool SendToLogMonitor(std::string_view line, ULONG_PTR threadId) noexcept;
 bool SendAnsiToLogMonitor(std::string_view line, ULONG_PTR threadId) noexcept;
 // The line with the calling thread's ID, which is asked for only when a monitor is there.
 bool SendToLogMonitorFromThisThread(std::string_view line) noexcept;
+
+// Holds may nest and overlap across threads; the lookup is made anew once the last one ends.
+class LogMonitorLookupHold {
+ public:
+  LogMonitorLookupHold() noexcept;
+  ~LogMonitorLookupHold();
+  LogMonitorLookupHold(const LogMonitorLookupHold&) = delete;
+  LogMonitorLookupHold& operator=(const LogMonitorLookupHold&) = delete;
+};
 
 // The record's bytes for a text, as sent to the monitor, in the UTF-16LE and the ANSI form.
 // A zero inside the text would end it early for the monitor: the ANSI form ends there.

@@ -1,6 +1,7 @@
 #include "refdata/requirementcategory.h"
 
 #include <memory>
+#include <optional>
 
 #include "connection/dbconnection.h"
 #include "idcounter/drawconnection.h"
@@ -94,6 +95,10 @@ void RequirementCategory::SetAttributes(const FieldRow& row, const PositionMap& 
 void RequirementCategory::Write(DbConnection* connection) {
   const Record& e = edited_;
   std::string icon = std::to_string(e.iconID);
+  // A new category is looked for and stored in one write transaction, so that two users
+  // storing it at once make one row: over a connection of its own where the caller has none.
+  std::optional<DrawConnection> own;
+  if (!connection && !e.deleted && !rowMark_) connection = own.emplace().get();
   if (!connection) {
     std::string where = std::string(" where ") + kRowFilter + SqlLiteral(xrefID_);
     if (e.deleted) {

@@ -125,12 +125,13 @@ void RequirementCategory::Write(DbConnection* connection) {
     return;
   }
   DbTransaction transaction(*connection);
-  if (!e.deleted && !rowMark_) {
+  const bool isNew = !e.deleted && !rowMark_;
+  if (isNew) {
     ResultRows same = DirectRows(*connection, SelectNamedSql(Partition(), "?"), {e.name});
     if (!same.rows.empty()) return TakeStoredRow(same.rows.front());
   }
-  std::string xref = e.deleted || rowMark_ ? xrefID_ : GUIDFactory::GetGUID();
-  bool found = !DirectRows(*connection, SelectRowSql(), {xref}).rows.empty();
+  std::string xref = isNew ? GUIDFactory::GetGUID() : xrefID_;
+  bool found = !isNew && !DirectRows(*connection, SelectRowSql(), {xref}).rows.empty();
   std::string where = std::string(" where ") + kRowFilter + "?";
   if (e.deleted) {
     if (found) connection->Execute("delete from t_xref" + where, {xref});
@@ -142,7 +143,7 @@ void RequirementCategory::Write(DbConnection* connection) {
     else if (found)
       connection->Execute("update t_xref set Description=?, Visibility=?, Behavior=?, Namespace=?" + where,
                           {TextOrNull(e.description), e.objectType, icon, e.prefix, xref});
-  } else if (!found) {
+  } else {
     connection->Execute("insert into t_xref(Name, Description, Visibility, Behavior, " + Partition() +
                             ", Namespace, XrefID, Type) values(?, ?, ?, ?, ?, ?, ?, 'DorvaneCategory')",
                         {e.name, TextOrNull(e.description), e.objectType, icon, e.idCounter, e.prefix, xref});

@@ -244,22 +244,41 @@ void CXRichEditCtrl::ApplyDetailFont(const QFont& font) {
     edit.beginEditBlock();
     const QString face = font.family();
     const double points = PointSize(font, *this);
-    if (outside_) {
+    if (outside_)
       editor_->SelectLines(0, 9999);
-      editor_->SetSelectionFont(face, points);
-      editor_->SetDefaultFont(face, points);
-      editor_->SetCaret(0, 0);
-      editor_->viewport()->update();
-      ter_.SetModify(false);
-    } else {
+    else
       editor_->selectAll();
-      editor_->SetSelectionFont(face, points);
-      editor_->SelectRange(0, 0);
-      SetFont(font, true);
-    }
+    editor_->SetSelectionFont(face, points);
+    SettleDetailFont(font);
     edit.endEditBlock();
   }
   changed_ = false;
+}
+
+void CXRichEditCtrl::LoadDetail(std::string_view rtf, const QFont* font) {
+  if (!editor_) return;
+  if (!font) {
+    SetDetail(TextFormat::Rtf, rtf);
+    return;
+  }
+  {
+    Programmatic guard(*this);
+    editor_->SetRtf(rtf, font->family(), PointSize(*font, *this));
+    SettleDetailFont(*font);
+  }
+  changed_ = false;
+}
+
+void CXRichEditCtrl::SettleDetailFont(const QFont& font) {
+  if (outside_) {
+    editor_->SetDefaultFont(font.family(), PointSize(font, *this));
+    editor_->SetCaret(0, 0);
+    editor_->viewport()->update();
+    ter_.SetModify(false);
+  } else {
+    editor_->SelectRange(0, 0);
+    SetFont(font, true);
+  }
 }
 
 void CXRichEditCtrl::RestartAsLoaded() {

@@ -79,6 +79,9 @@ class CXRichEditCtrl : public QWidget {
   void SetFont(const QFont& font, bool redraw = true);
   // The whole text in the font's face and size; clears the changed flag.
   void ApplyDetailFont(const QFont& font);
+  // SetDetail of RTF and then ApplyDetailFont (font not null), in one build of the document;
+  // a detail that shows as the pane shows already is not built again.
+  void LoadDetail(std::string_view rtf, const QFont* font);
   // What the content was last built from, as its loader names it; empty once anything has
   // changed the content since, so that a loader can tell a rebuild would give the same.
   const std::string& ContentSource() const { return contentSource_; }
@@ -120,6 +123,8 @@ class CXRichEditCtrl : public QWidget {
   class Programmatic;
   void CreateToolBar();
   void ApplyToolbarRule(bool requested);
+  // What the detail font sets besides the text's own format: the default font and the caret.
+  void SettleDetailFont(const QFont& font);
   void OnUserEdited();
   void OnFocusLost();
   bool SendKeyToHost(QKeyEvent* event);

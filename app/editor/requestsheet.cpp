@@ -208,7 +208,12 @@ void CRequestSheet::SetDetail(CXRichEditCtrl& pane, tessaly::_Requirement& requi
     pane.SetModified(false);
     return;
   }
-  {
+  const bool oneText = steps[0].kind == DetailStep::LoadRtf &&
+                       (steps.size() == 1 || (steps.size() == 2 && steps[1].kind == DetailStep::ApplyFont));
+  if (oneText) {
+    // Built with its font at once, or not at all when the pane shows it already.
+    pane.LoadDetail(steps[0].text, steps.size() == 2 ? font : nullptr);
+  } else {
     // The detail's steps are laid out once, after the last.
     std::optional<valdo::ui::RichTextEditor::LayoutDeferred> deferred;
     if (pane.Editor()) deferred.emplace(*pane.Editor());

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "controls/colorcombobox.h"
+#include "controls/richeditrules.h"
 #include "controls/xedit.h"
 #include "controls/xrichedit.h"
 #include "data/columns/multilanguagesettings.h"
@@ -19,10 +20,13 @@
 #include "editor/request.h"
 #include "editor/requestcontent.h"
 #include "editor/requestcontentml.h"
+#include "editor/requestsheetrules.h"
 #include "editorfixture.h"
+#include "platform/rtf/document.h"
 #include "projectharness.h"
 #include "shell/profile.h"
 #include "tessaly/requirementtxdata.h"
+#include "ui/richtext/qtdocument.h"
 #include "ui/richtext/richtexteditor.h"
 #include "ui/splitter/splitterbar.h"
 
@@ -250,6 +254,17 @@ TEST_F(DescriptionTest, TheDetailIsBuiltAgainOnlyWhenWhatThePaneShowsWouldChange
     pane->moveCursor(QTextCursor::End);
     Type(pane, text);
   };
+  // What a new pane shows for the stored detail, read from the panes' documents themselves.
+  auto shownAsStored = [&] {
+    CXRichEditCtrl fresh(h_.session);
+    fresh.Create();
+    QFont font;
+    ASSERT_TRUE(CreateDetailFont(h_.session, font, 0));
+    CRequestSheet::SetDetail(fresh, *AllRequirements(*h_.data)[2], &font, h_.session);
+    EXPECT_EQ(valdo::ui::FromQTextDocument(*pane->document(), {}),
+              valdo::ui::FromQTextDocument(*fresh.Editor()->document(), {}));
+    EXPECT_EQ(pane->document()->blockCount(), fresh.Editor()->document()->blockCount());
+  };
 
   struct Step {
     const char* what;
@@ -274,9 +289,28 @@ TEST_F(DescriptionTest, TheDetailIsBuiltAgainOnlyWhenWhatThePaneShowsWouldChange
        "stored elsewhere", "zq"},
       {"another detail font", [&] { h_.session.OptionMap["FontReqDetailSize"] = "14"; },
        [&] { Open(r->get_TLAID()); }, true, "stored elsewhere", nullptr},
-      {"typed and saved: shown as it reads back", [&] { typeAtEnd("kept"); }, [&] { EXPECT_TRUE(C().Update(false)); },
-       true, "kept", nullptr},
+      {"typed and saved: it reads back as the pane shows it", [&] { typeAtEnd("kept"); },
+       [&] { EXPECT_TRUE(C().Update(false)); }, false, "kept", nullptr},
       {"loaded again after that save", {}, [&] { Open(r->get_TLAID()); }, false, "kept", nullptr},
+      {"a line break saved: the store reads it back as a new paragraph",
+       [&] {
+         pane->moveCursor(QTextCursor::End);
+         QTest::keyClick(pane, Qt::Key_Return, Qt::ShiftModifier);
+         Type(pane, "after break");
+       },
+       [&] { EXPECT_TRUE(C().Update(false)); }, true, "after break", nullptr},
+      {"an empty paragraph at the end saved: the store drops it",
+       [&] {
+         pane->moveCursor(QTextCursor::End);
+         QTest::keyClick(pane, Qt::Key_Return);
+       },
+       [&] { EXPECT_TRUE(C().Update(false)); }, true, "after break", nullptr},
+      {"a bold word saved: the store keeps it", [&] {
+         pane->moveCursor(QTextCursor::End);
+         page->Pane()->OnCommand(richedit::kToolBold);
+         Type(pane, " strong");
+       },
+       [&] { EXPECT_TRUE(C().Update(false)); }, false, "strong", nullptr},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
@@ -289,6 +323,7 @@ TEST_F(DescriptionTest, TheDetailIsBuiltAgainOnlyWhenWhatThePaneShowsWouldChange
     if (step.gone) EXPECT_EQ(text.indexOf(step.gone), -1) << text.toStdString();
     EXPECT_EQ(pane->textCursor().position(), 0) << "the caret at the start, as after a load";
     EXPECT_FALSE(page->Pane()->ChangedFlag());
+    shownAsStored();
   }
 }
 

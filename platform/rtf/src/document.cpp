@@ -19,6 +19,17 @@ CharFormat PlainCharFormat() {
   return format;
 }
 
+Document TablesOf(const Document& doc) {
+  Document tables;
+  tables.fonts = doc.fonts;
+  tables.defaultFont = doc.defaultFont;
+  tables.colors = doc.colors;
+  tables.styles = doc.styles;
+  tables.lists = doc.lists;
+  tables.info = doc.info;
+  return tables;
+}
+
 int FindOrAddFont(Document& doc, std::string_view face, int charset) {
   for (size_t i = 0; i < doc.fonts.size(); ++i)
     if (doc.fonts[i].name == face) return static_cast<int>(i);
@@ -97,6 +108,17 @@ void NormalizeRuns(Paragraph& para) {
     ++kept;
   }
   runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(kept), runs.end());
+}
+
+void SetFontOfAllText(Document& doc, std::string_view face, int halfPoints) {
+  const int font = FindOrAddFont(doc, face);
+  for (Paragraph* para : AllParagraphs(doc)) {
+    for (Run& run : para->runs) {
+      run.format.font = font;
+      if (halfPoints > 0) run.format.size = halfPoints;
+    }
+    NormalizeRuns(*para);
+  }
 }
 
 }  // namespace valdo::rtf

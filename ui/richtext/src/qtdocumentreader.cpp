@@ -34,9 +34,7 @@ int IntProperty(const QTextFormat& f, int property, int fallback) {
 
 class QtReader {
  public:
-  QtReader(const QTextDocument& in, const rtf::Document& tables) : in_(in), doc_(tables) {
-    doc_.blocks.clear();
-  }
+  QtReader(const QTextDocument& in, const rtf::Document& tables) : in_(in), doc_(rtf::TablesOf(tables)) {}
 
   rtf::Document Read() {
     const QTextFrame* root = in_.rootFrame();

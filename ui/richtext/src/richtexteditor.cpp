@@ -3,6 +3,7 @@
 #include <QFocusEvent>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -44,6 +45,7 @@ RichTextEditor::RichTextEditor(EditorMode mode, QWidget* parent)
   setAcceptRichText(true);
   SetWordWrap(true);
   connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
+    shown_.reset();
     if (silent_ == 0 && (removed || added)) emit userEdited();
   });
 }
@@ -63,16 +65,49 @@ void RichTextEditor::Load(const rtf::Document& doc) {
 
 void RichTextEditor::Load(rtf::Document&& doc) {
   Silence silence(*this);
-  LayoutDeferred deferred(*this);
-  // The history is dropped after the load anyway: the load itself records none.
-  document()->setUndoRedoEnabled(false);
-  ToQTextDocument(doc, *document());
-  document()->setUndoRedoEnabled(true);
-  doc.blocks.clear();
-  *tables_ = std::move(doc);
+  // What shows this model already is not built again (a text stored and read back as it was
+  // written): the build is the costly part of a load.
+  if (shown_ && *shown_ == doc) {
+    moveCursor(QTextCursor::Start);
+  } else {
+    LayoutDeferred deferred(*this);
+    // The history is dropped after the load anyway: the load itself records none.
+    document()->setUndoRedoEnabled(false);
+    ToQTextDocument(doc, *document());
+    document()->setUndoRedoEnabled(true);
+    // Before the layout: a caret moved from the end would lay out the whole text first.
+    moveCursor(QTextCursor::Start);
+  }
+  *tables_ = TablesOf(doc);
+  shown_ = std::make_unique<rtf::Document>(std::move(doc));
   document()->clearUndoRedoStacks();
   document()->setModified(false);
-  moveCursor(QTextCursor::Start);
+}
+
+bool RichTextEditor::SetRtf(std::string_view rtf, const QString& face, double points) {
+  if (face.isEmpty()) return SetRtf(rtf);
+  if (rtf::LooksLikeRtf(rtf)) {
+    try {
+      rtf::Document doc = rtf::ReadRtf(rtf);
+      rtf::SetFontOfAllText(doc, face.toStdString(), points > 0 ? static_cast<int>(std::lround(points * 2)) : 0);
+      Load(std::move(doc));
+      return true;
+    } catch (const rtf::RtfError&) {
+    }
+  }
+  const bool read = SetRtf(rtf);
+  SetFontOfAll(face, points);
+  return read;
+}
+
+void RichTextEditor::SetFontOfAll(const QString& face, double points) {
+  Silence silence(*this);
+  QTextCursor all(document());
+  all.select(QTextCursor::Document);
+  QTextCharFormat format;
+  format.setFontFamilies({face});
+  if (points > 0) format.setFontPointSize(points);
+  all.mergeCharFormat(format);
 }
 
 bool RichTextEditor::SetRtf(std::string_view rtf) {
@@ -93,6 +128,7 @@ void RichTextEditor::SetPlainText(std::string_view utf8) {
   Silence silence(*this);
   LayoutDeferred deferred(*this);
   *tables_ = rtf::Document{};
+  shown_.reset();
   QString text = QString::fromUtf8(utf8.data(), static_cast<int>(utf8.size()));
   text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QChar('\r'), QChar('\n'));
   document()->setPlainText(text);
@@ -147,17 +183,23 @@ void RichTextEditor::InsertDocument(const rtf::Document& inserted) {
   ToQTextDocument(merged, part);
   merged.blocks.clear();
   *tables_ = std::move(merged);
+  shown_.reset();
   textCursor().insertFragment(QTextDocumentFragment(&part));
   RestorePictureResources(*document());
 }
 
-rtf::Document RichTextEditor::ToDocument() const { return FromQTextDocument(*document(), *tables_); }
-
-std::string RichTextEditor::GetRtf(unsigned codePage) const {
-  return rtf::WriteRtf(ToDocument(), rtf::WriteOptions{codePage});
+const rtf::Document& RichTextEditor::ShownModel() const {
+  if (!shown_) shown_ = std::make_unique<rtf::Document>(FromQTextDocument(*document(), *tables_));
+  return *shown_;
 }
 
-std::string RichTextEditor::GetPlainText() const { return rtf::DocumentToPlainText(ToDocument()); }
+rtf::Document RichTextEditor::ToDocument() const { return ShownModel(); }
+
+std::string RichTextEditor::GetRtf(unsigned codePage) const {
+  return rtf::WriteRtf(ShownModel(), rtf::WriteOptions{codePage});
+}
+
+std::string RichTextEditor::GetPlainText() const { return rtf::DocumentToPlainText(ShownModel()); }
 
 std::string RichTextEditor::GetText(TextFormat format) const {
   return format == TextFormat::Rtf ? GetRtf() : GetPlainText();
@@ -251,6 +293,10 @@ bool RichTextEditor::SetDefaultFont(const QString& face, double points) {
   Silence silence(*this);
   QFont font(face);
   font.setPointSizeF(points);
+  // The same font again would lay the whole document out anew.
+  if (font == document()->defaultFont()) return true;
+  // Text that names no font or size is read in the default one.
+  shown_.reset();
   document()->setDefaultFont(font);
   return true;
 }

@@ -146,6 +146,9 @@ Document NewDocument();
 // The character format of text in such a document.
 CharFormat PlainCharFormat();
 
+// The document's tables (fonts, colours, styles, lists, info) without its blocks.
+Document TablesOf(const Document& doc);
+
 // Index of the font of that face (first match), added when missing.
 int FindOrAddFont(Document& doc, std::string_view face, int charset = 0);
 // Index of the colour of those components (the automatic entry never matches), added when missing.
@@ -160,5 +163,9 @@ void AppendText(Paragraph& para, std::string_view text, const CharFormat& format
                 std::string_view field = {});
 // Merges adjacent text runs of one format and drops empty text runs.
 void NormalizeRuns(Paragraph& para);
+
+// Every run, in tables too, in that face and, when halfPoints is above 0, that size; runs that
+// then share one format are merged.
+void SetFontOfAllText(Document& doc, std::string_view face, int halfPoints);
 
 }  // namespace valdo::rtf

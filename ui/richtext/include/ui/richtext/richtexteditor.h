@@ -57,6 +57,10 @@ class RichTextEditor : public QTextEdit {
   // Text that is not RTF is loaded as plain text; false when the RTF could not be read (its
   // bytes are then shown as plain text, so nothing is lost).
   bool SetRtf(std::string_view rtf);
+  // The same with all the text in that face and, when points is above 0, that size: the host's
+  // font over the whole text, given in the load rather than over the built document. A text
+  // that shows as the document shows already is not built again.
+  bool SetRtf(std::string_view rtf, const QString& face, double points);
   void SetPlainText(std::string_view utf8);
   bool LoadText(TextFormat format, std::string_view text);
   // Bytes as the outside control takes them: RTF, or plain text in the ANSI code page.
@@ -150,6 +154,8 @@ class RichTextEditor : public QTextEdit {
   void Load(const rtf::Document& doc);
   // The same for a document read just now: its paragraphs are not copied.
   void Load(rtf::Document&& doc);
+  const rtf::Document& ShownModel() const;
+  void SetFontOfAll(const QString& face, double points);
   void InsertDocument(const rtf::Document& inserted);
   bool SelectionAll(bool (*test)(const QTextCharFormat&)) const;
   void ToggleList(int style);
@@ -159,6 +165,9 @@ class RichTextEditor : public QTextEdit {
   EditorMode mode_;
   RichTextDialogs* dialogs_ = nullptr;
   std::unique_ptr<rtf::Document> tables_;  // fonts, colours, lists of the loaded document
+  // The model of what the document shows, while it is known: what it was built from or read
+  // as last; gone with any change to the document.
+  mutable std::unique_ptr<rtf::Document> shown_;
   QString searchText_;
   int silent_ = 0;
   int deferred_ = 0;

@@ -1,6 +1,8 @@
 // The model shown in a QTextDocument.
 #include <QCryptographicHash>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextFrame>
 #include <QTextDocument>
 #include <QTextList>
 #include <QTextTable>
@@ -57,7 +59,57 @@ class QtWriter {
     cursor_.endEditBlock();
   }
 
+  // Blocks [first, first + removed) of the document, built from `shown`'s paragraphs there,
+  // become the model's paragraphs [first, first + added); the others stay as they are.
+  void Replace(int first, int removed, int added) {
+    QTextDocument& out = *cursor_.document();
+    cursor_.beginEditBlock();
+    const int kept = std::min(removed, added);
+    for (int i = first; i < first + kept; ++i) {
+      const QTextBlock block = out.findBlockByNumber(i);
+      cursor_.setPosition(block.position());
+      cursor_.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+      cursor_.removeSelectedText();
+      Paragraph(ParagraphAt(i), cursor_, true);
+    }
+    const int end = first + kept;  // the first block not yet the model's
+    if (removed > kept) {
+      // From the end of the block before to the end of the last one removed; the first block
+      // of all is never removed alone (the caller builds the whole document then).
+      const QTextBlock before = out.findBlockByNumber(end - 1);
+      const QTextBlock last = out.findBlockByNumber(first + removed - 1);
+      cursor_.setPosition(before.position() + before.length() - 1);
+      cursor_.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+      cursor_.removeSelectedText();
+      cursor_.setBlockFormat(BlockFormat(ParagraphAt(end - 1).format));
+    }
+    if (added > kept) {
+      const QTextBlock before = out.findBlockByNumber(end - 1);
+      cursor_.setPosition(before.position() + before.length() - 1);
+      for (int i = end; i < first + added; ++i) Paragraph(ParagraphAt(i), cursor_, false);
+    }
+    // A block's own character format is the one its break was made with: that of the text
+    // before it, as a build makes it, or after an empty block that block's own.
+    for (int i = std::max(first, 1); i < out.blockCount(); ++i) {
+      const QTextBlock previous = out.findBlockByNumber(i - 1);
+      if (i > first + added && previous.length() > 1) break;
+      QTextCursor atBreak(&out);
+      atBreak.setPosition(previous.position() + previous.length() - 1);
+      QTextCharFormat made = atBreak.charFormat();
+      made.clearProperty(QTextFormat::ObjectType);
+      const QTextBlock block = previous.next();
+      if (block.charFormat() == made) continue;
+      atBreak.setPosition(block.position());
+      atBreak.setBlockCharFormat(made);
+    }
+    cursor_.endEditBlock();
+  }
+
  private:
+  const rtf::Paragraph& ParagraphAt(int index) const {
+    return std::get<rtf::Paragraph>(doc_.blocks[static_cast<std::size_t>(index)]);
+  }
+
   void MarkFiller(QTextCursor& cursor) {
     QTextBlockFormat filler;
     filler.setProperty(kFiller, true);
@@ -256,6 +308,44 @@ void ToQTextDocument(const rtf::Document& doc, QTextDocument& out) {
   out.clear();
   QtWriter(doc, out).Write();
   RestorePictureResources(out);
+}
+
+namespace {
+
+// Paragraphs alone, outside lists: each is one block of its own in Qt.
+bool OnlyPlainParagraphs(const rtf::Document& doc) {
+  for (const rtf::Block& block : doc.blocks) {
+    const auto* para = std::get_if<rtf::Paragraph>(&block);
+    if (!para || para->format.list >= 0) return false;
+  }
+  return !doc.blocks.empty();
+}
+
+bool HasPicture(const rtf::Document& doc, std::size_t first, std::size_t end) {
+  for (std::size_t i = first; i < end; ++i)
+    for (const rtf::Run& run : std::get<rtf::Paragraph>(doc.blocks[i]).runs)
+      if (run.picture) return true;
+  return false;
+}
+
+}  // namespace
+
+bool UpdateQTextDocument(const rtf::Document& shown, const rtf::Document& doc, QTextDocument& out) {
+  // The blocks that stay must mean what they meant: the same tables, one block per paragraph.
+  if (!(rtf::TablesOf(shown) == rtf::TablesOf(doc)) || !OnlyPlainParagraphs(shown) || !OnlyPlainParagraphs(doc))
+    return false;
+  const std::size_t n = shown.blocks.size(), m = doc.blocks.size();
+  if (static_cast<std::size_t>(out.blockCount()) != n || !out.rootFrame()->childFrames().isEmpty()) return false;
+  std::size_t first = 0;
+  while (first < n && first < m && shown.blocks[first] == doc.blocks[first]) ++first;
+  std::size_t same = 0;
+  while (same < n - first && same < m - first && shown.blocks[n - 1 - same] == doc.blocks[m - 1 - same]) ++same;
+  const std::size_t removed = n - first - same, added = m - first - same;
+  // Paragraphs only added before the first, or all removed but the last: the whole build.
+  if (first == 0 && (removed == 0 || added == 0)) return removed == 0 && added == 0;
+  QtWriter(doc, out).Replace(static_cast<int>(first), static_cast<int>(removed), static_cast<int>(added));
+  if (HasPicture(doc, first, first + added)) RestorePictureResources(out);
+  return true;
 }
 
 void RestorePictureResources(QTextDocument& doc) {

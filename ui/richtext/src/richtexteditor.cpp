@@ -70,10 +70,13 @@ void RichTextEditor::Load(rtf::Document&& doc) {
   if (shown_ && *shown_ == doc) {
     moveCursor(QTextCursor::Start);
   } else {
+    // Out of the way of the change signal, which drops it.
+    const std::unique_ptr<rtf::Document> before = std::move(shown_);
     LayoutDeferred deferred(*this);
     // The history is dropped after the load anyway: the load itself records none.
     document()->setUndoRedoEnabled(false);
-    ToQTextDocument(doc, *document());
+    // Of a text changed in a few paragraphs only those are built.
+    if (!before || !UpdateQTextDocument(*before, doc, *document())) ToQTextDocument(doc, *document());
     document()->setUndoRedoEnabled(true);
     // Before the layout: a caret moved from the end would lay out the whole text first.
     moveCursor(QTextCursor::Start);

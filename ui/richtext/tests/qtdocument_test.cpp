@@ -163,4 +163,92 @@ TEST(QtDocument, EmptyModelIsAnEmptyDocument) {
   EXPECT_TRUE(FromQTextDocument(doc, rtf::Document{}).blocks.empty());
 }
 
+
+// --- A document brought up to another model in the paragraphs that differ.
+
+// Text and formats of every block and fragment, and the blocks' own character formats.
+void ExpectSameQt(const QTextDocument& got, const QTextDocument& want) {
+  ASSERT_EQ(got.blockCount(), want.blockCount());
+  for (QTextBlock g = got.begin(), w = want.begin(); g.isValid(); g = g.next(), w = w.next()) {
+    SCOPED_TRACE("block " + std::to_string(g.blockNumber()) + " " + w.text().toStdString());
+    EXPECT_EQ(g.text(), w.text());
+    EXPECT_TRUE(g.blockFormat() == w.blockFormat());
+    EXPECT_TRUE(g.charFormat() == w.charFormat());
+    auto gi = g.begin(), wi = w.begin();
+    for (; !gi.atEnd() && !wi.atEnd(); ++gi, ++wi) {
+      EXPECT_EQ(gi.fragment().text(), wi.fragment().text());
+      EXPECT_TRUE(gi.fragment().charFormat() == wi.fragment().charFormat()) << wi.fragment().text().toStdString();
+    }
+    EXPECT_TRUE(gi.atEnd() && wi.atEnd()) << "as many fragments";
+  }
+}
+
+std::string Rtf(const std::string& body, const std::string& fonts = "{\\f0 Arial;}") {
+  return "{\\rtf1\\ansi{\\fonttbl" + fonts + "}{\\colortbl;\\red200\\green0\\blue0;}\\f0\\fs20 " + body + "}";
+}
+
+const std::string kFive = "one\\par two {\\b bold}\\par three\\par four\\par five";
+
+struct UpdateCase {
+  const char* name;
+  std::string shown, wanted;
+  bool inPlace;  // false: the caller builds it whole, the document stays as it was
+  int firstChanged;  // the first block the update may touch
+};
+
+class Update : public testing::TestWithParam<UpdateCase> {};
+
+TEST_P(Update, GivesWhatAWholeBuildGivesTouchingOnlyTheParagraphsThatDiffer) {
+  const UpdateCase& c = GetParam();
+  const rtf::Document shown = rtf::ReadRtf(c.shown), wanted = rtf::ReadRtf(c.wanted);
+  QTextDocument updated, before, whole;
+  ToQTextDocument(shown, updated);
+  ToQTextDocument(shown, before);
+  ToQTextDocument(wanted, whole);
+  const int firstPosition = c.firstChanged < updated.blockCount()
+                                ? updated.findBlockByNumber(c.firstChanged).position()
+                                : updated.characterCount() - 1;
+  int touched = updated.characterCount();
+  QObject::connect(&updated, &QTextDocument::contentsChange,
+                   [&](int from, int, int) { touched = std::min(touched, from); });
+  EXPECT_EQ(UpdateQTextDocument(shown, wanted, updated), c.inPlace);
+  if (!c.inPlace) {
+    ExpectSameQt(updated, before);
+    return;
+  }
+  ExpectSameQt(updated, whole);
+  EXPECT_EQ(FromQTextDocument(updated, wanted), wanted);
+  EXPECT_GE(touched, firstPosition) << "the paragraphs before the first that differs are left alone";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Update,
+    testing::Values(
+        UpdateCase{"Same", Rtf(kFive), Rtf(kFive), true, 5},
+        UpdateCase{"FirstChanged", Rtf(kFive), Rtf("ONE " + kFive.substr(4)), true, 0},
+        UpdateCase{"LastChanged", Rtf(kFive), Rtf(kFive + " and more"), true, 4},
+        UpdateCase{"OneAppended", Rtf(kFive), Rtf(kFive + "\\par six"), true, 4},
+        UpdateCase{"MiddleRemoved", Rtf(kFive), Rtf("one\\par two {\\b bold}\\par four\\par five"), true, 1},
+        UpdateCase{"LastTwoRemoved", Rtf(kFive), Rtf("one\\par two {\\b bold}\\par three"), true, 2},
+        UpdateCase{"TwoInsertedInTheMiddle", Rtf(kFive),
+                   Rtf("one\\par two {\\b bold}\\par new\\par {\\i newer}\\par three\\par four\\par five"), true, 1},
+        UpdateCase{"ChangedAndOneMore", Rtf(kFive), Rtf("one\\par two\\par {\\cf1 red}\\par three\\par four\\par five"),
+                   true, 1},
+        UpdateCase{"TheLastRunBoldBeforeAnEmptyParagraph", Rtf("one\\par two\\par\\par three"),
+                   Rtf("one\\par two {\\b bold}\\par\\par three"), true, 1},
+        UpdateCase{"TheLastRunBoldBeforeTwoEmptyParagraphs", Rtf("one\\par two\\par\\par\\par three"),
+                   Rtf("one\\par two {\\b bold}\\par\\par\\par three"), true, 1},
+        UpdateCase{"AnEmptyParagraphFilled", Rtf("one\\par\\par three"), Rtf("one\\par {\\b two}\\par three"), true, 1},
+        UpdateCase{"ALineBreak", Rtf(kFive), Rtf("one\\par two\\line {\\b bold}\\par three\\par four\\par five"), true,
+                   1},
+        UpdateCase{"FirstAndLastChanged", Rtf(kFive), Rtf("ONE\\par two {\\b bold}\\par three\\par four\\par FIVE"),
+                   true, 0},
+        UpdateCase{"InsertedBeforeTheFirst", Rtf(kFive), Rtf("zero\\par " + kFive), false, 0},
+        UpdateCase{"AllButTheLastRemoved", Rtf(kFive), Rtf("five"), false, 0},
+        UpdateCase{"OtherFonts", Rtf(kFive), Rtf(kFive + "x", "{\\f0 Arial;}{\\f1 Courier New;}"), false, 0},
+        UpdateCase{"AList", Rtf(kFive), Rtf("one\\par {\\pntext\\'B7\\tab}{\\*\\pn\\pnlvlblt{\\pntxtb\\'B7}}two\\par three"),
+                   false, 0},
+        UpdateCase{"ATable", Rtf(kFive), Rtf("one\\par\\trowd\\cellx1000 a\\cell\\row\\pard five"), false, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -21,6 +21,11 @@ namespace valdo::ui {
 // Replaces the content of `out` with the model's blocks.
 void ToQTextDocument(const rtf::Document& doc, QTextDocument& out);
 
+// Makes `out`, which ToQTextDocument made from `shown` (or which reads as `shown`), what it
+// would make from `doc`, building only the paragraphs that differ. false, with `out`
+// unchanged, where that cannot be done (tables, lists, other fonts or colours): build it whole.
+bool UpdateQTextDocument(const rtf::Document& shown, const rtf::Document& doc, QTextDocument& out);
+
 // The model of a QTextDocument. Its fonts, colours, styles, lists and info start as those of
 // `tables` (whose blocks are ignored) and grow by what the text needs.
 rtf::Document FromQTextDocument(const QTextDocument& doc, const rtf::Document& tables);

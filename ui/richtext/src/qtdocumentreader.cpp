@@ -6,6 +6,7 @@
 #include <QTextList>
 #include <QTextTable>
 #include <QUrl>
+#include <algorithm>
 #include <map>
 
 #include "platform/rtf/document.h"
@@ -50,6 +51,17 @@ class QtReader {
       if (IsFiller(block)) continue;
       doc_.blocks.push_back(Paragraph(block));
     }
+    return std::move(doc_);
+  }
+
+  // `before`'s first paragraphs and its last ones, the blocks from `first` to `end` read
+  // between them.
+  rtf::Document ReadBetween(const rtf::Document& before, std::size_t first, std::size_t last, int end) {
+    doc_.blocks.assign(before.blocks.begin(), before.blocks.begin() + static_cast<std::ptrdiff_t>(first));
+    for (QTextBlock b = in_.findBlockByNumber(static_cast<int>(first)); b.isValid() && b.blockNumber() < end;
+         b = b.next())
+      if (!IsFiller(b)) doc_.blocks.push_back(Paragraph(b));
+    doc_.blocks.insert(doc_.blocks.end(), before.blocks.end() - static_cast<std::ptrdiff_t>(last), before.blocks.end());
     return std::move(doc_);
   }
 
@@ -263,6 +275,28 @@ class QtReader {
 
 rtf::Document FromQTextDocument(const QTextDocument& doc, const rtf::Document& tables) {
   return QtReader(doc, tables).Read();
+}
+
+rtf::Document FromQTextDocument(const QTextDocument& doc, const rtf::Document& tables, const rtf::Document& before,
+                                int head, int tail) {
+  // The blocks kept must be the paragraphs they were, their indices those of the tables.
+  const bool plain = std::all_of(before.blocks.begin(), before.blocks.end(), [](const rtf::Block& b) {
+    const auto* para = std::get_if<rtf::Paragraph>(&b);
+    return para && para->format.list < 0;
+  });
+  if (!plain || tables.defaultFont < 0 || !(rtf::TablesOf(before) == rtf::TablesOf(tables)) ||
+      !doc.rootFrame()->childFrames().isEmpty())
+    return FromQTextDocument(doc, tables);
+  // Blocks that end before the first change, and blocks that begin after the last one.
+  const int length = doc.characterCount();
+  const std::size_t n = before.blocks.size();
+  std::size_t first = 0, last = 0;
+  for (QTextBlock b = doc.begin(); b.isValid() && b.position() + b.length() <= head && first < n; b = b.next()) ++first;
+  for (QTextBlock b = doc.lastBlock(); b.isValid() && b.position() > length - tail && first + last < n; b = b.previous())
+    ++last;
+  const int end = doc.blockCount() - static_cast<int>(last);
+  if (end < static_cast<int>(first)) return FromQTextDocument(doc, tables);
+  return QtReader(doc, tables).ReadBetween(before, first, last, end);
 }
 
 }  // namespace valdo::ui

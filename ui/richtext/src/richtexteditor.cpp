@@ -44,8 +44,8 @@ RichTextEditor::RichTextEditor(EditorMode mode, QWidget* parent)
     : QTextEdit(parent), mode_(mode), tables_(std::make_unique<rtf::Document>()) {
   setAcceptRichText(true);
   SetWordWrap(true);
-  connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
-    shown_.reset();
+  connect(document(), &QTextDocument::contentsChange, this, [this](int from, int removed, int added) {
+    NoteChange(from, added);
     if (silent_ == 0 && (removed || added)) emit userEdited();
   });
 }
@@ -63,8 +63,32 @@ void RichTextEditor::Load(const rtf::Document& doc) {
   Load(std::move(copy));
 }
 
+void RichTextEditor::NoteChange(int from, int added) {
+  const int after = document()->characterCount() - (from + added);
+  if (shown_) {
+    before_ = std::move(shown_);
+    changedFrom_ = from;
+    changedTail_ = after;
+  } else if (before_) {
+    changedFrom_ = std::min(changedFrom_, from);
+    changedTail_ = std::min(changedTail_, after);
+  }
+}
+
+void RichTextEditor::SetShown(rtf::Document&& doc) const {
+  before_.reset();
+  shownBlocks_ = document()->blockCount();
+  shown_ = std::make_unique<rtf::Document>(std::move(doc));
+}
+
+void RichTextEditor::ForgetShown() const {
+  shown_.reset();
+  before_.reset();
+}
+
 void RichTextEditor::Load(rtf::Document&& doc) {
   Silence silence(*this);
+  before_.reset();
   // What shows this model already is not built again (a text stored and read back as it was
   // written): the build is the costly part of a load.
   if (shown_ && *shown_ == doc) {
@@ -82,7 +106,7 @@ void RichTextEditor::Load(rtf::Document&& doc) {
     moveCursor(QTextCursor::Start);
   }
   *tables_ = TablesOf(doc);
-  shown_ = std::make_unique<rtf::Document>(std::move(doc));
+  SetShown(std::move(doc));
   document()->clearUndoRedoStacks();
   document()->setModified(false);
 }
@@ -131,7 +155,7 @@ void RichTextEditor::SetPlainText(std::string_view utf8) {
   Silence silence(*this);
   LayoutDeferred deferred(*this);
   *tables_ = rtf::Document{};
-  shown_.reset();
+  ForgetShown();
   QString text = QString::fromUtf8(utf8.data(), static_cast<int>(utf8.size()));
   text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QChar('\r'), QChar('\n'));
   document()->setPlainText(text);
@@ -186,13 +210,18 @@ void RichTextEditor::InsertDocument(const rtf::Document& inserted) {
   ToQTextDocument(merged, part);
   merged.blocks.clear();
   *tables_ = std::move(merged);
-  shown_.reset();
+  ForgetShown();
   textCursor().insertFragment(QTextDocumentFragment(&part));
   RestorePictureResources(*document());
 }
 
 const rtf::Document& RichTextEditor::ShownModel() const {
-  if (!shown_) shown_ = std::make_unique<rtf::Document>(FromQTextDocument(*document(), *tables_));
+  if (shown_) return *shown_;
+  // Only what changed since the model was known last is read again.
+  if (before_ && before_->blocks.size() == static_cast<std::size_t>(shownBlocks_))
+    SetShown(FromQTextDocument(*document(), *tables_, *before_, changedFrom_, changedTail_));
+  else
+    SetShown(FromQTextDocument(*document(), *tables_));
   return *shown_;
 }
 
@@ -299,7 +328,7 @@ bool RichTextEditor::SetDefaultFont(const QString& face, double points) {
   // The same font again would lay the whole document out anew.
   if (font == document()->defaultFont()) return true;
   // Text that names no font or size is read in the default one.
-  shown_.reset();
+  ForgetShown();
   document()->setDefaultFont(font);
   return true;
 }

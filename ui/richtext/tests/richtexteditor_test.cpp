@@ -15,12 +15,14 @@
 #include <QTextTable>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <variant>
 
 #include "platform/rtf/plaintext.h"
 #include "platform/rtf/reader.h"
 #include "platform/rtf/textview.h"
 #include "testsupport/sandbox.h"
+#include "ui/richtext/qtdocument.h"
 #include "ui/richtext/richtextdialogs.h"
 
 using namespace valdo;
@@ -112,6 +114,89 @@ TEST_F(Editor, RtfInAndOutKeepsTheDocument) {
     EXPECT_FALSE(editor_.IsModified());
   }
 }
+
+// What the editor gives out after edits, reading again only what changed since it last knew
+// its model, is what reading the whole document gives.
+struct EditCase {
+  const char* name;
+  std::function<void(RichTextEditor&)> edit;
+};
+
+void TypeInto(RichTextEditor& e, const QString& text) {
+  for (QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(&e, &press);
+  }
+}
+void KeyInto(RichTextEditor& e, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QKeyEvent press(QEvent::KeyPress, key, modifiers);
+  QApplication::sendEvent(&e, &press);
+}
+void At(RichTextEditor& e, int line, int column) { e.SetCaret(line, column); }
+
+class EditedThenRead : public testing::TestWithParam<EditCase> {};
+
+TEST_P(EditedThenRead, GivesTheModelOfTheWholeDocument) {
+  const std::string rtf =
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}{\\colortbl;\\red0\\green0\\blue200;}\\f0\\fs20 "
+      "zero line\\par one {\\b bold} one\\par two {\\i italic}\\par three {\\cf1 blue}\\par four {\\f1 mono}\\par five}";
+  for (bool withFont : {false, true}) {
+    SCOPED_TRACE(withFont ? "loaded in a font" : "loaded as it is");
+    RichTextEditor editor(EditorMode::OutsideControl);
+    rtf::Document loaded = rtf::ReadRtf(rtf);
+    if (withFont) {
+      ASSERT_TRUE(editor.SetRtf(rtf, "DejaVu Sans", 11));
+      rtf::SetFontOfAllText(loaded, "DejaVu Sans", 22);
+    } else {
+      ASSERT_TRUE(editor.SetRtf(rtf));
+    }
+    ASSERT_EQ(editor.ToDocument(), loaded) << "the model it was built from";
+    GetParam().edit(editor);
+    EXPECT_EQ(editor.ToDocument(), FromQTextDocument(*editor.document(), rtf::TablesOf(loaded)));
+    TypeInto(editor, "+");
+    EXPECT_EQ(editor.ToDocument(), FromQTextDocument(*editor.document(), rtf::TablesOf(loaded))) << "and once more";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditedThenRead,
+    testing::Values(
+        EditCase{"TypedAtTheStart", [](RichTextEditor& e) { At(e, 0, 0); TypeInto(e, "ab"); }},
+        EditCase{"TypedAtTheEnd", [](RichTextEditor& e) { At(e, -1, -1); TypeInto(e, "z"); }},
+        EditCase{"TypedTwiceWithAReadBetween",
+                 [](RichTextEditor& e) {
+                   At(e, 2, 3);
+                   TypeInto(e, "x");
+                   (void)e.GetRtf();
+                   At(e, 4, 0);
+                   TypeInto(e, "y");
+                 }},
+        EditCase{"ReturnInALine", [](RichTextEditor& e) { At(e, 2, 2); KeyInto(e, Qt::Key_Return); }},
+        EditCase{"ReturnAtALinesEnd", [](RichTextEditor& e) { At(e, 1, -1); KeyInto(e, Qt::Key_Return); TypeInto(e, "new"); }},
+        EditCase{"ReturnAtALinesStart", [](RichTextEditor& e) { At(e, 3, 0); KeyInto(e, Qt::Key_Return); }},
+        EditCase{"ALineBreak", [](RichTextEditor& e) { At(e, 2, 1); KeyInto(e, Qt::Key_Return, Qt::ShiftModifier); }},
+        EditCase{"BackspaceJoinsTwoLines", [](RichTextEditor& e) { At(e, 3, 0); KeyInto(e, Qt::Key_Backspace); }},
+        EditCase{"DeleteJoinsTheLastTwo", [](RichTextEditor& e) { At(e, 4, -1); KeyInto(e, Qt::Key_Delete); }},
+        EditCase{"ASelectionAcrossLinesDeleted",
+                 [](RichTextEditor& e) {
+                   e.SelectRange(e.AbsolutePosition(1, 2), e.AbsolutePosition(3, 1));
+                   KeyInto(e, Qt::Key_Delete);
+                 }},
+        EditCase{"EverythingReplaced", [](RichTextEditor& e) { e.selectAll(); TypeInto(e, "only"); }},
+        EditCase{"BoldOverTwoLines", [](RichTextEditor& e) { e.SelectLines(1, 2); e.ToggleBold(); }},
+        EditCase{"ColourOnTheLastWord",
+                 [](RichTextEditor& e) {
+                   e.SelectRange(e.AbsolutePosition(5, 1), e.AbsolutePosition(5, 3));
+                   e.SetSelectionColor(QColor(10, 200, 10));
+                 }},
+        EditCase{"CentredLine", [](RichTextEditor& e) { At(e, 2, 1); e.SetParagraphAlignment(Qt::AlignHCenter); }},
+        EditCase{"BulletsOnALine", [](RichTextEditor& e) { At(e, 2, 1); e.ToggleBullets(); }},
+        EditCase{"ATable", [](RichTextEditor& e) { At(e, 3, -1); e.InsertTable(2, 2); }},
+        EditCase{"TypedAndUndone", [](RichTextEditor& e) { At(e, 1, 1); TypeInto(e, "qq"); e.undo(); }},
+        EditCase{"AReplacedRange",
+                 [](RichTextEditor& e) { e.ReplaceRange(e.AbsolutePosition(0, 0), e.AbsolutePosition(1, 3), "new"); }},
+        EditCase{"AnotherDefaultFont", [](RichTextEditor& e) { TypeInto(e, "w"); e.SetDefaultFont("DejaVu Serif", 15); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A long text and a font over all of it are laid out once, after both: the window keeps its
 // width, shows the text at once and lays out the rest while the program waits.

@@ -29,6 +29,11 @@ bool UpdateQTextDocument(const rtf::Document& shown, const rtf::Document& doc, Q
 // The model of a QTextDocument. Its fonts, colours, styles, lists and info start as those of
 // `tables` (whose blocks are ignored) and grow by what the text needs.
 rtf::Document FromQTextDocument(const QTextDocument& doc, const rtf::Document& tables);
+// The same for a document that read as `before`, one block to each of its paragraphs, until
+// what changed in it lay between position `head` and `tail` characters before its end: only
+// the blocks there are read.
+rtf::Document FromQTextDocument(const QTextDocument& doc, const rtf::Document& tables, const rtf::Document& before,
+                                int head, int tail);
 
 // The image format that shows a picture and carries its bytes.
 QTextImageFormat PictureImageFormat(const rtf::Picture& picture);

@@ -155,6 +155,9 @@ class RichTextEditor : public QTextEdit {
   // The same for a document read just now: its paragraphs are not copied.
   void Load(rtf::Document&& doc);
   const rtf::Document& ShownModel() const;
+  void SetShown(rtf::Document&& doc) const;
+  void ForgetShown() const;
+  void NoteChange(int from, int added);
   void SetFontOfAll(const QString& face, double points);
   void InsertDocument(const rtf::Document& inserted);
   bool SelectionAll(bool (*test)(const QTextCharFormat&)) const;
@@ -168,6 +171,12 @@ class RichTextEditor : public QTextEdit {
   // The model of what the document shows, while it is known: what it was built from or read
   // as last; gone with any change to the document.
   mutable std::unique_ptr<rtf::Document> shown_;
+  mutable int shownBlocks_ = 0;  // the document's blocks when shown_ was known
+  // After a change: the model known last, and the span outside which nothing changed since
+  // (from position changedFrom_ to changedTail_ characters before the end).
+  mutable std::unique_ptr<rtf::Document> before_;
+  int changedFrom_ = 0;
+  int changedTail_ = 0;
   QString searchText_;
   int silent_ = 0;
   int deferred_ = 0;

@@ -330,7 +330,8 @@ bool HasPicture(const rtf::Document& doc, std::size_t first, std::size_t end) {
 
 }  // namespace
 
-bool UpdateQTextDocument(const rtf::Document& shown, const rtf::Document& doc, QTextDocument& out) {
+bool UpdateQTextDocument(const rtf::Document& shown, const rtf::Document& doc, QTextDocument& out,
+                         const std::function<void(int end)>& beforeChange) {
   // The blocks that stay must mean what they meant: the same tables, one block per paragraph.
   if (!(rtf::TablesOf(shown) == rtf::TablesOf(doc)) || !OnlyPlainParagraphs(shown) || !OnlyPlainParagraphs(doc))
     return false;
@@ -343,6 +344,10 @@ bool UpdateQTextDocument(const rtf::Document& shown, const rtf::Document& doc, Q
   const std::size_t removed = n - first - same, added = m - first - same;
   // Paragraphs only added before the first, or all removed but the last: the whole build.
   if (first == 0 && (removed == 0 || added == 0)) return removed == 0 && added == 0;
+  if (beforeChange) {
+    const QTextBlock last = out.findBlockByNumber(static_cast<int>(n - same) - 1);
+    beforeChange(last.position() + last.length());
+  }
   QtWriter(doc, out).Replace(static_cast<int>(first), static_cast<int>(removed), static_cast<int>(added));
   if (HasPicture(doc, first, first + added)) RestorePictureResources(out);
   return true;

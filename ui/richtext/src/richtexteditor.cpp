@@ -4,6 +4,7 @@
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <cmath>
+#include <optional>
 #include <fstream>
 #include <sstream>
 
@@ -96,14 +97,23 @@ void RichTextEditor::Load(rtf::Document&& doc) {
   } else {
     // Out of the way of the change signal, which drops it.
     const std::unique_ptr<rtf::Document> before = std::move(shown_);
-    LayoutDeferred deferred(*this);
+    std::optional<LayoutDeferred> deferred;
+    // Paragraphs changed among the lines in view are laid out where they are; a change beyond
+    // them, or a whole build, lays the text out as a new one.
+    auto layOut = [&](int end) {
+      if (!isVisible() || end > cursorForPosition(viewport()->rect().bottomRight()).position()) deferred.emplace(*this);
+    };
     // The history is dropped after the load anyway: the load itself records none.
     document()->setUndoRedoEnabled(false);
     // Of a text changed in a few paragraphs only those are built.
-    if (!before || !UpdateQTextDocument(*before, doc, *document())) ToQTextDocument(doc, *document());
+    if (!before || !UpdateQTextDocument(*before, doc, *document(), layOut)) {
+      if (!deferred) deferred.emplace(*this);
+      ToQTextDocument(doc, *document());
+    }
     document()->setUndoRedoEnabled(true);
-    // Before the layout: a caret moved from the end would lay out the whole text first.
-    moveCursor(QTextCursor::Start);
+    // Not moved there: a move from the end would lay out the whole text first.
+    QTextCursor start(document());
+    setTextCursor(start);
   }
   *tables_ = TablesOf(doc);
   SetShown(std::move(doc));

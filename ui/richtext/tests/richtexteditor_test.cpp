@@ -227,6 +227,32 @@ TEST_F(Editor, ALoadAndAFontAreLaidOutAfterTheLastChangeAtTheWindowsWidth) {
   EXPECT_EQ(Text().substr(Text().size() - 9), "last line");
 }
 
+// A text loaded again with a change among the lines in view is laid out there alone: the
+// lines below keep the layout they had.
+TEST_F(Editor, AChangeInViewIsLaidOutWhereItIs) {
+  editor_.resize(400, 200);
+  editor_.show();
+  QApplication::processEvents();
+  std::string lines;
+  for (int i = 1; i < 3000; ++i) lines += "Line " + std::to_string(i) + " of a long detail\\par\n";
+  const std::string head = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 ";
+  ASSERT_TRUE(editor_.SetRtf(head + "first line\\par\n" + lines + "last line}"));
+  const QTextBlock last = editor_.document()->lastBlock();
+  QElapsedTimer waited;
+  waited.start();
+  while (last.layout()->lineCount() == 0 && waited.elapsed() < 120000)
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+  ASSERT_GT(last.layout()->lineCount(), 0);
+  const QRectF lastBefore = editor_.document()->documentLayout()->blockBoundingRect(last);
+
+  ASSERT_TRUE(editor_.SetRtf(head + "first line, changed\\par\n" + lines + "last line}"));
+  EXPECT_EQ(editor_.document()->firstBlock().text(), "first line, changed");
+  EXPECT_GT(editor_.document()->firstBlock().layout()->lineCount(), 0);
+  EXPECT_GT(editor_.document()->lastBlock().layout()->lineCount(), 0) << "not laid out anew";
+  EXPECT_EQ(editor_.document()->documentLayout()->blockBoundingRect(editor_.document()->lastBlock()), lastBefore);
+  EXPECT_EQ(editor_.textCursor().position(), 0);
+}
+
 TEST_F(Editor, UserEditsNotifyLoadsDoNot) {
   Counter edited(&editor_, &RichTextEditor::userEdited);
   editor_.SetRtf(CorpusRtf("formatting"));

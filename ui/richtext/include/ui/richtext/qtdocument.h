@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QTextFormat>
+#include <functional>
 
 class QTextDocument;
 
@@ -24,7 +25,9 @@ void ToQTextDocument(const rtf::Document& doc, QTextDocument& out);
 // Makes `out`, which ToQTextDocument made from `shown` (or which reads as `shown`), what it
 // would make from `doc`, building only the paragraphs that differ. false, with `out`
 // unchanged, where that cannot be done (tables, lists, other fonts or colours): build it whole.
-bool UpdateQTextDocument(const rtf::Document& shown, const rtf::Document& doc, QTextDocument& out);
+// `beforeChange`, when given, hears where in `out` the blocks to change end, before they do.
+bool UpdateQTextDocument(const rtf::Document& shown, const rtf::Document& doc, QTextDocument& out,
+                         const std::function<void(int end)>& beforeChange = {});
 
 // The model of a QTextDocument. Its fonts, colours, styles, lists and info start as those of
 // `tables` (whose blocks are ignored) and grow by what the text needs.

@@ -4,8 +4,8 @@
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <cmath>
-#include <optional>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "platform/rtf/plaintext.h"
@@ -91,9 +91,10 @@ void RichTextEditor::Load(rtf::Document&& doc) {
   Silence silence(*this);
   before_.reset();
   // What shows this model already is not built again (a text stored and read back as it was
-  // written): the build is the costly part of a load.
+  // written): the build is the costly part of a load. The caret goes to the start without a
+  // move, which would lay out the text up to where it was first.
   if (shown_ && *shown_ == doc) {
-    moveCursor(QTextCursor::Start);
+    setTextCursor(QTextCursor(document()));
   } else {
     // Out of the way of the change signal, which drops it.
     const std::unique_ptr<rtf::Document> before = std::move(shown_);
@@ -101,7 +102,8 @@ void RichTextEditor::Load(rtf::Document&& doc) {
     // Paragraphs changed among the lines in view are laid out where they are; a change beyond
     // them, or a whole build, lays the text out as a new one.
     auto layOut = [&](int end) {
-      if (!isVisible() || end > cursorForPosition(viewport()->rect().bottomRight()).position()) deferred.emplace(*this);
+      const bool inView = isVisible() && end <= cursorForPosition(viewport()->rect().bottomRight()).position();
+      if (!inView) deferred.emplace(*this);
     };
     // The history is dropped after the load anyway: the load itself records none.
     document()->setUndoRedoEnabled(false);
@@ -111,9 +113,7 @@ void RichTextEditor::Load(rtf::Document&& doc) {
       ToQTextDocument(doc, *document());
     }
     document()->setUndoRedoEnabled(true);
-    // Not moved there: a move from the end would lay out the whole text first.
-    QTextCursor start(document());
-    setTextCursor(start);
+    setTextCursor(QTextCursor(document()));
   }
   *tables_ = TablesOf(doc);
   SetShown(std::move(doc));
@@ -130,6 +130,7 @@ bool RichTextEditor::SetRtf(std::string_view rtf, const QString& face, double po
       Load(std::move(doc));
       return true;
     } catch (const rtf::RtfError&) {
+      // Shown as plain text below, as SetRtf shows it.
     }
   }
   const bool read = SetRtf(rtf);

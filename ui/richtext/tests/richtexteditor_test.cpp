@@ -227,6 +227,27 @@ TEST_F(Editor, ALoadAndAFontAreLaidOutAfterTheLastChangeAtTheWindowsWidth) {
   EXPECT_EQ(Text().substr(Text().size() - 9), "last line");
 }
 
+// A load in the host's font shows what a load and then that font over all the text show.
+TEST_F(Editor, ALoadInAFontShowsWhatTheFontOverTheLoadedTextShows) {
+  for (const char* name : {"formatting", "lists", "tables", "japanese"}) {
+    SCOPED_TRACE(name);
+    const std::string rtf = CorpusRtf(name);
+    RichTextEditor twoPasses(EditorMode::OutsideControl);
+    ASSERT_TRUE(twoPasses.SetRtf(rtf));
+    twoPasses.selectAll();
+    twoPasses.SetSelectionFont("DejaVu Serif", 13);
+    ASSERT_TRUE(editor_.SetRtf(rtf, "DejaVu Serif", 13));
+    EXPECT_EQ(FromQTextDocument(*editor_.document(), {}), FromQTextDocument(*twoPasses.document(), {}));
+    for (QTextBlock b = editor_.document()->begin(); b.isValid(); b = b.next())
+      for (auto it = b.begin(); !it.atEnd(); ++it) {
+        EXPECT_EQ(it.fragment().charFormat().fontFamilies().toStringList(), QStringList{"DejaVu Serif"});
+        EXPECT_DOUBLE_EQ(it.fragment().charFormat().fontPointSize(), 13);
+      }
+    EXPECT_EQ(editor_.textCursor().position(), 0);
+    EXPECT_FALSE(editor_.IsModified());
+  }
+}
+
 // A text loaded again with a change among the lines in view is laid out there alone: the
 // lines below keep the layout they had.
 TEST_F(Editor, AChangeInViewIsLaidOutWhereItIs) {

@@ -428,20 +428,21 @@ bool QueryData(QueryAnswer& answer, const std::string& sql, LastError& last) {
 
 // The four reads of a held build in one query: every relation connector with both ends, whether
 // each end is of a target type, and how many Dirty tags set to "1" it carries (the one-by-one
-// read joins those tags, so a connector comes once per such tag in the suspect kinds). Both ends
-// are left joins, as the one-by-one read asks nothing of the end it does not read. Short column
-// names keep the answer small where it comes as XML.
+// read joins those tags, so a connector comes once per such tag in the suspect kinds). Neither
+// end needs an element, as the one-by-one read asks nothing of the end it does not read. The
+// ends are looked up in the element IDs of the target types, read once through the type's
+// index, rather than by a join that would fetch two element rows per connector from all over
+// the table. Short column names keep the answer small where it comes as XML.
 std::string HeldQuery() {
-  const std::string types = "(" + Globals().TargetObjectTypes + ")";
-  return "select conn.Start_Object_ID as s, conn.End_Object_ID as e, case when sobj.Object_Type in " + types +
-         " then 1 else 0 end as st, case when eobj.Object_Type in " + types +
+  const std::string targets = "(select Object_ID from t_object where Object_Type in (" + Globals().TargetObjectTypes + "))";
+  return "select r.s, r.e, r.st, r.et, r.d from (select conn.Connector_ID as i, conn.Start_Object_ID as s, "
+         "conn.End_Object_ID as e, case when conn.Start_Object_ID in " + targets +
+         " then 1 else 0 end as st, case when conn.End_Object_ID in " + targets +
          " then 1 else 0 end as et, (select count(*) from t_connectortag ctag where ctag.ElementID = "
          "conn.Connector_ID and ctag.Property = 'Dirty' and ctag." +
          GlobalFunctions::QuoteColumnName("VALUE") +
-         " = '1') as d from (t_connector conn left join t_object sobj on sobj.Object_ID = conn.Start_Object_ID) left join "
-         "t_object eobj on eobj.Object_ID = conn.End_Object_ID where conn.connector_type in "
-         "('Dependency','Aggregation','Nesting') and (sobj.Object_Type in " +
-         types + " or eobj.Object_Type in " + types + ") order by conn.Connector_ID";
+         " = '1') as d from t_connector conn where conn.connector_type in ('Dependency','Aggregation','Nesting')) r "
+         "where r.st = 1 or r.et = 1 order by r.i";
 }
 
 // By the incoming and Dirty bits of a kind: the other ends by element ID.

@@ -10,7 +10,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <optional>
+#include <span>
 
 namespace tessaly {
 class LastError;
@@ -23,8 +24,9 @@ bool Held();
 
 // The element IDs at the other end of the relations of one element as the query of
 // GetRelatedRequirements gives them for the kind (its incoming and Dirty bits), in connector
-// order; reads the project, for every kind at once, at the first call of a hold. Null when that read's
-// answer does not parse (the reason kept in last; the next call reads again). Only while held.
-const std::vector<int32_t>* OtherEnds(int32_t elementId, int32_t reqType, LastError& last);
+// order; reads the project, for every kind at once, at the first call of a hold. None when that
+// read's answer does not parse (the reason kept in last; the next call reads again). Only while
+// held; the span lasts until the hold ends.
+std::optional<std::span<const int32_t>> OtherEnds(int32_t elementId, int32_t reqType, LastError& last);
 
 }  // namespace tessaly::RelationSnapshot

@@ -3,8 +3,10 @@
 // requirements per kind.
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <array>
 #include <optional>
+#include <span>
 
 #include "connection/dbconnection.h"
 #include "elementlist/elementlist.h"
@@ -445,8 +447,35 @@ std::string HeldQuery() {
          "where r.st = 1 or r.et = 1 order by r.i";
 }
 
-// By the incoming and Dirty bits of a kind: the other ends by element ID.
-using HeldEnds = std::array<std::unordered_map<int32_t, std::vector<int32_t>>, 4>;
+// The other ends of one kind by element ID: every pair of the project as it was read, then
+// sorted by element once, so that a build of the whole project costs no allocation per element.
+class HeldKind {
+ public:
+  void Add(int32_t element, int32_t other) { pairs_.emplace_back(element, other); }
+  // Groups the pairs by element, each group in the order it was read.
+  void Seal() {
+    std::stable_sort(pairs_.begin(), pairs_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    elements_.reserve(pairs_.size());
+    others_.reserve(pairs_.size());
+    for (const auto& [element, other] : pairs_) {
+      elements_.push_back(element);
+      others_.push_back(other);
+    }
+    pairs_ = {};
+  }
+  std::span<const int32_t> Of(int32_t element) const {
+    auto [from, to] = std::equal_range(elements_.begin(), elements_.end(), element);
+    return {others_.data() + (from - elements_.begin()), static_cast<size_t>(to - from)};
+  }
+
+ private:
+  std::vector<std::pair<int32_t, int32_t>> pairs_;
+  std::vector<int32_t> elements_;
+  std::vector<int32_t> others_;
+};
+
+// By the incoming and Dirty bits of a kind.
+using HeldEnds = std::array<HeldKind, 4>;
 
 struct HeldRelations {
   bool held = false;
@@ -465,12 +494,12 @@ HeldRelations& HeldState() {
 void AddHeldConnector(HeldEnds& ends, int32_t start, int32_t end, bool startIsTarget, bool endIsTarget,
                       int32_t dirtyTags) {
   if (startIsTarget) {
-    ends[kKindIncoming][end].push_back(start);
-    for (int32_t i = 0; i < dirtyTags; ++i) ends[kKindIncoming | kKindDirtyOnly][end].push_back(start);
+    ends[kKindIncoming].Add(end, start);
+    for (int32_t i = 0; i < dirtyTags; ++i) ends[kKindIncoming | kKindDirtyOnly].Add(end, start);
   }
   if (endIsTarget) {
-    ends[0][start].push_back(end);
-    for (int32_t i = 0; i < dirtyTags; ++i) ends[kKindDirtyOnly][start].push_back(end);
+    ends[0].Add(start, end);
+    for (int32_t i = 0; i < dirtyTags; ++i) ends[kKindDirtyOnly].Add(start, end);
   }
 }
 
@@ -487,8 +516,7 @@ void Hold(bool hold) {
 
 bool Held() { return HeldState().held; }
 
-const std::vector<int32_t>* OtherEnds(int32_t elementId, int32_t reqType, LastError& last) {
-  static const std::vector<int32_t> kNone;
+std::optional<std::span<const int32_t>> OtherEnds(int32_t elementId, int32_t reqType, LastError& last) {
   HeldRelations& h = HeldState();
   if (!h.ends) {
     // Filled apart and kept only whole: a read that fails midway is read again, not added to.
@@ -502,16 +530,15 @@ const std::vector<int32_t>* OtherEnds(int32_t elementId, int32_t reqType, LastEr
                          ColumnInt(rows.Text(3)) != 0, ColumnInt(rows.Text(4)));
     } else {
       QueryAnswer answer;
-      if (!QueryData(answer, sql, last)) return nullptr;
+      if (!QueryData(answer, sql, last)) return std::nullopt;
       for (pugi::xml_node row : answer.data.children())
         AddHeldConnector(read, ColumnInt(row, 0), ColumnInt(row, 1), ColumnInt(row, 2) != 0, ColumnInt(row, 3) != 0,
                          ColumnInt(row, 4));
     }
+    for (HeldKind& kind : read) kind.Seal();
     h.ends = std::move(read);
   }
-  const auto& ends = (*h.ends)[reqType & (kKindIncoming | kKindDirtyOnly)];
-  auto found = ends.find(elementId);
-  return found == ends.end() ? &kNone : &found->second;
+  return (*h.ends)[reqType & (kKindIncoming | kKindDirtyOnly)].Of(elementId);
 }
 
 }  // namespace RelationSnapshot
@@ -526,10 +553,11 @@ com::ComPtr<_ElementList> Requirement::GetRelatedRequirements(int32_t reqType) {
     related->Initialize(TLAID);
 
     std::vector<int32_t> read;
-    const std::vector<int32_t>* ends = &read;
+    std::span<const int32_t> ends;
     if (RelationSnapshot::Held()) {
-      ends = RelationSnapshot::OtherEnds(ownElement, reqType, LastError_);
-      if (!ends) return com::ComPtr<_ElementList>(related.Get());
+      std::optional<std::span<const int32_t>> held = RelationSnapshot::OtherEnds(ownElement, reqType, LastError_);
+      if (!held) return com::ComPtr<_ElementList>(related.Get());
+      ends = *held;
     } else {
       const std::string matchColumn = (reqType & kKindIncoming) ? "conn.End_Object_ID" : "conn.Start_Object_ID";
       if (!RelatedCache) RelatedFingerprint.clear();
@@ -551,9 +579,10 @@ com::ComPtr<_ElementList> Requirement::GetRelatedRequirements(int32_t reqType) {
       if (!QueryData(answer, RelatedQuery(reqType, ownId), LastError_) || !answer.data)
         return com::ComPtr<_ElementList>(related.Get());
       for (pugi::xml_node row : answer.data.children()) read.push_back(ColumnInt(row, 0));
+      ends = read;
     }
 
-    for (int32_t elementId : *ends) {
+    for (int32_t elementId : ends) {
       int32_t handle = IDFuctory::NewTLAID(TypeRequirement, elementId);
       com::ComPtr<com::IDispatch> object = DataFactory::GetByTLAID(handle);
       Requirement* requirement = RequirementIn(object);

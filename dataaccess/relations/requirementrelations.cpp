@@ -434,11 +434,12 @@ bool QueryData(QueryAnswer& answer, const std::string& sql, LastError& last) {
 // end needs an element, as the one-by-one read asks nothing of the end it does not read. The
 // ends are looked up in the element IDs of the target types, read once through the type's
 // index, rather than by a join that would fetch two element rows per connector from all over
-// the table. Short column names keep the answer small where it comes as XML.
+// the table. Where the answer comes as XML every cell is a node to parse, so the two target
+// marks and the tag count share one column k (HeldMarks).
 std::string HeldQuery() {
   const std::string targets = "(select Object_ID from t_object where Object_Type in (" + Globals().TargetObjectTypes + "))";
-  return "select r.s, r.e, r.st, r.et, r.d from (select conn.Connector_ID as i, conn.Start_Object_ID as s, "
-         "conn.End_Object_ID as e, case when conn.Start_Object_ID in " + targets +
+  return "select r.s, r.e, r.st + 2 * r.et + 4 * r.d as k from (select conn.Connector_ID as i, "
+         "conn.Start_Object_ID as s, conn.End_Object_ID as e, case when conn.Start_Object_ID in " + targets +
          " then 1 else 0 end as st, case when conn.End_Object_ID in " + targets +
          " then 1 else 0 end as et, (select count(*) from t_connectortag ctag where ctag.ElementID = "
          "conn.Connector_ID and ctag.Property = 'Dirty' and ctag." +
@@ -446,6 +447,14 @@ std::string HeldQuery() {
          " = '1') as d from t_connector conn where conn.connector_type in ('Dependency','Aggregation','Nesting')) r "
          "where r.st = 1 or r.et = 1 order by r.i";
 }
+
+// The column k of the held query taken apart.
+struct HeldMarks {
+  explicit HeldMarks(int32_t k) : startIsTarget((k & 1) != 0), endIsTarget((k & 2) != 0), dirtyTags(k >> 2) {}
+  bool startIsTarget;
+  bool endIsTarget;
+  int32_t dirtyTags;
+};
 
 // The other ends of one kind by element ID: every pair of the project as it was read, then
 // sorted by element once, so that a build of the whole project costs no allocation per element.
@@ -491,15 +500,14 @@ HeldRelations& HeldState() {
 }
 
 // One connector of the held query into the ends of the four kinds.
-void AddHeldConnector(HeldEnds& ends, int32_t start, int32_t end, bool startIsTarget, bool endIsTarget,
-                      int32_t dirtyTags) {
-  if (startIsTarget) {
+void AddHeldConnector(HeldEnds& ends, int32_t start, int32_t end, HeldMarks marks) {
+  if (marks.startIsTarget) {
     ends[kKindIncoming].Add(end, start);
-    for (int32_t i = 0; i < dirtyTags; ++i) ends[kKindIncoming | kKindDirtyOnly].Add(end, start);
+    for (int32_t i = 0; i < marks.dirtyTags; ++i) ends[kKindIncoming | kKindDirtyOnly].Add(end, start);
   }
-  if (endIsTarget) {
+  if (marks.endIsTarget) {
     ends[0].Add(start, end);
-    for (int32_t i = 0; i < dirtyTags; ++i) ends[kKindDirtyOnly].Add(start, end);
+    for (int32_t i = 0; i < marks.dirtyTags; ++i) ends[kKindDirtyOnly].Add(start, end);
   }
 }
 
@@ -526,14 +534,12 @@ std::optional<std::span<const int32_t>> OtherEnds(int32_t elementId, int32_t req
     if (DbConnection* direct = Globals().DirectConnection.get()) {
       DbConnection::Recordset rows = direct->Open(sql);
       while (rows.Next())
-        AddHeldConnector(read, ColumnInt(rows.Text(0)), ColumnInt(rows.Text(1)), ColumnInt(rows.Text(2)) != 0,
-                         ColumnInt(rows.Text(3)) != 0, ColumnInt(rows.Text(4)));
+        AddHeldConnector(read, ColumnInt(rows.Text(0)), ColumnInt(rows.Text(1)), HeldMarks(ColumnInt(rows.Text(2))));
     } else {
       QueryAnswer answer;
       if (!QueryData(answer, sql, last)) return std::nullopt;
       for (pugi::xml_node row : answer.data.children())
-        AddHeldConnector(read, ColumnInt(row, 0), ColumnInt(row, 1), ColumnInt(row, 2) != 0, ColumnInt(row, 3) != 0,
-                         ColumnInt(row, 4));
+        AddHeldConnector(read, ColumnInt(row, 0), ColumnInt(row, 1), HeldMarks(ColumnInt(row, 2)));
     }
     for (HeldKind& kind : read) kind.Seal();
     h.ends = std::move(read);

@@ -21,8 +21,9 @@ bool RelationshipForest::IsStart(int32_t handle, const std::vector<int32_t>& par
   return parents.empty() || (parents.size() == 1 && parents[0] == handle);
 }
 
-bool RelationshipForest::Collect(int32_t handle) {
-  std::optional<std::vector<int32_t>> parents = related_(handle, Opposite());
+bool RelationshipForest::Collect(int32_t handle) { return Collect(handle, related_(handle, Opposite())); }
+
+bool RelationshipForest::Collect(int32_t handle, const std::optional<std::vector<int32_t>>& parents) {
   if (!parents) {
     if (listener_) listener_->Unreadable();
     return false;
@@ -38,7 +39,8 @@ bool RelationshipForest::Collect(int32_t handle) {
 
 // Chains may be long, so the walk keeps its own stack.
 void RelationshipForest::TakeReachable(int32_t from) {
-  std::vector<int32_t> stack{from};
+  std::vector<int32_t>& stack = reachStack_;
+  stack.assign(1, from);
   while (!stack.empty()) {
     const int32_t h = stack.back();
     stack.pop_back();
@@ -50,6 +52,9 @@ void RelationshipForest::TakeReachable(int32_t from) {
 }
 
 void RelationshipForest::BuildTopLevel() {
+  // A node per start, and one per cycle after them.
+  nodes_.reserve(nodes_.size() + starts_.size());
+  occurrences_.reserve(occurrences_.size() + starts_.size());
   for (int32_t start : starts_) {
     AddNode(start, -1);
     TakeReachable(start);

@@ -58,6 +58,8 @@ class RelationshipForest {
   // One requirement of the walk, in walk order; false when its relations cannot be read (the
   // caller stops walking the current list).
   bool Collect(int32_t handle);
+  // The same with its related requirements of the opposite kind read by the caller already.
+  bool Collect(int32_t handle, const std::optional<std::vector<int32_t>>& parents);
   // Puts the start requirements and then one entry point per remaining cycle at the top level.
   void BuildTopLevel();
 
@@ -105,6 +107,7 @@ class RelationshipForest {
   std::vector<int32_t> rest_;
   std::unordered_set<int32_t> restSet_;
   std::unordered_map<int32_t, std::vector<int32_t>> children_;
+  std::vector<int32_t> reachStack_;  // TakeReachable's, kept to spare an allocation per start
 };
 
 }  // namespace dorvane

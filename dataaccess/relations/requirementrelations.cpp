@@ -111,6 +111,15 @@ Requirement* RequirementIn(const com::ComPtr<com::IDispatch>& object) {
   return dynamic_cast<Requirement*>(object.Get());
 }
 
+// True (logged) for an entry of a related list that lies in the trash.
+bool LeftOutAsTrashed(const com::ComPtr<com::IDispatch>& entry, Requirement* requirement) {
+  // A matrix build asks this for every relation of the project: the library's own answer directly.
+  if (!(requirement ? requirement->IsInTrash() : valdo::com::CallMethod(entry.Get(), "IsInTrash").ToBool()))
+    return false;
+  TraceLog("Requirement::GetRelatedRequirements Requirement in Trash");
+  return true;
+}
+
 // The record of GetRelationRecord: fields as "<byte count>:<bytes>", so that every text comes
 // back byte for byte whatever it holds.
 void PutField(std::string& record, const std::string& text) {
@@ -375,13 +384,7 @@ com::ComPtr<ElementList> Requirement::FilterTrashed(ElementList& list) {
   kept->Initialize(TLAID);
   for (int32_t i = 0, n = list.Count(); i < n; ++i) {
     com::ComPtr<com::IDispatch> entry = list.GetAt(i);
-    // A matrix build asks this for every relation of the project: the library's own answer directly.
-    Requirement* requirement = RequirementIn(entry);
-    if (requirement ? requirement->IsInTrash() : valdo::com::CallMethod(entry.Get(), "IsInTrash").ToBool()) {
-      TraceLog("Requirement::GetRelatedRequirements Requirement in Trash");
-      continue;
-    }
-    kept->Add(entry);
+    if (!LeftOutAsTrashed(entry, RequirementIn(entry))) kept->Add(entry);
   }
   return kept;
 }
@@ -554,17 +557,18 @@ com::ComPtr<_ElementList> Requirement::GetRelatedRequirements(int32_t reqType) {
     TraceLog("Requirement::GetRelatedRequirements [" + Name + "]");
     // The element ID from the handle: a list page asks this for every row, so no element is fetched.
     const int32_t ownElement = ToolKeyOf(TLAID);
-    const std::string ownId = std::to_string(ownElement);
     auto related = com::MakeCom<ElementList>();
     related->Initialize(TLAID);
 
     std::vector<int32_t> read;
     std::span<const int32_t> ends;
-    if (RelationSnapshot::Held()) {
-      std::optional<std::span<const int32_t>> held = RelationSnapshot::OtherEnds(ownElement, reqType, LastError_);
-      if (!held) return com::ComPtr<_ElementList>(related.Get());
-      ends = *held;
+    const bool held = RelationSnapshot::Held();
+    if (held) {
+      std::optional<std::span<const int32_t>> heldEnds = RelationSnapshot::OtherEnds(ownElement, reqType, LastError_);
+      if (!heldEnds) return com::ComPtr<_ElementList>(related.Get());
+      ends = *heldEnds;
     } else {
+      const std::string ownId = std::to_string(ownElement);
       const std::string matchColumn = (reqType & kKindIncoming) ? "conn.End_Object_ID" : "conn.Start_Object_ID";
       if (!RelatedCache) RelatedFingerprint.clear();
       std::string fingerprint = Repository().SQLQuery(
@@ -605,11 +609,14 @@ com::ComPtr<_ElementList> Requirement::GetRelatedRequirements(int32_t reqType) {
         TraceLog("Requirement::GetRelatedRequirements Warning 1");
         continue;
       }
+      // A held read is not cached, so its list is the answer and leaves the trash out at once.
+      if (held && LeftOutAsTrashed(object, requirement)) continue;
       related->Add(object);
     }
-    // A held read is the build's own; the cache stays with the fingerprint it was made for.
-    if (!RelationSnapshot::Held()) (*RelatedCache)[reqType] = related;
     LastError_.Clear();
+    if (held) return com::ComPtr<_ElementList>(related.Get());
+    // The cache stays with the fingerprint it was made for.
+    (*RelatedCache)[reqType] = related;
     return com::ComPtr<_ElementList>(FilterTrashed(*related).Get());
   });
 }

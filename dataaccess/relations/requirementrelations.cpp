@@ -437,18 +437,18 @@ bool QueryData(QueryAnswer& answer, const std::string& sql, LastError& last) {
 // end needs an element, as the one-by-one read asks nothing of the end it does not read. The
 // ends are looked up in the element IDs of the target types, read once through the type's
 // index, rather than by a join that would fetch two element rows per connector from all over
-// the table. Where the answer comes as XML every cell is a node to parse, so the two target
-// marks and the tag count share one column k (HeldMarks).
+// the table; a connector with no target at either end comes too and is passed over, since a
+// condition on the marks would read those IDs again. Where the answer comes as XML every cell
+// is a node to parse, so the two marks and the tag count share one column k (HeldMarks).
 std::string HeldQuery() {
   const std::string targets = "(select Object_ID from t_object where Object_Type in (" + Globals().TargetObjectTypes + "))";
-  return "select r.s, r.e, r.st + 2 * r.et + 4 * r.d as k from (select conn.Connector_ID as i, "
-         "conn.Start_Object_ID as s, conn.End_Object_ID as e, case when conn.Start_Object_ID in " + targets +
-         " then 1 else 0 end as st, case when conn.End_Object_ID in " + targets +
-         " then 1 else 0 end as et, (select count(*) from t_connectortag ctag where ctag.ElementID = "
+  return "select conn.Start_Object_ID as s, conn.End_Object_ID as e, case when conn.Start_Object_ID in " + targets +
+         " then 1 else 0 end + case when conn.End_Object_ID in " + targets +
+         " then 2 else 0 end + 4 * (select count(*) from t_connectortag ctag where ctag.ElementID = "
          "conn.Connector_ID and ctag.Property = 'Dirty' and ctag." +
          GlobalFunctions::QuoteColumnName("VALUE") +
-         " = '1') as d from t_connector conn where conn.connector_type in ('Dependency','Aggregation','Nesting')) r "
-         "where r.st = 1 or r.et = 1 order by r.i";
+         " = '1') as k from t_connector conn where conn.connector_type in ('Dependency','Aggregation','Nesting') "
+         "order by conn.Connector_ID";
 }
 
 // The column k of the held query taken apart.

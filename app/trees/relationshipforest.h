@@ -11,7 +11,6 @@
 #include <functional>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace dorvane {
@@ -104,9 +103,21 @@ class RelationshipForest {
   std::unordered_map<int32_t, std::vector<int>> occurrences_;
 
   std::vector<int32_t> starts_;
-  std::vector<int32_t> rest_;
-  std::unordered_set<int32_t> restSet_;
-  std::unordered_map<int32_t, std::vector<int32_t>> children_;
+  // A child in the tree below a requirement it is related to in the opposite kind.
+  struct Edge {
+    int32_t parent;
+    int32_t child;
+  };
+  static bool ByParent(const Edge& a, const Edge& b) { return a.parent < b.parent; }
+  void ClearCollection();
+  // Takes the handle out of the rest list; false when it is not there (any more).
+  bool TakeFromRest(int32_t handle);
+
+  std::vector<int32_t> rest_;  // in collection order
+  // While the top level is built: the rest list's handles sorted, and which were taken out.
+  std::vector<int32_t> restIds_;
+  std::vector<bool> restTaken_;
+  std::vector<Edge> edges_;  // in collection order, then by parent
   std::vector<int32_t> reachStack_;  // TakeReachable's, kept to spare an allocation per start
 };
 

@@ -2,7 +2,7 @@
 //
 // A view that asks the related requirements of every requirement (the matrix, the relationship
 // trees) holds the relations for the time of its build: the first GetRelatedRequirements after
-// Hold(true) reads every relation connector in one query, with the same filters the one-by-one
+// Hold(true) reads every relation connector at once, with the same filters the one-by-one
 // read applies, and every later call of the build answers from it in place of a query (and its
 // fingerprint query) per call. Hold(false) drops the read; the next hold reads anew, so a build
 // never sees the relations of an earlier one. While held, the log monitor is looked up for the

@@ -431,33 +431,41 @@ bool QueryData(QueryAnswer& answer, const std::string& sql, LastError& last) {
   return true;
 }
 
-// The four reads of a held build in one query: every relation connector with both ends, whether
-// each end is of a target type, and how many Dirty tags set to "1" it carries (the one-by-one
-// read joins those tags, so a connector comes once per such tag in the suspect kinds). Neither
-// end needs an element, as the one-by-one read asks nothing of the end it does not read. The
-// ends are looked up in the element IDs of the target types, read once through the type's
-// index, rather than by a join that would fetch two element rows per connector from all over
-// the table; a connector with no target at either end comes too and is passed over, since a
-// condition on the marks would read those IDs again. Where the answer comes as XML every cell
-// is a node to parse, so the two marks and the tag count share one column k (HeldMarks).
-std::string HeldQuery() {
-  const std::string targets = "(select Object_ID from t_object where Object_Type in (" + Globals().TargetObjectTypes + "))";
-  return "select conn.Start_Object_ID as s, conn.End_Object_ID as e, case when conn.Start_Object_ID in " + targets +
-         " then 1 else 0 end + case when conn.End_Object_ID in " + targets +
-         " then 2 else 0 end + 4 * (select count(*) from t_connectortag ctag where ctag.ElementID = "
-         "conn.Connector_ID and ctag.Property = 'Dirty' and ctag." +
+// The four reads of a held build in two queries. The first gives the element IDs of the target
+// types, through the type's index: each connector end is looked up in them here, which costs
+// less than a lookup per end in the database (and far less than a join fetching two element
+// rows per connector from all over the table). Neither end needs an element, as the one-by-one
+// read asks nothing of the end it does not read.
+std::string HeldTargetsQuery() {
+  return "select Object_ID as o from t_object where Object_Type in (" + Globals().TargetObjectTypes + ")";
+}
+
+// The second: every relation connector with both ends and how many Dirty tags set to "1" it
+// carries (the one-by-one read joins those tags, so a connector comes once per such tag in the
+// suspect kinds). Short column names keep the answer small where it comes as XML.
+std::string HeldConnectorsQuery() {
+  return "select conn.Start_Object_ID as s, conn.End_Object_ID as e, (select count(*) from t_connectortag ctag "
+         "where ctag.ElementID = conn.Connector_ID and ctag.Property = 'Dirty' and ctag." +
          GlobalFunctions::QuoteColumnName("VALUE") +
-         " = '1') as k from t_connector conn where conn.connector_type in ('Dependency','Aggregation','Nesting') "
+         " = '1') as d from t_connector conn where conn.connector_type in ('Dependency','Aggregation','Nesting') "
          "order by conn.Connector_ID";
 }
 
-// The column k of the held query taken apart.
-struct HeldMarks {
-  explicit HeldMarks(int32_t k) : startIsTarget((k & 1) != 0), endIsTarget((k & 2) != 0), dirtyTags(k >> 2) {}
-  bool startIsTarget;
-  bool endIsTarget;
-  int32_t dirtyTags;
-};
+// Calls visit(column) for every row of a held query, column(i) answering the row's integer in
+// column i: straight from the database where the project allows it, else from the tool's
+// answer. False (the reason kept in last) when that answer does not parse.
+template <class Visit>
+bool ForEachHeldRow(const std::string& sql, LastError& last, Visit&& visit) {
+  if (DbConnection* direct = Globals().DirectConnection.get()) {
+    DbConnection::Recordset rows = direct->Open(sql);
+    while (rows.Next()) visit([&](int column) { return ColumnInt(rows.Text(column)); });
+    return true;
+  }
+  QueryAnswer answer;
+  if (!QueryData(answer, sql, last)) return false;
+  for (pugi::xml_node row : answer.data.children()) visit([&](int column) { return ColumnInt(row, column); });
+  return true;
+}
 
 // The other ends of one kind by element ID: every pair of the project as it was read, then
 // sorted by element once, so that a build of the whole project costs no allocation per element.
@@ -503,14 +511,15 @@ HeldRelations& HeldState() {
 }
 
 // One connector of the held query into the ends of the four kinds.
-void AddHeldConnector(HeldEnds& ends, int32_t start, int32_t end, HeldMarks marks) {
-  if (marks.startIsTarget) {
+void AddHeldConnector(HeldEnds& ends, int32_t start, int32_t end, bool startIsTarget, bool endIsTarget,
+                      int32_t dirtyTags) {
+  if (startIsTarget) {
     ends[kKindIncoming].Add(end, start);
-    for (int32_t i = 0; i < marks.dirtyTags; ++i) ends[kKindIncoming | kKindDirtyOnly].Add(end, start);
+    for (int32_t i = 0; i < dirtyTags; ++i) ends[kKindIncoming | kKindDirtyOnly].Add(end, start);
   }
-  if (marks.endIsTarget) {
+  if (endIsTarget) {
     ends[0].Add(start, end);
-    for (int32_t i = 0; i < marks.dirtyTags; ++i) ends[kKindDirtyOnly].Add(start, end);
+    for (int32_t i = 0; i < dirtyTags; ++i) ends[kKindDirtyOnly].Add(start, end);
   }
 }
 
@@ -531,19 +540,17 @@ std::optional<std::span<const int32_t>> OtherEnds(int32_t elementId, int32_t req
   HeldRelations& h = HeldState();
   if (!h.ends) {
     // Filled apart and kept only whole: a read that fails midway is read again, not added to.
+    std::vector<int32_t> targets;
+    if (!ForEachHeldRow(HeldTargetsQuery(), last, [&](auto column) { targets.push_back(column(0)); }))
+      return std::nullopt;
+    std::sort(targets.begin(), targets.end());
+    auto isTarget = [&](int32_t id) { return std::binary_search(targets.begin(), targets.end(), id); };
     HeldEnds read;
-    const std::string sql = HeldQuery();
-    // The whole project's relations: straight from the database where the project allows it.
-    if (DbConnection* direct = Globals().DirectConnection.get()) {
-      DbConnection::Recordset rows = direct->Open(sql);
-      while (rows.Next())
-        AddHeldConnector(read, ColumnInt(rows.Text(0)), ColumnInt(rows.Text(1)), HeldMarks(ColumnInt(rows.Text(2))));
-    } else {
-      QueryAnswer answer;
-      if (!QueryData(answer, sql, last)) return std::nullopt;
-      for (pugi::xml_node row : answer.data.children())
-        AddHeldConnector(read, ColumnInt(row, 0), ColumnInt(row, 1), HeldMarks(ColumnInt(row, 2)));
-    }
+    if (!ForEachHeldRow(HeldConnectorsQuery(), last, [&](auto column) {
+          const int32_t start = column(0), end = column(1);
+          AddHeldConnector(read, start, end, isTarget(start), isTarget(end), column(2));
+        }))
+      return std::nullopt;
     for (HeldKind& kind : read) kind.Seal();
     h.ends = std::move(read);
   }

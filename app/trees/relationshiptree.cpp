@@ -55,6 +55,10 @@ CTreeRelationship::CTreeRelationship(CMainFrame& frame, CDorvaneData& data, int 
             return requirement && !requirement->IsInTrash();
           },
           this) {
+  nodePrototype_.setEditable(false);
+  placeholderPrototype_.setEditable(false);
+  placeholderPrototype_.setData(0, kHandleRole);
+  placeholderPrototype_.setData(-1, kNodeRole);
   Tree()->setModel(&model_);
   Tree()->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(Tree(), &QTreeView::expanded, this, &CTreeRelationship::OnExpanded);
@@ -113,18 +117,11 @@ void CTreeRelationship::SetNodeLook(QStandardItem* item, int32_t handle) {
 
 void CTreeRelationship::NodeAdded(int node) {
   const RelationshipForest::Node& n = forest_.NodeAt(node);
-  auto* item = new QStandardItem;
-  item->setEditable(false);
+  QStandardItem* item = nodePrototype_.clone();
   item->setData(n.handle, kHandleRole);
   item->setData(node, kNodeRole);
   SetNodeLook(item, n.handle);
-  if (n.placeholder) {
-    auto* placeholder = new QStandardItem;
-    placeholder->setEditable(false);
-    placeholder->setData(0, kHandleRole);
-    placeholder->setData(-1, kNodeRole);
-    item->appendRow(placeholder);
-  }
+  if (n.placeholder) item->appendRow(placeholderPrototype_.clone());
   if (items_.size() <= size_t(node)) items_.resize(size_t(node) + 1, nullptr);
   items_[size_t(node)] = item;
   if (n.parent < 0 && pendingTop_)

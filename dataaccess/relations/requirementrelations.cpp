@@ -418,11 +418,12 @@ struct QueryAnswer {
   pugi::xml_node data;  // the rows; an empty node when there are none
 };
 
-// False (logged, the reason kept) when the answer does not parse.
-bool QueryData(QueryAnswer& answer, const std::string& sql, LastError& last) {
+// False (logged, the reason kept) when the answer does not parse. An answer of numbers alone
+// needs no entity or line-end handling: parseOptions can leave them out.
+bool QueryData(QueryAnswer& answer, const std::string& sql, LastError& last,
+               unsigned parseOptions = pugi::parse_default) {
   answer.xml = Repository().SQLQuery(sql);
-  if (!answer.doc.load_buffer_inplace(answer.xml.data(), answer.xml.size(), pugi::parse_default,
-                                      pugi::encoding_utf8)) {
+  if (!answer.doc.load_buffer_inplace(answer.xml.data(), answer.xml.size(), parseOptions, pugi::encoding_utf8)) {
     TraceLog("TLManager::GetRelatedRequirements XML parse Error");
     last.Set("XML parse Error");
     return false;
@@ -451,8 +452,8 @@ std::string HeldConnectorsQuery() {
          "order by conn.Connector_ID";
 }
 
-// Calls visit(column) for every row of a held query, column(i) answering the row's integer in
-// column i: straight from the database where the project allows it, else from the tool's
+// Calls visit(column) for every row of a held query (integers only), column(i) answering the
+// row's integer in column i: straight from the database where the project allows it, else from the tool's
 // answer. False (the reason kept in last) when that answer does not parse.
 template <class Visit>
 bool ForEachHeldRow(const std::string& sql, LastError& last, Visit&& visit) {
@@ -462,7 +463,7 @@ bool ForEachHeldRow(const std::string& sql, LastError& last, Visit&& visit) {
     return true;
   }
   QueryAnswer answer;
-  if (!QueryData(answer, sql, last)) return false;
+  if (!QueryData(answer, sql, last, pugi::parse_minimal)) return false;
   for (pugi::xml_node row : answer.data.children()) visit([&](int column) { return ColumnInt(row, column); });
   return true;
 }

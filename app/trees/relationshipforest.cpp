@@ -12,55 +12,80 @@ void RelationshipForest::Clear() {
   top_.clear();
   occurrences_.clear();
   starts_.clear();
+  ClearCollection();
+}
+
+void RelationshipForest::ClearCollection() {
   rest_.clear();
-  restSet_.clear();
-  children_.clear();
+  restIds_.clear();
+  restTaken_.clear();
+  edges_.clear();
 }
 
 bool RelationshipForest::IsStart(int32_t handle, const std::vector<int32_t>& parents) const {
   return parents.empty() || (parents.size() == 1 && parents[0] == handle);
 }
 
-bool RelationshipForest::Collect(int32_t handle) {
-  std::optional<std::vector<int32_t>> parents = related_(handle, Opposite());
+bool RelationshipForest::Collect(int32_t handle) { return Collect(handle, related_(handle, Opposite())); }
+
+bool RelationshipForest::Collect(int32_t handle, const std::optional<std::vector<int32_t>>& parents) {
   if (!parents) {
     if (listener_) listener_->Unreadable();
     return false;
   }
   if (IsStart(handle, *parents)) {
     starts_.push_back(handle);
-  } else if (restSet_.insert(handle).second) {
+  } else {
     rest_.push_back(handle);
   }
-  for (int32_t parent : *parents) children_[parent].push_back(handle);
+  for (int32_t parent : *parents) edges_.push_back({parent, handle});
+  return true;
+}
+
+bool RelationshipForest::TakeFromRest(int32_t handle) {
+  auto it = std::lower_bound(restIds_.begin(), restIds_.end(), handle);
+  if (it == restIds_.end() || *it != handle) return false;
+  const size_t at = size_t(it - restIds_.begin());
+  if (restTaken_[at]) return false;
+  restTaken_[at] = true;
   return true;
 }
 
 // Chains may be long, so the walk keeps its own stack.
 void RelationshipForest::TakeReachable(int32_t from) {
-  std::vector<int32_t> stack{from};
+  std::vector<int32_t>& stack = reachStack_;
+  stack.assign(1, from);
   while (!stack.empty()) {
     const int32_t h = stack.back();
     stack.pop_back();
-    auto it = children_.find(h);
-    if (it == children_.end()) continue;
-    for (auto c = it->second.rbegin(); c != it->second.rend(); ++c)
-      if (restSet_.erase(*c)) stack.push_back(*c);
+    auto [first, last] = std::equal_range(edges_.begin(), edges_.end(), Edge{h, 0}, ByParent);
+    for (auto c = last; c != first;)
+      if (TakeFromRest((--c)->child)) stack.push_back(c->child);
   }
 }
 
 void RelationshipForest::BuildTopLevel() {
+  // Sorted once, so that the walks below look up by halving rather than hashing every handle;
+  // the sort is stable, each parent's children staying in collection order.
+  restIds_ = rest_;
+  std::sort(restIds_.begin(), restIds_.end());
+  restIds_.erase(std::unique(restIds_.begin(), restIds_.end()), restIds_.end());
+  restTaken_.assign(restIds_.size(), false);
+  std::stable_sort(edges_.begin(), edges_.end(), ByParent);
+  // A node per start, and one per cycle after them.
+  nodes_.reserve(nodes_.size() + starts_.size());
+  occurrences_.reserve(occurrences_.size() + starts_.size());
   for (int32_t start : starts_) {
     AddNode(start, -1);
     TakeReachable(start);
   }
   for (int32_t handle : rest_) {
-    if (!restSet_.erase(handle)) continue;
+    if (!TakeFromRest(handle)) continue;
     AddNode(handle, -1);
     if (listener_) listener_->CycleEntry(handle);
     TakeReachable(handle);
   }
-  rest_.clear();
+  ClearCollection();
 }
 
 const std::vector<int>& RelationshipForest::Occurrences(int32_t handle) const {

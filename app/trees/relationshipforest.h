@@ -11,7 +11,6 @@
 #include <functional>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace dorvane {
@@ -58,6 +57,8 @@ class RelationshipForest {
   // One requirement of the walk, in walk order; false when its relations cannot be read (the
   // caller stops walking the current list).
   bool Collect(int32_t handle);
+  // The same with its related requirements of the opposite kind read by the caller already.
+  bool Collect(int32_t handle, const std::optional<std::vector<int32_t>>& parents);
   // Puts the start requirements and then one entry point per remaining cycle at the top level.
   void BuildTopLevel();
 
@@ -102,9 +103,22 @@ class RelationshipForest {
   std::unordered_map<int32_t, std::vector<int>> occurrences_;
 
   std::vector<int32_t> starts_;
-  std::vector<int32_t> rest_;
-  std::unordered_set<int32_t> restSet_;
-  std::unordered_map<int32_t, std::vector<int32_t>> children_;
+  // A child in the tree below a requirement it is related to in the opposite kind.
+  struct Edge {
+    int32_t parent;
+    int32_t child;
+  };
+  static bool ByParent(const Edge& a, const Edge& b) { return a.parent < b.parent; }
+  void ClearCollection();
+  // Takes the handle out of the rest list; false when it is not there (any more).
+  bool TakeFromRest(int32_t handle);
+
+  std::vector<int32_t> rest_;  // in collection order
+  // While the top level is built: the rest list's handles sorted, and which were taken out.
+  std::vector<int32_t> restIds_;
+  std::vector<bool> restTaken_;
+  std::vector<Edge> edges_;  // in collection order, then by parent
+  std::vector<int32_t> reachStack_;  // TakeReachable's, kept to spare an allocation per start
 };
 
 }  // namespace dorvane

@@ -25,6 +25,19 @@ using namespace treecmd;
 namespace {
 constexpr uint32_t kAllowExpandCirculated = 32985;
 constexpr uint32_t kMayBeDeleted = 239;
+
+// The handles of the requirements a requirement is related to in the kind; none when the
+// library gives no list.
+std::optional<std::vector<int32_t>> RelatedHandles(tessaly::_Requirement& requirement, int kind) {
+  auto list = requirement.GetRelatedRequirements(kind);
+  if (!list) return std::nullopt;
+  std::vector<int32_t> handles;
+  const int32_t count = list->Count();
+  handles.reserve(size_t(count));
+  for (int32_t i = 0; i < count; ++i)
+    if (auto related = list->GetAt(i).As<tessaly::_Requirement>()) handles.push_back(related->get_TLAID());
+  return handles;
+}
 }  // namespace
 
 CTreeRelationship::CTreeRelationship(CMainFrame& frame, CDorvaneData& data, int mode, QWidget* parent)
@@ -35,20 +48,17 @@ CTreeRelationship::CTreeRelationship(CMainFrame& frame, CDorvaneData& data, int 
           [this](int32_t handle, int kind) -> std::optional<std::vector<int32_t>> {
             auto requirement = data_.GetElementByTLAID(handle).As<tessaly::_Requirement>();
             if (!requirement) return std::nullopt;
-            auto list = requirement->GetRelatedRequirements(kind);
-            if (!list) return std::nullopt;
-            std::vector<int32_t> handles;
-            const int32_t count = list->Count();
-            handles.reserve(size_t(count));
-            for (int32_t i = 0; i < count; ++i)
-              if (auto related = list->GetAt(i).As<tessaly::_Requirement>()) handles.push_back(related->get_TLAID());
-            return handles;
+            return RelatedHandles(*requirement, kind);
           },
           [this](int32_t handle) {
             auto requirement = data_.GetElementByTLAID(handle).As<tessaly::_Requirement>();
             return requirement && !requirement->IsInTrash();
           },
           this) {
+  nodePrototype_.setEditable(false);
+  placeholderPrototype_.setEditable(false);
+  placeholderPrototype_.setData(0, kHandleRole);
+  placeholderPrototype_.setData(-1, kNodeRole);
   Tree()->setModel(&model_);
   Tree()->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(Tree(), &QTreeView::expanded, this, &CTreeRelationship::OnExpanded);
@@ -80,8 +90,10 @@ void CTreeRelationship::RefreshTree() {
   auto root = data_.GetRootPackage();
   if (!root) return;
   CDorvaneData::RelationsHeld held(data_);
-  WalkRequirements(root->GetChildList(),
-                   [this](tessaly::_Requirement& requirement) { return forest_.Collect(requirement.get_TLAID()); });
+  // The walk has the requirement at hand: no lookup by its handle.
+  WalkRequirements(root->GetChildList(), [this](tessaly::_Requirement& requirement) {
+    return forest_.Collect(requirement.get_TLAID(), RelatedHandles(requirement, forest_.Opposite()));
+  });
   // The view hears of the top level once rather than once per row.
   pendingTop_.emplace();
   forest_.BuildTopLevel();
@@ -105,18 +117,11 @@ void CTreeRelationship::SetNodeLook(QStandardItem* item, int32_t handle) {
 
 void CTreeRelationship::NodeAdded(int node) {
   const RelationshipForest::Node& n = forest_.NodeAt(node);
-  auto* item = new QStandardItem;
-  item->setEditable(false);
+  QStandardItem* item = nodePrototype_.clone();
   item->setData(n.handle, kHandleRole);
   item->setData(node, kNodeRole);
   SetNodeLook(item, n.handle);
-  if (n.placeholder) {
-    auto* placeholder = new QStandardItem;
-    placeholder->setEditable(false);
-    placeholder->setData(0, kHandleRole);
-    placeholder->setData(-1, kNodeRole);
-    item->appendRow(placeholder);
-  }
+  if (n.placeholder) item->appendRow(placeholderPrototype_.clone());
   if (items_.size() <= size_t(node)) items_.resize(size_t(node) + 1, nullptr);
   items_[size_t(node)] = item;
   if (n.parent < 0 && pendingTop_)

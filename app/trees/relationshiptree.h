@@ -60,6 +60,10 @@ class CTreeRelationship : public CTreeDialog, private RelationshipForest::Listen
   RelationshipForest forest_;
   QStandardItemModel model_;
   std::vector<QStandardItem*> items_;  // by node number
+  // What every node and placeholder carries before its own data: a copy shares it, where
+  // setting it again on each of many thousands of nodes would build it anew.
+  QStandardItem nodePrototype_;
+  QStandardItem placeholderPrototype_;
   // While a rebuild makes the top level: its nodes, given to the model in one insertion.
   std::optional<QList<QStandardItem*>> pendingTop_;
   std::vector<int> highlighted_;

@@ -3,8 +3,10 @@
 // requirements per kind.
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <array>
 #include <optional>
+#include <span>
 
 #include "connection/dbconnection.h"
 #include "elementlist/elementlist.h"
@@ -107,6 +109,15 @@ void InsertConnectorBySql(DbConnection& connection, const std::string& type, con
 
 Requirement* RequirementIn(const com::ComPtr<com::IDispatch>& object) {
   return dynamic_cast<Requirement*>(object.Get());
+}
+
+// True (logged) for an entry of a related list that lies in the trash.
+bool LeftOutAsTrashed(const com::ComPtr<com::IDispatch>& entry, Requirement* requirement) {
+  // A matrix build asks this for every relation of the project: the library's own answer directly.
+  if (!(requirement ? requirement->IsInTrash() : valdo::com::CallMethod(entry.Get(), "IsInTrash").ToBool()))
+    return false;
+  TraceLog("Requirement::GetRelatedRequirements Requirement in Trash");
+  return true;
 }
 
 // The record of GetRelationRecord: fields as "<byte count>:<bytes>", so that every text comes
@@ -373,13 +384,7 @@ com::ComPtr<ElementList> Requirement::FilterTrashed(ElementList& list) {
   kept->Initialize(TLAID);
   for (int32_t i = 0, n = list.Count(); i < n; ++i) {
     com::ComPtr<com::IDispatch> entry = list.GetAt(i);
-    // A matrix build asks this for every relation of the project: the library's own answer directly.
-    Requirement* requirement = RequirementIn(entry);
-    if (requirement ? requirement->IsInTrash() : valdo::com::CallMethod(entry.Get(), "IsInTrash").ToBool()) {
-      TraceLog("Requirement::GetRelatedRequirements Requirement in Trash");
-      continue;
-    }
-    kept->Add(entry);
+    if (!LeftOutAsTrashed(entry, RequirementIn(entry))) kept->Add(entry);
   }
   return kept;
 }
@@ -413,11 +418,12 @@ struct QueryAnswer {
   pugi::xml_node data;  // the rows; an empty node when there are none
 };
 
-// False (logged, the reason kept) when the answer does not parse.
-bool QueryData(QueryAnswer& answer, const std::string& sql, LastError& last) {
+// False (logged, the reason kept) when the answer does not parse. An answer of numbers alone
+// needs no entity or line-end handling: parseOptions can leave them out.
+bool QueryData(QueryAnswer& answer, const std::string& sql, LastError& last,
+               unsigned parseOptions = pugi::parse_default) {
   answer.xml = Repository().SQLQuery(sql);
-  if (!answer.doc.load_buffer_inplace(answer.xml.data(), answer.xml.size(), pugi::parse_default,
-                                      pugi::encoding_utf8)) {
+  if (!answer.doc.load_buffer_inplace(answer.xml.data(), answer.xml.size(), parseOptions, pugi::encoding_utf8)) {
     TraceLog("TLManager::GetRelatedRequirements XML parse Error");
     last.Set("XML parse Error");
     return false;
@@ -426,26 +432,71 @@ bool QueryData(QueryAnswer& answer, const std::string& sql, LastError& last) {
   return true;
 }
 
-// The four reads of a held build in one query: every relation connector with both ends, whether
-// each end is of a target type, and how many Dirty tags set to "1" it carries (the one-by-one
-// read joins those tags, so a connector comes once per such tag in the suspect kinds). Both ends
-// are left joins, as the one-by-one read asks nothing of the end it does not read. Short column
-// names keep the answer small where it comes as XML.
-std::string HeldQuery() {
-  const std::string types = "(" + Globals().TargetObjectTypes + ")";
-  return "select conn.Start_Object_ID as s, conn.End_Object_ID as e, case when sobj.Object_Type in " + types +
-         " then 1 else 0 end as st, case when eobj.Object_Type in " + types +
-         " then 1 else 0 end as et, (select count(*) from t_connectortag ctag where ctag.ElementID = "
-         "conn.Connector_ID and ctag.Property = 'Dirty' and ctag." +
-         GlobalFunctions::QuoteColumnName("VALUE") +
-         " = '1') as d from (t_connector conn left join t_object sobj on sobj.Object_ID = conn.Start_Object_ID) left join "
-         "t_object eobj on eobj.Object_ID = conn.End_Object_ID where conn.connector_type in "
-         "('Dependency','Aggregation','Nesting') and (sobj.Object_Type in " +
-         types + " or eobj.Object_Type in " + types + ") order by conn.Connector_ID";
+// The four reads of a held build in two queries. The first gives the element IDs of the target
+// types, through the type's index: each connector end is looked up in them here, which costs
+// less than a lookup per end in the database (and far less than a join fetching two element
+// rows per connector from all over the table). Neither end needs an element, as the one-by-one
+// read asks nothing of the end it does not read.
+std::string HeldTargetsQuery() {
+  return "select Object_ID as o from t_object where Object_Type in (" + Globals().TargetObjectTypes + ")";
 }
 
-// By the incoming and Dirty bits of a kind: the other ends by element ID.
-using HeldEnds = std::array<std::unordered_map<int32_t, std::vector<int32_t>>, 4>;
+// The second: every relation connector with both ends and how many Dirty tags set to "1" it
+// carries (the one-by-one read joins those tags, so a connector comes once per such tag in the
+// suspect kinds). Short column names keep the answer small where it comes as XML.
+std::string HeldConnectorsQuery() {
+  return "select conn.Start_Object_ID as s, conn.End_Object_ID as e, (select count(*) from t_connectortag ctag "
+         "where ctag.ElementID = conn.Connector_ID and ctag.Property = 'Dirty' and ctag." +
+         GlobalFunctions::QuoteColumnName("VALUE") +
+         " = '1') as d from t_connector conn where conn.connector_type in ('Dependency','Aggregation','Nesting') "
+         "order by conn.Connector_ID";
+}
+
+// Calls visit(column) for every row of a held query (integers only), column(i) answering the
+// row's integer in column i: straight from the database where the project allows it, else from the tool's
+// answer. False (the reason kept in last) when that answer does not parse.
+template <class Visit>
+bool ForEachHeldRow(const std::string& sql, LastError& last, Visit&& visit) {
+  if (DbConnection* direct = Globals().DirectConnection.get()) {
+    DbConnection::Recordset rows = direct->Open(sql);
+    while (rows.Next()) visit([&](int column) { return ColumnInt(rows.Text(column)); });
+    return true;
+  }
+  QueryAnswer answer;
+  if (!QueryData(answer, sql, last, pugi::parse_minimal)) return false;
+  for (pugi::xml_node row : answer.data.children()) visit([&](int column) { return ColumnInt(row, column); });
+  return true;
+}
+
+// The other ends of one kind by element ID: every pair of the project as it was read, then
+// sorted by element once, so that a build of the whole project costs no allocation per element.
+class HeldKind {
+ public:
+  void Add(int32_t element, int32_t other) { pairs_.emplace_back(element, other); }
+  // Groups the pairs by element, each group in the order it was read.
+  void Seal() {
+    std::stable_sort(pairs_.begin(), pairs_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    elements_.reserve(pairs_.size());
+    others_.reserve(pairs_.size());
+    for (const auto& [element, other] : pairs_) {
+      elements_.push_back(element);
+      others_.push_back(other);
+    }
+    pairs_ = {};
+  }
+  std::span<const int32_t> Of(int32_t element) const {
+    auto [from, to] = std::equal_range(elements_.begin(), elements_.end(), element);
+    return {others_.data() + (from - elements_.begin()), static_cast<size_t>(to - from)};
+  }
+
+ private:
+  std::vector<std::pair<int32_t, int32_t>> pairs_;
+  std::vector<int32_t> elements_;
+  std::vector<int32_t> others_;
+};
+
+// By the incoming and Dirty bits of a kind.
+using HeldEnds = std::array<HeldKind, 4>;
 
 struct HeldRelations {
   bool held = false;
@@ -464,12 +515,12 @@ HeldRelations& HeldState() {
 void AddHeldConnector(HeldEnds& ends, int32_t start, int32_t end, bool startIsTarget, bool endIsTarget,
                       int32_t dirtyTags) {
   if (startIsTarget) {
-    ends[kKindIncoming][end].push_back(start);
-    for (int32_t i = 0; i < dirtyTags; ++i) ends[kKindIncoming | kKindDirtyOnly][end].push_back(start);
+    ends[kKindIncoming].Add(end, start);
+    for (int32_t i = 0; i < dirtyTags; ++i) ends[kKindIncoming | kKindDirtyOnly].Add(end, start);
   }
   if (endIsTarget) {
-    ends[0][start].push_back(end);
-    for (int32_t i = 0; i < dirtyTags; ++i) ends[kKindDirtyOnly][start].push_back(end);
+    ends[0].Add(start, end);
+    for (int32_t i = 0; i < dirtyTags; ++i) ends[kKindDirtyOnly].Add(start, end);
   }
 }
 
@@ -486,31 +537,25 @@ void Hold(bool hold) {
 
 bool Held() { return HeldState().held; }
 
-const std::vector<int32_t>* OtherEnds(int32_t elementId, int32_t reqType, LastError& last) {
-  static const std::vector<int32_t> kNone;
+std::optional<std::span<const int32_t>> OtherEnds(int32_t elementId, int32_t reqType, LastError& last) {
   HeldRelations& h = HeldState();
   if (!h.ends) {
     // Filled apart and kept only whole: a read that fails midway is read again, not added to.
+    std::vector<int32_t> targets;
+    if (!ForEachHeldRow(HeldTargetsQuery(), last, [&](auto column) { targets.push_back(column(0)); }))
+      return std::nullopt;
+    std::sort(targets.begin(), targets.end());
+    auto isTarget = [&](int32_t id) { return std::binary_search(targets.begin(), targets.end(), id); };
     HeldEnds read;
-    const std::string sql = HeldQuery();
-    // The whole project's relations: straight from the database where the project allows it.
-    if (DbConnection* direct = Globals().DirectConnection.get()) {
-      DbConnection::Recordset rows = direct->Open(sql);
-      while (rows.Next())
-        AddHeldConnector(read, ColumnInt(rows.Text(0)), ColumnInt(rows.Text(1)), ColumnInt(rows.Text(2)) != 0,
-                         ColumnInt(rows.Text(3)) != 0, ColumnInt(rows.Text(4)));
-    } else {
-      QueryAnswer answer;
-      if (!QueryData(answer, sql, last)) return nullptr;
-      for (pugi::xml_node row : answer.data.children())
-        AddHeldConnector(read, ColumnInt(row, 0), ColumnInt(row, 1), ColumnInt(row, 2) != 0, ColumnInt(row, 3) != 0,
-                         ColumnInt(row, 4));
-    }
+    if (!ForEachHeldRow(HeldConnectorsQuery(), last, [&](auto column) {
+          const int32_t start = column(0), end = column(1);
+          AddHeldConnector(read, start, end, isTarget(start), isTarget(end), column(2));
+        }))
+      return std::nullopt;
+    for (HeldKind& kind : read) kind.Seal();
     h.ends = std::move(read);
   }
-  const auto& ends = (*h.ends)[reqType & (kKindIncoming | kKindDirtyOnly)];
-  auto found = ends.find(elementId);
-  return found == ends.end() ? &kNone : &found->second;
+  return (*h.ends)[reqType & (kKindIncoming | kKindDirtyOnly)].Of(elementId);
 }
 
 }  // namespace RelationSnapshot
@@ -520,16 +565,18 @@ com::ComPtr<_ElementList> Requirement::GetRelatedRequirements(int32_t reqType) {
     TraceLog("Requirement::GetRelatedRequirements [" + Name + "]");
     // The element ID from the handle: a list page asks this for every row, so no element is fetched.
     const int32_t ownElement = ToolKeyOf(TLAID);
-    const std::string ownId = std::to_string(ownElement);
     auto related = com::MakeCom<ElementList>();
     related->Initialize(TLAID);
 
     std::vector<int32_t> read;
-    const std::vector<int32_t>* ends = &read;
-    if (RelationSnapshot::Held()) {
-      ends = RelationSnapshot::OtherEnds(ownElement, reqType, LastError_);
-      if (!ends) return com::ComPtr<_ElementList>(related.Get());
+    std::span<const int32_t> ends;
+    const bool held = RelationSnapshot::Held();
+    if (held) {
+      std::optional<std::span<const int32_t>> heldEnds = RelationSnapshot::OtherEnds(ownElement, reqType, LastError_);
+      if (!heldEnds) return com::ComPtr<_ElementList>(related.Get());
+      ends = *heldEnds;
     } else {
+      const std::string ownId = std::to_string(ownElement);
       const std::string matchColumn = (reqType & kKindIncoming) ? "conn.End_Object_ID" : "conn.Start_Object_ID";
       if (!RelatedCache) RelatedFingerprint.clear();
       std::string fingerprint = Repository().SQLQuery(
@@ -550,9 +597,10 @@ com::ComPtr<_ElementList> Requirement::GetRelatedRequirements(int32_t reqType) {
       if (!QueryData(answer, RelatedQuery(reqType, ownId), LastError_) || !answer.data)
         return com::ComPtr<_ElementList>(related.Get());
       for (pugi::xml_node row : answer.data.children()) read.push_back(ColumnInt(row, 0));
+      ends = read;
     }
 
-    for (int32_t elementId : *ends) {
+    for (int32_t elementId : ends) {
       int32_t handle = IDFuctory::NewTLAID(TypeRequirement, elementId);
       com::ComPtr<com::IDispatch> object = DataFactory::GetByTLAID(handle);
       Requirement* requirement = RequirementIn(object);
@@ -569,11 +617,14 @@ com::ComPtr<_ElementList> Requirement::GetRelatedRequirements(int32_t reqType) {
         TraceLog("Requirement::GetRelatedRequirements Warning 1");
         continue;
       }
+      // A held read is not cached, so its list is the answer and leaves the trash out at once.
+      if (held && LeftOutAsTrashed(object, requirement)) continue;
       related->Add(object);
     }
-    // A held read is the build's own; the cache stays with the fingerprint it was made for.
-    if (!RelationSnapshot::Held()) (*RelatedCache)[reqType] = related;
     LastError_.Clear();
+    if (held) return com::ComPtr<_ElementList>(related.Get());
+    // The cache stays with the fingerprint it was made for.
+    (*RelatedCache)[reqType] = related;
     return com::ComPtr<_ElementList>(FilterTrashed(*related).Get());
   });
 }

@@ -312,6 +312,27 @@ TEST(RelationshipForestTest, StartsCyclesAndCircles) {
   EXPECT_TRUE(f.NodeAt(again).children.empty());
 }
 
+TEST(RelationshipForestTest, EachCycleEntersAtItsFirstRequirementInCollectionOrder) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<int32_t, int32_t>> relations;
+    std::vector<int32_t> walk, entries;
+  } cases[] = {
+      {"two cycles collected against the order of their handles", {{9, 5}, {5, 9}, {7, 3}, {3, 7}}, {9, 7, 5, 3}, {9, 7}},
+      {"a cycle reached from a cycle collected after it", {{8, 6}, {6, 8}, {6, 4}, {4, 2}, {2, 4}}, {4, 2, 8, 6}, {4, 8}},
+      {"a requirement of a cycle walked twice", {{5, 3}, {3, 5}}, {5, 3, 5, 3}, {5}},
+  };
+  for (const auto& c : cases) {
+    Graph g;
+    for (auto [start, end] : c.relations) g.Add(start, end);
+    ForestRecorder r;
+    RelationshipForest f = Build(g, r, c.walk);
+    EXPECT_TRUE(f.Starts().empty()) << c.name;
+    EXPECT_EQ(TopHandles(f), c.entries) << c.name;
+    EXPECT_EQ(r.cycles, c.entries) << c.name;
+  }
+}
+
 TEST(RelationshipForestTest, SharedChildShowsUnderBothStarts) {
   Graph g;
   g.Add(1, 3);

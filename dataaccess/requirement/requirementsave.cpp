@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
 
 #include "connection/dbconnection.h"
 #include "history/requirementloglist.h"
@@ -144,15 +145,18 @@ bool Requirement::UpdateWithRelation(bool createRelation) {
                 EscapeSQLString(objectType) + "', '" + EscapeSQLString(Name) + "', " +
                 std::to_string(ParentPackageToolID) + "," + std::to_string(parentElementId) + ",'" +
                 EscapeSQLString(GUID) + "',-1,0,-1,-1,-1," + GlobalFunctions::FormatDateForSQL(RegisteredDate) + ")";
-            DrawConnection file;
-            if (!file.get() || RequirementID.empty()) {
+            // Only an ID to store with the element needs a connection of the draw's own: opening
+            // one costs more than the insert.
+            std::optional<DrawConnection> file;
+            if (!RequirementID.empty()) file.emplace();
+            if (!file || !file->get()) {
               Repository().Execute(sql);
               inserted = true;
               return;
             }
-            DbTransaction transaction(*file.get());
-            file.get()->Execute(sql);
-            file.get()->Execute(
+            DbTransaction transaction(*file->get());
+            file->get()->Execute(sql);
+            file->get()->Execute(
                 "insert into t_objectproperties(Object_ID, Property, " + GlobalFunctions::QuoteColumnName("Value") +
                     ", tl_guid) select Object_ID, 'RequirementID', ?, ? from t_object where tl_guid = ?",
                 {RequirementID, GUIDFactory::GetGUID(), GUID});

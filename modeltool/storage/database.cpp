@@ -1020,6 +1020,16 @@ void Database::execScript(std::string_view sql) {
   }
 }
 
+void Database::runControl(const std::string& sql) {
+  if (server_) {
+    execScript(sql);
+    return;
+  }
+  // A savepoint of every store inside a group: kept prepared rather than parsed each time.
+  ++writes_;
+  prepare(sql).run();
+}
+
 std::vector<int> Database::runAll(std::vector<Statement>& statements) {
   std::vector<int> counts;
   if (statements.empty()) return counts;
@@ -1111,7 +1121,7 @@ Transaction::Transaction(Database& db, bool mayRepeat) : db_(db), depth_(db.tran
   if (depth_ == 0 && !db_.inTransaction())
     db_.beginWrite(mayRepeat);
   else if (!db_.grouped_)
-    db_.execScript("savepoint tl_nested_" + std::to_string(depth_));
+    db_.runControl("savepoint tl_nested_" + std::to_string(depth_));
   ++db_.transactionDepth_;
 }
 
@@ -1135,7 +1145,7 @@ void Transaction::commit() {
   } else if (depth_ == 0) {
     db_.execScript("commit");
   } else {
-    db_.execScript("release tl_nested_" + std::to_string(depth_));
+    db_.runControl("release tl_nested_" + std::to_string(depth_));
   }
   done_ = true;
   --db_.transactionDepth_;
@@ -1144,9 +1154,15 @@ void Transaction::commit() {
 // ---- WriteGroup --------------------------------------------------------------------------
 
 WriteGroup::WriteGroup(Database& db) : db_(db) {
-  if (!db_.onServer()) return;
-  if (db_.grouped_ || db_.transactionDepth_ > 0 || db_.inTransaction())
-    throw StorageError(kServerFailed, "A group of writes cannot begin inside a transaction.");
+  const bool inside = db_.grouped_ || db_.transactionDepth_ > 0 || db_.inTransaction();
+  if (!db_.onServer()) {
+    // Inside a transaction the stores are savepoints of that one already.
+    if (inside) return;
+    // Each store stays a savepoint of its own, so that one that fails undoes only itself.
+    tx_.emplace(db_);
+    return;
+  }
+  if (inside) throw StorageError(kServerFailed, "A group of writes cannot begin inside a transaction.");
   tx_.emplace(db_);
   db_.grouped_ = true;
   db_.groupFailed_ = false;
@@ -1164,6 +1180,17 @@ void WriteGroup::commit() {
   if (db_.groupFailed_) {
     tx_.reset();
     throw StorageError(kServerFailed, "A write of the group failed; nothing of the group was written.");
+  }
+  tx_->commit();
+  tx_.reset();
+}
+
+void WriteGroup::endAfterFailure() {
+  if (!tx_) return;
+  if (db_.onServer() || !db_.inTransaction()) {
+    db_.grouped_ = false;
+    tx_.reset();
+    return;
   }
   tx_->commit();
   tx_.reset();

@@ -190,6 +190,8 @@ class Database {
   void openFile(OpenMode mode);
   void openServer(const ServerAddress& address, OpenMode mode);
   void rollbackQuietly(const std::string& sql);
+  // A transaction's savepoint or release: execScript, kept prepared on a file.
+  void runControl(const std::string& sql);
 
   std::string path_;
   sqlite3* db_ = nullptr;
@@ -222,13 +224,15 @@ class Transaction {
   bool done_ = false;
 };
 
-// The writes of several objects' stores as one transaction of the project, on a server only (a
-// file commits each store as before): their writes wait for the group's commit and go to the
-// server with it, rather than a round trip each. The stores inside make no transactions of
-// their own; the security policies the group's begin read hold for all of them, so a group
-// holds object writes only. A store that fails inside fails the group: commit() then rolls
-// everything back and throws, as it throws when the commit itself fails; nothing of the group
-// is written then, and the objects stored inside stand as if stored. Not nested.
+// The writes of several objects' stores as one transaction of the project, rather than a
+// commit each. On a server their writes wait for the group's commit and go to the server with
+// it, rather than a round trip each; the stores inside make no transactions of their own; the
+// security policies the group's begin read hold for all of them, so a group holds object writes
+// only. A store that fails inside fails the group there: commit() then rolls everything back and
+// throws, as it throws when the commit itself fails; nothing of the group is written then, and
+// the objects stored inside stand as if stored. On a file each store is a savepoint of the
+// group: one that fails undoes only itself, and the stores before it are kept by
+// endAfterFailure() as if each had committed on its own. Not nested.
 class WriteGroup {
  public:
   explicit WriteGroup(Database& db);
@@ -236,6 +240,9 @@ class WriteGroup {
   WriteGroup(const WriteGroup&) = delete;
   WriteGroup& operator=(const WriteGroup&) = delete;
   void commit();
+  // After a store inside failed (the caller then raises its failure): on a file commits the
+  // stores before it; on a server rolls back the whole group.
+  void endAfterFailure();
 
  private:
   Database& db_;

@@ -225,8 +225,10 @@ class Requirement final : public com::DispatchObject<Requirement, _Requirement> 
                              double modifiedDate, const std::string& elementType);
   static std::string LevelTextOrDefault(const std::string& text);
   // The history entry of the differences between this object and stored (a fresh copy of
-  // the same element), or none when they cannot be computed.
-  com::ComPtr<RequirementLog> GetRevisionDiff(Requirement& stored);
+  // the same element), or none when they cannot be computed. history, when given, receives the
+  // element's constraints as read for the entry's revision.
+  com::ComPtr<RequirementLog> GetRevisionDiff(Requirement& stored,
+                                              com::ComPtr<valdo::modeltool::ICollection>* history = nullptr);
   // Writes every field into the tool element, saves it and the tagged values; errors pass.
   void CopyAttributeToTLObj();
   // The save's ID draw: a new ID when the requirement has none and automatic IDs are on.

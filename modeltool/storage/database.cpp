@@ -77,6 +77,8 @@ struct ServerStatement {
   std::vector<std::string> names;
   // A write that must change a row: the server refuses it with this text when it changes none.
   std::string whenNone;
+  // Where the key an insert answers goes when its answer comes back (an insert that waited).
+  int64_t* keyOut = nullptr;
   // The form of this write that fails on the server when it changes no row (prepared when first
   // needed).
   std::unique_ptr<ServerStatement> changing;
@@ -380,6 +382,7 @@ std::unique_ptr<ServerStatement> ServerStatement::waiting() const {
   copy->sql.text = sql.text;
   copy->sql.parameters = sql.parameters;
   copy->sql.unused = sql.unused;
+  copy->sql.returnedKey = sql.returnedKey;
   copy->name = name;
   copy->values = values;
   copy->isNull = isNull;
@@ -422,6 +425,7 @@ void ServerStatement::take(PGresult* r) {
     // The rows stand for SQLite's last insert row id; the insert itself answers none.
     int n = PQntuples(r);
     if (n > 0) session->lastInsertId = std::strtoll(PQgetvalue(r, n - 1, 0), nullptr, 10);
+    if (keyOut && n > 0) *keyOut = session->lastInsertId;
     rows = 0;
   } else {
     rows = PQntuples(r);
@@ -643,6 +647,19 @@ void Statement::run() {
   }
   while (step()) {
   }
+}
+
+void Statement::runInsert(int64_t& key) {
+  if (server_ && db_->transactionDepth_ > 0 && !server_->sql.returnedKey.empty()) {
+    ++db_->writes_;
+    key = 0;
+    std::unique_ptr<ServerStatement> copy = server_->waiting();
+    copy->keyOut = &key;
+    db_->server_->wait(std::move(copy));
+    return;
+  }
+  run();
+  key = db_->lastInsertId();
 }
 
 void Statement::runChanging(const std::string& whenNone) {
@@ -1046,6 +1063,26 @@ std::vector<int> Database::runAll(std::vector<Statement>& statements) {
   list.reserve(statements.size());
   for (Statement& s : statements) list.push_back(s.server_);
   return server_->runAfterBegin(std::move(list));
+}
+
+std::vector<int> Database::runAllAndCommit(std::vector<Statement>& statements) {
+  if (!server_) {
+    std::vector<int> counts = runAll(statements);
+    execScript("commit");
+    return counts;
+  }
+  ++writes_;
+  std::vector<ServerStatement*> list;
+  list.reserve(statements.size() + 1);
+  for (Statement& s : statements) list.push_back(s.server_);
+  list.push_back(&server_->commitStatement);
+  std::vector<int> counts = server_->runAfterBegin(std::move(list));
+  // As the commit through exec leaves the session.
+  server_->policies.reset();
+  server_->mayRepeat = false;
+  server_->assertions.clear();
+  counts.pop_back();
+  return counts;
 }
 
 int64_t Database::lastInsertId() const {

@@ -474,6 +474,32 @@ TEST_P(WaitingWriteTest, ManyWritesGoOutInBoundedExchanges) {
   EXPECT_EQ(Count(*db_, "select count(*) from t_genopt where \"Option\" = '999'"), 1);
 }
 
+// An insert whose key is read only after the commit goes with the commit on a server, and its
+// key is there once the commit came back, as it is at once on a file; rolled back, it leaves no
+// row and, on a server, no key.
+TEST_P(WaitingWriteTest, AnInsertKeyedLaterGoesWithTheCommit) {
+  const bool server = GetParam() == Backend::Server;
+  const std::string insert = "insert into t_objectconstraint(Object_ID, \"Constraint\") values(?, ?)";
+  int64_t key = -1;
+  const uint64_t before = db_->exchanges();
+  {
+    Transaction tx(*db_);
+    db_->prepare(insert, false).bind(1, 1).bind(2, "later").runInsert(key);
+    if (server) EXPECT_EQ(key, 0) << "not sent before the commit";
+    tx.commit();
+  }
+  if (server) EXPECT_EQ(db_->exchanges() - before, 1u) << "begin, writer lock, the insert and the commit together";
+  EXPECT_GT(key, 0);
+  EXPECT_EQ(key, Count(*db_, "select ConstraintID from t_objectconstraint where \"Constraint\" = 'later'"));
+  int64_t lost = -1;
+  {
+    Transaction tx(*db_);
+    db_->prepare(insert, false).bind(1, 1).bind(2, "lost").runInsert(lost);
+  }
+  if (server) EXPECT_EQ(lost, 0);
+  EXPECT_EQ(Count(*db_, "select count(*) from t_objectconstraint where \"Constraint\" = 'lost'"), 0);
+}
+
 TEST_P(WaitingWriteTest, ARolledBackSavepointUndoesOnlyItsOwnWrites) {
   Transaction tx(*db_);
   Set("one", "outer");

@@ -75,6 +75,10 @@ class Statement {
   // write goes with the next exchange (the next statement whose answer is needed, or the
   // commit); its failure is thrown there, and nothing after it is applied.
   void run();
+  // run() of an insert, key set to the new row's key: at once, or inside a write transaction on
+  // a server when the insert's exchange comes back (the insert then waits as run() lets a write
+  // wait, and key must outlive that exchange).
+  void runInsert(int64_t& key);
   // run() of a write that must change a row: throws StorageError(0, whenNone) when it changes
   // none, before the transaction can commit.
   void runChanging(const std::string& whenNone);
@@ -140,6 +144,11 @@ class Database {
   // server they go in one exchange (each statement is otherwise a round trip of its own). A
   // failure throws; the statements after the failing one do not run.
   std::vector<int> runAll(std::vector<Statement>& statements);
+  // runAll, then the commit of the write transaction that beginWrite began (with no Transaction
+  // open): on a server in the same exchange, so that writes whose counts decide nothing before
+  // the commit cost one round trip with it. A failure throws; nothing of the transaction is
+  // committed then, and it waits for its rollback.
+  std::vector<int> runAllAndCommit(std::vector<Statement>& statements);
 
   // Counts the statements that may have changed something on this connection: what was read
   // before stays current while it is unchanged (as far as this connection goes).

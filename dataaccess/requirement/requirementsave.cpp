@@ -198,7 +198,7 @@ bool Requirement::UpdateWithRelation(bool createRelation) {
         std::string oldDetail;
         if (!isNew) {
           auto stored = com::MakeCom<Requirement>();
-          stored->SetAttributes(Repository().GetElementByID(ToolKeyOf(TLAID)));
+          stored->SetAttributes(Repository().GetElementByID(ToolKeyOf(TLAID)), true);
           entry = GetRevisionDiff(*stored, &history);
           oldDetail = stored->GetTargetValue(kDetailTerm, false);
         } else {

@@ -206,6 +206,19 @@ void DbConnection::CommitTrans() {
   } restore{*this};
   Execute("commit");
 }
+std::vector<int> DbConnection::ExecuteAllAndCommit(const std::vector<SqlCommand>& commands) {
+  if (!server_) {
+    std::vector<int> counts = ExecuteAll(commands);
+    CommitTrans();
+    return counts;
+  }
+  std::vector<storage::Statement> statements;
+  statements.reserve(commands.size());
+  for (const SqlCommand& c : commands) statements.push_back(PrepareOnServer(c.sql, c.params));
+  std::vector<int> counts = OnStorage([&] { return server_->runAllAndCommit(statements); });
+  WaitForWriters(kBusyTimeout);
+  return counts;
+}
 void DbConnection::RollbackTrans() {
   if (!InTransaction()) return;
   struct Restore {
@@ -214,6 +227,8 @@ void DbConnection::RollbackTrans() {
   } restore{*this};
   Execute("rollback");
 }
+uint64_t DbConnection::Exchanges() const { return server_ ? server_->exchanges() : 0; }
+
 bool DbConnection::InTransaction() const {
   if (server_) return server_->inTransaction();
   return !sqlite3_get_autocommit(db_);
@@ -276,6 +291,12 @@ DbTransaction::~DbTransaction() {
 void DbTransaction::Commit() {
   connection_.CommitTrans();
   done_ = true;
+}
+
+std::vector<int> DbTransaction::CommitWith(const std::vector<SqlCommand>& commands) {
+  std::vector<int> counts = connection_.ExecuteAllAndCommit(commands);
+  done_ = true;
+  return counts;
 }
 
 }  // namespace tessaly

@@ -65,6 +65,8 @@ class DbConnection {
   // The path the connection was opened on (the server and database for a server).
   const std::string& ConnectionString() const { return path_; }
   bool OnServer() const { return server_ != nullptr; }
+  // The round trips to the server so far on this connection; 0 on a file.
+  uint64_t Exchanges() const;
 
   // A forward-only, read-only pass over the rows of one statement.
   class Recordset {
@@ -100,6 +102,8 @@ class DbConnection {
   // without one); a wait that runs out raises a text that names that lock.
   void BeginTrans(std::optional<std::chrono::milliseconds> writerWait = std::nullopt);
   void CommitTrans();
+  // ExecuteAll and CommitTrans, on a server in one exchange.
+  std::vector<int> ExecuteAllAndCommit(const std::vector<SqlCommand>& commands);
   void RollbackTrans();
   bool InTransaction() const;
 
@@ -134,6 +138,10 @@ class DbTransaction {
   DbTransaction(const DbTransaction&) = delete;
   DbTransaction& operator=(const DbTransaction&) = delete;
   void Commit();
+  // Runs the commands as ExecuteAll runs them and commits: on a server the commands and the
+  // commit go in one exchange. The number of records each changed; a failure raises and
+  // commits nothing.
+  std::vector<int> CommitWith(const std::vector<SqlCommand>& commands);
 
  private:
   DbConnection& connection_;

@@ -52,7 +52,8 @@ com::ComPtr<_RequirementLogList> Requirement::GetRequirementLogList() {
   return com::ComPtr<_RequirementLogList>(list);
 }
 
-com::ComPtr<RequirementLog> Requirement::GetRevisionDiff(Requirement& stored) {
+com::ComPtr<RequirementLog> Requirement::GetRevisionDiff(Requirement& stored,
+                                                         com::ComPtr<tool::ICollection>* history) {
   return Guard(Handler{"Requirement::GetRevisionDiff"}, com::ComPtr<RequirementLog>(), [&] {
     auto entry = com::MakeCom<RequirementLog>();
     auto compare = [&](int32_t term) {
@@ -76,6 +77,7 @@ com::ComPtr<RequirementLog> Requirement::GetRevisionDiff(Requirement& stored) {
     const int32_t revision = constraints->get_Count() + 2;
     entry->put_Revision(revision);
     entry->put_Name(kEntryNamePrefix + std::to_string(revision));
+    if (history) *history = std::move(constraints);
     return entry;
   });
 }

@@ -22,6 +22,8 @@ constexpr std::string_view kHash = "#";
 constexpr std::string_view kEscapedHash = "'#'";
 // Last Updated: a difference of this number alone is no change.
 constexpr int32_t kLastUpdatedTerm = 183;
+// The constraint type of a history entry.
+constexpr const char* kConstraintType = "Constraint";
 
 using GlobalFunctions::Replaced;
 
@@ -145,6 +147,13 @@ void RequirementLog::SetAttributes(const com::ComPtr<tool::IConstraint>& constra
   });
   GuardStep(handler, [&] { ParseDifferences(); });
   LastError_.Clear();
+}
+
+void RequirementLog::AttachNewConstraint(tool::ICollection& constraints, const std::string& name) {
+  auto constraint = constraints.AddNew(name, kConstraintType).As<tool::IConstraint>();
+  if (!constraint) Raise(kErrObjectNotSet);
+  constraint->put_DateText("0");
+  SetAttributes(constraint);
 }
 
 void RequirementLog::ReadDateText(const std::string& text) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "manager/errorhandler.h"
+#include "modeltool/collection.h"
 #include "modeltool/element.h"
 #include "tessaly/requirementlog.h"
 
@@ -48,6 +49,9 @@ class RequirementLog final : public com::DispatchObject<RequirementLog, _Require
   void ParseDifferences();
   bool Update();
   void SetAttributes(const com::ComPtr<valdo::modeltool::IConstraint>& constraint);
+  // Binds the entry to a new, not yet stored constraint of the collection (an element's
+  // constraints) named name; raises when the collection gives none.
+  void AttachNewConstraint(valdo::modeltool::ICollection& constraints, const std::string& name);
   // False without differences or when the only one is 183 (Last Updated).
   bool HasDifferences();
   // The parsed differences; empty before a parse.

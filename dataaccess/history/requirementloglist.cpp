@@ -13,7 +13,6 @@ namespace tool = valdo::modeltool;
 namespace {
 
 constexpr const char* kEntryNamePrefix = "RequirementLog";
-constexpr const char* kConstraintType = "Constraint";
 
 com::ComPtr<tool::IElement> ElementOf(int32_t tlaid) {
   com::ComPtr<tool::IElement> element = Repository().GetElementByID(ToolKeyOf(tlaid));
@@ -47,11 +46,7 @@ com::ComPtr<_RequirementLog> RequirementLogList::AddNew() {
     auto entry = com::MakeCom<RequirementLog>();
     Entries.push_back(entry);
     com::ComPtr<tool::ICollection> constraints = Constraints ? Constraints : ElementOf(ParentTLAID)->get_Constraints();
-    auto constraint =
-        constraints->AddNew(kEntryNamePrefix + std::to_string(Entries.size()), kConstraintType).As<tool::IConstraint>();
-    if (!constraint) Raise(kErrObjectNotSet);
-    constraint->put_DateText("0");
-    entry->SetAttributes(constraint);
+    entry->AttachNewConstraint(*constraints, kEntryNamePrefix + std::to_string(Entries.size()));
     LastError_.Clear();
     return com::ComPtr<_RequirementLog>(entry);
   });

@@ -62,7 +62,8 @@ valdo::com::ComPtr<valdo::modeltool::ITaggedValue> FindOrAddToolTag(valdo::model
 // (FindOrAddToolTag), in the entries' order, memo(name) choosing the memo form. Every name is
 // looked up before the first write, and the writes are one (the collection's UpdateAll): on a
 // server the lookups are answered by the one read of the refresh, and the writes go with one
-// commit, none of them stored when one fails.
+// commit, none of them stored when one fails; on a file too they commit once, and a failure
+// keeps those before it.
 void StoreToolTags(valdo::modeltool::ICollection& values,
                    const std::vector<std::pair<std::string, std::string>>& entries,
                    bool (*memo)(const std::string& name));

@@ -147,7 +147,7 @@ tool::IElement& Requirement::ToolElement() {
   return *Element;
 }
 
-void Requirement::SetAttributes(const com::ComPtr<tool::IElement>& element) {
+void Requirement::SetAttributes(const com::ComPtr<tool::IElement>& element, bool freshlyRead) {
   if (!element) Raise(kErrObjectNotSet);
   Element = element;
   const int32_t elementId = element->get_ElementID();
@@ -169,8 +169,12 @@ void Requirement::SetAttributes(const com::ComPtr<tool::IElement>& element) {
                                                                   element->get_FQStereotype());
   KeyWords = element->get_Keywords();
   if (LockFunctions::GetLockCount(GUID) == 0 || Globals().UserSecurityEnabled) {
-    std::string style = Repository().SQLQuery("select Style from t_object where Object_ID = " + std::to_string(elementId));
-    IsLocked = style.find("Locked=true;") != std::string::npos;
+    if (freshlyRead) {
+      IsLocked = element->get_Locked();
+    } else {
+      std::string style = Repository().SQLQuery("select Style from t_object where Object_ID = " + std::to_string(elementId));
+      IsLocked = style.find("Locked=true;") != std::string::npos;
+    }
   }
   int32_t parentElement = element->get_ParentID();
   ParentTLAID = parentElement != 0 ? IDFuctory::NewTLAID(TypeRequirement, parentElement)

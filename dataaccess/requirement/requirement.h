@@ -163,7 +163,9 @@ class Requirement final : public com::DispatchObject<Requirement, _Requirement> 
   bool SetAttributeString(int32_t num, const std::string& str, bool force) override;
 
   // Internal to the library.
-  void SetAttributes(const com::ComPtr<valdo::modeltool::IElement>& element);
+  // freshlyRead: the element was read from the project just now, so its own lock flag is the
+  // stored one and the style is not read again.
+  void SetAttributes(const com::ComPtr<valdo::modeltool::IElement>& element, bool freshlyRead = false);
   // Fills the object from one pre-read element row and the side rows of its Object_ID (any
   // row set may be null: its step is skipped); the cursors are shared by all requirements,
   // visited in ascending Object_ID order.
@@ -214,8 +216,13 @@ class Requirement final : public com::DispatchObject<Requirement, _Requirement> 
                                              const std::string& value) const;
   // One update of the tags whose update is a plain value (not a memo, not the ID), answering the
   // name of every row it changed; nullopt for a tag that needs an update of its own.
-  std::optional<SqlCommand> PlainTagsUpdateCommand(
-      const std::string& objectId, const std::vector<std::pair<std::string, std::string>>& tags) const;
+  // With answered false it answers no rows: the number of rows it changed tells how many there were.
+  std::optional<SqlCommand> PlainTagsUpdateCommand(const std::string& objectId,
+                                                   const std::vector<std::pair<std::string, std::string>>& tags,
+                                                   bool answered = true) const;
+  // One insert of those tags, of each name that no row of the element holds.
+  SqlCommand PlainTagsInsertCommand(const std::string& objectId,
+                                    const std::vector<std::pair<std::string, std::string>>& tags) const;
   bool IsPlainTagUpdate(const std::string& name, const std::string& type, const std::string& value) const;
   SqlCommand TagInsertCommand(const std::string& objectId, std::string name, const std::string& type,
                               const std::string& value) const;
@@ -225,8 +232,10 @@ class Requirement final : public com::DispatchObject<Requirement, _Requirement> 
                              double modifiedDate, const std::string& elementType);
   static std::string LevelTextOrDefault(const std::string& text);
   // The history entry of the differences between this object and stored (a fresh copy of
-  // the same element), or none when they cannot be computed.
-  com::ComPtr<RequirementLog> GetRevisionDiff(Requirement& stored);
+  // the same element), or none when they cannot be computed. history, when given, receives the
+  // element's constraints as read for the entry's revision.
+  com::ComPtr<RequirementLog> GetRevisionDiff(Requirement& stored,
+                                              com::ComPtr<valdo::modeltool::ICollection>* history = nullptr);
   // Writes every field into the tool element, saves it and the tagged values; errors pass.
   void CopyAttributeToTLObj();
   // The save's ID draw: a new ID when the requirement has none and automatic IDs are on.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
 
 #include "connection/dbconnection.h"
 #include "history/requirementloglist.h"
@@ -144,15 +145,18 @@ bool Requirement::UpdateWithRelation(bool createRelation) {
                 EscapeSQLString(objectType) + "', '" + EscapeSQLString(Name) + "', " +
                 std::to_string(ParentPackageToolID) + "," + std::to_string(parentElementId) + ",'" +
                 EscapeSQLString(GUID) + "',-1,0,-1,-1,-1," + GlobalFunctions::FormatDateForSQL(RegisteredDate) + ")";
-            DrawConnection file;
-            if (!file.get() || RequirementID.empty()) {
+            // Only an ID to store with the element needs a connection of the draw's own: opening
+            // one costs more than the insert.
+            std::optional<DrawConnection> file;
+            if (!RequirementID.empty()) file.emplace();
+            if (!file || !file->get()) {
               Repository().Execute(sql);
               inserted = true;
               return;
             }
-            DbTransaction transaction(*file.get());
-            file.get()->Execute(sql);
-            file.get()->Execute(
+            DbTransaction transaction(*file->get());
+            file->get()->Execute(sql);
+            file->get()->Execute(
                 "insert into t_objectproperties(Object_ID, Property, " + GlobalFunctions::QuoteColumnName("Value") +
                     ", tl_guid) select Object_ID, 'RequirementID', ?, ? from t_object where tl_guid = ?",
                 {RequirementID, GUIDFactory::GetGUID(), GUID});
@@ -188,11 +192,14 @@ bool Requirement::UpdateWithRelation(bool createRelation) {
         CategoryOrFirst();
 
         com::ComPtr<RequirementLog> entry;
+        // The element's history as the comparison read it: the entry is added through it and the
+        // revision counted from it, so that a save reads the history once.
+        com::ComPtr<tool::ICollection> history;
         std::string oldDetail;
         if (!isNew) {
           auto stored = com::MakeCom<Requirement>();
-          stored->SetAttributes(Repository().GetElementByID(ToolKeyOf(TLAID)));
-          entry = GetRevisionDiff(*stored);
+          stored->SetAttributes(Repository().GetElementByID(ToolKeyOf(TLAID)), true);
+          entry = GetRevisionDiff(*stored, &history);
           oldDetail = stored->GetTargetValue(kDetailTerm, false);
         } else {
           Element->put_Author(LastModifiedUser.empty() ? std::string(kNotSpecified) : LastModifiedUser);
@@ -202,6 +209,7 @@ bool Requirement::UpdateWithRelation(bool createRelation) {
         CopyAttributeToTLObj();
         DataFactory::RegisterObject(com::ComPtr<com::IDispatch>(static_cast<_Requirement*>(this)));
 
+        bool historyAdded = false;
         if (!isNew && entry) {
           std::string newDetail = GetTargetValue(kDetailTerm, false);
           if (newDetail != oldDetail) entry->AddDifference(kDetailTerm, oldDetail, newDetail);
@@ -209,14 +217,16 @@ bool Requirement::UpdateWithRelation(bool createRelation) {
             ModifiedDate = Element->get_Modified().ToDate();
             entry->put_ModifiedUser(LastModifiedUser.empty() ? std::string(kNotSpecified) : LastModifiedUser);
             entry->put_ModifiedDate(ModifiedDate);
-            // A history entry never stops the save: a list or entry that fails is only logged.
-            if (auto list = GetRequirementLogList())
-              if (auto added = list->AddNew())
-                if (auto* log = dynamic_cast<RequirementLog*>(added.Get()); log && log->CopyObject(entry.Get()))
-                  log->Update();
+            // A history entry never stops the save: an entry that fails is only logged.
+            auto log = com::MakeCom<RequirementLog>();
+            if (GuardStep(Handler{"RequirementLogList::AddNew"},
+                          [&] { log->AttachNewConstraint(*history, entry->get_Name()); }) &&
+                log->CopyObject(entry.Get()))
+              historyAdded = log->Update();
           }
         }
-        Revision = GetRequirementCurrentRevision();
+        // The entries the comparison counted, this save's own, and the next.
+        Revision = history ? history->get_Count() + (historyAdded ? 1 : 0) + 1 : GetRequirementCurrentRevision();
         CreateUser = Element->get_Author();
 
         if (isNew && createRelation && !AddParentRelation()) {
@@ -349,7 +359,9 @@ void Requirement::CopyAttributeToTLObj() {
   ModifiedDate = element.get_Modified().ToDate();
   SetTagValue("LastModifiedDate", TagDate(ModifiedDate, true));
   SaveTagValues();
-  element.put_Locked(IsLocked);
+  // The flag was cleared above and stored so with the element's update: only a set one is
+  // written again.
+  if (IsLocked || element.get_Locked()) element.put_Locked(IsLocked);
 
   TLAID = IDFuctory::NewTLAID(TypeRequirement, element.get_ElementID());
   RegisteredDate = element.get_Created().ToDate();

@@ -126,8 +126,8 @@ void Requirement::SaveTagValuesOver(DbConnection& connection) {
   bool duplicates = false;
   try {
     DbTransaction transaction(connection);
-    // Every update first, then the inserts of the names no row held: two exchanges on a server
-    // however many tags there are.
+    // Every update first, then the inserts of the names no row held, which go with the commit:
+    // at most two exchanges on a server however many tags there are.
     const auto& entries = TagCache_->Entries();
     // On a server each statement is a round of work for it: the plain values go in one update.
     const bool grouped = connection.OnServer();
@@ -150,29 +150,37 @@ void Requirement::SaveTagValuesOver(DbConnection& connection) {
         updated.push_back(i);
       }
     }
-    std::vector<bool> stored(entries.size(), false);
-    if (std::optional<SqlCommand> update = PlainTagsUpdateCommand(id, plain)) {
-      std::map<std::string, int> changed;
-      DbConnection::Recordset rows = connection.Open(update->sql, update->params);
-      while (rows.Next()) ++changed[rows.Text(0)];
-      for (size_t k = 0; k < plain.size(); ++k) {
-        const int count = changed[plain[k].first];
-        if (count > 0) stored[plainAt[k]] = true;
-        if (count > 1) duplicates = true;
+    if (!plain.empty() && plain.size() == entries.size()) {
+      // Every tag a plain value: the update, the insert of the names no row holds and the commit
+      // in one exchange. Each name is either updated or inserted, so a name of more than one row
+      // shows in the count of rows updated.
+      std::vector<int> counts =
+          transaction.CommitWith({*PlainTagsUpdateCommand(id, plain, false), PlainTagsInsertCommand(id, plain)});
+      duplicates = counts[0] > static_cast<int>(plain.size()) - counts[1];
+    } else {
+      std::vector<bool> stored(entries.size(), false);
+      if (std::optional<SqlCommand> update = PlainTagsUpdateCommand(id, plain)) {
+        std::map<std::string, int> changed;
+        DbConnection::Recordset rows = connection.Open(update->sql, update->params);
+        while (rows.Next()) ++changed[rows.Text(0)];
+        for (size_t k = 0; k < plain.size(); ++k) {
+          const int count = changed[plain[k].first];
+          if (count > 0) stored[plainAt[k]] = true;
+          if (count > 1) duplicates = true;
+        }
       }
+      std::vector<int> counts = connection.ExecuteAll(updates);
+      for (size_t i = 0; i < counts.size(); ++i) {
+        if (counts[i] > 0) stored[updated[i]] = true;
+        if (counts[i] > 1) duplicates = true;
+      }
+      std::vector<SqlCommand> inserts;
+      for (size_t i = 0; i < entries.size(); ++i)
+        if (!stored[i])
+          inserts.push_back(TagInsertCommand(id, entries[i].first, TagAttribute::GetTagType(entries[i].first),
+                                             entries[i].second));
+      transaction.CommitWith(inserts);
     }
-    std::vector<int> counts = connection.ExecuteAll(updates);
-    for (size_t i = 0; i < counts.size(); ++i) {
-      if (counts[i] > 0) stored[updated[i]] = true;
-      if (counts[i] > 1) duplicates = true;
-    }
-    std::vector<SqlCommand> inserts;
-    for (size_t i = 0; i < entries.size(); ++i)
-      if (!stored[i])
-        inserts.push_back(TagInsertCommand(id, entries[i].first, TagAttribute::GetTagType(entries[i].first),
-                                           entries[i].second));
-    connection.ExecuteAll(inserts);
-    transaction.Commit();
   } catch (...) {
     WriteErrorLine("Requirement::SaveTagValues", CurrentFailure(), "ConnErrHandler");
     throw;

@@ -19,6 +19,22 @@ bool IsMemo(const std::string& name, const std::string& type, const std::string&
   return type == "Memo" || name == "RTFDetail" || valdo::text::Utf8ToUtf16(value).size() > kMaxTagValueLength;
 }
 
+// The tags as the rows of a derived table (property, value and, with guids, a new GUID each for
+// an insert): "select ? as property, ? as value union all select ?, ? ...".
+SqlCommand TagRows(const std::vector<std::pair<std::string, std::string>>& tags, bool guids) {
+  SqlCommand rows;
+  for (const auto& [name, value] : tags) {
+    if (rows.sql.empty())
+      rows.sql = guids ? "select ? as property, ? as value, ? as guid" : "select ? as property, ? as value";
+    else
+      rows.sql += guids ? " union all select ?, ?, ?" : " union all select ?, ?";
+    rows.params.emplace_back(name);
+    rows.params.emplace_back(value);
+    if (guids) rows.params.emplace_back(GUIDFactory::GetGUID());
+  }
+  return rows;
+}
+
 }  // namespace
 
 std::optional<SqlCommand> Requirement::TagUpdateCommand(const std::string& objectId, std::string name,
@@ -47,21 +63,28 @@ bool Requirement::IsPlainTagUpdate(const std::string& name, const std::string& t
 }
 
 std::optional<SqlCommand> Requirement::PlainTagsUpdateCommand(
-    const std::string& objectId, const std::vector<std::pair<std::string, std::string>>& tags) const {
+    const std::string& objectId, const std::vector<std::pair<std::string, std::string>>& tags, bool answered) const {
   if (tags.empty()) return std::nullopt;
   const std::string q = GlobalFunctions::QuoteColumnName("Value");
-  std::string rows;
-  SqlParams params;
-  for (const auto& [name, value] : tags) {
-    rows += rows.empty() ? "select ? as property, ? as value" : " union all select ?, ?";
-    params.emplace_back(name);
-    params.emplace_back(value);
-  }
+  SqlCommand rows = TagRows(tags, false);
   // An empty value is stored as NULL, as the update of one tag stores it.
-  return SqlCommand{"update t_objectproperties set " + q + " = nullif(v.value, '') from (" + rows +
+  return SqlCommand{"update t_objectproperties set " + q + " = nullif(v.value, '') from (" + rows.sql +
                         ") as v where t_objectproperties.Object_ID = " + objectId +
-                        " and t_objectproperties.Property = v.property returning t_objectproperties.Property",
-                    std::move(params)};
+                        " and t_objectproperties.Property = v.property" +
+                        (answered ? " returning t_objectproperties.Property" : ""),
+                    std::move(rows.params)};
+}
+
+SqlCommand Requirement::PlainTagsInsertCommand(const std::string& objectId,
+                                               const std::vector<std::pair<std::string, std::string>>& tags) const {
+  const std::string q = GlobalFunctions::QuoteColumnName("Value");
+  SqlCommand rows = TagRows(tags, true);
+  // An empty value is stored as NULL, as the insert of one tag stores it.
+  return SqlCommand{"insert into t_objectproperties(Object_ID, Property, " + q + ", tl_guid) select " + objectId +
+                        ", v.property, nullif(v.value, ''), v.guid from (" + rows.sql +
+                        ") as v where not exists (select 1 from t_objectproperties p where p.Object_ID = " + objectId +
+                        " and p.Property = v.property)",
+                    std::move(rows.params)};
 }
 
 SqlCommand Requirement::TagInsertCommand(const std::string& objectId, std::string name, const std::string& type,

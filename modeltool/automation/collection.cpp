@@ -363,10 +363,15 @@ class Collection final : public ToolObject<Collection, ICollection> {
   void UpdateAll(const std::vector<ComPtr<IDispatch>>& items) override {
     ToolCall(lastError_, "Collection::UpdateAll", [&] {
       storage::WriteGroup group(project_->database());
-      for (const ComPtr<IDispatch>& item : items) {
-        if (!item) throw com::Error(kToolError, "An item to update is missing.");
-        if (!com::CallMethod(item.Get(), "Update").ToBool())
-          throw com::Error(kToolError, com::CallMethod(item.Get(), "GetLastError").ToString());
+      try {
+        for (const ComPtr<IDispatch>& item : items) {
+          if (!item) throw com::Error(kToolError, "An item to update is missing.");
+          if (!com::CallMethod(item.Get(), "Update").ToBool())
+            throw com::Error(kToolError, com::CallMethod(item.Get(), "GetLastError").ToString());
+        }
+      } catch (...) {
+        group.endAfterFailure();
+        throw;
       }
       group.commit();
     });
@@ -391,12 +396,12 @@ class Collection final : public ToolObject<Collection, ICollection> {
     return s;
   }
 
-  // On a server a query per position is a round trip each, so the first GetAt reads the rows
-  // of every position at once. Each is handed out once, and only while this connection wrote
-  // nothing since; a file reads a row per GetAt as ever.
+  // A query per position is a round trip each on a server, and on a file still a query each,
+  // so the first GetAt reads the rows of every position at once. Each is handed out once, and
+  // only while this connection wrote nothing since.
   ComPtr<IDispatch> Prefetched(int32_t index) {
     Database& db = project_->database();
-    if (!spec_->loadAll || !db.onServer()) return {};
+    if (!spec_->loadAll) return {};
     if (!prefetched_ || prefetchedAt_ != db.writeCount()) {
       // After a write the rows are read again only where a loop starts anew.
       if (prefetched_ && index != 0) return {};
@@ -444,7 +449,7 @@ class Collection final : public ToolObject<Collection, ICollection> {
     untouched_ = true;
     std::vector<Slot> fresh;
     Database& db = project_->database();
-    if (spec_->loadAll && db.onServer()) {
+    if (spec_->loadAll) {
       // The rows come with their positions (both in key order): a walk costs no query more.
       auto rows = spec_->loadAll(project_, owner_);
       for (const auto& row : rows) fresh.push_back({row.first, {}, false});

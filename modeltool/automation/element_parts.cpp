@@ -29,6 +29,7 @@ class Constraint final : public ToolObject<Constraint, IConstraint>, private Row
   std::string GetLastError() override { return lastError_; }
 
  private:
+  bool storeReadsNewKey() const override { return false; }
   std::vector<std::string> guardGuids(storage::Database& db, bool) override {
     return {storage::ElementGuid(db, int32(con::Object_ID))};
   }

@@ -106,7 +106,10 @@ bool RowObject::store(const char* source) {
 
 void RowObject::insertRow(storage::Database& db) {
   onInsert(db);
-  row_.insert(db);
+  if (storeReadsNewKey())
+    row_.insert(db);
+  else
+    row_.insertKeyedLater(db);
 }
 
 void RowObject::reload(const char* source) {

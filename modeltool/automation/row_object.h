@@ -41,6 +41,9 @@ class RowObject {
   virtual void insertRow(storage::Database& db);
   virtual void onInsert(storage::Database&) {}
   virtual void afterStore(storage::Database&, bool /*inserted*/) {}
+  // False where nothing of a store (afterStore) reads the key of a new row: on a server its
+  // insert then goes with the commit instead of a round trip of its own.
+  virtual bool storeReadsNewKey() const { return true; }
   // The GUIDs whose user locks guard this row's store (GuardWrite); none by default.
   virtual std::vector<std::string> guardGuids(storage::Database&, bool /*inserted*/) { return {}; }
 

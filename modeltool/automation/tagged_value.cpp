@@ -48,6 +48,7 @@ class TaggedValue final : public ToolObject<TaggedValue, ITaggedValue>, private 
   void onInsert(storage::Database&) override {
     if (text(tag::tl_guid).empty()) setText(tag::tl_guid, storage::NewGuidText());
   }
+  bool storeReadsNewKey() const override { return false; }
   // The owning element's lock, or for a connector's tag that of the element it starts at.
   std::vector<std::string> guardGuids(storage::Database& db, bool) override {
     int64_t owner = row_.integer(tag::Owner);

@@ -77,6 +77,8 @@ struct ServerStatement {
   std::vector<std::string> names;
   // A write that must change a row: the server refuses it with this text when it changes none.
   std::string whenNone;
+  // Where the key an insert answers goes when its answer comes back (an insert that waited).
+  int64_t* keyOut = nullptr;
   // The form of this write that fails on the server when it changes no row (prepared when first
   // needed).
   std::unique_ptr<ServerStatement> changing;
@@ -380,6 +382,7 @@ std::unique_ptr<ServerStatement> ServerStatement::waiting() const {
   copy->sql.text = sql.text;
   copy->sql.parameters = sql.parameters;
   copy->sql.unused = sql.unused;
+  copy->sql.returnedKey = sql.returnedKey;
   copy->name = name;
   copy->values = values;
   copy->isNull = isNull;
@@ -422,6 +425,7 @@ void ServerStatement::take(PGresult* r) {
     // The rows stand for SQLite's last insert row id; the insert itself answers none.
     int n = PQntuples(r);
     if (n > 0) session->lastInsertId = std::strtoll(PQgetvalue(r, n - 1, 0), nullptr, 10);
+    if (keyOut && n > 0) *keyOut = session->lastInsertId;
     rows = 0;
   } else {
     rows = PQntuples(r);
@@ -643,6 +647,19 @@ void Statement::run() {
   }
   while (step()) {
   }
+}
+
+void Statement::runInsert(int64_t& key) {
+  if (server_ && db_->transactionDepth_ > 0 && !server_->sql.returnedKey.empty()) {
+    ++db_->writes_;
+    key = 0;
+    std::unique_ptr<ServerStatement> copy = server_->waiting();
+    copy->keyOut = &key;
+    db_->server_->wait(std::move(copy));
+    return;
+  }
+  run();
+  key = db_->lastInsertId();
 }
 
 void Statement::runChanging(const std::string& whenNone) {
@@ -1020,6 +1037,16 @@ void Database::execScript(std::string_view sql) {
   }
 }
 
+void Database::runControl(const std::string& sql) {
+  if (server_) {
+    execScript(sql);
+    return;
+  }
+  // A savepoint of every store inside a group: kept prepared rather than parsed each time.
+  ++writes_;
+  prepare(sql).run();
+}
+
 std::vector<int> Database::runAll(std::vector<Statement>& statements) {
   std::vector<int> counts;
   if (statements.empty()) return counts;
@@ -1036,6 +1063,26 @@ std::vector<int> Database::runAll(std::vector<Statement>& statements) {
   list.reserve(statements.size());
   for (Statement& s : statements) list.push_back(s.server_);
   return server_->runAfterBegin(std::move(list));
+}
+
+std::vector<int> Database::runAllAndCommit(std::vector<Statement>& statements) {
+  if (!server_) {
+    std::vector<int> counts = runAll(statements);
+    execScript("commit");
+    return counts;
+  }
+  ++writes_;
+  std::vector<ServerStatement*> list;
+  list.reserve(statements.size() + 1);
+  for (Statement& s : statements) list.push_back(s.server_);
+  list.push_back(&server_->commitStatement);
+  std::vector<int> counts = server_->runAfterBegin(std::move(list));
+  // As the commit through exec leaves the session.
+  server_->policies.reset();
+  server_->mayRepeat = false;
+  server_->assertions.clear();
+  counts.pop_back();
+  return counts;
 }
 
 int64_t Database::lastInsertId() const {
@@ -1111,7 +1158,7 @@ Transaction::Transaction(Database& db, bool mayRepeat) : db_(db), depth_(db.tran
   if (depth_ == 0 && !db_.inTransaction())
     db_.beginWrite(mayRepeat);
   else if (!db_.grouped_)
-    db_.execScript("savepoint tl_nested_" + std::to_string(depth_));
+    db_.runControl("savepoint tl_nested_" + std::to_string(depth_));
   ++db_.transactionDepth_;
 }
 
@@ -1135,7 +1182,7 @@ void Transaction::commit() {
   } else if (depth_ == 0) {
     db_.execScript("commit");
   } else {
-    db_.execScript("release tl_nested_" + std::to_string(depth_));
+    db_.runControl("release tl_nested_" + std::to_string(depth_));
   }
   done_ = true;
   --db_.transactionDepth_;
@@ -1144,9 +1191,15 @@ void Transaction::commit() {
 // ---- WriteGroup --------------------------------------------------------------------------
 
 WriteGroup::WriteGroup(Database& db) : db_(db) {
-  if (!db_.onServer()) return;
-  if (db_.grouped_ || db_.transactionDepth_ > 0 || db_.inTransaction())
-    throw StorageError(kServerFailed, "A group of writes cannot begin inside a transaction.");
+  const bool inside = db_.grouped_ || db_.transactionDepth_ > 0 || db_.inTransaction();
+  if (!db_.onServer()) {
+    // Inside a transaction the stores are savepoints of that one already.
+    if (inside) return;
+    // Each store stays a savepoint of its own, so that one that fails undoes only itself.
+    tx_.emplace(db_);
+    return;
+  }
+  if (inside) throw StorageError(kServerFailed, "A group of writes cannot begin inside a transaction.");
   tx_.emplace(db_);
   db_.grouped_ = true;
   db_.groupFailed_ = false;
@@ -1164,6 +1217,17 @@ void WriteGroup::commit() {
   if (db_.groupFailed_) {
     tx_.reset();
     throw StorageError(kServerFailed, "A write of the group failed; nothing of the group was written.");
+  }
+  tx_->commit();
+  tx_.reset();
+}
+
+void WriteGroup::endAfterFailure() {
+  if (!tx_) return;
+  if (db_.onServer() || !db_.inTransaction()) {
+    db_.grouped_ = false;
+    tx_.reset();
+    return;
   }
   tx_->commit();
   tx_.reset();

@@ -152,6 +152,17 @@ void Record::update(Database& db, const std::string& whenGone) {
 }
 
 void Record::insert(Database& db) {
+  boundInsert(db).run();
+  id = db.lastInsertId();
+  dirty_.assign(dirty_.size(), false);
+}
+
+void Record::insertKeyedLater(Database& db) {
+  boundInsert(db).runInsert(id);
+  dirty_.assign(dirty_.size(), false);
+}
+
+Statement Record::boundInsert(Database& db) const {
   // NULL fields are left out so that the columns' defaults apply.
   std::string cols, marks;
   for (size_t i = 0; i < values_.size(); ++i) {
@@ -170,9 +181,7 @@ void Record::insert(Database& db) {
   int p = 1;
   for (size_t i = 0; i < values_.size(); ++i)
     if (values_[i]) BindValue(st, p++, *def_, *this, static_cast<int>(i));
-  st.run();
-  id = db.lastInsertId();
-  dirty_.assign(dirty_.size(), false);
+  return st;
 }
 
 }  // namespace valdo::modeltool::storage

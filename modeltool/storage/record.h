@@ -79,8 +79,13 @@ class Record {
   // server with the writes that go with the next exchange.
   void update(Database& db, const std::string& whenGone);
   void insert(Database& db);
+  // insert() for a record that outlives its transaction and whose key nothing reads before the
+  // commit: inside a write transaction on a server the insert goes with the next exchange (the
+  // commit at the latest), like any write, and id is set when its answer comes back (0 until).
+  void insertKeyedLater(Database& db);
 
  private:
+  Statement boundInsert(Database& db) const;
   Statement boundUpdate(Database& db) const;
   void take(Statement& st);
 

@@ -474,6 +474,32 @@ TEST_P(WaitingWriteTest, ManyWritesGoOutInBoundedExchanges) {
   EXPECT_EQ(Count(*db_, "select count(*) from t_genopt where \"Option\" = '999'"), 1);
 }
 
+// An insert whose key is read only after the commit goes with the commit on a server, and its
+// key is there once the commit came back, as it is at once on a file; rolled back, it leaves no
+// row and, on a server, no key.
+TEST_P(WaitingWriteTest, AnInsertKeyedLaterGoesWithTheCommit) {
+  const bool server = GetParam() == Backend::Server;
+  const std::string insert = "insert into t_objectconstraint(Object_ID, \"Constraint\") values(?, ?)";
+  int64_t key = -1;
+  const uint64_t before = db_->exchanges();
+  {
+    Transaction tx(*db_);
+    db_->prepare(insert, false).bind(1, 1).bind(2, "later").runInsert(key);
+    if (server) EXPECT_EQ(key, 0) << "not sent before the commit";
+    tx.commit();
+  }
+  if (server) EXPECT_EQ(db_->exchanges() - before, 1u) << "begin, writer lock, the insert and the commit together";
+  EXPECT_GT(key, 0);
+  EXPECT_EQ(key, Count(*db_, "select ConstraintID from t_objectconstraint where \"Constraint\" = 'later'"));
+  int64_t lost = -1;
+  {
+    Transaction tx(*db_);
+    db_->prepare(insert, false).bind(1, 1).bind(2, "lost").runInsert(lost);
+  }
+  if (server) EXPECT_EQ(lost, 0);
+  EXPECT_EQ(Count(*db_, "select count(*) from t_objectconstraint where \"Constraint\" = 'lost'"), 0);
+}
+
 TEST_P(WaitingWriteTest, ARolledBackSavepointUndoesOnlyItsOwnWrites) {
   Transaction tx(*db_);
   Set("one", "outer");
@@ -493,9 +519,9 @@ TEST_P(WaitingWriteTest, ARolledBackSavepointUndoesOnlyItsOwnWrites) {
   EXPECT_EQ(Count(other, "select count(*) from t_genopt where \"Option\" = 'kept'"), 1);
 }
 
-// A group of stores, each a transaction of its own elsewhere: on a server one transaction whose
-// writes go with its commit, and a store that fails inside leaves none of them; on a file each
-// commits as it always did.
+// A group of stores, each a transaction of its own elsewhere, is one transaction: on a server
+// its writes go with its commit, and a store that fails inside leaves none of them; on a file a
+// store that fails undoes only its own writes, and the others commit together.
 TEST_P(WaitingWriteTest, AGroupOfStoresGoesWithOneCommitAndAFailedStoreKeepsNoneOnAServer) {
   const bool server = GetParam() == Backend::Server;
   auto store = [&](const char* appliesTo, const char* option) {
@@ -503,17 +529,19 @@ TEST_P(WaitingWriteTest, AGroupOfStoresGoesWithOneCommitAndAFailedStoreKeepsNone
     Set(appliesTo, option);
     tx.commit();
   };
+  Database other(path_, Database::OpenMode::Existing);
   const uint64_t before = db_->exchanges();
   {
     WriteGroup group(*db_);
     store("one", "a");
     store("two", "b");
     EXPECT_EQ(db_->exchanges(), before) << "nothing sent before the commit";
+    EXPECT_EQ(Count(other, "select count(*) from t_genopt where \"Option\" in ('a', 'b')"), 0)
+        << "no store is committed before the group";
     group.commit();
   }
   if (server) EXPECT_EQ(db_->exchanges() - before, 1u) << "begin, writer lock, both writes and the commit together";
   EXPECT_FALSE(db_->inTransaction());
-  Database other(path_, Database::OpenMode::Existing);
   EXPECT_EQ(Count(other, "select count(*) from t_genopt where \"Option\" in ('a', 'b')"), 2);
 
   struct Case {
@@ -525,6 +553,13 @@ TEST_P(WaitingWriteTest, AGroupOfStoresGoesWithOneCommitAndAFailedStoreKeepsNone
       {"a store failing before it writes",
        [&] {
          Transaction tx(*db_);
+         throw StorageError(0, "refused");
+       },
+       "A write of the group failed; nothing of the group was written."},
+      {"a store failing after it wrote",
+       [&] {
+         Transaction tx(*db_);
+         Set("one", "lost");
          throw StorageError(0, "refused");
        },
        "A write of the group failed; nothing of the group was written."},
@@ -558,8 +593,9 @@ TEST_P(WaitingWriteTest, AGroupOfStoresGoesWithOneCommitAndAFailedStoreKeepsNone
       EXPECT_EQ(kept, 0) << c.what;
     } else {
       EXPECT_FALSE(failure.empty()) << c.what;
-      EXPECT_EQ(kept, 2) << c.what << ": each store commits on its own on a file";
+      EXPECT_EQ(kept, 2) << c.what << ": on a file only the failed store is undone";
     }
+    EXPECT_EQ(Count(other, "select count(*) from t_genopt where \"Option\" = 'lost'"), 0) << c.what;
     db_->execScript("update t_genopt set \"Option\" = null");
   }
   WriteGroup group(*db_);

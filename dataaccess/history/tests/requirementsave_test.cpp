@@ -280,6 +280,40 @@ TEST_P(Save, AChangedRequirementWritesExactlyOneHistoryEntry) {
   EXPECT_EQ(r->get_Revision(), "3");
 }
 
+// The element's lock flag ends as the requirement holds it, also where another writer set the
+// flag after the requirement was read; the save writes through a set flag.
+TEST_P(Save, TheLockFlagEndsAsTheRequirementHoldsIt) {
+  struct Case {
+    const char* what;
+    bool setElsewhere;  // the flag set in the project after the requirement was read
+    bool locked;        // IsLocked of the requirement
+  };
+  const Case cases[] = {
+      {"unlocked, left unlocked", false, false},
+      {"locked elsewhere, saved unlocked", true, false},
+      {"unlocked, saved locked", false, true},
+      {"locked elsewhere, saved locked", true, true},
+  };
+  const int64_t id = fixture_.requirementIds[0];
+  auto locked = [&] {
+    return Rows("select Style from t_object where Object_ID = " + std::to_string(id)).rfind("Locked=true;", 0) == 0;
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    auto r = RequirementOf(id);
+    ASSERT_TRUE(r) << c.what;
+    r->put_IsLocked(false);
+    ASSERT_TRUE(r->UpdateWithRelation(false)) << c.what << ": " << r->GetLastError();
+    if (c.setElsewhere) Repository().Execute("update t_object set Style = 'Locked=true;' where Object_ID = " + std::to_string(id));
+    const std::string name = "Saved " + std::to_string(++n);
+    r->put_Name(name);
+    r->put_IsLocked(c.locked);
+    ASSERT_TRUE(r->UpdateWithRelation(false)) << c.what << ": " << r->GetLastError();
+    EXPECT_EQ(locked(), c.locked) << c.what;
+    EXPECT_EQ(Rows("select Name from t_object where Object_ID = " + std::to_string(id)), name + "|;") << c.what;
+  }
+}
+
 TEST_P(Save, ASaveThatFailsAfterTheInsertIsRepeatedAsAnUpdate) {
   auto r = NewRequirement(PackageHandle(0), "Half made");
   const std::string missing = (std::filesystem::path(path_).parent_path() / "missing.rtf").string();

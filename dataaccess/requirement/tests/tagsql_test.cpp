@@ -80,6 +80,34 @@ TEST_P(DirectTags, ANewRequirementInsertsWithoutTryingAnUpdate) {
             "2|;");
 }
 
+// Tags that are all plain values: the stored names updated, the others inserted with a GUID
+// each, an empty value as NULL; on a server the update, the inserts and the commit in one
+// exchange.
+TEST_P(DirectTags, PlainValuesUpdateTheStoredNamesAndInsertTheOthersInOneExchange) {
+  int64_t id = fixture_.requirementIds[0];
+  auto r = RequirementOf(id);
+  ASSERT_EQ(r->GetTagValue("RequirementCategory"), "Functional");
+  r->SetTagValue("RequirementCategory", "Changed");
+  r->SetTagValue("Fresh", "new");
+  r->SetTagValue("Blank", "");
+  DbConnection& direct = *Globals().DirectConnection;
+  const uint64_t before = direct.Exchanges();
+  r->SaveTagValues();
+  if (OnServer()) EXPECT_EQ(direct.Exchanges() - before, 1u);
+  const std::string stored =
+      "RequirementID|REQ00001|NULL|;RequirementCategory|Changed|NULL|;Fresh|new|NULL|;Blank|NULL|NULL|;";
+  EXPECT_EQ(TagRows(id), stored);
+  const std::string guids = Rows("select tl_guid from t_objectproperties where Property in ('Fresh', 'Blank') and "
+                                 "Object_ID = " + std::to_string(id) + " order by PropertyID");
+  ASSERT_EQ(guids.size(), 2 * 40u) << guids;
+  EXPECT_NE(guids.substr(0, 38), guids.substr(40, 38));
+  r->SetTagValue("Fresh", "again");
+  CapturedDebugOutput debug;
+  r->SaveTagValues();
+  EXPECT_EQ(TagRows(id), "RequirementID|REQ00001|NULL|;RequirementCategory|Changed|NULL|;Fresh|again|NULL|;Blank|NULL|NULL|;");
+  EXPECT_FALSE(AnyLineContains(debug.lines, "have duplicate tag")) << "a name inserted before is updated";
+}
+
 TEST_P(DirectTags, AFailingSaveRollsBackEveryTagAndReachesTheCaller) {
   int64_t id = fixture_.requirementIds[3];
   if (OnServer())

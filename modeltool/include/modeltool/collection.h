@@ -5,9 +5,9 @@
 // object, detached) until Refresh, so callers may delete by index while walking forward.
 // AddNew answers a new object that is stored at its Update; it joins the positions at the next
 // Refresh. GetByName looks in the project (exact comparison, letter case counts) and answers
-// none when there is no such object; on a server the rows a collection of tagged values read
-// when made and at Refresh answer it (each row once) while this connection wrote nothing since,
-// as they answer GetAt. Items are IDispatch; ask them for their interface.
+// none when there is no such object; the rows a collection of tagged values read when made and
+// at Refresh answer it (each row once) while this connection wrote nothing since, as they (and
+// those of a collection of constraints) answer GetAt. Items are IDispatch; ask them for their interface.
 #pragma once
 
 #include <cstdint>
@@ -34,9 +34,10 @@ struct ICollection : com::IDispatch {
   virtual void DeleteAt(int32_t index, bool refresh) = 0;
   virtual int32_t get_ObjectType() = 0;
   // Calls Update of each item (objects of this collection, as GetAt, GetByName and AddNew answer
-  // them), in order. On a file each commits on its own, as its own call would; on a server they
-  // are one write (storage::WriteGroup) that goes to the server at the end: a failure raises and
-  // none is stored. Raises as Update does; an Update answering false raises its last error.
+  // them), in order, as one write (storage::WriteGroup). On a file a failure raises and those
+  // before it stay stored, as their own calls would leave them; on a server the write goes to the
+  // server at the end: a failure raises and none is stored. Raises as Update does; an Update
+  // answering false raises its last error.
   // Reached from C++ only (not through IDispatch).
   virtual void UpdateAll(const std::vector<com::ComPtr<com::IDispatch>>& items) = 0;
 

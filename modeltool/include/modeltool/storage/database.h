@@ -75,6 +75,10 @@ class Statement {
   // write goes with the next exchange (the next statement whose answer is needed, or the
   // commit); its failure is thrown there, and nothing after it is applied.
   void run();
+  // run() of an insert, key set to the new row's key: at once, or inside a write transaction on
+  // a server when the insert's exchange comes back (the insert then waits as run() lets a write
+  // wait, and key must outlive that exchange).
+  void runInsert(int64_t& key);
   // run() of a write that must change a row: throws StorageError(0, whenNone) when it changes
   // none, before the transaction can commit.
   void runChanging(const std::string& whenNone);
@@ -140,6 +144,11 @@ class Database {
   // server they go in one exchange (each statement is otherwise a round trip of its own). A
   // failure throws; the statements after the failing one do not run.
   std::vector<int> runAll(std::vector<Statement>& statements);
+  // runAll, then the commit of the write transaction that beginWrite began (with no Transaction
+  // open): on a server in the same exchange, so that writes whose counts decide nothing before
+  // the commit cost one round trip with it. A failure throws; nothing of the transaction is
+  // committed then, and it waits for its rollback.
+  std::vector<int> runAllAndCommit(std::vector<Statement>& statements);
 
   // Counts the statements that may have changed something on this connection: what was read
   // before stays current while it is unchanged (as far as this connection goes).
@@ -190,6 +199,8 @@ class Database {
   void openFile(OpenMode mode);
   void openServer(const ServerAddress& address, OpenMode mode);
   void rollbackQuietly(const std::string& sql);
+  // A transaction's savepoint or release: execScript, kept prepared on a file.
+  void runControl(const std::string& sql);
 
   std::string path_;
   sqlite3* db_ = nullptr;
@@ -222,13 +233,15 @@ class Transaction {
   bool done_ = false;
 };
 
-// The writes of several objects' stores as one transaction of the project, on a server only (a
-// file commits each store as before): their writes wait for the group's commit and go to the
-// server with it, rather than a round trip each. The stores inside make no transactions of
-// their own; the security policies the group's begin read hold for all of them, so a group
-// holds object writes only. A store that fails inside fails the group: commit() then rolls
-// everything back and throws, as it throws when the commit itself fails; nothing of the group
-// is written then, and the objects stored inside stand as if stored. Not nested.
+// The writes of several objects' stores as one transaction of the project, rather than a
+// commit each. On a server their writes wait for the group's commit and go to the server with
+// it, rather than a round trip each; the stores inside make no transactions of their own; the
+// security policies the group's begin read hold for all of them, so a group holds object writes
+// only. A store that fails inside fails the group there: commit() then rolls everything back and
+// throws, as it throws when the commit itself fails; nothing of the group is written then, and
+// the objects stored inside stand as if stored. On a file each store is a savepoint of the
+// group: one that fails undoes only itself, and the stores before it are kept by
+// endAfterFailure() as if each had committed on its own. Not nested.
 class WriteGroup {
  public:
   explicit WriteGroup(Database& db);
@@ -236,6 +249,9 @@ class WriteGroup {
   WriteGroup(const WriteGroup&) = delete;
   WriteGroup& operator=(const WriteGroup&) = delete;
   void commit();
+  // After a store inside failed (the caller then raises its failure): on a file commits the
+  // stores before it; on a server rolls back the whole group.
+  void endAfterFailure();
 
  private:
   Database& db_;

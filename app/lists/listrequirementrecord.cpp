@@ -52,6 +52,14 @@ int32_t SortModeOf(const valdo::ui::ReportRecord& row, const CAttributeItem& att
   return attribute.GetSortMode();
 }
 
+// A cell's sort key, in the room of the last one when it has one.
+void StoreKey(std::unique_ptr<AttributeSortKey>& slot, AttributeSortKey key) {
+  if (slot)
+    *slot = std::move(key);
+  else
+    slot = std::make_unique<AttributeSortKey>(std::move(key));
+}
+
 // One function per kind of cell, so that a column mixing kinds sorts through compare(), which
 // orders cells of another kind differently.
 template <class Cell>
@@ -97,6 +105,21 @@ CListRequirementRecord::~CListRequirementRecord() {
   removeAllItems();
 }
 
+// The list has as many rows as the project has requirements: each row's cells go into one
+// block of their size (the check box the list may put first included).
+void CListRequirementRecord::ReserveCells(const std::vector<CAttributeItem*>& attributes) {
+  size_t bytes = roomFor<CListRecordItemCheckBox>();
+  for (const CAttributeItem* attribute : attributes) {
+    switch (attribute->GetKind()) {
+      case kKindFlag: bytes += roomFor<CListRequirementRecordItemCheck>(); break;
+      case kKindIcon: bytes += roomFor<CListRequirementRecordItemIcon>(); break;
+      case kKindComputed: bytes += roomFor<CListRequirementRecordItemCalcValue>(); break;
+      default: bytes += roomFor<CListRequirementRecordItemText>(); break;
+    }
+  }
+  reserveItems(attributes.size() + 1, bytes);
+}
+
 bool CListRequirementRecord::ComputeEditable() const {
   if (requirement_->get_IsLocked()) return false;
   if (statusCache_ && statusCache_->m_bVersionControl && requirement_->GetIsLockByVersionControl()) return false;
@@ -104,10 +127,13 @@ bool CListRequirementRecord::ComputeEditable() const {
 }
 
 void CListRequirementRecord::CreateItems() {
+  static const std::vector<CAttributeItem*> kNoAttributes;
+  const std::vector<CAttributeItem*>& attributes = m_pAttributeList ? m_pAttributeList->Items() : kNoAttributes;
+  ReserveCells(attributes);
   CListDorvaneRecord::CreateItems();
   textColor_.reset();
   const bool autoId = statusCache_ && statusCache_->m_bAutoIDEnabled;
-  for (CAttributeItem* attribute : m_pAttributeList ? m_pAttributeList->Items() : std::vector<CAttributeItem*>{}) {
+  for (CAttributeItem* attribute : attributes) {
     valdo::ui::ReportRecordItem* cell = nullptr;
     switch (attribute->GetKind()) {
       case kKindFlag: cell = add<CListRequirementRecordItemCheck>(*this, attribute->GetId()); break;
@@ -258,7 +284,7 @@ valdo::ui::ReportSortKey CListRequirementRecordItemText::sortKey() const {
     AttributeSortKey key;
     key.kind = kind;
     key.number = kind == sortkind::kListOrder + 180 ? cache->StatusPosition(Text()) : cache->TypePosition(Text());
-    sortKey_ = std::move(key);
+    StoreKey(sortKey_, std::move(key));
     return {&*sortKey_, &CompareKeysOf<CListRequirementRecordItemText>};
   }
   valdo::ui::ReportSortKey offered{&SortKey(kind), &CompareKeysOf<CListRequirementRecordItemText>};
@@ -272,7 +298,7 @@ int32_t CListRequirementRecordItemText::SortKind() const {
 
 const AttributeSortKey& CListRequirementRecordItemText::SortKey(int32_t kind) const {
   if (!sortKey_ || sortKey_->kind != kind)
-    sortKey_ = MakeAttributeSortKey(row_.Services().ValueSources(), attribute_.GetId(), Text(), kind);
+    StoreKey(sortKey_, MakeAttributeSortKey(row_.Services().ValueSources(), attribute_.GetId(), Text(), kind));
   return *sortKey_;
 }
 
@@ -418,7 +444,8 @@ valdo::ui::ReportSortKey CListRequirementRecordItemCalcValue::sortKey() const {
 
 const AttributeSortKey& CListRequirementRecordItemCalcValue::SortKey() const {
   if (!sortKey_)
-    sortKey_ = MakeAttributeSortKey(row_.Services().ValueSources(), attribute_.GetId(), Text(), sortkind::kDecimal);
+    StoreKey(sortKey_,
+             MakeAttributeSortKey(row_.Services().ValueSources(), attribute_.GetId(), Text(), sortkind::kDecimal));
   return *sortKey_;
 }
 

@@ -11,8 +11,10 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "data/attributevalues.h"
 #include "lists/listcheckcells.h"
@@ -68,6 +70,7 @@ class CListRequirementRecord : public CListDorvaneRecord {
  private:
   uint32_t ComputeTextColor() const;
   bool ComputeEditable() const;
+  void ReserveCells(const std::vector<CAttributeItem*>& attributes);
 
   valdo::com::ComPtr<tessaly::_Requirement> requirement_;
   int32_t handle_;
@@ -108,7 +111,9 @@ class CListRequirementRecordItemText : public valdo::ui::ReportRecordItem {
   const CAttributeItem& attribute_;
   mutable std::string text_;
   mutable bool loaded_ = false;
-  mutable std::optional<AttributeSortKey> sortKey_;
+  // Held apart: only the cells of a sorted column have one, and a hundred thousand rows of
+  // cells each holding room for it cost more than their texts.
+  mutable std::unique_ptr<AttributeSortKey> sortKey_;
   bool lockHeld_ = false;
 };
 
@@ -163,7 +168,9 @@ class CListRequirementRecordItemCalcValue : public valdo::ui::ReportRecordItem {
   const CAttributeItem& attribute_;
   mutable std::string text_;
   mutable bool loaded_ = false;
-  mutable std::optional<AttributeSortKey> sortKey_;
+  // Held apart: only the cells of a sorted column have one, and a hundred thousand rows of
+  // cells each holding room for it cost more than their texts.
+  mutable std::unique_ptr<AttributeSortKey> sortKey_;
 };
 
 // A column of a requirement list; its internal name is the attribute number in decimal.

@@ -92,6 +92,8 @@ class LastError {
  public:
   const std::string& Text() const { return text_; }
   void Set(std::string text) { text_ = std::move(text); }
+  // A fixed text goes into the room the last one left, without a string of its own.
+  void Set(const char* text) { text_.assign(text); }
   void Clear() { text_.clear(); }
 
  private:

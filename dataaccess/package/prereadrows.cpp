@@ -78,6 +78,26 @@ uintptr_t ReleasePages(const void* block, uintptr_t kept, const void* end) {
   return to;
 }
 
+// Asks for large pages over the whole ones inside a block that is mostly still to be filled:
+// one fault per 2 MiB instead of one per 4 KiB.
+void AdviseLargePages(const void* block, size_t bytes) {
+  constexpr uintptr_t kLarge = uintptr_t{2} << 20;
+  if (bytes < 2 * kLarge) return;
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + kLarge - 1) & ~(kLarge - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kLarge - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+// Room for the rows still to be parsed, estimated from the first row's length and cells with a
+// quarter to spare: the offsets of a million rows are then written once, not copied as their
+// vectors double. An estimate short of the rows only lets the vectors grow as before.
+template <class T>
+void ReserveFor(std::vector<T>& cells, size_t count) {
+  if (count <= cells.capacity()) return;
+  cells.reserve(count);
+  AdviseLargePages(cells.data(), count * sizeof(T));
+}
+
 bool StartsWith(const char* p, const char* end, std::string_view s) {
   return static_cast<size_t>(end - p) >= s.size() && std::memcmp(p, s.data(), s.size()) == 0;
 }
@@ -110,6 +130,7 @@ PreReadRowSet::PreReadRowSet(std::string answer, std::string_view sql) : text_(s
   p += 6;
   hasData_ = true;
   rowStart_.push_back(0);
+  const char* const firstRow = p;
   while (!StartsWith(p, end, "</Data>")) {
     if (StartsWith(p, end, "<Row/>")) {
       p += 6;
@@ -151,6 +172,12 @@ PreReadRowSet::PreReadRowSet(std::string answer, std::string_view sql) : text_(s
     }
     p += 6;
     rowStart_.push_back(static_cast<uint32_t>(cells_.size()));
+    if (rowStart_.size() == 2) {
+      const size_t rowBytes = static_cast<size_t>(p - firstRow);
+      const size_t rows = 1 + static_cast<size_t>(end - p) / rowBytes * 5 / 4;
+      ReserveFor(rowStart_, rows + 1);
+      ReserveFor(cells_, rows * cells_.size());
+    }
   }
   if (rowStart_.size() == 1) rowStart_.clear();
 }

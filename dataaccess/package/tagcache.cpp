@@ -6,7 +6,7 @@
 
 namespace tessaly {
 
-size_t TagCache::Position(const std::string& name) const {
+size_t TagCache::Position(std::string_view name) const {
   if (!index_.empty()) {
     auto it = index_.find(name);
     return it == index_.end() ? entries_.size() : it->second;
@@ -22,22 +22,20 @@ void TagCache::Reindex() {
   for (size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].first, i);
 }
 
-const std::string* TagCache::Find(const std::string& name) const {
+const std::string* TagCache::Find(std::string_view name) const {
   size_t at = Position(name);
   return at == entries_.size() ? nullptr : &entries_[at].second;
 }
 
-void TagCache::Set(const std::string& name, std::string text) {
+void TagCache::Set(std::string name, std::string text) {
   size_t at = Position(name);
   if (at != entries_.size()) {
     entries_[at].second = std::move(text);
     return;
   }
-  entries_.emplace_back(name, std::move(text));
-  if (!index_.empty())
-    index_.emplace(name, at);
-  else if (entries_.size() == kIndexFrom)
-    Reindex();
+  if (!index_.empty()) index_.emplace(name, at);
+  entries_.emplace_back(std::move(name), std::move(text));
+  if (index_.empty() && entries_.size() == kIndexFrom) Reindex();
 }
 
 void TagCache::Remove(const std::string& name) {

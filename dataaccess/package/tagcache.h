@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -24,11 +25,13 @@ class TagCache {
  public:
   bool Empty() const { return entries_.empty(); }
   size_t Size() const { return entries_.size(); }
-  bool Contains(const std::string& name) const { return Find(name) != nullptr; }
+  bool Contains(std::string_view name) const { return Find(name) != nullptr; }
   // The text, or null when the name is not cached.
-  const std::string* Find(const std::string& name) const;
+  const std::string* Find(std::string_view name) const;
   // Adds the name at the end or replaces its text in place.
-  void Set(const std::string& name, std::string text);
+  void Set(std::string name, std::string text);
+  // Room for this many tags, so that a cache filled from rows whose count is known grows once.
+  void Reserve(size_t count) { entries_.reserve(count); }
   void Remove(const std::string& name);
   const std::vector<std::pair<std::string, std::string>>& Entries() const { return entries_; }
 
@@ -37,10 +40,14 @@ class TagCache {
   // with a hash table of its tags cost more memory than their texts; the index is built
   // only for many tags.
   static constexpr size_t kIndexFrom = 24;
-  size_t Position(const std::string& name) const;
+  size_t Position(std::string_view name) const;
   void Reindex();
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
   std::vector<std::pair<std::string, std::string>> entries_;
-  std::unordered_map<std::string, size_t> index_;
+  std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> index_;
 };
 
 // The stored marker of a text kept in the notes.

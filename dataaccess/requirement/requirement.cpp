@@ -51,6 +51,13 @@ bool IsBracedGuid(const std::string& text) {
   return at == 37;
 }
 
+// The tag rows of the owner from the first of them on (the rows are in owner order).
+size_t TagRowsOf(const PreReadRows& rows, int32_t first, int32_t owner) {
+  size_t end = static_cast<size_t>(first);
+  while (end < rows.size() && ColumnInt(rows[end], 3) == owner) ++end;
+  return end - static_cast<size_t>(first);
+}
+
 double DateOrNow(const std::string& text) {
   if (text.empty()) return NowOleDate();
   double date = 0;
@@ -226,11 +233,12 @@ bool Requirement::SetAttributesFromXML(const PreReadRow& row, const PreReadRows*
       int32_t owner = ColumnInt(tag, 3);
       if (owner > objectId) break;
       if (owner < objectId) continue;
+      if (TagCache_->Empty()) TagCache_->Reserve(TagRowsOf(*tagRows, tagCursor, objectId));
       std::string name = ColumnText(tag, 0);
       if (valdo::text::EqualsNoCase(name, "id")) name = "id";
       std::string value = ColumnText(tag, 1);
       bool memo = value == kMemoMarker || TagAttribute::GetTagType(name) == "Memo";
-      TagCache_->Set(name, memo ? ColumnText(tag, 2) : std::move(value));
+      TagCache_->Set(std::move(name), memo ? ColumnText(tag, 2) : std::move(value));
     }
 
     SetAttributesFromTags(rawName, notes, ColumnText(row, 16), DateOrNow(ColumnText(row, 17)), ColumnText(row, 18));
@@ -253,16 +261,16 @@ void Requirement::SetAttributesFromTags(const std::string& elementName, const st
   DetailText = notes;
   for (int entry : kPlaceholderTexts)
     if (!LocalizedText(entry).empty() && DetailText == LocalizedText(entry)) DetailText.clear();
-  std::string text = GetTagValue("text");
+  const std::string& text = TagText("text");
   if (!text.empty()) DetailText = DetailText.empty() ? text : DetailText + "\r\n" + text;
 
-  LastModifiedUser = GetTagValue("LastModifiedUser");
+  LastModifiedUser = TagText("LastModifiedUser");
   if (LastModifiedUser.empty()) LastModifiedUser = author;
-  if (!ParseDateText(GetTagValue("LastModifiedDate"), ModifiedDate)) ModifiedDate = modifiedDate;
+  if (!ParseDateText(TagText("LastModifiedDate"), ModifiedDate)) ModifiedDate = modifiedDate;
 
-  RequirementID = GetTagValue("RequirementID");
+  RequirementID = TagText("RequirementID");
   if (RequirementID.empty()) {
-    std::string id = GetTagValue("id");
+    const std::string& id = TagText("id");
     size_t start = id.size();
     while (start > 0 && (std::isdigit(static_cast<unsigned char>(id[start - 1])) || id[start - 1] == '.')) --start;
     RequirementID = id.substr(start);
@@ -272,25 +280,25 @@ void Requirement::SetAttributesFromTags(const std::string& elementName, const st
     if (GlobalFunctions::SplitIDFromName(elementName, idNumber, rest, "")) RequirementID = idNumber;
   }
 
-  IsChange = GlobalFunctions::StringToBool(GetTagValue("IsChange"));
-  IsApproved = GlobalFunctions::StringToBool(GetTagValue("IsApproved"));
-  IsFinished = GlobalFunctions::StringToBool(GetTagValue("IsFinished"));
-  IsReconsider = GlobalFunctions::StringToBool(GetTagValue("IsReconsider"));
-  UseLinkedDocument = GlobalFunctions::StringToBool(GetTagValue("UseLinkedDocument"));
+  IsChange = GlobalFunctions::StringToBool(TagText("IsChange"));
+  IsApproved = GlobalFunctions::StringToBool(TagText("IsApproved"));
+  IsFinished = GlobalFunctions::StringToBool(TagText("IsFinished"));
+  IsReconsider = GlobalFunctions::StringToBool(TagText("IsReconsider"));
+  UseLinkedDocument = GlobalFunctions::StringToBool(TagText("UseLinkedDocument"));
   PendingLinkedDocumentFile.clear();
 
   if (elementType == "UseCase") {
-    put_Difficulty(GetTagValue("Difficulty"));
-    put_Priority(GetTagValue("Priority"));
+    put_Difficulty(TagText("Difficulty"));
+    put_Priority(TagText("Priority"));
   }
-  put_RiskLevel(GetTagValue("RiskLevel"));
-  put_Stability(GetTagValue("Stability"));
-  if (!ParseDateText(GetTagValue("TimeLimit"), TimeLimit)) TimeLimit = 0;
+  put_RiskLevel(TagText("RiskLevel"));
+  put_Stability(TagText("Stability"));
+  if (!ParseDateText(TagText("TimeLimit"), TimeLimit)) TimeLimit = 0;
 
-  Category = GlobalFunctions::FindRequirementCategory(GetTagValue("RequirementCategory"), elementType, true);
+  Category = GlobalFunctions::FindRequirementCategory(TagText("RequirementCategory"), elementType, true);
 
   WorkAmount = 0;
-  std::string work = GetTagValue("WorkAmount");
+  const std::string& work = TagText("WorkAmount");
   if (!work.empty()) {
     try {
       size_t used = 0;
@@ -311,7 +319,7 @@ void Requirement::SetAttributesFromTags(const std::string& elementName, const st
   }
   std::string finish = ProjectSettings::Option("FinishStatus");
   if (!finish.empty()) IsFinished = Status == finish;
-  ApprovedUser = IsApproved ? GetTagValue("ApprovedUser") : std::string();
+  ApprovedUser = IsApproved ? TagText("ApprovedUser") : std::string();
   if ((IsFinished || IsApproved) && !IsLocked) IsLocked = true;
   ObjStatus = StatusNoNew;
 }

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <utility>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "elementlist/listedstate.h"
@@ -200,7 +201,10 @@ class Requirement final : public com::DispatchObject<Requirement, _Requirement> 
   // The tool's user lock taken or released on everything below and on the element.
   void SetUserLockRecursive(bool lock);
 
-  std::string GetTagValue(const std::string& name);
+  std::string GetTagValue(std::string_view name);
+  // The cached text of a tag, as GetTagValue answers it, without a copy; valid until the
+  // tags change.
+  const std::string& TagText(std::string_view name);
   void SetTagValue(const std::string& name, const std::string& value);
   void ReadAllToCache(bool preferTool);
   // The tag rows of the element over the direct connection.

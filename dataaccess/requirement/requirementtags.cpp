@@ -61,13 +61,16 @@ TagCache& Requirement::Tags() {
   return *TagCache_;
 }
 
-std::string Requirement::GetTagValue(const std::string& name) {
+const std::string& Requirement::TagText(std::string_view name) {
+  static const std::string kNone;
   LastError_.Clear();
   const std::string* text = Tags().Find(name);
   if (text) return *text;
   LastError_.Set(kNotFoundMatchTag);
-  return {};
+  return kNone;
 }
+
+std::string Requirement::GetTagValue(std::string_view name) { return TagText(name); }
 
 void Requirement::SetTagValue(const std::string& name, const std::string& value) {
   if (name.empty()) return;

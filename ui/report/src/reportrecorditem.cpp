@@ -79,18 +79,26 @@ void* ReportRecord::allocateItem(size_t size, size_t align) {
   };
   size_t start = blocks_ ? fits(blocks_) : SIZE_MAX;
   if (start == SIZE_MAX) {
-    const size_t capacity =
-        std::max({kFirstBlock, blocks_ ? 2 * blocks_->capacity : size_t{0}, size + align});
-    static_assert(sizeof(Block) % alignof(std::max_align_t) == 0);
-    auto* block = static_cast<Block*>(::operator new(sizeof(Block) + capacity));
-    block->next = blocks_;
-    block->capacity = capacity;
-    block->used = 0;
-    blocks_ = block;
+    addBlock(std::max({kFirstBlock, blocks_ ? 2 * blocks_->capacity : size_t{0}, size + align}));
     start = 0;
   }
   blocks_->used = start + size;
   return blocks_->data() + start;
+}
+
+void ReportRecord::addBlock(size_t capacity) {
+  static_assert(sizeof(Block) % alignof(std::max_align_t) == 0);
+  auto* block = static_cast<Block*>(::operator new(sizeof(Block) + capacity));
+  block->next = blocks_;
+  block->capacity = capacity;
+  block->used = 0;
+  blocks_ = block;
+}
+
+void ReportRecord::reserveItems(size_t count, size_t bytes) {
+  items_.reserve(items_.size() + count);
+  if (bytes == 0 || (blocks_ && blocks_->capacity - blocks_->used >= bytes)) return;
+  addBlock(bytes);
 }
 
 void ReportRecord::reserveSlot() {

@@ -1,5 +1,5 @@
 // A record's cells: made in its own storage or handed over, destroyed once either way, and
-// made again after removal.
+// made again after removal; room reserved for them ahead.
 #include <gtest/gtest.h>
 
 #include "ui/report/reportrecord.h"
@@ -45,6 +45,53 @@ TEST(ReportRecordTest, CellsMadeOrHandedOverAreDestroyedOnce) {
   }
   EXPECT_EQ(alive, 0);
 }
+
+// Room reserved for a row's cells, before or after cells were made, too little or enough:
+// every cell keeps its text, and each is destroyed once, also after the cells are made again.
+struct ReserveCase {
+  const char* name;
+  int before;     // cells made before the reservation
+  int reserved;   // cells the reservation makes room for
+  int after;      // cells made after it
+};
+
+class ReportRecordReserveTest : public ::testing::TestWithParam<ReserveCase> {};
+
+TEST_P(ReportRecordReserveTest, CellsKeepTheirTextsAndAreDestroyedOnce) {
+  const ReserveCase& c = GetParam();
+  int alive = 0;
+  {
+    ReportRecord record;
+    int made = 0;
+    auto make = [&](int n) {
+      for (int i = 0; i < n; ++i, ++made) record.add<CountedItem>(QString::number(made), &alive);
+    };
+    make(c.before);
+    record.reserveItems(static_cast<size_t>(c.reserved),
+                        static_cast<size_t>(c.reserved) * ReportRecord::roomFor<CountedItem>());
+    make(c.after);
+    ASSERT_EQ(record.itemCount(), made);
+    EXPECT_EQ(alive, made);
+    for (int i = 0; i < made; ++i) EXPECT_EQ(record.item(i)->caption(), QString::number(i)) << i;
+
+    record.removeAllItems();
+    EXPECT_EQ(alive, 0);
+    record.reserveItems(static_cast<size_t>(c.reserved),
+                        static_cast<size_t>(c.reserved) * ReportRecord::roomFor<CountedItem>());
+    for (int i = 0; i < c.after; ++i) record.add<CountedItem>(QString("again %1").arg(i), &alive);
+    EXPECT_EQ(alive, c.after);
+    for (int i = 0; i < c.after; ++i) EXPECT_EQ(record.item(i)->caption(), QString("again %1").arg(i));
+  }
+  EXPECT_EQ(alive, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reservations, ReportRecordReserveTest,
+                         ::testing::Values(ReserveCase{"before_any_cell", 0, 12, 12},
+                                           ReserveCase{"after_some_cells", 5, 12, 12},
+                                           ReserveCase{"too_little", 0, 3, 40},
+                                           ReserveCase{"more_than_made", 2, 30, 4},
+                                           ReserveCase{"nothing", 3, 0, 3}),
+                         [](const ::testing::TestParamInfo<ReserveCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace valdo::ui::testing

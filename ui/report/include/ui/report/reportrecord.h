@@ -37,6 +37,15 @@ class ReportRecord {
     items_.push_back(item);
     return item;
   }
+  // Room for count more cells taking bytes in all (roomFor of each), so that a row that knows
+  // its cells before it makes them takes one block of their size rather than blocks that
+  // double; a call before the first cell makes the first block that size.
+  void reserveItems(size_t count, size_t bytes);
+  template <class Item>
+  static constexpr size_t roomFor() {
+    constexpr size_t align = alignof(std::max_align_t);
+    return (sizeof(Item) + align - 1) / align * align;
+  }
   // Null when there is no cell at that index.
   ReportRecordItem* item(int index) const {
     return index >= 0 && index < itemCount() ? items_[static_cast<size_t>(index)] : nullptr;
@@ -60,6 +69,7 @@ class ReportRecord {
   friend class ReportControl;
   struct Block;
   void* allocateItem(size_t size, size_t align);
+  void addBlock(size_t capacity);
   void reserveSlot();
   // Whether a cell was made by add(): destroyed in place, its storage goes with the record.
   bool inBlock(const ReportRecordItem* item) const;

@@ -65,12 +65,12 @@ void RelationshipForest::TakeReachable(int32_t from) {
 }
 
 void RelationshipForest::BuildTopLevel() {
-  // Sorted once, so that the walks below look up by halving rather than hashing every handle;
-  // the sort is stable, each parent's children staying in collection order.
+  // Sorted once, so that the walks below look up by halving rather than hashing every handle.
   restIds_ = rest_;
   std::sort(restIds_.begin(), restIds_.end());
   restIds_.erase(std::unique(restIds_.begin(), restIds_.end()), restIds_.end());
   restTaken_.assign(restIds_.size(), false);
+  // Stable: each parent's children stay in collection order.
   std::stable_sort(edges_.begin(), edges_.end(), ByParent);
   // A node per start, and one per cycle after them.
   nodes_.reserve(nodes_.size() + starts_.size());

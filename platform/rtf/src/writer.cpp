@@ -303,32 +303,75 @@ class RtfWriter {
     out_ += '}';
   }
 
-  void RunText(const Run& run) {
-    out_ += '{';
-    CharProps(run.format);
-    if (run.picture) {
-      PictureText(*run.picture);
-    } else {
-      out_ += ' ';
+  // Whether a run's format can be written as changes from the one before it in the same
+  // group: a run without a font or size after one with another needs a group of its own.
+  static bool Changeable(const CharFormat& from, const CharFormat& to) {
+    return (to.font >= 0 || to.font == from.font) && to.size > 0;
+  }
+
+  void CharChanges(const CharFormat& from, const CharFormat& to) {
+    if (to.font != from.font) Word("\\f", to.font);
+    if (to.size != from.size) Word("\\fs", to.size);
+    if (to.bold != from.bold) out_ += to.bold ? "\\b" : "\\b0";
+    if (to.italic != from.italic) out_ += to.italic ? "\\i" : "\\i0";
+    if (to.underline != from.underline) out_ += to.underline ? "\\ul" : "\\ulnone";
+    if (to.strike != from.strike) out_ += to.strike ? "\\strike" : "\\strike0";
+    if (to.color != from.color) Word("\\cf", to.color);
+    if (to.highlight != from.highlight) Word("\\highlight", to.highlight);
+  }
+
+  // Runs [begin, end): text runs share a group, each format written as its changes from the
+  // one before, rather than a group with every word of its format per run (a third of the
+  // bytes of a detail, and as many fewer words to read); a picture is a group of its own.
+  void RunsText(const std::vector<Run>& runs, std::size_t begin, std::size_t end) {
+    const CharFormat* open = nullptr;
+    auto close = [&] {
+      if (open) out_ += '}';
+      open = nullptr;
+    };
+    for (std::size_t i = begin; i < end; ++i) {
+      const Run& run = runs[i];
+      if (run.picture) {
+        close();
+        out_ += '{';
+        CharProps(run.format);
+        PictureText(*run.picture);
+        out_ += '}';
+        continue;
+      }
+      if (open && Changeable(*open, run.format)) {
+        const std::size_t mark = out_.size();
+        CharChanges(*open, run.format);
+        if (out_.size() != mark) out_ += ' ';
+      } else {
+        close();
+        out_ += '{';
+        CharProps(run.format);
+        out_ += ' ';
+      }
       Escaped(run.text);
+      open = &run.format;
     }
-    out_ += '}';
+    close();
   }
 
   void ParagraphText(const Paragraph& para, bool inTable) {
     ParaProps(para.format, inTable);
     const auto& runs = para.runs;
     for (std::size_t i = 0; i < runs.size();) {
-      if (runs[i].field.empty()) {
-        RunText(runs[i++]);
-        continue;
-      }
       const std::string& field = runs[i].field;
-      out_ += "{\\field{\\*\\fldinst ";
-      Escaped(field);
-      out_ += "}{\\fldrslt ";
-      while (i < runs.size() && runs[i].field == field) RunText(runs[i++]);
-      out_ += "}}";
+      std::size_t end = i + 1;
+      while (end < runs.size() && runs[end].field == field) ++end;
+      if (field.empty()) {
+        RunsText(runs, i, end);
+      } else {
+        out_ += "{\\field{\\*\\fldinst ";
+        Escaped(field);
+        out_ += "}{\\fldrslt ";
+        RunsText(runs, i, end);
+        out_ += "}}";
+      }
+      i = end;
     }
   }
 

@@ -104,6 +104,58 @@ TEST(Writer, ModelsBuiltInCodeRoundTrip) {
   EXPECT_EQ(ReadRtf(WriteRtf(doc, {1252})), doc);
 }
 
+// The runs of a paragraph share a group, each format written as its changes from the one
+// before: every run must read back as it reads written alone.
+TEST(Writer, EachRunReadsAsItReadsAlone) {
+  Document doc = NewDocument();
+  doc.fonts.push_back(Font{"Courier New", 0, "modern", 1});
+  const int red = FindOrAddColor(doc, 200, 0, 0);
+  auto with = [](auto change) {
+    CharFormat f = PlainCharFormat();
+    change(f);
+    return f;
+  };
+  const CharFormat plain = PlainCharFormat();
+  struct Case {
+    const char* name;
+    std::vector<CharFormat> formats;
+  };
+  const Case cases[] = {
+      {"bold_on_and_off", {plain, with([](CharFormat& f) { f.bold = true; }), plain}},
+      {"italic_on_and_off", {plain, with([](CharFormat& f) { f.italic = true; }), plain}},
+      {"underline_on_and_off", {plain, with([](CharFormat& f) { f.underline = true; }), plain}},
+      {"strike_on_and_off", {plain, with([](CharFormat& f) { f.strike = true; }), plain}},
+      {"colour_and_back", {plain, with([&](CharFormat& f) { f.color = red; }), plain}},
+      {"highlight_and_back", {plain, with([&](CharFormat& f) { f.highlight = red; }), plain}},
+      {"other_font_and_size", {plain, with([](CharFormat& f) { f.font = 1, f.size = 32; }), plain}},
+      {"all_at_once_and_back",
+       {with([&](CharFormat& f) { f.bold = f.italic = f.underline = f.strike = true, f.color = f.highlight = red; }),
+        plain}},
+      {"no_font_after_a_font", {plain, with([](CharFormat& f) { f.font = -1; }), plain}},
+      {"no_size_after_a_size", {with([](CharFormat& f) { f.size = 32; }), with([](CharFormat& f) { f.size = 0; })}},
+      {"no_font_after_no_font", {with([](CharFormat& f) { f.font = -1, f.bold = true; }), with([](CharFormat& f) { f.font = -1; })}},
+  };
+  for (const Case& c : cases) {
+    Document together = doc;
+    Paragraph wanted;
+    together.blocks.push_back(Paragraph{});
+    for (std::size_t i = 0; i < c.formats.size(); ++i) {
+      const std::string text = "run" + std::to_string(i) + " ";
+      AppendText(std::get<Paragraph>(together.blocks[0]), text, c.formats[i]);
+      Document alone = doc;
+      Paragraph p;
+      AppendText(p, text, c.formats[i]);
+      alone.blocks.push_back(p);
+      const Document readAlone = ReadRtf(WriteRtf(alone, {1252}));
+      for (const valdo::rtf::Run& run : std::get<Paragraph>(readAlone.blocks.at(0)).runs) wanted.runs.push_back(run);
+    }
+    NormalizeRuns(wanted);
+    const Document read = ReadRtf(WriteRtf(together, {1252}));
+    ASSERT_EQ(read.blocks.size(), 1u) << c.name;
+    EXPECT_EQ(std::get<Paragraph>(read.blocks[0]).runs, wanted.runs) << c.name;
+  }
+}
+
 TEST(Writer, EmptyDocument) {
   const Document doc;
   EXPECT_EQ(ReadRtf(WriteRtf(doc, {1252})), doc);

@@ -1,7 +1,9 @@
 #include "keywords.h"
 
+#include <array>
+#include <cstdint>
+#include <iterator>
 #include <string>
-#include <unordered_map>
 
 namespace valdo::rtf {
 
@@ -240,16 +242,45 @@ const Entry kEntries[] = {
     {"zwnj", {Kw::Character, 0x200C}},
 };
 
+// Open addressing in a table of a power of two: a word is looked up for every control word
+// read, and the standard map's hash and prime modulus cost a quarter of a read.
+class KeywordTable {
+ public:
+  KeywordTable() {
+    for (const Entry& e : kEntries) {
+      std::size_t i = Hash(e.name) & kMask;
+      while (slots_[i] && slots_[i]->name != e.name) i = (i + 1) & kMask;
+      if (!slots_[i]) slots_[i] = &e;  // the first entry of a name counts
+    }
+  }
+
+  Keyword Find(std::string_view word) const {
+    for (std::size_t i = Hash(word) & kMask;; i = (i + 1) & kMask) {
+      const Entry* e = slots_[i];
+      if (!e) return Keyword{};
+      if (e->name == word) return e->keyword;
+    }
+  }
+
+ private:
+  static constexpr std::size_t kSize = 1024;
+  static constexpr std::size_t kMask = kSize - 1;
+  static_assert(std::size(kEntries) < kSize / 2);
+
+  static std::size_t Hash(std::string_view word) {
+    std::uint32_t h = 2166136261u;
+    for (char c : word) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return h ^ (h >> 15);
+  }
+
+  std::array<const Entry*, kSize> slots_{};
+};
+
 }  // namespace
 
 Keyword LookUpKeyword(std::string_view word) {
-  static const std::unordered_map<std::string_view, Keyword> table = [] {
-    std::unordered_map<std::string_view, Keyword> map;
-    for (const Entry& e : kEntries) map.emplace(e.name, e.keyword);
-    return map;
-  }();
-  auto it = table.find(word);
-  return it == table.end() ? Keyword{} : it->second;
+  static const KeywordTable table;
+  return table.Find(word);
 }
 
 }  // namespace valdo::rtf

@@ -107,8 +107,18 @@ class RtfWriter {
     }
   }
 
+  // Printable ASCII but the three RTF specials is written as it is.
+  static bool Plain(char c) { return c >= 0x20 && c < 0x7F && c != '\\' && c != '{' && c != '}'; }
+
   void Escaped(std::string_view utf8) {
     for (std::size_t pos = 0; pos < utf8.size();) {
+      std::size_t end = pos;
+      while (end < utf8.size() && Plain(utf8[end])) ++end;
+      if (end != pos) {
+        out_.append(utf8, pos, end - pos);
+        pos = end;
+        continue;
+      }
       char32_t cp = text::NextCodePoint(utf8, pos);
       switch (cp) {
         case '\\': out_ += "\\\\"; break;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <variant>
 #include <vector>
 
@@ -56,6 +57,8 @@ int ParseColor(std::string_view tag) {
 class MarkupReader {
  public:
   Document Read(std::string_view markup) {
+    // A paragraph a line, but for list items: room for them at once.
+    doc_.blocks.reserve(static_cast<std::size_t>(std::count(markup.begin(), markup.end(), '\n')) + 1);
     for (std::size_t i = 0; i < markup.size();) {
       char c = markup[i];
       if (c == '\r' || c == '\n') {
@@ -91,16 +94,28 @@ class MarkupReader {
     return f;
   }
 
-  Paragraph ItemParagraph() const {
-    Paragraph p;
-    p.format.list = list_;
-    p.format.listLevel = static_cast<int>(lists_.size()) - 1;
-    return p;
+  ParaFormat ItemFormat() const {
+    ParaFormat f;
+    f.list = list_;
+    f.listLevel = static_cast<int>(lists_.size()) - 1;
+    return f;
+  }
+
+  // A new paragraph where the one before is finished (it has no runs left): its runs are
+  // gathered in the room of the ones before, and the paragraph takes them at their count, one
+  // allocation rather than one for each doubling.
+  void Restart(const ParaFormat& format) {
+    para_.format = format;
+    para_.runs.clear();
   }
 
   void Finish() {
-    doc_.blocks.push_back(std::move(para_));
-    para_ = lists_.empty() ? Paragraph{} : ItemParagraph();
+    Paragraph done;
+    done.format = para_.format;
+    done.runs.reserve(para_.runs.size());
+    std::move(para_.runs.begin(), para_.runs.end(), std::back_inserter(done.runs));
+    doc_.blocks.push_back(std::move(done));
+    Restart(lists_.empty() ? ParaFormat{} : ItemFormat());
   }
 
   void FinishItem() {
@@ -179,7 +194,7 @@ class MarkupReader {
     auto& levels = doc_.lists[list_].levels;
     if (levels.size() < lists_.size() && levels.size() < 9)
       levels.push_back(ListLevel{numbered ? NumberFormat::Decimal : NumberFormat::Bullet, 1});
-    para_ = ItemParagraph();
+    Restart(ItemFormat());
     inItem_ = openedByLi_ = boundary_ = false;
   }
 
@@ -188,12 +203,12 @@ class MarkupReader {
     FinishItem();
     lists_.pop_back();
     if (lists_.empty()) {
-      para_ = Paragraph{};
+      Restart(ParaFormat{});
       list_ = -1;
       inItem_ = false;
       boundary_ = true;
     } else {
-      para_ = ItemParagraph();
+      Restart(ItemFormat());
       inItem_ = true;  // back in the item that holds the nested list
     }
   }
@@ -201,14 +216,14 @@ class MarkupReader {
   void OpenItem() {
     if (lists_.empty()) return;
     FinishItem();
-    para_ = ItemParagraph();
+    Restart(ItemFormat());
     inItem_ = openedByLi_ = true;
   }
 
   void CloseItem() {
     if (!inItem_) return;
     FinishItem();
-    para_ = ItemParagraph();
+    Restart(ItemFormat());
     inItem_ = false;
   }
 

@@ -1,5 +1,7 @@
 #include "platform/rtf/plaintext.h"
 
+#include <algorithm>
+
 #include "platform/rtf/reader.h"
 #include "textwalker.h"
 
@@ -10,11 +12,12 @@ namespace {
 class PlainTextSink : public TextSink {
  public:
   void OnRun(std::size_t, std::size_t, const Run& run) override {
-    for (char c : run.text) {
-      if (c == '\n')
-        text += "\r\n";
-      else
-        text += c;
+    const std::string_view runText = run.text;
+    for (std::size_t from = 0; from < runText.size();) {
+      const std::size_t lineEnd = std::min(runText.find('\n', from), runText.size());
+      text.append(runText, from, lineEnd - from);
+      if (lineEnd < runText.size()) text += "\r\n";
+      from = lineEnd + 1;
     }
   }
   void OnSeparator(std::size_t, std::string_view separator) override { text += separator; }

@@ -1,6 +1,5 @@
 // The parts of the reader that turn RTF numbers into model indices and finish table entries.
 #include <algorithm>
-#include <iterator>
 #include <utility>
 
 #include "rtfparser.h"
@@ -71,12 +70,8 @@ ParaFormat RtfParser::ResolvedPara(const State& state) {
 Paragraph RtfParser::TakeParagraph(const State& state) {
   Paragraph p;
   p.format = ResolvedPara(state);
-  // The runs are gathered in the room of the paragraph before and leave at their count: one
-  // allocation a paragraph rather than one for each doubling of its runs.
-  p.runs.reserve(para_.runs.size());
-  std::move(para_.runs.begin(), para_.runs.end(), std::back_inserter(p.runs));
-  para_.runs.clear();
-  para_.format = ParaFormat{};
+  p.runs = std::move(para_.runs);
+  para_ = Paragraph{};
   return p;
 }
 

@@ -105,6 +105,12 @@ void CRequest::DestroyPages() {
 
 void CRequest::SetTabs(const std::vector<std::pair<std::string, int>>& tabs) {
   QSignalBlocker block(tabs_);
+  // The same tabs again (every load of a requirement) end as new ones would: on the first.
+  if (ShowsTabs(tabs)) {
+    if (!tabs.empty()) tabs_->setCurrentIndex(0);
+    shownTab_ = tabs_->currentIndex();
+    return;
+  }
   while (tabs_->count() > 0) tabs_->removeTab(0);
   for (const auto& [text, image] : tabs) {
     const int i = image >= 0 ? tabs_->addTab(TabImages().Icon(image), QString::fromStdString(text))
@@ -112,6 +118,15 @@ void CRequest::SetTabs(const std::vector<std::pair<std::string, int>>& tabs) {
     tabs_->setTabData(i, image);
   }
   shownTab_ = tabs_->currentIndex();
+}
+
+bool CRequest::ShowsTabs(const std::vector<std::pair<std::string, int>>& tabs) const {
+  if (tabs_->count() != static_cast<int>(tabs.size())) return false;
+  for (int i = 0; i < tabs_->count(); ++i) {
+    const auto& [text, image] = tabs[static_cast<std::size_t>(i)];
+    if (tabs_->tabText(i) != QString::fromStdString(text) || tabs_->tabData(i) != QVariant(image)) return false;
+  }
+  return true;
 }
 
 void CRequest::ShowPage(int index) {

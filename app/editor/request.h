@@ -62,6 +62,8 @@ class CRequest : public QWidget, private EditorView {
   void EditorReadOnly(bool readOnly) override { emit editorReadOnly(readOnly); }
   void UpdateSheet(int kind, int32_t value, int32_t param) override { emit updateSheet(kind, value, param); }
   void OnTabChanged(int index);
+  // True when the tab bar has these tabs, in this order, already.
+  bool ShowsTabs(const std::vector<std::pair<std::string, int>>& tabs) const;
 
   QTabBar* tabs_ = nullptr;
   QStackedWidget* stack_ = nullptr;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QTest>
 
@@ -221,6 +222,33 @@ TEST_F(EditorTest, ARequirementRemovedUnderTheEditorOpensReadOnlyWith239) {
   EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{
                                 "This requirement may be deleted. Please reload current project to show correctly."});
   EXPECT_FALSE(C().IsLoaded());
+}
+
+// The tabs shown already, set again (as every load of a requirement sets them), stay: they
+// must end as tabs built anew end, on the first.
+TEST_F(EditorTest, TheSameTabsAgainEndAsTabsBuiltAnew) {
+  auto r = Requirements()[0];
+  auto shown = [&] {
+    QTabBar* tabs = Editor().Tabs();
+    std::vector<std::tuple<std::string, QVariant, bool>> all;
+    for (int i = 0; i < tabs->count(); ++i)
+      all.emplace_back(tabs->tabText(i).toStdString(), tabs->tabData(i), tabs->tabIcon(i).isNull());
+    return std::make_pair(all, tabs->currentIndex());
+  };
+  std::pair<std::vector<std::tuple<std::string, QVariant, bool>>, int> built[2];
+  for (const bool anew : {false, true}) {
+    editor_.reset();
+    Open(r->get_TLAID());
+    C().SelectSheet(4096);
+    if (anew) {
+      const QSignalBlocker quiet(Editor().Tabs());
+      while (Editor().Tabs()->count() > 0) Editor().Tabs()->removeTab(0);
+    }
+    C().AppendHiddenTabs(0);
+    built[anew] = shown();
+  }
+  EXPECT_EQ(built[0], built[1]);
+  EXPECT_EQ(built[0].first.size(), 10u);
 }
 
 TEST_F(EditorTest, IndicesCountInTheNormalViewWhateverTheSet) {

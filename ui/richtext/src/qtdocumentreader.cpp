@@ -7,7 +7,9 @@
 #include <QTextTable>
 #include <QUrl>
 #include <algorithm>
+#include <iterator>
 #include <map>
+#include <utility>
 
 #include "platform/rtf/document.h"
 #include "qtproperties.h"
@@ -56,12 +58,17 @@ class QtReader {
 
   // `before`'s first paragraphs and its last ones, the blocks from `first` to `end` read
   // between them.
-  rtf::Document ReadBetween(const rtf::Document& before, std::size_t first, std::size_t last, int end) {
-    doc_.blocks.assign(before.blocks.begin(), before.blocks.begin() + static_cast<std::ptrdiff_t>(first));
+  // The blocks kept are moved out of `before`, which is spent.
+  rtf::Document ReadBetween(rtf::Document&& before, std::size_t first, std::size_t last, int end) {
+    auto& kept = before.blocks;
+    doc_.blocks.reserve(first + last + static_cast<std::size_t>(std::max(end - static_cast<int>(first), 0)));
+    doc_.blocks.assign(std::make_move_iterator(kept.begin()),
+                       std::make_move_iterator(kept.begin() + static_cast<std::ptrdiff_t>(first)));
     for (QTextBlock b = in_.findBlockByNumber(static_cast<int>(first)); b.isValid() && b.blockNumber() < end;
          b = b.next())
       if (!IsFiller(b)) doc_.blocks.push_back(Paragraph(b));
-    doc_.blocks.insert(doc_.blocks.end(), before.blocks.end() - static_cast<std::ptrdiff_t>(last), before.blocks.end());
+    doc_.blocks.insert(doc_.blocks.end(), std::make_move_iterator(kept.end() - static_cast<std::ptrdiff_t>(last)),
+                       std::make_move_iterator(kept.end()));
     return std::move(doc_);
   }
 
@@ -277,7 +284,7 @@ rtf::Document FromQTextDocument(const QTextDocument& doc, const rtf::Document& t
   return QtReader(doc, tables).Read();
 }
 
-rtf::Document FromQTextDocument(const QTextDocument& doc, const rtf::Document& tables, const rtf::Document& before,
+rtf::Document FromQTextDocument(const QTextDocument& doc, const rtf::Document& tables, rtf::Document&& before,
                                 int head, int tail) {
   // The blocks kept must be the paragraphs they were, their indices those of the tables.
   const bool plain = std::all_of(before.blocks.begin(), before.blocks.end(), [](const rtf::Block& b) {
@@ -296,7 +303,7 @@ rtf::Document FromQTextDocument(const QTextDocument& doc, const rtf::Document& t
     ++last;
   const int end = doc.blockCount() - static_cast<int>(last);
   if (end < static_cast<int>(first)) return FromQTextDocument(doc, tables);
-  return QtReader(doc, tables).ReadBetween(before, first, last, end);
+  return QtReader(doc, tables).ReadBetween(std::move(before), first, last, end);
 }
 
 }  // namespace valdo::ui

@@ -230,7 +230,7 @@ const rtf::Document& RichTextEditor::ShownModel() const {
   if (shown_) return *shown_;
   // Only what changed since the model was known last is read again.
   if (before_ && before_->blocks.size() == static_cast<std::size_t>(shownBlocks_))
-    SetShown(FromQTextDocument(*document(), *tables_, *before_, changedFrom_, changedTail_));
+    SetShown(FromQTextDocument(*document(), *tables_, std::move(*before_), changedFrom_, changedTail_));
   else
     SetShown(FromQTextDocument(*document(), *tables_));
   return *shown_;

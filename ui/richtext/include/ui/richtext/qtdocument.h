@@ -34,8 +34,8 @@ bool UpdateQTextDocument(const rtf::Document& shown, const rtf::Document& doc, Q
 rtf::Document FromQTextDocument(const QTextDocument& doc, const rtf::Document& tables);
 // The same for a document that read as `before`, one block to each of its paragraphs, until
 // what changed in it lay between position `head` and `tail` characters before its end: only
-// the blocks there are read.
-rtf::Document FromQTextDocument(const QTextDocument& doc, const rtf::Document& tables, const rtf::Document& before,
+// the blocks there are read, the others moved out of `before`.
+rtf::Document FromQTextDocument(const QTextDocument& doc, const rtf::Document& tables, rtf::Document&& before,
                                 int head, int tail);
 
 // The image format that shows a picture and carries its bytes.

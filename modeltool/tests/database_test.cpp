@@ -606,5 +606,113 @@ TEST_P(WaitingWriteTest, AGroupOfStoresGoesWithOneCommitAndAFailedStoreKeepsNone
 
 VALDO_ON_BOTH_BACKENDS(WaitingWriteTest);
 
+class ReadAheadTest : public ::testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override {
+    path_ = testing::NewBaseProjectOn(GetParam(), "read-ahead");
+    db_ = std::make_unique<Database>(path_, Database::OpenMode::Existing);
+    db_->execScript("insert into t_genopt(AppliesTo, \"Option\") values('one', 'a'); "
+                    "insert into t_genopt(AppliesTo, \"Option\") values('two', 'b')");
+  }
+  Statement Option(const char* appliesTo) {
+    Statement st = db_->prepare("select \"Option\" from t_genopt where AppliesTo = ?");
+    st.bind(1, appliesTo);
+    return st;
+  }
+  static std::string Rows(Statement& st) {
+    std::string rows;
+    while (st.step()) rows += st.text(0) + ";";
+    return rows;
+  }
+  // The rows of the read on its own, on a connection of their own.
+  std::string Fresh(const char* appliesTo) {
+    Database other(path_, Database::OpenMode::Existing);
+    Statement st = other.prepare("select \"Option\" from t_genopt where AppliesTo = ?");
+    st.bind(1, appliesTo);
+    return Rows(st);
+  }
+  std::string path_;
+  std::unique_ptr<Database> db_;
+};
+
+// A read that went ahead answers what the same read on its own answers, and only while nothing
+// else ran on the connection and for a moment: anything else, and it is read again.
+TEST_P(ReadAheadTest, AnswersAsTheReadOnItsOwnAndOnlyWhileNothingElseRan) {
+  const bool server = GetParam() == Backend::Server;
+  Database other(path_, Database::OpenMode::Existing);
+  struct Case {
+    const char* what;
+    std::function<void()> between;  // after the read ahead, before the read asked for
+    const char* asked;              // the row the read asked for selects
+    bool answeredAhead;             // on a server: without an exchange of its own
+  };
+  const Case cases[] = {
+      {"asked next", [] {}, "two", true},
+      {"asked after the other read that went ahead",
+       [&] {
+         Statement three = Option("three");
+         Rows(three);
+       },
+       "two", true},
+      {"the same read with another value", [] {}, "one", false},
+      {"another read ran before", [&] { Count(*db_, "select count(*) from t_package"); }, "two", false},
+      {"this connection wrote before",
+       [&] { db_->prepare("update t_genopt set \"Option\" = 'own' where AppliesTo = 'two'").run(); }, "two", false},
+      {"a transaction began before",
+       [&] {
+         Transaction tx(*db_);
+         db_->prepare("update t_genopt set \"Option\" = 'in-tx' where AppliesTo = 'two'").run();
+         tx.commit();
+       },
+       "two", false},
+      {"another user wrote, and the moment passed",
+       [&] {
+         other.prepare("update t_genopt set \"Option\" = 'theirs' where AppliesTo = 'two'").run();
+         std::this_thread::sleep_for(std::chrono::milliseconds(Database::kReadAheadMilliseconds + 50));
+       },
+       "two", false},
+  };
+  for (const Case& c : cases) {
+    Statement first = Option("one");
+    std::vector<Statement> next;
+    next.push_back(Option("three"));
+    next.push_back(Option("two"));
+    db_->readAhead(first, next);
+    next.clear();
+    const uint64_t before = db_->exchanges();
+    EXPECT_EQ(Rows(first), "a;") << c.what;
+    EXPECT_EQ(db_->exchanges(), before) << c.what << ": answered with the reads that went ahead";
+    c.between();
+    const uint64_t asked = db_->exchanges();
+    Statement st = Option(c.asked);
+    EXPECT_EQ(Rows(st), Fresh(c.asked)) << c.what;
+    if (server) {
+      EXPECT_EQ(db_->exchanges() - asked, c.answeredAhead ? 0u : 1u) << c.what;
+    } else {
+      EXPECT_EQ(db_->exchanges(), 0u) << c.what;
+    }
+  }
+}
+
+// A read that went ahead and failed leaves the first answered; asked for, it runs on its own
+// and fails then.
+TEST_P(ReadAheadTest, AFailingReadAheadLeavesTheFirstAnsweredAndFailsWhenAskedFor) {
+  Statement first = Option("one");
+  std::vector<Statement> next;
+  next.push_back(db_->prepare("select 1 / (count(*) - 2) from t_genopt"));
+  db_->readAhead(first, next);
+  next.clear();
+  EXPECT_EQ(Rows(first), "a;");
+  Statement failing = db_->prepare("select 1 / (count(*) - 2) from t_genopt");
+  if (GetParam() == Backend::Server)
+    EXPECT_THROW(Rows(failing), StorageError);
+  else
+    EXPECT_EQ(Rows(failing), ";") << "SQLite answers NULL for a division by zero";
+  Statement again = Option("two");
+  EXPECT_EQ(Rows(again), "b;") << "the connection stays usable";
+}
+
+VALDO_ON_BOTH_BACKENDS(ReadAheadTest);
+
 }  // namespace
 }  // namespace valdo::modeltool::storage

@@ -76,6 +76,8 @@ struct ServerStatement {
   bool busy = false;
   // A check that a policy still holds the value assumed for it (ServerSession::assume).
   bool assertion = false;
+  // Sends only the preparation of the text under name.
+  bool preparesOnly = false;
   std::vector<std::string> names;
   // A write that must change a row: the server refuses it with this text when it changes none.
   std::string whenNone;
@@ -123,6 +125,10 @@ struct ServerSession {
   // whose answer is needed, or with the commit. After a savepoint only its own writes wait.
   std::vector<std::unique_ptr<ServerStatement>> waiting;
   ServerStatement beginStatement, lockStatement, commitStatement, policyStatement;
+  // The statements of every write transaction's begin are prepared on the connection with the
+  // first begin, in its exchange, rather than parsed with each begin.
+  ServerStatement prepareLock, preparePolicy, prepareCheck;
+  bool beginPrepared = false;
   // The current write transaction's own wait for the writer lock, sent with its begin.
   std::optional<ServerStatement> lockWaitStatement;
   // The security policies as the begin of the current write transaction read them, and the
@@ -147,7 +153,26 @@ struct ServerSession {
     beginStatement.sql.text = "begin";
     lockStatement.sql.text = "select pg_advisory_xact_lock(" + std::to_string(kWriterLockKey) + ")";
     commitStatement.sql.text = "commit";
+    auto preparation = [&](ServerStatement& p, const char* name, const ServerStatement& of) {
+      p.session = this;
+      p.preparesOnly = true;
+      p.name = name;
+      p.sql = of.sql;
+    };
+    ServerStatement check;
+    check.sql.text = kCheckSql;
+    check.sql.parameters = 2;
+    check.sql.unused = {0, 0};
+    preparation(prepareLock, kLockName, lockStatement);
+    preparation(preparePolicy, kPolicyName, policyStatement);
+    preparation(prepareCheck, kCheckName, check);
   }
+  static constexpr const char* kLockName = "tl_lock";
+  static constexpr const char* kPolicyName = "tl_policies";
+  static constexpr const char* kCheckName = "tl_check";
+  static constexpr const char* kCheckSql =
+      "select 1 / (case when coalesce((select Value from t_secpolicies where Property = $1), '') = $2 then 1 else 0 "
+      "end)";
   ~ServerSession() {
     cache.clear();
     if (conn) PQfinish(conn);
@@ -191,11 +216,20 @@ struct ServerSession {
     // Every write through the tool's objects first asks the policies: they go with the begin.
     std::vector<std::unique_ptr<ServerStatement>> checks = std::move(assertions);
     assertions.clear();
+    const bool prepares = begins && !beginPrepared;
+    if (prepares) {
+      all = {&prepareLock, &preparePolicy, &prepareCheck};
+      lockStatement.name = kLockName;
+      policyStatement.name = kPolicyName;
+    }
     if (begins) {
-      all = {&beginStatement};
+      all.push_back(&beginStatement);
       if (lockWaitStatement) all.push_back(&*lockWaitStatement);
       all.insert(all.end(), {&lockStatement, &policyStatement});
-      for (auto& c : checks) all.push_back(c.get());
+      for (auto& c : checks) {
+        c->name = kCheckName;
+        all.push_back(c.get());
+      }
     }
     beginPending = false;
     std::vector<std::unique_ptr<ServerStatement>> sent = std::move(waiting);
@@ -208,7 +242,15 @@ struct ServerSession {
       counts = runPipelined(all);
     } catch (const StorageError& e) {
       if (e.code() == kServerPolicyChanged) lastPolicies.reset();
+      // Prepared in order, first of all: the last prepared means all were.
+      if (prepares && !prepareCheck.executed) lockStatement.name = policyStatement.name = "";
+      if (prepares && prepareCheck.executed) beginPrepared = true;
+      for (ServerStatement* p : {&prepareLock, &preparePolicy, &prepareCheck}) p->clear();
       throw;
+    }
+    if (prepares) {
+      beginPrepared = true;
+      for (ServerStatement* p : {&prepareLock, &preparePolicy, &prepareCheck}) p->clear();
     }
     if (begins) {
       ServerStatement& p = policyStatement;
@@ -232,9 +274,7 @@ struct ServerSession {
     auto check = std::make_unique<ServerStatement>();
     check->session = this;
     check->assertion = true;
-    check->sql.text =
-        "select 1 / (case when coalesce((select Value from t_secpolicies where Property = $1), '') = $2 then 1 else 0 "
-        "end)";
+    check->sql.text = kCheckSql;
     check->sql.parameters = 2;
     check->sql.unused = {0, 0};
     check->values = {property, value};
@@ -391,6 +431,8 @@ void ServerStatement::execute() {
 }
 
 bool ServerStatement::send() {
+  if (preparesOnly)
+    return PQsendPrepare(session->conn, name.c_str(), sql.text.c_str(), sql.parameters, sql.unused.data()) == 1;
   int sent = 0;
   withParameters([&](int n, const char* const* pointers, const int* lengths) {
     sent = name.empty() ? PQsendQueryParams(session->conn, sql.text.c_str(), n, sql.unused.data(), pointers, lengths,

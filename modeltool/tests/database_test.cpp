@@ -334,6 +334,31 @@ TEST(ServerWriterLock, AnEmptyTransactionDoesNotWaitForAnotherWriter) {
   EXPECT_EQ(Count(b, "select count(*) from t_genopt"), 1);
 }
 
+// The statements of a begin are prepared on a connection with its first begin, in the same
+// exchange: a first write that fails there (waiting out another writer) leaves them prepared,
+// and the writes after it go as any other.
+TEST(ServerWriterLock, AFirstWriteThatWaitsOutAnotherWriterLeavesTheNextWritesWorking) {
+  const std::string path = testing::NewBaseProjectOn(Backend::Server, "first-begin");
+  Database a(path, Database::OpenMode::Existing), b(path, Database::OpenMode::Existing);
+  b.setBusyTimeout(200);
+  auto write = [&](const char* appliesTo) {
+    Transaction tb(b);
+    b.prepare("insert into t_genopt(AppliesTo) values(?)").bind(1, appliesTo).run();
+    tb.commit();
+  };
+  {
+    Transaction ta(a);
+    a.prepare("insert into t_genopt(AppliesTo) values('a')").run();
+    ASSERT_EQ(Count(a, "select count(*) from t_genopt"), 1) << "a read sends the write: the lock is held from here";
+    EXPECT_THROW(write("refused"), StorageError);
+    EXPECT_FALSE(b.inTransaction());
+    ta.commit();
+  }
+  for (const char* appliesTo : {"b1", "b2"}) EXPECT_NO_THROW(write(appliesTo)) << appliesTo;
+  EXPECT_EQ(Count(a, "select count(*) from t_genopt where AppliesTo in ('a', 'b1', 'b2')"), 3);
+  EXPECT_EQ(Count(a, "select count(*) from t_genopt where AppliesTo = 'refused'"), 0);
+}
+
 // A write that may run again takes "security off" as the previous write read it: the server
 // checks that with the begin, so that the write goes in one exchange. When another user switched
 // security on in between, the transaction fails with kServerPolicyChanged, nothing of it is

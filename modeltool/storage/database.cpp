@@ -141,6 +141,8 @@ struct ServerSession {
   // they go with its begin, before any of its writes.
   std::optional<std::unordered_map<std::string, std::string>> lastPolicies;
   bool mayRepeat = false;
+  // Whether the current write transaction failed because a policy it assumed had changed.
+  bool policyChanged = false;
   uint64_t writesAtBegin = 0;
   std::vector<std::unique_ptr<ServerStatement>> assertions;
   // Reads sent with the one before them (Database::readAhead), with their answers, and when.
@@ -241,7 +243,10 @@ struct ServerSession {
     try {
       counts = runPipelined(all);
     } catch (const StorageError& e) {
-      if (e.code() == kServerPolicyChanged) lastPolicies.reset();
+      if (e.code() == kServerPolicyChanged) {
+        lastPolicies.reset();
+        policyChanged = true;
+      }
       // Prepared in order, first of all: the last prepared means all were.
       if (prepares && !prepareCheck.executed) lockStatement.name = policyStatement.name = "";
       if (prepares && prepareCheck.executed) beginPrepared = true;
@@ -1186,7 +1191,8 @@ std::optional<std::string> Database::policyInWrite(const std::string& property,
                                                    bool (*assumable)(std::string_view)) {
   if (!server_ || transactionDepth_ == 0) return std::nullopt;
   ServerSession& s = *server_;
-  if (s.beginPending && assumable && s.mayRepeat && s.lastPolicies && s.writesAtBegin == writes_) {
+  // In a group every write goes under the policies of its begin, the assumed ones as well.
+  if (s.beginPending && assumable && s.mayRepeat && s.lastPolicies && (s.writesAtBegin == writes_ || grouped_)) {
     auto it = s.lastPolicies->find(property);
     if (assumable(it == s.lastPolicies->end() ? std::string_view() : std::string_view(it->second)))
       return s.assume(property);
@@ -1213,6 +1219,7 @@ void Database::beginWrite(bool mayRepeat, std::optional<int> lockWaitMillisecond
     server_->beginPending = true;
     server_->policies.reset();
     server_->mayRepeat = mayRepeat;
+    server_->policyChanged = false;
     server_->writesAtBegin = writes_;
     server_->assertions.clear();
     server_->lockWaitStatement.reset();
@@ -1278,7 +1285,7 @@ void Transaction::commit() {
 
 // ---- WriteGroup --------------------------------------------------------------------------
 
-WriteGroup::WriteGroup(Database& db) : db_(db) {
+WriteGroup::WriteGroup(Database& db, bool mayRepeat) : db_(db), mayRepeat_(mayRepeat) {
   const bool inside = db_.grouped_ || db_.transactionDepth_ > 0 || db_.inTransaction();
   if (!db_.onServer()) {
     // Inside a transaction the stores are savepoints of that one already.
@@ -1288,15 +1295,30 @@ WriteGroup::WriteGroup(Database& db) : db_(db) {
     return;
   }
   if (inside) throw StorageError(kServerFailed, "A group of writes cannot begin inside a transaction.");
-  tx_.emplace(db_);
+  tx_.emplace(db_, mayRepeat);
   db_.grouped_ = true;
   db_.groupFailed_ = false;
+  db_.groupUndo_.clear();
 }
 
 WriteGroup::~WriteGroup() {
+  db_.groupUndo_.clear();
   if (!tx_) return;
   db_.grouped_ = false;
   tx_.reset();  // rolls back unless committed
+}
+
+bool WriteGroup::mustRepeat() {
+  if (!mayRepeat_ || !tx_ || !db_.server_ || !db_.server_->policyChanged) return false;
+  db_.grouped_ = false;
+  tx_.reset();
+  for (auto undo = db_.groupUndo_.rbegin(); undo != db_.groupUndo_.rend(); ++undo) (*undo)();
+  db_.groupUndo_.clear();
+  return true;
+}
+
+void Database::keepForRepeat(std::function<void()> undo) {
+  if (grouped_) groupUndo_.push_back(std::move(undo));
 }
 
 void WriteGroup::commit() {

@@ -201,13 +201,6 @@ bool Requirement::UpdateWithRelation(bool createRelation) {
         if (!isNew) {
           auto stored = com::MakeCom<Requirement>();
           com::ComPtr<tool::IElement> fresh = Repository().GetElementByID(ToolKeyOf(TLAID));
-          const DbConnection* direct = g.DirectConnection.get();
-          if (fresh && direct && direct->OnServer()) {
-            // On a server the element's tags come with it: taken from that answer rather than
-            // read again over the direct connection.
-            stored->Element = fresh;
-            stored->ReadAllToCache(true);
-          }
           stored->SetAttributes(fresh, true);
           storedLocked = fresh->get_Locked();
           entry = GetRevisionDiff(*stored, &history);

@@ -303,19 +303,6 @@ ComPtr<IElement> LoadElement(const ProjectRef& p, int64_t id) {
   return ComPtr<IElement>(new Element(p, std::move(row)));
 }
 
-ComPtr<IElement> LoadElementAndParts(const ProjectRef& p, int64_t id) {
-  Database& db = p->database();
-  if (!db.onServer()) return LoadElement(p, id);
-  storage::Record row(storage::ObjectTable());
-  storage::Statement st = row.boundLoad(db, id);
-  std::vector<storage::Statement> parts;
-  parts.push_back(storage::Record::boundLoadAll(db, storage::ObjectTagTable(), kOfElement, id));
-  parts.push_back(storage::Record::boundLoadAll(db, storage::ConstraintTable(), kOfElement, id));
-  db.readAhead(st, parts);
-  if (!row.loadFrom(st)) return {};
-  return ComPtr<IElement>(new Element(p, std::move(row)));
-}
-
 ComPtr<IElement> NewElement(const ProjectRef& p, int64_t packageId, int64_t parentId,
                             const std::string& name, const std::string& type) {
   if (type.empty()) throw com::Error(kToolError, "A new element needs a type (such as \"Requirement\").");

@@ -115,7 +115,7 @@ ComPtr<IConstraint> LoadConstraint(const ProjectRef& p, int64_t id) {
 
 std::vector<std::pair<int64_t, ComPtr<IConstraint>>> LoadConstraintsOf(const ProjectRef& p, int64_t owner) {
   std::vector<std::pair<int64_t, ComPtr<IConstraint>>> all;
-  for (storage::Record& row : storage::Record::loadAll(p->database(), storage::ConstraintTable(), kOfElement, owner)) {
+  for (storage::Record& row : storage::Record::loadAll(p->database(), storage::ConstraintTable(), "Object_ID = ?", owner)) {
     int64_t id = row.id;
     all.emplace_back(id, ComPtr<IConstraint>(new Constraint(p, std::move(row))));
   }

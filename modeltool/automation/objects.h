@@ -24,11 +24,6 @@ namespace valdo::modeltool {
 using com::ComPtr;
 
 ComPtr<IElement> LoadElement(const ProjectRef& p, int64_t id);
-// LoadElement of an element asked for by itself, which its user most often reads the tagged
-// values and constraints of next: on a server their reads go in the same exchange.
-ComPtr<IElement> LoadElementAndParts(const ProjectRef& p, int64_t id);
-// The condition that selects an element's tagged values and constraints by its key.
-inline constexpr const char* kOfElement = "Object_ID = ?";
 ComPtr<IElement> NewElement(const ProjectRef& p, int64_t packageId, int64_t parentId,
                             const std::string& name, const std::string& type);
 ComPtr<IPackage> LoadPackage(const ProjectRef& p, int64_t id);

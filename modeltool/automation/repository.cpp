@@ -195,7 +195,7 @@ class Repository final : public ToolObject<Repository, IRepository> {
 
   ComPtr<IElement> GetElementByID(int32_t id) override {
     return ById("Repository::GetElementByID", "element", id,
-                [&](int64_t key) { return LoadElementAndParts(project_, key); });
+                [&](int64_t key) { return LoadElement(project_, key); });
   }
   ComPtr<IElement> GetElementByGuid(const std::string& guid) override {
     return ByGuid("Repository::GetElementByGuid", "element", "t_object", "Object_ID", guid,

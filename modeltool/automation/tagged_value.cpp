@@ -90,7 +90,7 @@ ComPtr<ITaggedValue> LoadElementTag(const ProjectRef& p, int64_t id) {
 }
 std::vector<std::pair<int64_t, ComPtr<com::IDispatch>>> LoadElementTagsOf(const ProjectRef& p, int64_t owner) {
   std::vector<std::pair<int64_t, ComPtr<com::IDispatch>>> all;
-  for (storage::Record& row : storage::Record::loadAll(p->database(), storage::ObjectTagTable(), kOfElement, owner)) {
+  for (storage::Record& row : storage::Record::loadAll(p->database(), storage::ObjectTagTable(), "Object_ID = ?", owner)) {
     int64_t id = row.id;
     all.emplace_back(id, ComPtr<ITaggedValue>(new TaggedValue(p, std::move(row))));
   }

@@ -7,11 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <utility>
 
 #include <filesystem>
 #include <string>
@@ -145,9 +143,6 @@ struct ServerSession {
   bool policyChanged = false;
   uint64_t writesAtBegin = 0;
   std::vector<std::unique_ptr<ServerStatement>> assertions;
-  // Reads sent with the one before them (Database::readAhead), with their answers, and when.
-  std::vector<std::unique_ptr<ServerStatement>> ahead;
-  std::chrono::steady_clock::time_point aheadAt;
 
   ServerSession() {
     beginStatement.session = lockStatement.session = commitStatement.session = policyStatement.session = this;
@@ -354,27 +349,8 @@ struct ServerSession {
            lockStatement.sql.text + ";" + sql;
   }
 
-  // The answer read ahead for s, taken, when only reads read ahead ran since; anything else that
-  // runs finds the answers read ahead stale.
-  bool answeredAhead(ServerStatement& s) {
-    if (ahead.empty()) return false;
-    auto same = [&](const std::unique_ptr<ServerStatement>& a) {
-      return a->result && a->sql.text == s.sql.text && a->values == s.values && a->isNull == s.isNull;
-    };
-    auto it = std::find_if(ahead.begin(), ahead.end(), same);
-    if (it == ahead.end() || std::chrono::steady_clock::now() - aheadAt >
-                                 std::chrono::milliseconds(Database::kReadAheadMilliseconds)) {
-      ahead.clear();
-      return false;
-    }
-    s.take(std::exchange((*it)->result, nullptr));
-    ahead.erase(it);
-    return true;
-  }
-
   // Runs commands without parameters; throws on failure.
   void exec(const std::string& sql) {
-    ahead.clear();
     if (settledBefore(sql)) return;
     ++exchanges;
     PGresult* r = PQexec(conn, withBegin(sql).c_str());
@@ -423,7 +399,6 @@ void ServerStatement::execute() {
     session->runAfterBegin({this});
     return;
   }
-  if (session->answeredAhead(*this)) return;
   ++session->exchanges;
   PGresult* r = withParameters([&](int n, const char* const* pointers, const int* lengths) {
     return name.empty() ? PQexecParams(session->conn, sql.text.c_str(), n, sql.unused.data(), pointers, lengths,
@@ -519,7 +494,6 @@ void ExecuteIfNeeded(ServerStatement* s) {
 // Every statement is sent before the first answer is read: one exchange with the server for
 // all of them. After a failure the server skips the rest, so nothing after it is applied.
 std::vector<int> ServerSession::runPipelined(const std::vector<ServerStatement*>& statements) {
-  ahead.clear();
   if (statements.empty()) return {};
   ++exchanges;
   if (PQenterPipelineMode(conn) != 1) fail(nullptr);
@@ -1138,25 +1112,6 @@ std::vector<int> Database::runAll(std::vector<Statement>& statements) {
   return server_->runAfterBegin(std::move(list));
 }
 
-void Database::readAhead(Statement& first, std::vector<Statement>& next) {
-  if (!server_ || transactionDepth_ > 0 || inTransaction() || next.empty()) return;
-  std::vector<std::unique_ptr<ServerStatement>> copies;
-  std::vector<ServerStatement*> list{first.server_};
-  for (Statement& s : next) {
-    copies.push_back(s.server_->waiting());
-    list.push_back(copies.back().get());
-  }
-  try {
-    server_->runPipelined(list);
-  } catch (const StorageError&) {
-    // A read that went ahead and failed leaves first answered; it runs again when asked for.
-    if (!first.server_->executed) throw;
-    return;
-  }
-  server_->ahead = std::move(copies);
-  server_->aheadAt = std::chrono::steady_clock::now();
-}
-
 std::vector<int> Database::runAllAndCommit(std::vector<Statement>& statements) {
   if (!server_) {
     std::vector<int> counts = runAll(statements);
@@ -1215,7 +1170,6 @@ void Database::setBusyTimeout(int milliseconds) {
 
 void Database::beginWrite(bool mayRepeat, std::optional<int> lockWaitMilliseconds) {
   if (server_) {
-    server_->ahead.clear();
     server_->beginPending = true;
     server_->policies.reset();
     server_->mayRepeat = mayRepeat;

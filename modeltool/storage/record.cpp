@@ -51,17 +51,8 @@ int64_t Record::integer(int field) const {
 }
 
 bool Record::load(Database& db, int64_t key) {
-  Statement st = boundLoad(db, key);
-  return loadFrom(st);
-}
-
-Statement Record::boundLoad(Database& db, int64_t key) const {
   auto st = db.prepare(def_->selectSql() + " where \"" + def_->idColumn() + "\" = ?");
   st.bind(1, key);
-  return st;
-}
-
-bool Record::loadFrom(Statement& st) {
   if (!st.step()) return false;
   take(st);
   return true;
@@ -79,15 +70,10 @@ void Record::take(Statement& st) {
   }
 }
 
-Statement Record::boundLoadAll(Database& db, const TableDef& def, const std::string& whereSql, int64_t param) {
-  auto st = db.prepare(def.selectSql() + " where " + whereSql + " order by \"" + def.idColumn() + "\"");
-  st.bind(1, param);
-  return st;
-}
-
 std::vector<Record> Record::loadAll(Database& db, const TableDef& def, const std::string& whereSql,
                                     int64_t param) {
-  Statement st = boundLoadAll(db, def, whereSql, param);
+  auto st = db.prepare(def.selectSql() + " where " + whereSql + " order by \"" + def.idColumn() + "\"");
+  st.bind(1, param);
   std::vector<Record> rows;
   while (st.step()) {
     rows.emplace_back(def);

@@ -67,10 +67,6 @@ class Record {
   // Load by key (false when no such row), by the first row of a one-parameter condition,
   // write the changed fields back (false when the row is gone), insert a new row (sets id).
   bool load(Database& db, int64_t key);
-  // load() in two steps, for a read that others go ahead with (Database::readAhead): the bound
-  // statement, then the row it answers.
-  Statement boundLoad(Database& db, int64_t key) const;
-  bool loadFrom(Statement& st);
   bool loadWhere(Database& db, const std::string& whereSql, std::string_view param);
   // The row of lowest key among those of the condition on an owner (?1) and a text (?2), in one
   // query: a lookup by name is one round trip on a server.
@@ -78,8 +74,6 @@ class Record {
   // Every row of a one-parameter condition in one query, in key order.
   static std::vector<Record> loadAll(Database& db, const TableDef& def, const std::string& whereSql,
                                      int64_t param);
-  // The bound statement of loadAll.
-  static Statement boundLoadAll(Database& db, const TableDef& def, const std::string& whereSql, int64_t param);
   bool update(Database& db);
   // update() of a row that must exist: throws StorageError(0, whenGone) when it does not, on a
   // server with the writes that go with the next exchange.

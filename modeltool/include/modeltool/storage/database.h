@@ -150,13 +150,6 @@ class Database {
   // the commit cost one round trip with it. A failure throws; nothing of the transaction is
   // committed then, and it waits for its rollback.
   std::vector<int> runAllAndCommit(std::vector<Statement>& statements);
-  // A read and the reads that likely follow it (bound, not yet stepped). On a server outside a
-  // transaction they go in one exchange: first is answered, and each of the others answers the
-  // same statement with the same values once, while only reads that went with it ran on this
-  // connection since, within kReadAheadMilliseconds; anything else that runs drops them. A
-  // failure of one of those only drops it. Elsewhere first runs when stepped, as ever.
-  void readAhead(Statement& first, std::vector<Statement>& next);
-  static constexpr int kReadAheadMilliseconds = 100;
 
   // Counts the statements that may have changed something on this connection: what was read
   // before stays current while it is unchanged (as far as this connection goes).

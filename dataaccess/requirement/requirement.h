@@ -241,7 +241,9 @@ class Requirement final : public com::DispatchObject<Requirement, _Requirement> 
   com::ComPtr<RequirementLog> GetRevisionDiff(Requirement& stored,
                                               com::ComPtr<valdo::modeltool::ICollection>* history = nullptr);
   // Writes every field into the tool element, saves it and the tagged values; errors pass.
-  void CopyAttributeToTLObj();
+  // storedLocked: whether the element as stored holds the lock flag, when the caller has just
+  // read it.
+  void CopyAttributeToTLObj(std::optional<bool> storedLocked = std::nullopt);
   // The save's ID draw: a new ID when the requirement has none and automatic IDs are on.
   void DrawNewID();
 

@@ -196,9 +196,13 @@ bool Requirement::UpdateWithRelation(bool createRelation) {
         // revision counted from it, so that a save reads the history once.
         com::ComPtr<tool::ICollection> history;
         std::string oldDetail;
+        // Whether the element as stored holds the lock flag: a new one is the element just read.
+        bool storedLocked = false;
         if (!isNew) {
           auto stored = com::MakeCom<Requirement>();
-          stored->SetAttributes(Repository().GetElementByID(ToolKeyOf(TLAID)), true);
+          com::ComPtr<tool::IElement> fresh = Repository().GetElementByID(ToolKeyOf(TLAID));
+          stored->SetAttributes(fresh, true);
+          storedLocked = fresh->get_Locked();
           entry = GetRevisionDiff(*stored, &history);
           oldDetail = stored->GetTargetValue(kDetailTerm, false);
         } else {
@@ -206,7 +210,7 @@ bool Requirement::UpdateWithRelation(bool createRelation) {
           if (!CreateUser.empty()) Element->put_Author(CreateUser);
         }
 
-        CopyAttributeToTLObj();
+        CopyAttributeToTLObj(storedLocked);
         DataFactory::RegisterObject(com::ComPtr<com::IDispatch>(static_cast<_Requirement*>(this)));
 
         bool historyAdded = false;
@@ -251,10 +255,11 @@ void Requirement::DrawNewID() {
                         .ToString();
 }
 
-void Requirement::CopyAttributeToTLObj() {
+void Requirement::CopyAttributeToTLObj(std::optional<bool> storedLocked) {
   const GlobalVariables& g = Globals();
   tool::IElement& element = ToolElement();
-  element.put_Locked(false);
+  // The flag is stored at once: cleared only where it is set, or may be as far as we know.
+  if (storedLocked.value_or(true) || element.get_Locked()) element.put_Locked(false);
   ParentPackageToolID = element.get_PackageID();
 
   if (!RequirementID.empty() && AutoIDEnabled() && g.AddIDInDescriptionFlag) {

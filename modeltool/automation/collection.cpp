@@ -362,18 +362,30 @@ class Collection final : public ToolObject<Collection, ICollection> {
 
   void UpdateAll(const std::vector<ComPtr<IDispatch>>& items) override {
     ToolCall(lastError_, "Collection::UpdateAll", [&] {
-      storage::WriteGroup group(project_->database());
-      try {
-        for (const ComPtr<IDispatch>& item : items) {
-          if (!item) throw com::Error(kToolError, "An item to update is missing.");
-          if (!com::CallMethod(item.Get(), "Update").ToBool())
-            throw com::Error(kToolError, com::CallMethod(item.Get(), "GetLastError").ToString());
+      Database& db = project_->database();
+      // On a server the group takes the policies as the previous write read them, so that its
+      // begin goes with its writes: when they changed, it runs once more, reading them.
+      for (bool mayRepeat = db.onServer();; mayRepeat = false) {
+        storage::WriteGroup group(db, mayRepeat);
+        try {
+          for (const ComPtr<IDispatch>& item : items) {
+            if (!item) throw com::Error(kToolError, "An item to update is missing.");
+            if (!com::CallMethod(item.Get(), "Update").ToBool())
+              throw com::Error(kToolError, com::CallMethod(item.Get(), "GetLastError").ToString());
+          }
+        } catch (...) {
+          if (group.mustRepeat()) continue;
+          group.endAfterFailure();
+          throw;
         }
-      } catch (...) {
-        group.endAfterFailure();
-        throw;
+        try {
+          group.commit();
+        } catch (...) {
+          if (group.mustRepeat()) continue;
+          throw;
+        }
+        return;
       }
-      group.commit();
     });
   }
 

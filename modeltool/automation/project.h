@@ -72,10 +72,11 @@ void GuardWriteOf(const Project& project, storage::Database& db,
 
 // One write transaction of body(db), committed. On a server it may take the security policies
 // as the previous write read them, so that it goes in one exchange with its begin: when they
-// changed, nothing was written, and it runs once more, after again(), reading them.
+// changed, nothing was written, and it runs once more, after again(), reading them. Inside
+// another transaction or group, that one runs again if any.
 template <class F, class G>
 void WriteRepeatably(storage::Database& db, F&& body, G&& again) {
-  for (bool mayRepeat = db.onServer();; mayRepeat = false) {
+  for (bool mayRepeat = db.onServer() && !db.inTransaction();; mayRepeat = false) {
     try {
       storage::Transaction tx(db, mayRepeat);
       body(db);

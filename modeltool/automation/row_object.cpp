@@ -101,6 +101,8 @@ bool RowObject::store(const char* source) {
     row_ = std::move(before);
     throw;
   }
+  // Inside a group the writes wait for its commit: a group run again stores the object again.
+  project_->database().keepForRepeat([this, before = std::move(before)] { row_ = before; });
   return true;
 }
 

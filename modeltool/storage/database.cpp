@@ -74,6 +74,8 @@ struct ServerStatement {
   bool busy = false;
   // A check that a policy still holds the value assumed for it (ServerSession::assume).
   bool assertion = false;
+  // Sends only the preparation of the text under name.
+  bool preparesOnly = false;
   std::vector<std::string> names;
   // A write that must change a row: the server refuses it with this text when it changes none.
   std::string whenNone;
@@ -121,6 +123,10 @@ struct ServerSession {
   // whose answer is needed, or with the commit. After a savepoint only its own writes wait.
   std::vector<std::unique_ptr<ServerStatement>> waiting;
   ServerStatement beginStatement, lockStatement, commitStatement, policyStatement;
+  // The statements of every write transaction's begin are prepared on the connection with the
+  // first begin, in its exchange, rather than parsed with each begin.
+  ServerStatement prepareLock, preparePolicy, prepareCheck;
+  bool beginPrepared = false;
   // The current write transaction's own wait for the writer lock, sent with its begin.
   std::optional<ServerStatement> lockWaitStatement;
   // The security policies as the begin of the current write transaction read them, and the
@@ -133,6 +139,8 @@ struct ServerSession {
   // they go with its begin, before any of its writes.
   std::optional<std::unordered_map<std::string, std::string>> lastPolicies;
   bool mayRepeat = false;
+  // Whether the current write transaction failed because a policy it assumed had changed.
+  bool policyChanged = false;
   uint64_t writesAtBegin = 0;
   std::vector<std::unique_ptr<ServerStatement>> assertions;
 
@@ -142,7 +150,26 @@ struct ServerSession {
     beginStatement.sql.text = "begin";
     lockStatement.sql.text = "select pg_advisory_xact_lock(" + std::to_string(kWriterLockKey) + ")";
     commitStatement.sql.text = "commit";
+    auto preparation = [&](ServerStatement& p, const char* name, const ServerStatement& of) {
+      p.session = this;
+      p.preparesOnly = true;
+      p.name = name;
+      p.sql = of.sql;
+    };
+    ServerStatement check;
+    check.sql.text = kCheckSql;
+    check.sql.parameters = 2;
+    check.sql.unused = {0, 0};
+    preparation(prepareLock, kLockName, lockStatement);
+    preparation(preparePolicy, kPolicyName, policyStatement);
+    preparation(prepareCheck, kCheckName, check);
   }
+  static constexpr const char* kLockName = "tl_lock";
+  static constexpr const char* kPolicyName = "tl_policies";
+  static constexpr const char* kCheckName = "tl_check";
+  static constexpr const char* kCheckSql =
+      "select 1 / (case when coalesce((select Value from t_secpolicies where Property = $1), '') = $2 then 1 else 0 "
+      "end)";
   ~ServerSession() {
     cache.clear();
     if (conn) PQfinish(conn);
@@ -186,11 +213,20 @@ struct ServerSession {
     // Every write through the tool's objects first asks the policies: they go with the begin.
     std::vector<std::unique_ptr<ServerStatement>> checks = std::move(assertions);
     assertions.clear();
+    const bool prepares = begins && !beginPrepared;
+    if (prepares) {
+      all = {&prepareLock, &preparePolicy, &prepareCheck};
+      lockStatement.name = kLockName;
+      policyStatement.name = kPolicyName;
+    }
     if (begins) {
-      all = {&beginStatement};
+      all.push_back(&beginStatement);
       if (lockWaitStatement) all.push_back(&*lockWaitStatement);
       all.insert(all.end(), {&lockStatement, &policyStatement});
-      for (auto& c : checks) all.push_back(c.get());
+      for (auto& c : checks) {
+        c->name = kCheckName;
+        all.push_back(c.get());
+      }
     }
     beginPending = false;
     std::vector<std::unique_ptr<ServerStatement>> sent = std::move(waiting);
@@ -202,8 +238,19 @@ struct ServerSession {
     try {
       counts = runPipelined(all);
     } catch (const StorageError& e) {
-      if (e.code() == kServerPolicyChanged) lastPolicies.reset();
+      if (e.code() == kServerPolicyChanged) {
+        lastPolicies.reset();
+        policyChanged = true;
+      }
+      // Prepared in order, first of all: the last prepared means all were.
+      if (prepares && !prepareCheck.executed) lockStatement.name = policyStatement.name = "";
+      if (prepares && prepareCheck.executed) beginPrepared = true;
+      for (ServerStatement* p : {&prepareLock, &preparePolicy, &prepareCheck}) p->clear();
       throw;
+    }
+    if (prepares) {
+      beginPrepared = true;
+      for (ServerStatement* p : {&prepareLock, &preparePolicy, &prepareCheck}) p->clear();
     }
     if (begins) {
       ServerStatement& p = policyStatement;
@@ -227,9 +274,7 @@ struct ServerSession {
     auto check = std::make_unique<ServerStatement>();
     check->session = this;
     check->assertion = true;
-    check->sql.text =
-        "select 1 / (case when coalesce((select Value from t_secpolicies where Property = $1), '') = $2 then 1 else 0 "
-        "end)";
+    check->sql.text = kCheckSql;
     check->sql.parameters = 2;
     check->sql.unused = {0, 0};
     check->values = {property, value};
@@ -366,6 +411,8 @@ void ServerStatement::execute() {
 }
 
 bool ServerStatement::send() {
+  if (preparesOnly)
+    return PQsendPrepare(session->conn, name.c_str(), sql.text.c_str(), sql.parameters, sql.unused.data()) == 1;
   int sent = 0;
   withParameters([&](int n, const char* const* pointers, const int* lengths) {
     sent = name.empty() ? PQsendQueryParams(session->conn, sql.text.c_str(), n, sql.unused.data(), pointers, lengths,
@@ -1099,7 +1146,8 @@ std::optional<std::string> Database::policyInWrite(const std::string& property,
                                                    bool (*assumable)(std::string_view)) {
   if (!server_ || transactionDepth_ == 0) return std::nullopt;
   ServerSession& s = *server_;
-  if (s.beginPending && assumable && s.mayRepeat && s.lastPolicies && s.writesAtBegin == writes_) {
+  // In a group every write goes under the policies of its begin, the assumed ones as well.
+  if (s.beginPending && assumable && s.mayRepeat && s.lastPolicies && (s.writesAtBegin == writes_ || grouped_)) {
     auto it = s.lastPolicies->find(property);
     if (assumable(it == s.lastPolicies->end() ? std::string_view() : std::string_view(it->second)))
       return s.assume(property);
@@ -1125,6 +1173,7 @@ void Database::beginWrite(bool mayRepeat, std::optional<int> lockWaitMillisecond
     server_->beginPending = true;
     server_->policies.reset();
     server_->mayRepeat = mayRepeat;
+    server_->policyChanged = false;
     server_->writesAtBegin = writes_;
     server_->assertions.clear();
     server_->lockWaitStatement.reset();
@@ -1190,7 +1239,7 @@ void Transaction::commit() {
 
 // ---- WriteGroup --------------------------------------------------------------------------
 
-WriteGroup::WriteGroup(Database& db) : db_(db) {
+WriteGroup::WriteGroup(Database& db, bool mayRepeat) : db_(db), mayRepeat_(mayRepeat) {
   const bool inside = db_.grouped_ || db_.transactionDepth_ > 0 || db_.inTransaction();
   if (!db_.onServer()) {
     // Inside a transaction the stores are savepoints of that one already.
@@ -1200,15 +1249,30 @@ WriteGroup::WriteGroup(Database& db) : db_(db) {
     return;
   }
   if (inside) throw StorageError(kServerFailed, "A group of writes cannot begin inside a transaction.");
-  tx_.emplace(db_);
+  tx_.emplace(db_, mayRepeat);
   db_.grouped_ = true;
   db_.groupFailed_ = false;
+  db_.groupUndo_.clear();
 }
 
 WriteGroup::~WriteGroup() {
+  db_.groupUndo_.clear();
   if (!tx_) return;
   db_.grouped_ = false;
   tx_.reset();  // rolls back unless committed
+}
+
+bool WriteGroup::mustRepeat() {
+  if (!mayRepeat_ || !tx_ || !db_.server_ || !db_.server_->policyChanged) return false;
+  db_.grouped_ = false;
+  tx_.reset();
+  for (auto undo = db_.groupUndo_.rbegin(); undo != db_.groupUndo_.rend(); ++undo) (*undo)();
+  db_.groupUndo_.clear();
+  return true;
+}
+
+void Database::keepForRepeat(std::function<void()> undo) {
+  if (grouped_) groupUndo_.push_back(std::move(undo));
 }
 
 void WriteGroup::commit() {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "modeltool/storage/database.h"
 #include "repository_fixture.h"
 
 namespace valdo::modeltool::testing {
@@ -17,6 +18,15 @@ class CollectionTest : public RepositoryTest {
     auto tags = element_->get_TaggedValues();
     for (int i = 0; i < tags->get_Count(); ++i) out.push_back(Item<ITaggedValue>(tags, i)->get_Name());
     return out;
+  }
+  // Each item's value set to its name and the suffix, then UpdateAll of them all.
+  static void UpdateAll(ICollection& tags, const std::vector<ComPtr<ITaggedValue>>& items, const char* suffix) {
+    std::vector<ComPtr<com::IDispatch>> all;
+    for (const auto& item : items) {
+      item->put_Value(item->get_Name() + suffix);
+      all.push_back(item.As<com::IDispatch>());
+    }
+    tags.UpdateAll(all);
   }
   ComPtr<IElement> element_;
 };
@@ -132,14 +142,7 @@ TEST_P(CollectionTest, UpdateAllStoresTheItemsAndOnAServerNoneWhenOneFails) {
                                              tags->GetByName("B").As<ITaggedValue>(),
                                              tags->AddNew("New", "TaggedValue").As<ITaggedValue>(),
                                              tags->GetByName("C").As<ITaggedValue>()};
-  auto update = [&](const char* suffix) {
-    std::vector<ComPtr<com::IDispatch>> all;
-    for (auto& item : items) {
-      item->put_Value(item->get_Name() + suffix);
-      all.push_back(item.As<com::IDispatch>());
-    }
-    tags->UpdateAll(all);
-  };
+  auto update = [&](const char* suffix) { UpdateAll(*tags, items, suffix); };
   update("1");
   const std::string stored = values();
   for (const char* value : {"A1", "B1", "New1", "C1"}) EXPECT_NE(stored.find(value), std::string::npos) << stored;
@@ -161,6 +164,27 @@ TEST_P(CollectionTest, UpdateAllStoresTheItemsAndOnAServerNoneWhenOneFails) {
     EXPECT_NE(after.find("A2"), std::string::npos) << after;
     EXPECT_NE(after.find("B2"), std::string::npos) << after;
   }
+}
+
+// On a server UpdateAll takes the security policies as the previous write read them, so that the
+// group's begin goes with its writes; when another user changed one in between, nothing of the
+// first run is kept and the group runs once more: every item, a new one too, is stored once.
+TEST_P(CollectionTest, UpdateAllAfterAnotherUserChangedAPolicyStoresEveryItemOnce) {
+  auto tags = element_->get_TaggedValues();
+  std::vector<ComPtr<ITaggedValue>> items = {tags->GetByName("A").As<ITaggedValue>(),
+                                             tags->AddNew("New", "TaggedValue").As<ITaggedValue>(),
+                                             tags->GetByName("C").As<ITaggedValue>()};
+  auto update = [&](const char* suffix) { UpdateAll(*tags, items, suffix); };
+  update("1");
+  {
+    storage::Database other(path_, storage::Database::OpenMode::Existing);
+    other.execScript("insert into t_secpolicies(Property, \"Value\") values('UserSecurity', 'Disabled')");
+  }
+  update("2");
+  EXPECT_EQ(Query("select Property, \"Value\" from t_objectproperties where Property in ('A', 'C', 'New') "
+                  "order by Property"),
+            Query("select 'A' as Property, 'A2' as \"Value\" union all select 'C', 'C2' union all select 'New', 'New2'"));
+  EXPECT_EQ(Query("select count(*) as n from t_objectproperties where Property = 'New'"), Query("select 1 as n"));
 }
 
 // Lookups by name right after the collection read its rows (on a server answered by those rows)

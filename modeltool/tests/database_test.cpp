@@ -334,6 +334,31 @@ TEST(ServerWriterLock, AnEmptyTransactionDoesNotWaitForAnotherWriter) {
   EXPECT_EQ(Count(b, "select count(*) from t_genopt"), 1);
 }
 
+// The statements of a begin are prepared on a connection with its first begin, in the same
+// exchange: a first write that fails there (waiting out another writer) leaves them prepared,
+// and the writes after it go as any other.
+TEST(ServerWriterLock, AFirstWriteThatWaitsOutAnotherWriterLeavesTheNextWritesWorking) {
+  const std::string path = testing::NewBaseProjectOn(Backend::Server, "first-begin");
+  Database a(path, Database::OpenMode::Existing), b(path, Database::OpenMode::Existing);
+  b.setBusyTimeout(200);
+  auto write = [&](const char* appliesTo) {
+    Transaction tb(b);
+    b.prepare("insert into t_genopt(AppliesTo) values(?)").bind(1, appliesTo).run();
+    tb.commit();
+  };
+  {
+    Transaction ta(a);
+    a.prepare("insert into t_genopt(AppliesTo) values('a')").run();
+    ASSERT_EQ(Count(a, "select count(*) from t_genopt"), 1) << "a read sends the write: the lock is held from here";
+    EXPECT_THROW(write("refused"), StorageError);
+    EXPECT_FALSE(b.inTransaction());
+    ta.commit();
+  }
+  for (const char* appliesTo : {"b1", "b2"}) EXPECT_NO_THROW(write(appliesTo)) << appliesTo;
+  EXPECT_EQ(Count(a, "select count(*) from t_genopt where AppliesTo in ('a', 'b1', 'b2')"), 3);
+  EXPECT_EQ(Count(a, "select count(*) from t_genopt where AppliesTo = 'refused'"), 0);
+}
+
 // A write that may run again takes "security off" as the previous write read it: the server
 // checks that with the begin, so that the write goes in one exchange. When another user switched
 // security on in between, the transaction fails with kServerPolicyChanged, nothing of it is
@@ -378,6 +403,66 @@ TEST(ServerPolicyAssumption, ARepeatableWriteGoesInOneExchangeAndAChangedPolicyS
   b.execScript("update t_secpolicies set \"Value\" = 'Disabled' where Property = 'UserSecurity'");
   EXPECT_EQ(write("sixth"), "Disabled");
   EXPECT_EQ(stored("sixth"), 1);
+}
+
+// A group begun to be run again takes "security off" as the previous write read it for all its
+// stores: its begin, the check, the writes and the commit go in one exchange. When another user
+// changed the policy in between, its commit fails, nothing of it is kept, mustRepeat() answers
+// true and puts the stored objects back (their undo runs, the last first); run again, it reads
+// the policy.
+TEST(ServerPolicyAssumption, AGroupThatMayRepeatGoesInOneExchangeAndAChangedPolicyRepeatsIt) {
+  const std::string path = testing::NewBaseProjectOn(Backend::Server, "assumed-group");
+  Database a(path, Database::OpenMode::Existing), b(path, Database::OpenMode::Existing);
+  auto off = [](std::string_view value) { return value != "Enabled"; };
+  std::string undone;
+  auto store = [&](const char* appliesTo) {
+    Transaction tx(a, true);
+    const std::string security = a.policyInWrite("UserSecurity", off).value_or("not answered");
+    if (security != "Enabled") a.prepare("insert into t_genopt(AppliesTo) values(?)").bind(1, appliesTo).run();
+    tx.commit();
+    a.keepForRepeat([&undone, appliesTo] { undone += appliesTo; });
+    return security;
+  };
+  auto stored = [&](const char* appliesTo) {
+    return Count(b, std::string("select count(*) from t_genopt where AppliesTo = '") + appliesTo + "'");
+  };
+  store("first");
+  uint64_t before = a.exchanges();
+  {
+    WriteGroup group(a, true);
+    EXPECT_EQ(store("g1"), "");
+    EXPECT_EQ(store("g2"), "") << "assumed for the second store as well";
+    group.commit();
+    EXPECT_FALSE(group.mustRepeat());
+  }
+  EXPECT_EQ(a.exchanges() - before, 1u) << "begin, lock, policies, the check, both writes and the commit together";
+  EXPECT_EQ(stored("g1") + stored("g2"), 2);
+  EXPECT_EQ(undone, "") << "a group that committed undoes nothing";
+
+  b.execScript("insert into t_secpolicies(Property, \"Value\") values('UserSecurity', 'Disabled')");
+  bool repeated = false;
+  {
+    WriteGroup group(a, true);
+    store("h1");
+    store("h2");
+    try {
+      group.commit();
+      ADD_FAILURE() << "committed on a policy that had changed";
+    } catch (const StorageError& e) {
+      EXPECT_EQ(e.code(), kServerPolicyChanged) << e.what();
+      repeated = group.mustRepeat();
+    }
+  }
+  EXPECT_TRUE(repeated);
+  EXPECT_EQ(undone, "h2h1");
+  EXPECT_FALSE(a.inTransaction());
+  EXPECT_EQ(stored("h1") + stored("h2"), 0);
+  {
+    WriteGroup group(a, false);
+    EXPECT_EQ(store("h1"), "Disabled") << "read again, not assumed";
+    group.commit();
+  }
+  EXPECT_EQ(stored("h1"), 1);
 }
 
 class WaitingWriteTest : public ::testing::TestWithParam<Backend> {

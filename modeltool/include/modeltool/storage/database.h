@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -167,8 +168,12 @@ class Database {
   // transaction can commit, and a change fails the transaction with kServerPolicyChanged.
   std::optional<std::string> policyInWrite(const std::string& property,
                                            bool (*assumable)(std::string_view) = nullptr);
-  // Inside a WriteGroup the policies its begin read hold for every write of the group.
+  // Inside a WriteGroup the policies its begin read hold for every write of the group; in one
+  // begun to be run again, those it assumed as well.
   bool inTransaction() const;
+  // Inside a WriteGroup on a server: undo puts an object stored in the group back as it was
+  // before, when the group is to run again (WriteGroup::mustRepeat).
+  void keepForRepeat(std::function<void()> undo);
 
   // Waits at most this long for another connection's lock (default 10 s).
   void setBusyTimeout(int milliseconds);
@@ -211,6 +216,7 @@ class Database {
   // fails the group.
   bool grouped_ = false;
   bool groupFailed_ = false;
+  std::vector<std::function<void()>> groupUndo_;
   uint64_t writes_ = 0;
   std::unique_ptr<Cache> cache_;
   std::unique_ptr<ServerSession> server_;
@@ -241,10 +247,11 @@ class Transaction {
 // throws, as it throws when the commit itself fails; nothing of the group is written then, and
 // the objects stored inside stand as if stored. On a file each store is a savepoint of the
 // group: one that fails undoes only itself, and the stores before it are kept by
-// endAfterFailure() as if each had committed on its own. Not nested.
+// endAfterFailure() as if each had committed on its own. Not nested. mayRepeat: as a
+// Transaction's, for the whole group; the caller asks mustRepeat() after a failure.
 class WriteGroup {
  public:
-  explicit WriteGroup(Database& db);
+  explicit WriteGroup(Database& db, bool mayRepeat = false);
   ~WriteGroup();
   WriteGroup(const WriteGroup&) = delete;
   WriteGroup& operator=(const WriteGroup&) = delete;
@@ -252,9 +259,15 @@ class WriteGroup {
   // After a store inside failed (the caller then raises its failure): on a file commits the
   // stores before it; on a server rolls back the whole group.
   void endAfterFailure();
+  // After a failure (of a store inside or of commit()): whether the group failed because a policy
+  // it assumed had changed; then nothing of it was written, it is rolled back, every object
+  // stored in it stands as it was before, and the caller runs the group once more, with
+  // mayRepeat false.
+  bool mustRepeat();
 
  private:
   Database& db_;
+  bool mayRepeat_;
   std::optional<Transaction> tx_;
 };
 

@@ -336,6 +336,9 @@ void TLManager::ReadRequirements(const std::string& types) {
         if (requirement->SetAttributesFromXML(rows.requirements[i], &rows.tags, tagCursor, &children, childCursor,
                                               &stereotypes, stereotypeCursor))
           built.push_back(std::move(requirement));
+        // The rows are read once, in order: what was read goes while the objects are made.
+        rows.requirements.ReleaseBefore(i + 1);
+        rows.tags.ReleaseBefore(static_cast<size_t>(tagCursor));
       }
     } catch (...) {
       // As when each requirement was registered once built.
@@ -358,7 +361,6 @@ bool TLManager::PreReadData2() {
   GlobalVariables& g = Globals();
   return Guard(Handler{"TLManager::PreReadData", &last_, "ErrHandler WARN C"}, false, [&] {
     const std::string& T = g.TargetObjectTypes;
-    const std::string V = QuoteColumnName("Value");
     TraceLog("TLManager::PreReadData START");
     PreReadCount = 0;
     TraceLog("TLManager::PreReadData REQ pre read start");

@@ -74,6 +74,8 @@ class TLManager final : public com::DispatchObject<TLManager, _TLManager> {
   void AdjustSQLiteDate();
   bool PreReadSettings();
   bool PreReadData2();
+  // The requirement rows of the given object types, built into registered requirements.
+  void ReadRequirements(const std::string& types);
   int32_t GetPreReadCount() const { return PreReadCount; }
   int16_t GetDataStorageVersion() const { return DataStorageVersion; }
   ~TLManager() override;

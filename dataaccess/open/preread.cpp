@@ -3,8 +3,10 @@
 // row and the package rows of the requirements tree in a few bulk queries, from which the
 // wrappers are built and registered.
 #include <charconv>
+#include <future>
 #include <memory>
 #include <optional>
+#include <vector>
 #include <pugixml.hpp>
 
 #include "connection/dbconnection.h"
@@ -16,6 +18,7 @@
 #include "manager/tlmanager.h"
 #include "manager/tracelog.h"
 #include "package/package.h"
+#include "package/treeaccess.h"
 #include "refdata/projectreference.h"
 #include "refdata/refinfo.h"
 #include "refdata/tagattribute.h"
@@ -109,6 +112,58 @@ std::string PackageTagSql() {
 }
 
 void Register(com::IDispatch* object) { DataFactory::RegisterObject(com::ComPtr<com::IDispatch>(object)); }
+
+// Requirements are read in sets of this many rows by Object_ID where the store can limit a
+// query: the tool's queries for the next set run on a thread while the set before it is built,
+// and only two sets' answers are held at once.
+constexpr int32_t kRequirementSetRows = 10000;
+
+// The rows of one set of requirements and their tags; the first set also brings the child
+// and stereotype rows of all of them, which are few and merged by one cursor each.
+struct RequirementRows {
+  RowSet requirements, tags, children, stereotypes;
+  // The rows of the set: one more may have come, to tell that a further set follows.
+  size_t count = 0;
+  // The set's last Object_ID when a further set follows.
+  std::optional<int32_t> last;
+};
+
+// Reads the set of requirements whose Object_ID follows `after` (from the first when none):
+// at most kRequirementSetRows of them when `inSets`, else all. It calls the tool only, so
+// that it may run beside the building of the set before it.
+RequirementRows ReadRequirementRows(tool::IRepository& repository, const std::string& types, bool inSets,
+                                    std::optional<int32_t> after) {
+  auto query = [&](const std::string& sql) { return RowSet(repository.SQLQuery(sql), sql); };
+  RequirementRows rows;
+  rows.requirements = query(
+      "select Object_ID, name, note, pdata3, pdata2, createddate, status, " + QuoteColumnName("Version") +
+      ", phase, tpos, stereotype, pdata5, style, ParentID, Package_ID, tl_guid, author, modifieddate, object_type, "
+      "alias from t_object where object_type in (" + types + ")" +
+      (after ? " and Object_ID > " + std::to_string(*after) : std::string()) + " order by Object_ID" +
+      (inSets ? " limit " + std::to_string(kRequirementSetRows + 1) : std::string()));
+  if (!rows.requirements) return rows;
+  rows.count = rows.requirements.size();
+  if (inSets && rows.count > static_cast<size_t>(kRequirementSetRows)) {
+    rows.count = kRequirementSetRows;
+    rows.last = ColumnInt(rows.requirements[rows.count - 1], 0);
+  }
+  std::string range;
+  if (after) range += " and t_objectproperties.Object_ID > " + std::to_string(*after);
+  if (rows.last) range += " and t_objectproperties.Object_ID <= " + std::to_string(*rows.last);
+  rows.tags = query("select t_objectproperties.property, t_objectproperties." + QuoteColumnName("Value") +
+                    ", t_objectproperties.notes, t_objectproperties.Object_ID from t_objectproperties, t_object "
+                    "where t_objectproperties.Object_ID = t_object.Object_ID and t_object.object_type in (" + types +
+                    ") and not t_objectproperties.property = 'RTFDetail' and not t_objectproperties.property = "
+                    "'UseCaseRefID'" + range + " order by t_objectproperties.Object_ID");
+  if (after) return rows;
+  rows.children = query("select Object_ID, ParentID from t_object where object_type in (" + types +
+                        ") and ParentID <> 0 order by ParentID, tpos, name");
+  rows.stereotypes = query(
+      "select t_xref.Description, t_object.Object_ID from t_xref, t_object where t_xref.Client = t_object.tl_guid "
+      "and t_object.object_type in (" + types +
+      ") and t_xref.Name = 'Stereotypes' and t_xref.Type = 'element property' order by t_object.Object_ID");
+  return rows;
+}
 
 }  // namespace
 
@@ -249,49 +304,69 @@ bool TLManager::PreReadSettings() {
   return true;
 }
 
+void TLManager::ReadRequirements(const std::string& types) {
+  GlobalVariables& g = Globals();
+  const bool inSets = g.DatabaseType == DbSqlite || g.DatabaseType == DbPostgres;
+  tool::IRepository& repository = Repository();
+  auto read = [&repository, &types, inSets](std::optional<int32_t> after) {
+    return ReadRequirementRows(repository, types, inSets, after);
+  };
+  // Registered once every row is read: a read that fails leaves none, as when all the rows
+  // came in one answer.
+  std::vector<com::ComPtr<Requirement>> built;
+  auto registerBuilt = [&] {
+    g.ObjectCache->reserve(built.size() + g.ObjectCache->size());
+    for (const com::ComPtr<Requirement>& requirement : built)
+      Register(static_cast<_Requirement*>(requirement.Get()));
+  };
+  size_t requirementCount = 0, tagCount = 0;
+  RequirementRows rows = read(std::nullopt);
+  const RowSet children = std::move(rows.children), stereotypes = std::move(rows.stereotypes);
+  int32_t childCursor = 0, stereotypeCursor = 0;
+  while (rows.requirements) {
+    std::future<RequirementRows> next;
+    if (rows.last) next = std::async(std::launch::async, read, rows.last);
+    PreReadCount += static_cast<int32_t>(rows.count);
+    requirementCount += rows.count;
+    tagCount += rows.tags.size();
+    try {
+      int32_t tagCursor = 0;
+      for (size_t i = 0; i < rows.count; ++i) {
+        auto requirement = com::MakeCom<Requirement>();
+        if (requirement->SetAttributesFromXML(rows.requirements[i], &rows.tags, tagCursor, &children, childCursor,
+                                              &stereotypes, stereotypeCursor))
+          built.push_back(std::move(requirement));
+        // The rows are read once, in order: what was read goes while the objects are made.
+        rows.requirements.ReleaseBefore(i + 1);
+        rows.tags.ReleaseBefore(static_cast<size_t>(tagCursor));
+      }
+    } catch (...) {
+      // As when each requirement was registered once built.
+      registerBuilt();
+      throw;
+    }
+    if (!next.valid()) break;
+    rows = next.get();
+  }
+  TraceLog("TLManager::PreReadData REQ Record count " + std::to_string(requirementCount));
+  if (requirementCount != 0) {
+    TraceLog("TLManager::PreReadData REQ Tag Record count " + std::to_string(tagCount));
+    TraceLog("TLManager::PreReadData REQ Child Record count " + std::to_string(children.size()));
+    TraceLog("TLManager::PreReadData REQ StereotypeEx Record count " + std::to_string(stereotypes.size()));
+  }
+  registerBuilt();
+}
+
 bool TLManager::PreReadData2() {
   GlobalVariables& g = Globals();
   return Guard(Handler{"TLManager::PreReadData", &last_, "ErrHandler WARN C"}, false, [&] {
     const std::string& T = g.TargetObjectTypes;
-    const std::string V = QuoteColumnName("Value");
     TraceLog("TLManager::PreReadData START");
     PreReadCount = 0;
     TraceLog("TLManager::PreReadData REQ pre read start");
 
     try {
-      RowSet req = PreReadData(
-          "REQ", "select Object_ID, name, note, pdata3, pdata2, createddate, status, " + QuoteColumnName("Version") +
-                     ", phase, tpos, stereotype, pdata5, style, ParentID, Package_ID, tl_guid, author, modifieddate, "
-                     "object_type, alias from t_object where object_type in (" + T + ") order by Object_ID");
-      if (req) {
-        PreReadCount = static_cast<int32_t>(req.size());
-        RowSet tags = PreReadData(
-            "REQ Tag", "select t_objectproperties.property, t_objectproperties." + V +
-                           ", t_objectproperties.notes, t_objectproperties.Object_ID from t_objectproperties, t_object "
-                           "where t_objectproperties.Object_ID = t_object.Object_ID and t_object.object_type in (" +
-                           T +
-                           ") and not t_objectproperties.property = 'RTFDetail' and not t_objectproperties.property = "
-                           "'UseCaseRefID' order by t_objectproperties.Object_ID");
-        RowSet children = PreReadData("REQ Child", "select Object_ID, ParentID from t_object where object_type in (" +
-                                                       T + ") and ParentID <> 0 order by ParentID, tpos, name");
-        RowSet stereotypes = PreReadData(
-            "REQ StereotypeEx",
-            "select t_xref.Description, t_object.Object_ID from t_xref, t_object where t_xref.Client = t_object.tl_guid "
-            "and t_object.object_type in (" + T +
-                ") and t_xref.Name = 'Stereotypes' and t_xref.Type = 'element property' order by t_object.Object_ID");
-        g.ObjectCache->reserve(req.size() + g.ObjectCache->size());
-        int32_t tagCursor = 0, childCursor = 0, stereotypeCursor = 0;
-        for (size_t i = 0; i < req.size(); ++i) {
-          auto requirement = com::MakeCom<Requirement>();
-          if (requirement->SetAttributesFromXML(req[i], &tags, tagCursor, &children, childCursor, &stereotypes,
-                                                stereotypeCursor))
-            Register(static_cast<_Requirement*>(requirement.Get()));
-          // The rows are read once, in order: what was read goes while the objects are made,
-          // rather than the answers and all the objects being held at once.
-          req.ReleaseBefore(i + 1);
-          tags.ReleaseBefore(static_cast<size_t>(tagCursor));
-        }
-      }
+      ReadRequirements(T);
     } catch (...) {
       Failure f = CurrentFailure();
       TraceLog("TLManager::PreReadData WARN A " + std::to_string(f.number) + " " + f.description);

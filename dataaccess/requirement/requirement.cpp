@@ -16,6 +16,7 @@
 #include "package/treeaccess.h"
 #include "platform/text/utf.h"
 #include "requirement/datetext.h"
+#include "requirement/objectpool.h"
 #include "refdata/tagattribute.h"
 #include "requirement/projectsettings.h"
 #include "richtext/requirementtxdata.h"
@@ -69,6 +70,25 @@ double DateOrNow(const std::string& text) {
 
 Requirement::Requirement() = default;
 Requirement::~Requirement() = default;
+
+namespace {
+// Never destroyed: requirements held by other modules may outlive this one's statics.
+ObjectPool& RequirementPool() {
+  static ObjectPool* pool = new ObjectPool(sizeof(Requirement));
+  return *pool;
+}
+}  // namespace
+
+void* Requirement::operator new(size_t size) {
+  return size == sizeof(Requirement) ? RequirementPool().Allocate() : ::operator new(size);
+}
+
+void Requirement::operator delete(void* object, size_t size) noexcept {
+  if (size == sizeof(Requirement))
+    RequirementPool().Free(object);
+  else
+    ::operator delete(object);
+}
 
 std::string Requirement::LevelTextOrDefault(const std::string& text) {
   return text.empty() ? LocalizedText(kMiddleLevelText) : text;

@@ -33,6 +33,9 @@ class Requirement final : public com::DispatchObject<Requirement, _Requirement> 
  public:
   Requirement();
   ~Requirement() override;
+  // A project holds many: they come from a pool of their own (objectpool.h).
+  static void* operator new(size_t size);
+  static void operator delete(void* object, size_t size) noexcept;
 
   std::string get_ConstraintList() override { return ConstraintList; }
   void put_ConstraintList(const std::string& value) override { ConstraintList = value; }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "debugcapture.h"
 #include "elementlist/elementlist.h"
@@ -194,6 +195,69 @@ TEST_P(ProjectOpen, SideRowsMergeByNumberNotByText) {
     EXPECT_EQ(requirement->GetTagValue("Attr1"), "value " + std::to_string(i));
   }
 }
+
+// Requirements are read in sets of 10,000 by Object_ID: on either side of a set's end each
+// requirement gets its own tags, and its children wherever in the sets they were read.
+struct SetCase {
+  const char* name;
+  int requirements;
+};
+
+const SetCase kSets[] = {{"one_full_set", 10000}, {"one_past_a_set", 10001}, {"two_sets_and_one", 20001}};
+
+class RequirementSets : public CasesOnBackends<SetCase, OpenFixture> {};
+
+TEST_P(RequirementSets, EveryRequirementGetsItsTagsAndChildren) {
+  const SetCase& c = Param();
+  std::string path = NewProject({.packages = 2, .requirements = c.requirements, .tagsPerRequirement = 7,
+                                 .relations = 0, .historyPerRequirement = 0});
+  const std::vector<int64_t> ids = fixture_.requirementIds;
+  // Children made last, so read in the last set, below requirements at the ends of the sets.
+  struct Child {
+    std::string requirementId;
+    int64_t parent, id;
+  };
+  std::vector<Child> children;
+  for (size_t parent : std::set<size_t>{0, 9999, 10000, ids.size() - 1})
+    if (parent < ids.size()) {
+      const std::string requirementId = "C" + std::to_string(parent);
+      children.push_back({requirementId, ids[parent],
+                          storage::AddFixtureRequirement(path, fixture_.packageIds[0], requirementId,
+                                                         "child of " + requirementId, 1, ids[parent])});
+    }
+  CapturedDebugOutput log;
+  ASSERT_TRUE(Open(path)) << manager_->GetLastError();
+  const int requirements = c.requirements + static_cast<int>(children.size());
+  EXPECT_TRUE(AnyLine(log.lines, "TLManager::PreReadData REQ Record count " + std::to_string(requirements)));
+  auto requirementOf = [](int64_t id) {
+    return dynamic_cast<Requirement*>(
+        DataFactory::GetByTLAID(IDFuctory::NewTLAID(TypeRequirement, static_cast<int32_t>(id))).Get());
+  };
+  for (size_t i = 0; i < ids.size(); ++i) {
+    Requirement* requirement = requirementOf(ids[i]);
+    ASSERT_NE(requirement, nullptr) << i;
+    ASSERT_EQ(requirement->GetTagValue("Attr1"), "value " + std::to_string(i)) << i;
+  }
+  for (const Child& child : children) {
+    Requirement* parent = requirementOf(child.parent);
+    ASSERT_NE(parent, nullptr);
+    com::ComPtr<_ElementList> list = parent->GetChildList();
+    ASSERT_EQ(list->Count(), 1) << child.requirementId;
+    EXPECT_EQ(valdo::com::GetProperty(list->GetAt(0).Get(), "TLAID").ToInt32(),
+              IDFuctory::NewTLAID(TypeRequirement, static_cast<int32_t>(child.id)));
+    ASSERT_NE(requirementOf(child.id), nullptr);
+    EXPECT_EQ(requirementOf(child.id)->GetTagValue("RequirementID"), child.requirementId);
+  }
+  for (size_t i : {size_t{1}, size_t{9998}}) {
+    Requirement* childless = requirementOf(ids[i]);
+    ASSERT_NE(childless, nullptr);
+    EXPECT_EQ(childless->GetChildList()->Count(), 0) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, RequirementSets,
+                         ::testing::Combine(::testing::ValuesIn(kSets), valdo::modeltool::testing::BothBackends()),
+                         [](const auto& info) { return valdo::modeltool::testing::CaseBackendName(info); });
 
 TEST_P(ProjectOpen, RootGivenInTheProjectString) {
   std::string path = NewProject(kSmall);

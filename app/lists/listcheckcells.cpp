@@ -99,8 +99,11 @@ void CListColumnCheckBox::CheckEditable() {
 
 void CListColumnCheckBox::Recount() {
   int count = 0;
-  for (int i = 0, rows = GetRowCount(); i < rows; ++i)
+  for (int i = 0, rows = GetRowCount(); i < rows; ++i) {
+    // A row whose cells are still to be made gets an unchecked box.
+    if (control()->record(i)->itemsDeferred()) continue;
     if (CListRecordItemCheckBox* cell = CellOf(i); cell && cell->isChecked()) ++count;
+  }
   m_nCheckedCount = count;
   UpdateHeaderIcon();
 }

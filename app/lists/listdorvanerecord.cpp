@@ -26,10 +26,14 @@ RowContextMenu CListDorvaneRecord::GetContextMenu(bool) const { return {}; }
 void CListDorvaneRecord::CreateItems() {
   removeAllItems();
   firstColumnItem_ = 0;
-  if (m_pAttributeList && m_pAttributeList->IsRequirementList() && services_.OptionIsTrue("ListCheckBox")) {
+  if (HasCheckCell()) {
     add<CListRecordItemCheckBox>();
     firstColumnItem_ = 1;
   }
+}
+
+bool CListDorvaneRecord::HasCheckCell() const {
+  return m_pAttributeList && m_pAttributeList->IsRequirementList() && services_.OptionIsTrue("ListCheckBox");
 }
 
 void CListDorvaneRecord::OpenProperties(QObject* view) {

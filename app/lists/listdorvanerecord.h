@@ -73,9 +73,15 @@ class CListDorvaneRecord : public valdo::ui::ReportRecord, public CSearchRecord 
   CAttributeList* GetAttributeList() const { return m_pAttributeList; }
   const ListServices& Services() const { return services_; }
   // The index of the first column cell: 1 behind a selection check cell, else 0.
-  int FirstColumnItem() const { return firstColumnItem_; }
+  int FirstColumnItem() const {
+    (void)itemCount();  // a row that put off its cells makes them now, and sets this
+    return firstColumnItem_;
+  }
 
  protected:
+  // CreateItems puts the selection check cell first.
+  bool HasCheckCell() const;
+
   CAttributeList* m_pAttributeList;
   const ListServices& services_;
 

@@ -97,7 +97,10 @@ CListRequirementRecord::CListRequirementRecord(const ListServices& services,
       requirement_(std::move(requirement)),
       handle_(requirement_ ? requirement_->get_TLAID() : 0),
       statusCache_(statusCache) {
-  CListRequirementRecord::CreateItems();
+  // A list of a whole project has a row per requirement and shows a screenful: the cells wait
+  // until the row is shown, sorted, searched, printed or exported.
+  setEditable(ComputeEditable());
+  deferItems();
 }
 
 CListRequirementRecord::~CListRequirementRecord() {
@@ -127,12 +130,18 @@ bool CListRequirementRecord::ComputeEditable() const {
 }
 
 void CListRequirementRecord::CreateItems() {
+  textColor_.reset();
+  MakeCells();
+  setEditable(ComputeEditable());
+}
+
+void CListRequirementRecord::createDeferredItems() { MakeCells(); }
+
+void CListRequirementRecord::MakeCells() {
   static const std::vector<CAttributeItem*> kNoAttributes;
   const std::vector<CAttributeItem*>& attributes = m_pAttributeList ? m_pAttributeList->Items() : kNoAttributes;
   ReserveCells(attributes);
   CListDorvaneRecord::CreateItems();
-  textColor_.reset();
-  const bool autoId = statusCache_ && statusCache_->m_bAutoIDEnabled;
   for (CAttributeItem* attribute : attributes) {
     valdo::ui::ReportRecordItem* cell = nullptr;
     switch (attribute->GetKind()) {
@@ -141,13 +150,27 @@ void CListRequirementRecord::CreateItems() {
       case kKindComputed: cell = add<CListRequirementRecordItemCalcValue>(*this, *attribute); break;
       default: cell = add<CListRequirementRecordItemText>(*this, *attribute); break;
     }
-    if (attribute->GetId() == kAttrId) cell->setEditable(!autoId);
-    if (attribute->GetId() == kAttrDetail &&
-        (services_.session->bUseExFormat || requirement_->IsUseLinkedDocument()))
-      cell->setEditable(false);
-    if (attribute->TestFlags(kFlagsNotEditableInLists)) cell->setEditable(false);
+    cell->setEditable(CellEditable(*attribute));
   }
-  setEditable(ComputeEditable());
+}
+
+bool CListRequirementRecord::CellEditable(const CAttributeItem& attribute) const {
+  if (attribute.TestFlags(kFlagsNotEditableInLists)) return false;
+  if (attribute.GetId() == kAttrId) return !(statusCache_ && statusCache_->m_bAutoIDEnabled);
+  if (attribute.GetId() == kAttrDetail) return !services_.session->bUseExFormat && !requirement_->IsUseLinkedDocument();
+  return true;
+}
+
+bool CListRequirementRecord::isItemEditable(int index) const {
+  if (!itemsDeferred()) return CListDorvaneRecord::isItemEditable(index);
+  if (index < 0) return false;
+  // The check cell first, then a cell per column of the set, as MakeCells makes them.
+  const int first = HasCheckCell() ? 1 : 0;
+  if (index < first) return true;
+  if (!m_pAttributeList) return false;
+  const std::vector<CAttributeItem*>& attributes = m_pAttributeList->Items();
+  const auto at = static_cast<size_t>(index - first);
+  return at < attributes.size() && CellEditable(*attributes[at]);
 }
 
 uint32_t CListRequirementRecord::ComputeTextColor() const {
@@ -200,6 +223,8 @@ void CListRequirementRecord::getItemMetrics(const valdo::ui::ReportItemArgs&, va
 void CListRequirementRecord::Refresh() {
   textColor_.reset();
   setEditable(ComputeEditable());
+  // Cells still to be made read everything afresh anyway.
+  if (itemsDeferred()) return;
   for (int i = 0; i < itemCount(); ++i) {
     valdo::ui::ReportRecordItem* cell = item(i);
     if (auto* t = dynamic_cast<CListRequirementRecordItemText*>(cell)) t->Reload();
@@ -213,6 +238,7 @@ void CListRequirementRecord::RefreshStatus() { textColor_.reset(); }
 
 void CListRequirementRecord::OnPropertyChanged() {
   textColor_.reset();
+  if (itemsDeferred()) return;
   for (int i = 0; i < itemCount(); ++i)
     if (auto* v = dynamic_cast<CListRequirementRecordItemCalcValue*>(item(i))) v->Reload();
 }

@@ -2,9 +2,9 @@
 // class of requirement lists.
 //
 // The row holds its requirement (the library's object of the handle) and borrows the list's
-// column set and status cache. Cells hold no text until the kit first asks for one, so only
-// shown, sorted or exported cells cost; Refresh drops what they read. The row colour is worked
-// out on first draw the same way. Text cells edit in place under the requirement's exclusive
+// column set and status cache. Its cells are made when the kit first asks for one, and hold no
+// text until then, so only shown, sorted or exported rows cost; Refresh drops what they read.
+// The row colour is worked out on first draw the same way. Text cells edit in place under the requirement's exclusive
 // lock, which a cell releases on commit, on cancel and when it is destroyed while it holds it.
 // User-interface thread only.
 #pragma once
@@ -45,6 +45,7 @@ class CListRequirementRecord : public CListDorvaneRecord {
   RecordClass GetRecordClass() const override { return RecordClass::Requirement; }
   void getItemMetrics(const valdo::ui::ReportItemArgs& args, valdo::ui::ReportItemMetrics& metrics) const override;
   void CreateItems() override;
+  bool isItemEditable(int index) const override;
   void Refresh() override;
   void RefreshStatus() override;
   void OnPropertyChanged() override;
@@ -70,6 +71,10 @@ class CListRequirementRecord : public CListDorvaneRecord {
  private:
   uint32_t ComputeTextColor() const;
   bool ComputeEditable() const;
+  void createDeferredItems() override;
+  void MakeCells();
+  // Whether MakeCells makes the attribute's cell editable.
+  bool CellEditable(const CAttributeItem& attribute) const;
   void ReserveCells(const std::vector<CAttributeItem*>& attributes);
 
   valdo::com::ComPtr<tessaly::_Requirement> requirement_;

@@ -131,6 +131,40 @@ TEST_F(Rows, EditableFlagsOfRowsAndCells) {
   EXPECT_TRUE(Row("Plain", {178})->isEditable()) << "the version-control lock counts only under version control";
 }
 
+// A row makes its cells when one is first asked for; what it answers of a cell's editing before
+// must be what the cell answers once made.
+TEST_F(Rows, CellsEditableBeforeTheyAreMadeAsOnceMade) {
+  struct Case {
+    const char* name;
+    bool checkBox, autoId, exFormat;
+  } cases[] = {
+      {"plain", false, false, false},
+      {"selection_cell", true, false, false},
+      {"automatic_ids", true, true, false},
+      {"external_format_detail", false, false, true},
+      {"all", true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    session_.OptionMap["ListCheckBox"] = c.checkBox ? "true" : "false";
+    cache_->m_bAutoIDEnabled = c.autoId;
+    session_.bUseExFormat = c.exFormat;
+    auto deferred = Row("Plain", {177, 178, 185, 244, 365});
+    auto made = std::make_unique<CListRequirementRecord>(services_, Requirement("Plain"), columns_.get(), cache_.get());
+    ASSERT_TRUE(deferred->itemsDeferred());
+    ASSERT_EQ(made->itemCount(), c.checkBox ? 6 : 5);
+    ASSERT_FALSE(made->itemsDeferred());
+    for (int i = -1; i <= made->itemCount(); ++i) {
+      const valdo::ui::ReportRecordItem* cell = made->item(i);
+      EXPECT_EQ(deferred->isItemEditable(i), cell && cell->isEditable()) << "cell " << i;
+    }
+    EXPECT_TRUE(deferred->itemsDeferred()) << "asking made no cells";
+    EXPECT_EQ(deferred->FirstColumnItem(), c.checkBox ? 1 : 0);
+    EXPECT_FALSE(deferred->itemsDeferred());
+  }
+  session_.bUseExFormat = false;
+}
+
 TEST_F(Rows, PriorityValueIsComputedAndFailsAsError) {
   const struct {
     const char* formula;

@@ -467,6 +467,11 @@ bool ReportControl::canEdit(const ReportRecord* record, const ReportColumn* col,
          item->isEditable();
 }
 
+bool ReportControl::canEditAt(const ReportRecord* record, const ReportColumn* col) const {
+  return allowEdit_ && record && col && record->isEditable() && col->isEditable() &&
+         record->isItemEditable(col->itemIndex());
+}
+
 bool ReportControl::editItem(ReportRecord* record, ReportColumn* col) {
   ReportRecordItem* item = itemAt(record, col);
   if (isEditing() || !canEdit(record, col, item) || record->row_ < 0) return false;

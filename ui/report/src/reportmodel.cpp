@@ -80,8 +80,8 @@ Qt::ItemFlags ReportModel::flags(const QModelIndex& index) const {
   ReportRecord* record = control_.row(index.row());
   ReportColumn* column = control_.column(index.column());
   Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-  if (control_.canEdit(record, column, control_.itemAt(record, column)))
-    flags |= Qt::ItemIsEditable;
+  // The view asks this of every row whenever it lays them out.
+  if (control_.canEditAt(record, column)) flags |= Qt::ItemIsEditable;
   return flags;
 }
 

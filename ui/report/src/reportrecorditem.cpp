@@ -54,6 +54,7 @@ ReportRecord::~ReportRecord() {
 }
 
 void ReportRecord::removeAllItems() {
+  itemsDeferred_ = false;
   for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
     if (inBlock(*it))
       (*it)->~ReportRecordItem();
@@ -106,7 +107,15 @@ void ReportRecord::reserveSlot() {
     items_.reserve(std::max<size_t>(16, 2 * items_.capacity()));
 }
 
+void ReportRecord::makeDeferredItems() const {
+  // Records are made on the heap and owned by the control, never const themselves.
+  auto* self = const_cast<ReportRecord*>(this);
+  self->itemsDeferred_ = false;
+  self->createDeferredItems();
+}
+
 ReportRecordItem* ReportRecord::addItem(std::unique_ptr<ReportRecordItem> item) {
+  if (itemsDeferred_) makeDeferredItems();
   reserveSlot();
   items_.push_back(item.get());
   return item.release();

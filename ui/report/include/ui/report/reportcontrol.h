@@ -90,6 +90,9 @@ class ReportControl : public QTreeView {
   // Whether the control, the record, the column and the cell all allow editing.
   bool canEdit(const ReportRecord* record, const ReportColumn* column,
                const ReportRecordItem* item) const;
+  // The same for the record's cell that the column shows, which a record that put off its
+  // cells answers without making them.
+  bool canEditAt(const ReportRecord* record, const ReportColumn* column) const;
   // Opens the in-place editor when the cell may be edited and its request is not refused.
   bool editItem(ReportRecord* record, ReportColumn* column);
   bool isEditing() const { return editing_.item != nullptr; }

@@ -4,7 +4,8 @@
 //
 // Cells made with add<Item>() live in storage of the record itself, a few blocks per record
 // rather than one allocation per cell, which is what keeps filling 100k rows of many cells
-// fast; cells handed over with addItem() keep their own allocation.
+// fast; cells handed over with addItem() keep their own allocation. A record may put off making
+// its cells until one is first asked for (deferItems), so that rows never shown cost none.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +32,7 @@ class ReportRecord {
   Item* add(Args&&... args) {
     static_assert(std::is_base_of_v<ReportRecordItem, Item>);
     static_assert(alignof(Item) <= alignof(std::max_align_t));
+    if (itemsDeferred_) makeDeferredItems();
     reserveSlot();
     void* place = allocateItem(sizeof(Item), alignof(Item));
     Item* item = new (place) Item(std::forward<Args>(args)...);
@@ -48,10 +50,23 @@ class ReportRecord {
   }
   // Null when there is no cell at that index.
   ReportRecordItem* item(int index) const {
+    if (itemsDeferred_) makeDeferredItems();
     return index >= 0 && index < itemCount() ? items_[static_cast<size_t>(index)] : nullptr;
   }
-  int itemCount() const { return static_cast<int>(items_.size()); }
+  int itemCount() const {
+    if (itemsDeferred_) makeDeferredItems();
+    return static_cast<int>(items_.size());
+  }
+  // Also drops a deferral: the record has no cells until it makes new ones.
   void removeAllItems();
+  // The record put off making its cells and none was asked for since.
+  bool itemsDeferred() const { return itemsDeferred_; }
+  // Whether there is a cell at that index and it is editable; a record that puts off its cells
+  // answers without making them.
+  virtual bool isItemEditable(int index) const {
+    const ReportRecordItem* cell = item(index);
+    return cell && cell->isEditable();
+  }
 
   // A record that is not editable makes every cell of the row read-only.
   bool isEditable() const { return editable_; }
@@ -65,7 +80,14 @@ class ReportRecord {
   ReportControl* control() const { return control_; }
   int rowIndex() const { return row_; }
 
+ protected:
+  // The record makes its cells in createDeferredItems() when a cell or the count is first asked
+  // for, or one is added, rather than now.
+  void deferItems() { itemsDeferred_ = true; }
+  virtual void createDeferredItems() {}
+
  private:
+  void makeDeferredItems() const;
   friend class ReportControl;
   struct Block;
   void* allocateItem(size_t size, size_t align);
@@ -80,6 +102,7 @@ class ReportRecord {
   int row_ = -1;
   bool editable_ = true;
   bool removed_ = false;
+  bool itemsDeferred_ = false;
 };
 
 }  // namespace valdo::ui

@@ -2,6 +2,8 @@
 // made again after removal; room reserved for them ahead.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ui/report/reportrecord.h"
 #include "ui/report/reportrecorditems.h"
 
@@ -92,6 +94,63 @@ INSTANTIATE_TEST_SUITE_P(Reservations, ReportRecordReserveTest,
                                            ReserveCase{"more_than_made", 2, 30, 4},
                                            ReserveCase{"nothing", 3, 0, 3}),
                          [](const ::testing::TestParamInfo<ReserveCase>& info) { return info.param.name; });
+
+// A record that puts off its cells makes them once, on the first ask of any kind, before a cell
+// added to it; removing all cells first drops the deferral.
+class DeferredRecord : public ReportRecord {
+ public:
+  explicit DeferredRecord(int* alive) : alive_(alive) { deferItems(); }
+  int made = 0;
+
+ private:
+  void createDeferredItems() override {
+    ++made;
+    for (int i = 0; i < 3; ++i) add<CountedItem>(QString("cell %1").arg(i), alive_);
+  }
+  int* alive_;
+};
+
+struct DeferredCase {
+  const char* name;
+  void (*first)(DeferredRecord&, int* alive);
+  int cells;  // after the first ask
+  int made;
+};
+
+class ReportRecordDeferredTest : public ::testing::TestWithParam<DeferredCase> {};
+
+TEST_P(ReportRecordDeferredTest, CellsAreMadeOnceOnTheFirstAsk) {
+  const DeferredCase& c = GetParam();
+  int alive = 0;
+  {
+    DeferredRecord record(&alive);
+    EXPECT_TRUE(record.itemsDeferred());
+    EXPECT_EQ(alive, 0);
+    c.first(record, &alive);
+    EXPECT_FALSE(record.itemsDeferred());
+    EXPECT_EQ(record.made, c.made);
+    ASSERT_EQ(record.itemCount(), c.cells);
+    EXPECT_EQ(alive, c.cells);
+    for (int i = 0; i < std::min(c.cells, 3); ++i) EXPECT_EQ(record.item(i)->caption(), QString("cell %1").arg(i));
+    if (c.cells == 4) EXPECT_EQ(record.item(3)->caption(), "added");
+    EXPECT_EQ(record.made, c.made) << "made once";
+  }
+  EXPECT_EQ(alive, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Asks, ReportRecordDeferredTest,
+    ::testing::Values(
+        DeferredCase{"item", [](DeferredRecord& r, int*) { (void)r.item(1); }, 3, 1},
+        DeferredCase{"item_out_of_range", [](DeferredRecord& r, int*) { EXPECT_EQ(r.item(7), nullptr); }, 3, 1},
+        DeferredCase{"count", [](DeferredRecord& r, int*) { (void)r.itemCount(); }, 3, 1},
+        DeferredCase{"editable", [](DeferredRecord& r, int*) { EXPECT_TRUE(r.isItemEditable(2)); }, 3, 1},
+        DeferredCase{"add", [](DeferredRecord& r, int* alive) { r.add<CountedItem>(QString("added"), alive); }, 4, 1},
+        DeferredCase{"add_item",
+                     [](DeferredRecord& r, int* alive) { r.addItem(std::make_unique<CountedItem>("added", alive)); }, 4,
+                     1},
+        DeferredCase{"remove_all", [](DeferredRecord& r, int*) { r.removeAllItems(); }, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace valdo::ui::testing

@@ -20,18 +20,18 @@ bool IsMemo(const std::string& name, const std::string& type, const std::string&
 }
 
 // The tags as the rows of a derived table (property, value and, with guids, a new GUID each for
-// an insert): "select ? as property, ? as value union all select ?, ? ...".
+// an insert). A list of values: the server plans it at a fraction of the cost of a union of
+// one select per tag, and it plans it again at every save.
 SqlCommand TagRows(const std::vector<std::pair<std::string, std::string>>& tags, bool guids) {
-  SqlCommand rows;
+  SqlCommand rows{"(values ", {}};
   for (const auto& [name, value] : tags) {
-    if (rows.sql.empty())
-      rows.sql = guids ? "select ? as property, ? as value, ? as guid" : "select ? as property, ? as value";
-    else
-      rows.sql += guids ? " union all select ?, ?, ?" : " union all select ?, ?";
+    if (rows.params.size() > 0) rows.sql += ", ";
+    rows.sql += guids ? "(?, ?, ?)" : "(?, ?)";
     rows.params.emplace_back(name);
     rows.params.emplace_back(value);
     if (guids) rows.params.emplace_back(GUIDFactory::GetGUID());
   }
+  rows.sql += guids ? ") as v(property, value, guid)" : ") as v(property, value)";
   return rows;
 }
 
@@ -68,8 +68,8 @@ std::optional<SqlCommand> Requirement::PlainTagsUpdateCommand(
   const std::string q = GlobalFunctions::QuoteColumnName("Value");
   SqlCommand rows = TagRows(tags, false);
   // An empty value is stored as NULL, as the update of one tag stores it.
-  return SqlCommand{"update t_objectproperties set " + q + " = nullif(v.value, '') from (" + rows.sql +
-                        ") as v where t_objectproperties.Object_ID = " + objectId +
+  return SqlCommand{"update t_objectproperties set " + q + " = nullif(v.value, '') from " + rows.sql +
+                        " where t_objectproperties.Object_ID = " + objectId +
                         " and t_objectproperties.Property = v.property" +
                         (answered ? " returning t_objectproperties.Property" : ""),
                     std::move(rows.params)};
@@ -81,8 +81,8 @@ SqlCommand Requirement::PlainTagsInsertCommand(const std::string& objectId,
   SqlCommand rows = TagRows(tags, true);
   // An empty value is stored as NULL, as the insert of one tag stores it.
   return SqlCommand{"insert into t_objectproperties(Object_ID, Property, " + q + ", tl_guid) select " + objectId +
-                        ", v.property, nullif(v.value, ''), v.guid from (" + rows.sql +
-                        ") as v where not exists (select 1 from t_objectproperties p where p.Object_ID = " + objectId +
+                        ", v.property, nullif(v.value, ''), v.guid from " + rows.sql +
+                        " where not exists (select 1 from t_objectproperties p where p.Object_ID = " + objectId +
                         " and p.Property = v.property)",
                     std::move(rows.params)};
 }

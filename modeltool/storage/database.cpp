@@ -7,13 +7,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 #include <filesystem>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "modeltool/storage/schema.h"
@@ -60,6 +63,16 @@ constexpr size_t kMaxWaitingWrites = 256;
 constexpr Oid kBoolOid = 16, kByteaOid = 17, kInt8Oid = 20, kInt2Oid = 21, kInt4Oid = 23,
               kOidOid = 26, kFloat4Oid = 700, kFloat8Oid = 701, kNumericOid = 1700;
 
+// A write of the form "update T set A = $1, B = $2 where K = $3": the form of a record's update,
+// which a group of writes of one kind repeats row by row.
+struct KeyedUpdate {
+  std::string table;                 // as the statement spells it
+  std::vector<std::string> columns;  // those set, then the key, as the server's catalogue names them
+  std::vector<std::string> spelled;  // the same, as the statement spells them
+};
+
+std::shared_ptr<const KeyedUpdate> KeyedUpdateOf(std::string_view text);
+
 struct ServerStatement {
   ServerSession* session = nullptr;
   ServerStatementText sql;
@@ -84,6 +97,9 @@ struct ServerStatement {
   // The form of this write that fails on the server when it changes no row (prepared when first
   // needed).
   std::unique_ptr<ServerStatement> changing;
+  // Set on a waiting copy of the changing form of a keyed update: rows of it that wait together
+  // go as one write.
+  std::shared_ptr<const KeyedUpdate> keyed;
 
   ~ServerStatement() { clear(); }
   void clear() {
@@ -143,6 +159,12 @@ struct ServerSession {
   bool policyChanged = false;
   uint64_t writesAtBegin = 0;
   std::vector<std::unique_ptr<ServerStatement>> assertions;
+  // The joined forms of keyed updates prepared on the connection, by text; an empty name for a
+  // text the server refused.
+  std::unordered_map<std::string, std::string> joinedNames;
+  // Per table of a joined form: its columns' types as the server declares them.
+  std::unordered_map<std::string, std::unordered_map<std::string, std::string>> columnTypes;
+  const std::unordered_map<std::string, std::string>& typesOf(const std::string& table);
 
   ServerSession() {
     beginStatement.session = lockStatement.session = commitStatement.session = policyStatement.session = this;
@@ -229,7 +251,9 @@ struct ServerSession {
       }
     }
     beginPending = false;
-    std::vector<std::unique_ptr<ServerStatement>> sent = std::move(waiting);
+    // A joined form is prepared in an exchange of its own, before the begin: a text the server
+    // refuses then fails nothing, and its rows go one by one.
+    std::vector<std::unique_ptr<ServerStatement>> sent = joined(std::move(waiting), begins);
     waiting.clear();
     for (auto& s : sent) all.push_back(s.get());
     const size_t before = all.size();
@@ -264,6 +288,8 @@ struct ServerSession {
     counts.erase(counts.begin(), counts.begin() + std::min(before, counts.size()));
     return counts;
   }
+  std::vector<std::unique_ptr<ServerStatement>> joined(std::vector<std::unique_ptr<ServerStatement>> writes,
+                                                       bool mayPrepare);
   // Answers a policy as the previous write transaction read it; the server checks it with the
   // begin of this one.
   std::string assume(const std::string& property) {
@@ -449,6 +475,7 @@ ServerStatement& ServerStatement::changingForm() {
   form->sql.text = "with tl_changed as (" + std::string(write) + " returning 1) select 1 / count(*) from tl_changed";
   form->sql.parameters = sql.parameters;
   form->sql.unused = sql.unused;
+  form->keyed = KeyedUpdateOf(write);
   if (!name.empty()) {
     form->name = name + "c";
     ++session->exchanges;
@@ -459,6 +486,79 @@ ServerStatement& ServerStatement::changingForm() {
   }
   changing = std::move(form);
   return *changing;
+}
+
+namespace {
+
+// The words of a statement as the server reads it, outside literals; none when it has a literal.
+std::optional<std::vector<std::string_view>> Words(std::string_view text) {
+  std::vector<std::string_view> words;
+  size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == ' ' || c == '\n' || c == '\t') {
+      ++i;
+    } else if (c == '\'') {
+      return std::nullopt;
+    } else if (c == ',' || c == '=') {
+      words.push_back(text.substr(i++, 1));
+    } else if (c == '"') {
+      size_t end = text.find('"', i + 1);
+      if (end == std::string_view::npos) return std::nullopt;
+      words.push_back(text.substr(i, end + 1 - i));
+      i = end + 1;
+    } else {
+      size_t end = i;
+      while (end < text.size() && text[end] != ' ' && text[end] != ',' && text[end] != '=' && text[end] != '\n')
+        ++end;
+      words.push_back(text.substr(i, end - i));
+      i = end;
+    }
+  }
+  return words;
+}
+
+// A name as the server's catalogue holds it: quoted as written, else folded to lower case.
+std::string CatalogName(std::string_view name) {
+  if (name.size() >= 2 && name.front() == '"') return std::string(name.substr(1, name.size() - 2));
+  std::string lower(name);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+}  // namespace
+
+std::shared_ptr<const KeyedUpdate> KeyedUpdateOf(std::string_view text) {
+  std::optional<std::vector<std::string_view>> words = Words(text);
+  if (!words || words->size() < 10) return nullptr;
+  const std::vector<std::string_view>& w = *words;
+  auto is = [](std::string_view word, std::string_view keyword) {
+    return word.size() == keyword.size() && strncasecmp(word.data(), keyword.data(), word.size()) == 0;
+  };
+  if (!is(w[0], "update") || !is(w[2], "set")) return nullptr;
+  auto keyed = std::make_shared<KeyedUpdate>();
+  keyed->table = std::string(w[1]);
+  // "column = $n" at i, its parameter the next in order.
+  auto assignment = [&](size_t i) {
+    if (i + 3 > w.size() || w[i + 1] != "=" || w[i + 2] != "$" + std::to_string(keyed->columns.size() + 1))
+      return false;
+    keyed->columns.push_back(CatalogName(w[i]));
+    keyed->spelled.emplace_back(w[i]);
+    return true;
+  };
+  size_t i = 3;
+  while (true) {
+    if (!assignment(i)) return nullptr;
+    i += 3;
+    if (i < w.size() && w[i] == ",") {
+      ++i;
+      continue;
+    }
+    if (i < w.size() && is(w[i], "where")) break;
+    return nullptr;
+  }
+  if (!assignment(i + 1) || i + 4 != w.size()) return nullptr;
+  return keyed;
 }
 
 void ServerStatement::take(PGresult* r) {
@@ -490,6 +590,107 @@ void ExecuteIfNeeded(ServerStatement* s) {
 }
 
 }  // namespace
+
+// Rows of one keyed update that wait side by side go to the server as one update over a list of
+// values: for a group of tag writes, running a statement a row was most of the server's work. A
+// run ends before a key it holds already, so that each row is changed once; like each of its
+// rows, the joined write fails when any row it names is gone.
+std::vector<std::unique_ptr<ServerStatement>> ServerSession::joined(std::vector<std::unique_ptr<ServerStatement>> writes,
+                                                                   bool mayPrepare) {
+  std::vector<std::unique_ptr<ServerStatement>> out;
+  out.reserve(writes.size());
+  for (size_t i = 0; i < writes.size();) {
+    const ServerStatement& first = *writes[i];
+    auto joins = [&](const ServerStatement& s) {
+      return s.keyed && !s.whenNone.empty() && s.sql.text == first.sql.text && s.whenNone == first.whenNone &&
+             s.values.size() == s.keyed->columns.size() && !s.isNull.back();
+    };
+    size_t end = i + 1;
+    if (joins(first)) {
+      std::unordered_set<std::string> keys{first.values.back()};
+      while (end < writes.size() && joins(*writes[end]) && keys.insert(writes[end]->values.back()).second) ++end;
+    }
+    if (end - i < 2) {
+      out.push_back(std::move(writes[i++]));
+      continue;
+    }
+    const KeyedUpdate& k = *first.keyed;
+    const size_t width = k.columns.size(), rows = end - i;
+    // Each value is cast to its column's type: the server types no parameter in a list of values.
+    const auto& declared = typesOf(k.table);
+    std::vector<const std::string*> types;
+    for (const std::string& column : k.columns) {
+      auto type = declared.find(column);
+      if (type == declared.end()) break;
+      types.push_back(&type->second);
+    }
+    if (types.size() != width) {
+      for (; i < end; ++i) out.push_back(std::move(writes[i]));
+      continue;
+    }
+    auto write = std::make_unique<ServerStatement>();
+    write->session = this;
+    write->whenNone = first.whenNone;
+    std::string& text = write->sql.text;
+    text = "with tl_changed as (update " + k.table + " set ";
+    for (size_t c = 0; c + 1 < width; ++c)
+      text += (c ? ", " : "") + k.spelled[c] + " = v.c" + std::to_string(c + 1);
+    text += " from (values ";
+    int parameter = 0;
+    for (size_t r = 0; r < rows; ++r) {
+      text += r ? ", (" : "(";
+      for (size_t c = 0; c < width; ++c)
+        text += (c ? ", $" : "$") + std::to_string(++parameter) + "::" + *types[c];
+      text += ")";
+      const ServerStatement& row = *writes[i + r];
+      write->values.insert(write->values.end(), row.values.begin(), row.values.end());
+      write->isNull.insert(write->isNull.end(), row.isNull.begin(), row.isNull.end());
+      write->formats.insert(write->formats.end(), row.formats.begin(), row.formats.end());
+    }
+    text += ") as v(";
+    for (size_t c = 0; c + 1 < width; ++c) text += "c" + std::to_string(c + 1) + ", ";
+    text += "k) where " + k.table + "." + k.spelled.back() + " = v.k returning 1) select 1 / (count(*) / " +
+            std::to_string(rows) + ") from tl_changed";
+    write->sql.parameters = parameter;
+    write->sql.unused.assign(parameter, 0);
+    auto named = joinedNames.find(text);
+    if (named == joinedNames.end() && mayPrepare) {
+      std::string name = "tl_joined" + std::to_string(joinedNames.size() + 1);
+      ++exchanges;
+      PGresult* r = PQprepare(conn, name.c_str(), text.c_str(), parameter, write->sql.unused.data());
+      if (PQresultStatus(r) != PGRES_COMMAND_OK) name.clear();
+      PQclear(r);
+      named = joinedNames.emplace(text, std::move(name)).first;
+    }
+    if (named != joinedNames.end() && named->second.empty()) {
+      for (; i < end; ++i) out.push_back(std::move(writes[i]));
+      continue;
+    }
+    // Inside a transaction already begun the form goes unprepared: a preparation the server
+    // refused there would end the transaction.
+    if (named != joinedNames.end()) write->name = named->second;
+    out.push_back(std::move(write));
+    i = end;
+  }
+  return out;
+}
+
+const std::unordered_map<std::string, std::string>& ServerSession::typesOf(const std::string& table) {
+  auto known = columnTypes.find(table);
+  if (known != columnTypes.end()) return known->second;
+  auto& types = columnTypes[table];
+  // to_regclass answers null for a table it does not know, where a cast would fail the transaction.
+  static constexpr const char* kSql =
+      "select attname, format_type(atttypid, atttypmod) from pg_attribute where attrelid = to_regclass($1) and "
+      "attnum > 0 and not attisdropped";
+  const char* values[] = {table.c_str()};
+  ++exchanges;
+  PGresult* r = PQexecParams(conn, kSql, 1, nullptr, values, nullptr, nullptr, 0);
+  if (PQresultStatus(r) == PGRES_TUPLES_OK)
+    for (int row = 0; row < PQntuples(r); ++row) types.emplace(PQgetvalue(r, row, 0), PQgetvalue(r, row, 1));
+  PQclear(r);
+  return types;
+}
 
 // Every statement is sent before the first answer is read: one exchange with the server for
 // all of them. After a failure the server skips the rest, so nothing after it is applied.
@@ -716,6 +917,7 @@ void Statement::runChanging(const std::string& whenNone) {
     std::unique_ptr<ServerStatement> copy = server_->waiting();
     copy->sql.text = form.sql.text;
     copy->name = form.name;
+    copy->keyed = form.keyed;
     copy->whenNone = whenNone;
     db_->server_->wait(std::move(copy));
     return;

@@ -166,6 +166,71 @@ TEST_P(CollectionTest, UpdateAllStoresTheItemsAndOnAServerNoneWhenOneFails) {
   }
 }
 
+// UpdateAll stores each item's own values, however the stores are sent: the same row twice in a
+// group keeps the later values, an item that also changes its notes keeps them, an emptied value
+// reads back empty, and a group longer than one exchange holds stores every item.
+TEST_P(CollectionTest, UpdateAllStoresEachItemsOwnValues) {
+  for (int i = 0; i < 300; ++i) AddTag(element_, "many" + std::to_string(i), "0");
+  auto tags = element_->get_TaggedValues();
+  auto other = repo_->GetElementByID(element_->get_ElementID())->get_TaggedValues();
+  auto a = tags->GetByName("A").As<ITaggedValue>();
+  auto b = tags->GetByName("B").As<ITaggedValue>();
+  auto c = tags->GetByName("C").As<ITaggedValue>();
+  auto aAgain = other->GetByName("A").As<ITaggedValue>();
+  a->put_Value("a1");
+  c->put_Value("");
+  aAgain->put_Value("a2");
+  b->put_Value("b1");
+  b->put_Notes("notes of B");
+  std::vector<ComPtr<com::IDispatch>> items;
+  for (const auto& item : {a, c, aAgain, b}) items.push_back(item.As<com::IDispatch>());
+  for (int i = 0; i < 300; ++i) {
+    auto many = tags->GetByName("many" + std::to_string(i)).As<ITaggedValue>();
+    many->put_Value(std::to_string(i));
+    items.push_back(many.As<com::IDispatch>());
+  }
+  tags->UpdateAll(items);
+
+  auto stored = repo_->GetElementByID(element_->get_ElementID())->get_TaggedValues();
+  auto read = [&](const std::string& name) { return stored->GetByName(name).As<ITaggedValue>(); };
+  EXPECT_EQ(read("A")->get_Value(), "a2");
+  EXPECT_EQ(read("B")->get_Value(), "b1");
+  EXPECT_EQ(read("B")->get_Notes(), "notes of B");
+  EXPECT_EQ(read("C")->get_Value(), "");
+  EXPECT_EQ(read("dup")->get_Value(), "dup") << "untouched";
+  int wrong = 0;
+  for (int i = 0; i < 300; ++i) wrong += read("many" + std::to_string(i))->get_Value() != std::to_string(i);
+  EXPECT_EQ(wrong, 0);
+}
+
+// A project on a server whose columns have other types than the ones this tool creates: a group
+// of stores writes each value as the column's own type takes it.
+TEST_P(CollectionTest, UpdateAllStoresOnAProjectWithOtherColumnTypes) {
+  if (GetParam() != Backend::Server) GTEST_SKIP() << "a file's columns take any value";
+  repo_->Execute("alter table t_objectproperties alter column \"Value\" type integer using 0");
+  ASSERT_NE(Query("select data_type from information_schema.columns where table_name = 't_objectproperties' and "
+                  "column_name = 'value'").find("integer"),
+            std::string::npos) << repo_->GetLastError();
+  // Statements prepared before the change read the old types: a new connection, as after it.
+  const int32_t id = element_->get_ElementID();
+  element_.Reset();
+  repo_->CloseFile();
+  ASSERT_TRUE(repo_->OpenFile(path_)) << repo_->GetLastError();
+  element_ = repo_->GetElementByID(id);
+  auto tags = element_->get_TaggedValues();
+  std::vector<ComPtr<com::IDispatch>> items;
+  int n = 0;
+  for (const char* name : {"A", "B", "C"}) {
+    auto tag = tags->GetByName(name).As<ITaggedValue>();
+    tag->put_Value(std::to_string(++n));
+    items.push_back(tag.As<com::IDispatch>());
+  }
+  tags->UpdateAll(items);
+  auto stored = repo_->GetElementByID(element_->get_ElementID())->get_TaggedValues();
+  EXPECT_EQ(stored->GetByName("A").As<ITaggedValue>()->get_Value(), "1");
+  EXPECT_EQ(stored->GetByName("C").As<ITaggedValue>()->get_Value(), "3");
+}
+
 // On a server UpdateAll takes the security policies as the previous write read them, so that the
 // group's begin goes with its writes; when another user changed one in between, nothing of the
 // first run is kept and the group runs once more: every item, a new one too, is stored once.

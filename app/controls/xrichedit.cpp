@@ -9,6 +9,7 @@
 #include <QTextDocument>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "controls/richeditrules.h"
 #include "controls/xeditbox.h"
@@ -17,6 +18,7 @@
 #include "shell/tracelog.h"
 #include "ui/menu/commandmenu.h"
 #include "ui/menu/menuresource.h"
+#include "platform/rtf/notemarkup.h"
 #include "ui/richtext/richtexteditor.h"
 
 namespace dorvane {
@@ -285,6 +287,23 @@ void CXRichEditCtrl::RestartAsLoaded() {
   if (!editor_) return;
   editor_->moveCursor(QTextCursor::Start);
   if (outside_) ter_.SetModify(false);
+}
+
+bool CXRichEditCtrl::ReadsBackAsShown(const QFont& font) const {
+  if (!editor_ || outside_) return false;
+  const double points = PointSize(font, *this);
+  return valdo::rtf::ReadsBackFromNoteMarkup(editor_->ShownModel(), font.family().toStdString(),
+                                             points > 0 ? static_cast<int>(std::lround(points * 2)) : 0);
+}
+
+void CXRichEditCtrl::SettleAsStored() {
+  if (!editor_) return;
+  {
+    Programmatic guard(*this);
+    editor_->document()->clearUndoRedoStacks();
+    editor_->SetCaret(0, 0);
+  }
+  SetModified(false);
 }
 
 bool CXRichEditCtrl::SetReadOnly(bool readOnly) {

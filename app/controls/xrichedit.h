@@ -88,6 +88,13 @@ class CXRichEditCtrl : public QWidget {
   void SetContentSource(std::string source) { contentSource_ = std::move(source); }
   // The caret at the start, as a load leaves it; the content stays.
   void RestartAsLoaded();
+  // True when the content, stored as a detail (rich-text, not the outside-control file), reads
+  // back exactly as shown with the font over it: loading the stored detail would build nothing.
+  // False also when that is not sure.
+  bool ReadsBackAsShown(const QFont& font) const;
+  // After a save whose detail reads back as shown: the pane as a load of it leaves the pane,
+  // without building it again (caret at the start, no undo history, not changed).
+  void SettleAsStored();
   bool SetReadOnly(bool readOnly);
   bool EnableWindow(bool enable);
   void SetModified(bool modified);

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QTextBlock>
 #include <QTest>
 #include <filesystem>
 #include <functional>
@@ -324,6 +325,91 @@ TEST_F(DescriptionTest, TheDetailIsBuiltAgainOnlyWhenWhatThePaneShowsWouldChange
     EXPECT_EQ(pane->textCursor().position(), 0) << "the caret at the start, as after a load";
     EXPECT_FALSE(page->Pane()->ChangedFlag());
     shownAsStored();
+  }
+}
+
+TEST_F(DescriptionTest, ADetailSavedAsItReadsBackIsNotReadBackAndShowsAsAFreshLoad) {
+  h_.session.OptionMap["FontReqDetail"] = "Courier New";
+  h_.session.OptionMap["FontReqDetailSize"] = "12";
+  QFont font;
+  ASSERT_TRUE(CreateDetailFont(h_.session, font, 0));
+  auto r = AllRequirements(*h_.data)[1];
+  auto endOfFirst = [](valdo::ui::RichTextEditor* pane) {
+    QTextCursor at(pane->document()->firstBlock());
+    at.movePosition(QTextCursor::EndOfBlock);
+    pane->setTextCursor(at);
+  };
+  struct Case {
+    const char* what;
+    std::function<void(CXRichEditCtrl&)> edit;
+    bool readsBack;  // known at the save to read back as shown
+    bool built;      // the pane built again after the save
+  };
+  const Case cases[] = {
+      {"a word typed at the start", [](CXRichEditCtrl& p) { DescriptionTest::Type(p.Editor(), "y"); }, true, false},
+      {"a bold word typed at the end",
+       [](CXRichEditCtrl& p) {
+         p.Editor()->moveCursor(QTextCursor::End);
+         p.OnCommand(richedit::kToolBold);
+         DescriptionTest::Type(p.Editor(), " strong");
+       },
+       true, false},
+      {"characters the markup escapes, and other scripts",
+       [](CXRichEditCtrl& p) { DescriptionTest::Type(p.Editor(), QString::fromUtf8("<&> \"\xC3\xBC \xE6\x97\xA5\"")); }, true,
+       false},
+      {"an empty paragraph between two",
+       [&](CXRichEditCtrl& p) {
+         endOfFirst(p.Editor());
+         QTest::keyClick(p.Editor(), Qt::Key_Return);
+       },
+       true, false},
+      {"a line break, which the store makes a paragraph",
+       [&](CXRichEditCtrl& p) {
+         endOfFirst(p.Editor());
+         QTest::keyClick(p.Editor(), Qt::Key_Return, Qt::ShiftModifier);
+         DescriptionTest::Type(p.Editor(), "after");
+       },
+       false, true},
+      {"an empty last paragraph, which the store drops",
+       [](CXRichEditCtrl& p) {
+         p.Editor()->moveCursor(QTextCursor::End);
+         QTest::keyClick(p.Editor(), Qt::Key_Return);
+       },
+       false, true},
+      {"a coloured word, which the markup keeps but the save does not know",
+       [](CXRichEditCtrl& p) {
+         p.Editor()->moveCursor(QTextCursor::End);
+         p.Editor()->SetSelectionColor(QColor(0xC0, 0, 0));
+         DescriptionTest::Type(p.Editor(), " red");
+       },
+       false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    r->put_RTFEDDetail("{\\rtf1 first words\\par second {\\b line}}");
+    r->SetUseLinkedDocument(false);
+    ASSERT_TRUE(r->UpdateWithRelation(false));
+    Open(r->get_TLAID());
+    auto* page = dynamic_cast<CRequestContent*>(Editor().Page(0));
+    valdo::ui::RichTextEditor* pane = page->Pane()->Editor();
+    Type(page->Summary(), "s");
+    c.edit(*page->Pane());
+    ASSERT_TRUE(page->DetailChanged());
+    EXPECT_EQ(page->Pane()->ReadsBackAsShown(font), c.readsBack);
+    QSignalSpy changes(pane->document(), &QTextDocument::contentsChange);
+    ASSERT_TRUE(C().Update(false));
+    EXPECT_EQ(!changes.isEmpty(), c.built);
+    EXPECT_EQ(page->Summary()->GetText().toStdString(), AllRequirements(*h_.data)[1]->get_Name());
+    EXPECT_EQ(pane->textCursor().position(), 0) << "the caret at the start, as after a load";
+    EXPECT_FALSE(page->Pane()->ChangedFlag());
+    EXPECT_FALSE(pane->document()->isModified());
+    EXPECT_FALSE(pane->document()->isUndoAvailable()) << "no history, as after a load";
+    CXRichEditCtrl fresh(h_.session);
+    fresh.Create();
+    CRequestSheet::SetDetail(fresh, *AllRequirements(*h_.data)[1], &font, h_.session);
+    EXPECT_EQ(valdo::ui::FromQTextDocument(*pane->document(), {}), valdo::ui::FromQTextDocument(*fresh.Editor()->document(), {}));
+    EXPECT_EQ(pane->ShownModel(), fresh.Editor()->ShownModel());
+    EXPECT_EQ(pane->document()->blockCount(), fresh.Editor()->document()->blockCount());
   }
 }
 

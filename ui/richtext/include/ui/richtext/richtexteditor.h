@@ -79,6 +79,8 @@ class RichTextEditor : public QTextEdit {
   std::string GetTextBuffer(TextFormat format) const;
   bool SaveFile(const std::string& path) const;  // as RTF
   rtf::Document ToDocument() const;
+  // The same without a copy: read from the document only where it changed since last known.
+  const rtf::Document& ShownModel() const;
 
   // --- Caret and selection.
   // A line below 0 or past the end is the last line; a column below 0 or past the line's end
@@ -154,7 +156,6 @@ class RichTextEditor : public QTextEdit {
   void Load(const rtf::Document& doc);
   // The same for a document read just now: its paragraphs are not copied.
   void Load(rtf::Document&& doc);
-  const rtf::Document& ShownModel() const;
   void SetShown(rtf::Document&& doc) const;
   void ForgetShown() const;
   void NoteChange(int from, int added);

@@ -271,6 +271,16 @@ void CXRichEditCtrl::LoadDetail(std::string_view rtf, const QFont* font) {
   changed_ = false;
 }
 
+void CXRichEditCtrl::LoadDetail(valdo::rtf::Document&& doc, const QFont& font) {
+  if (!editor_) return;
+  {
+    Programmatic guard(*this);
+    editor_->SetDocument(std::move(doc), font.family(), PointSize(font, *this));
+    SettleDetailFont(font);
+  }
+  changed_ = false;
+}
+
 void CXRichEditCtrl::SettleDetailFont(const QFont& font) {
   if (outside_) {
     editor_->SetDefaultFont(font.family(), PointSize(font, *this));

@@ -36,6 +36,10 @@
 class QToolBar;
 class QAction;
 
+namespace valdo::rtf {
+struct Document;
+}
+
 namespace valdo::ui {
 class CommandMenu;
 class RichTextEditor;
@@ -82,6 +86,8 @@ class CXRichEditCtrl : public QWidget {
   // SetDetail of RTF and then ApplyDetailFont (font not null), in one build of the document;
   // a detail that shows as the pane shows already is not built again.
   void LoadDetail(std::string_view rtf, const QFont* font);
+  // The same for a detail read already (its RTF form), with a font.
+  void LoadDetail(valdo::rtf::Document&& doc, const QFont& font);
   // What the content was last built from, as its loader names it; empty once anything has
   // changed the content since, so that a loader can tell a rebuild would give the same.
   const std::string& ContentSource() const { return contentSource_; }

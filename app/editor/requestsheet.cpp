@@ -16,6 +16,8 @@
 #include "resources/stringtable.h"
 #include "shell/messagebox.h"
 #include "shell/profile.h"
+#include "platform/rtf/error.h"
+#include "platform/rtf/reader.h"
 #include "ui/richtext/richtexteditor.h"
 #include "ui/splitter/splitterbar.h"
 #include "editor/editorids.h"
@@ -196,21 +198,65 @@ void CRequestSheet::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
+namespace {
+
+// The RTF detail read, when it is RTF; with has text set only when it surely has some (the
+// plain form of a note has none only where its RTF form reads as none).
+std::optional<valdo::rtf::Document> ReadRtfDetail(const std::string& rtf, bool& hasText) {
+  hasText = false;
+  if (!valdo::rtf::LooksLikeRtf(rtf)) return std::nullopt;
+  try {
+    valdo::rtf::Document doc = valdo::rtf::ReadRtf(rtf);
+    if (doc.blocks.size() > 1) {
+      hasText = true;
+    } else if (!doc.blocks.empty()) {
+      if (const auto* para = std::get_if<valdo::rtf::Paragraph>(&doc.blocks.front()))
+        for (const valdo::rtf::Run& run : para->runs) hasText = hasText || (!run.picture && !run.text.empty());
+    }
+    return doc;
+  } catch (const valdo::rtf::RtfError&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
 void CRequestSheet::SetDetail(CXRichEditCtrl& pane, tessaly::_Requirement& requirement, const QFont* font,
                               const DorvaneSession& session) {
   using Format = CXRichEditCtrl::TextFormat;
   const bool useExFormat = session.bUseExFormat != 0;
-  const std::vector<DetailStep> steps = PlanDetail(ReadDetailSources(requirement, useExFormat), useExFormat, font);
+  // With a font the RTF detail is read here rather than by the pane, and tells whether the
+  // detail has text: the plain form need not be converted for that as well.
+  const bool readHere = font && pane.Editor() && !font->family().isEmpty();
+  DetailSources sources = ReadDetailSources(requirement, useExFormat, readHere);
+  std::vector<DetailStep> steps = PlanDetail(sources, useExFormat, font);
   std::string source = DetailContentSource(steps, font);
   // A pane that shows this very detail, untouched since, is not built again.
-  if (pane.Editor() && pane.ContentSource() == source) {
+  auto shownAlready = [&] {
+    if (!pane.Editor() || pane.ContentSource() != source) return false;
     pane.RestartAsLoaded();
     pane.SetModified(false);
-    return;
+    return true;
+  };
+  if (shownAlready()) return;
+  std::optional<valdo::rtf::Document> read;
+  if (!sources.detailTextRead) {
+    bool hasText = false;
+    read = ReadRtfDetail(sources.rtfEdDetail, hasText);
+    if (!hasText) {
+      sources.detailText = requirement.get_DetailText();
+      sources.detailTextRead = true;
+      steps = PlanDetail(sources, useExFormat, font);
+      source = DetailContentSource(steps, font);
+      if (shownAlready()) return;
+      if (steps[0].kind != DetailStep::LoadRtf) read.reset();
+    }
   }
   const bool oneText = steps[0].kind == DetailStep::LoadRtf &&
                        (steps.size() == 1 || (steps.size() == 2 && steps[1].kind == DetailStep::ApplyFont));
-  if (oneText) {
+  if (read && oneText && steps.size() == 2) {
+    pane.LoadDetail(std::move(*read), *font);
+  } else if (oneText) {
     // Built with its font at once, or not at all when the pane shows it already.
     pane.LoadDetail(steps[0].text, steps.size() == 2 ? font : nullptr);
   } else {

@@ -413,6 +413,60 @@ TEST_F(DescriptionTest, ADetailSavedAsItReadsBackIsNotReadBackAndShowsAsAFreshLo
   }
 }
 
+// The plain form of a detail is read only when its RTF form shows no text; what the pane shows
+// is what the plan of all the detail's forms builds.
+TEST_F(DescriptionTest, TheDetailShowsAsThePlanOfAllItsFormsBuildsIt) {
+  h_.session.OptionMap["FontReqDetail"] = "Courier New";
+  h_.session.OptionMap["FontReqDetailSize"] = "12";
+  QFont font;
+  ASSERT_TRUE(CreateDetailFont(h_.session, font, 0));
+  auto r = AllRequirements(*h_.data)[1];
+  const struct {
+    const char* what;
+    const char* rtf;
+    bool plainRead;  // the RTF form shows no text
+  } cases[] = {
+      {"words", "{\\rtf1 some {\\b words}}", false},
+      {"empty paragraphs only", "{\\rtf1 \\par\\par\\par\\par }", false},
+      {"nothing", "{\\rtf1 }", true},
+      {"one empty list item", "{\\rtf1{\\*\\listtable{\\list{\\listlevel\\levelnfc23}\\listid1}}"
+                              "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}\\pard\\ls1 \\par}",
+       true},
+      {"a bold nothing", "{\\rtf1 {\\b }}", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    r->put_RTFEDDetail(c.rtf);
+    r->SetUseLinkedDocument(false);
+    ASSERT_TRUE(r->UpdateWithRelation(false));
+    Open(r->get_TLAID());
+    auto* page = dynamic_cast<CRequestContent*>(Editor().Page(0));
+    auto stored = AllRequirements(*h_.data)[1];
+    DetailSources all = ReadDetailSources(*stored, false);
+    ASSERT_TRUE(all.detailTextRead);
+    EXPECT_EQ(ReadDetailSources(*stored, false, true).detailTextRead, false) << "not read up front";
+    EXPECT_EQ(all.detailText.empty(), c.plainRead) << all.detailText << "\n" << all.rtfEdDetail;
+    // The plan's steps, built one by one in a pane of its own.
+    CXRichEditCtrl planned(h_.session);
+    planned.Create();
+    for (const DetailStep& step : PlanDetail(all, false, true)) {
+      switch (step.kind) {
+        case DetailStep::LoadRtf: planned.SetDetail(CXRichEditCtrl::TextFormat::Rtf, step.text); break;
+        case DetailStep::Plain: planned.SetDetail(CXRichEditCtrl::TextFormat::PlainText, step.text); break;
+        case DetailStep::ApplyFont: planned.ApplyDetailFont(font); break;
+        case DetailStep::InsertRtf: FAIL() << "no linked document here";
+      }
+    }
+    valdo::ui::RichTextEditor* pane = page->Pane()->Editor();
+    EXPECT_EQ(valdo::ui::FromQTextDocument(*pane->document(), {}),
+              valdo::ui::FromQTextDocument(*planned.Editor()->document(), {}));
+    EXPECT_EQ(pane->document()->blockCount(), planned.Editor()->document()->blockCount());
+    EXPECT_EQ(pane->toPlainText(), planned.Editor()->toPlainText());
+    EXPECT_EQ(pane->textCursor().position(), 0);
+    EXPECT_FALSE(page->Pane()->ChangedFlag());
+  }
+}
+
 TEST_F(DescriptionTest, SummaryChecks) {
   auto r = AllRequirements(*h_.data)[0];
   Open(r->get_TLAID());

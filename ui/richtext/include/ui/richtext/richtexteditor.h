@@ -61,6 +61,8 @@ class RichTextEditor : public QTextEdit {
   // font over the whole text, given in the load rather than over the built document. A text
   // that shows as the document shows already is not built again.
   bool SetRtf(std::string_view rtf, const QString& face, double points);
+  // The same for RTF read already.
+  void SetDocument(rtf::Document&& doc, const QString& face, double points);
   void SetPlainText(std::string_view utf8);
   bool LoadText(TextFormat format, std::string_view text);
   // Bytes as the outside control takes them: RTF, or plain text in the ANSI code page.

@@ -196,6 +196,19 @@ class DescriptionTest : public ::testing::Test {
   }
   // Typed as a user would, characters beyond ASCII included.
   static void Type(QWidget* w, const QString& text) { TypeText(w, text); }
+  // A detail font in the options whose face stored details are not in.
+  QFont UseDetailFont() {
+    h_.session.OptionMap["FontReqDetail"] = "Courier New";
+    h_.session.OptionMap["FontReqDetailSize"] = "12";
+    QFont font;
+    EXPECT_TRUE(CreateDetailFont(h_.session, font, 0));
+    return font;
+  }
+  // The two panes' documents hold the same, block for block.
+  static void ExpectSameDocument(valdo::ui::RichTextEditor& pane, valdo::ui::RichTextEditor& other) {
+    EXPECT_EQ(valdo::ui::FromQTextDocument(*pane.document(), {}), valdo::ui::FromQTextDocument(*other.document(), {}));
+    EXPECT_EQ(pane.document()->blockCount(), other.document()->blockCount());
+  }
 
   std::string path_;
   DataHarness h_;
@@ -329,10 +342,7 @@ TEST_F(DescriptionTest, TheDetailIsBuiltAgainOnlyWhenWhatThePaneShowsWouldChange
 }
 
 TEST_F(DescriptionTest, ADetailSavedAsItReadsBackIsNotReadBackAndShowsAsAFreshLoad) {
-  h_.session.OptionMap["FontReqDetail"] = "Courier New";
-  h_.session.OptionMap["FontReqDetailSize"] = "12";
-  QFont font;
-  ASSERT_TRUE(CreateDetailFont(h_.session, font, 0));
+  const QFont font = UseDetailFont();
   auto r = AllRequirements(*h_.data)[1];
   auto endOfFirst = [](valdo::ui::RichTextEditor* pane) {
     QTextCursor at(pane->document()->firstBlock());
@@ -407,19 +417,15 @@ TEST_F(DescriptionTest, ADetailSavedAsItReadsBackIsNotReadBackAndShowsAsAFreshLo
     CXRichEditCtrl fresh(h_.session);
     fresh.Create();
     CRequestSheet::SetDetail(fresh, *AllRequirements(*h_.data)[1], &font, h_.session);
-    EXPECT_EQ(valdo::ui::FromQTextDocument(*pane->document(), {}), valdo::ui::FromQTextDocument(*fresh.Editor()->document(), {}));
+    ExpectSameDocument(*pane, *fresh.Editor());
     EXPECT_EQ(pane->ShownModel(), fresh.Editor()->ShownModel());
-    EXPECT_EQ(pane->document()->blockCount(), fresh.Editor()->document()->blockCount());
   }
 }
 
 // The plain form of a detail is read only when its RTF form shows no text; what the pane shows
 // is what the plan of all the detail's forms builds.
 TEST_F(DescriptionTest, TheDetailShowsAsThePlanOfAllItsFormsBuildsIt) {
-  h_.session.OptionMap["FontReqDetail"] = "Courier New";
-  h_.session.OptionMap["FontReqDetailSize"] = "12";
-  QFont font;
-  ASSERT_TRUE(CreateDetailFont(h_.session, font, 0));
+  const QFont font = UseDetailFont();
   auto r = AllRequirements(*h_.data)[1];
   const struct {
     const char* what;
@@ -445,7 +451,7 @@ TEST_F(DescriptionTest, TheDetailShowsAsThePlanOfAllItsFormsBuildsIt) {
     DetailSources all = ReadDetailSources(*stored, false);
     ASSERT_TRUE(all.detailTextRead);
     EXPECT_EQ(ReadDetailSources(*stored, false, true).detailTextRead, false) << "not read up front";
-    EXPECT_EQ(all.detailText.empty(), c.plainRead) << all.detailText << "\n" << all.rtfEdDetail;
+    EXPECT_EQ(all.detailText.empty(), c.plainRead) << all.rtfEdDetail;
     // The plan's steps, built one by one in a pane of its own.
     CXRichEditCtrl planned(h_.session);
     planned.Create();
@@ -458,9 +464,7 @@ TEST_F(DescriptionTest, TheDetailShowsAsThePlanOfAllItsFormsBuildsIt) {
       }
     }
     valdo::ui::RichTextEditor* pane = page->Pane()->Editor();
-    EXPECT_EQ(valdo::ui::FromQTextDocument(*pane->document(), {}),
-              valdo::ui::FromQTextDocument(*planned.Editor()->document(), {}));
-    EXPECT_EQ(pane->document()->blockCount(), planned.Editor()->document()->blockCount());
+    ExpectSameDocument(*pane, *planned.Editor());
     EXPECT_EQ(pane->toPlainText(), planned.Editor()->toPlainText());
     EXPECT_EQ(pane->textCursor().position(), 0);
     EXPECT_FALSE(page->Pane()->ChangedFlag());

@@ -14,11 +14,11 @@
 #include "controls/richeditrules.h"
 #include "controls/xeditbox.h"
 #include "data/session.h"
+#include "platform/rtf/notemarkup.h"
 #include "resources/images.h"
 #include "shell/tracelog.h"
 #include "ui/menu/commandmenu.h"
 #include "ui/menu/menuresource.h"
-#include "platform/rtf/notemarkup.h"
 #include "ui/richtext/richtexteditor.h"
 
 namespace dorvane {

@@ -1,5 +1,6 @@
 #include "editor/requestsheet.h"
 
+#include <algorithm>
 #include <optional>
 
 #include <QAbstractButton>
@@ -13,11 +14,11 @@
 #include "data/session.h"
 #include "editor/editorcontroller.h"
 #include "editor/listpageentrystate.h"
+#include "platform/rtf/error.h"
+#include "platform/rtf/reader.h"
 #include "resources/stringtable.h"
 #include "shell/messagebox.h"
 #include "shell/profile.h"
-#include "platform/rtf/error.h"
-#include "platform/rtf/reader.h"
 #include "ui/richtext/richtexteditor.h"
 #include "ui/splitter/splitterbar.h"
 #include "editor/editorids.h"
@@ -200,19 +201,18 @@ void CRequestSheet::keyPressEvent(QKeyEvent* event) {
 
 namespace {
 
-// The RTF detail read, when it is RTF; with has text set only when it surely has some (the
-// plain form of a note has none only where its RTF form reads as none).
+// The RTF detail read, when it is RTF; hasText true only when it surely has text: more than
+// one paragraph (a line break in plain text), or words in its one paragraph. The plain form of
+// a note is empty only where its RTF form reads as no text.
 std::optional<valdo::rtf::Document> ReadRtfDetail(const std::string& rtf, bool& hasText) {
   hasText = false;
   if (!valdo::rtf::LooksLikeRtf(rtf)) return std::nullopt;
   try {
     valdo::rtf::Document doc = valdo::rtf::ReadRtf(rtf);
-    if (doc.blocks.size() > 1) {
-      hasText = true;
-    } else if (!doc.blocks.empty()) {
-      if (const auto* para = std::get_if<valdo::rtf::Paragraph>(&doc.blocks.front()))
-        for (const valdo::rtf::Run& run : para->runs) hasText = hasText || (!run.picture && !run.text.empty());
-    }
+    const auto* para = doc.blocks.size() == 1 ? std::get_if<valdo::rtf::Paragraph>(&doc.blocks.front()) : nullptr;
+    hasText = doc.blocks.size() > 1 ||
+              (para && std::any_of(para->runs.begin(), para->runs.end(),
+                                   [](const valdo::rtf::Run& run) { return !run.picture && !run.text.empty(); }));
     return doc;
   } catch (const valdo::rtf::RtfError&) {
     return std::nullopt;

@@ -9,10 +9,12 @@
 #include <QTextDocument>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "controls/richeditrules.h"
 #include "controls/xeditbox.h"
 #include "data/session.h"
+#include "platform/rtf/notemarkup.h"
 #include "resources/images.h"
 #include "shell/tracelog.h"
 #include "ui/menu/commandmenu.h"
@@ -269,6 +271,16 @@ void CXRichEditCtrl::LoadDetail(std::string_view rtf, const QFont* font) {
   changed_ = false;
 }
 
+void CXRichEditCtrl::LoadDetail(valdo::rtf::Document&& doc, const QFont& font) {
+  if (!editor_) return;
+  {
+    Programmatic guard(*this);
+    editor_->SetDocument(std::move(doc), font.family(), PointSize(font, *this));
+    SettleDetailFont(font);
+  }
+  changed_ = false;
+}
+
 void CXRichEditCtrl::SettleDetailFont(const QFont& font) {
   if (outside_) {
     editor_->SetDefaultFont(font.family(), PointSize(font, *this));
@@ -285,6 +297,23 @@ void CXRichEditCtrl::RestartAsLoaded() {
   if (!editor_) return;
   editor_->moveCursor(QTextCursor::Start);
   if (outside_) ter_.SetModify(false);
+}
+
+bool CXRichEditCtrl::ReadsBackAsShown(const QFont& font) const {
+  if (!editor_ || outside_) return false;
+  const double points = PointSize(font, *this);
+  return valdo::rtf::ReadsBackFromNoteMarkup(editor_->ShownModel(), font.family().toStdString(),
+                                             points > 0 ? static_cast<int>(std::lround(points * 2)) : 0);
+}
+
+void CXRichEditCtrl::SettleAsStored() {
+  if (!editor_) return;
+  {
+    Programmatic guard(*this);
+    editor_->document()->clearUndoRedoStacks();
+    editor_->SetCaret(0, 0);
+  }
+  SetModified(false);
 }
 
 bool CXRichEditCtrl::SetReadOnly(bool readOnly) {

@@ -36,6 +36,10 @@
 class QToolBar;
 class QAction;
 
+namespace valdo::rtf {
+struct Document;
+}
+
 namespace valdo::ui {
 class CommandMenu;
 class RichTextEditor;
@@ -82,12 +86,21 @@ class CXRichEditCtrl : public QWidget {
   // SetDetail of RTF and then ApplyDetailFont (font not null), in one build of the document;
   // a detail that shows as the pane shows already is not built again.
   void LoadDetail(std::string_view rtf, const QFont* font);
+  // The same for a detail read already (its RTF form), with a font.
+  void LoadDetail(valdo::rtf::Document&& doc, const QFont& font);
   // What the content was last built from, as its loader names it; empty once anything has
   // changed the content since, so that a loader can tell a rebuild would give the same.
   const std::string& ContentSource() const { return contentSource_; }
   void SetContentSource(std::string source) { contentSource_ = std::move(source); }
   // The caret at the start, as a load leaves it; the content stays.
   void RestartAsLoaded();
+  // True when the content, stored as a detail (rich-text, not the outside-control file), reads
+  // back exactly as shown with the font over it: loading the stored detail would build nothing.
+  // False also when that is not sure.
+  bool ReadsBackAsShown(const QFont& font) const;
+  // After a save whose detail reads back as shown: the pane as a load of it leaves the pane,
+  // without building it again (caret at the start, no undo history, not changed).
+  void SettleAsStored();
   bool SetReadOnly(bool readOnly);
   bool EnableWindow(bool enable);
   void SetModified(bool modified);

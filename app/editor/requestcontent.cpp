@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <cstdlib>
 #include <system_error>
+#include <utility>
 
 #include "controls/xedit.h"
 #include "controls/xrichedit.h"
@@ -91,6 +92,19 @@ void DescriptionSheet::LoadPrimary(tessaly::_Requirement* r, const QFont* font) 
   SetDetail(*pane_, *r, font, Session());
 }
 
+bool DescriptionSheet::ReloadStoredPrimary(tessaly::_Requirement* r) {
+  const bool stored = std::exchange(detailStoredAsShown_, false);
+  if (!stored || !r) return false;
+  loading_ = true;
+  summary_->SetText(QString::fromStdString(r->get_Name()));
+  if (alias_) alias_->SetText(QString::fromStdString(r->get_Alias()));
+  pane_->SettleAsStored();
+  modified_ = false;
+  detailChanged_ = false;
+  loading_ = false;
+  return true;
+}
+
 void DescriptionSheet::OnTextChanged() {
   if (loading_ || modified_) return;
   NotifyModified();
@@ -125,9 +139,17 @@ bool DescriptionSheet::CheckSummary(std::string& summary, bool silent) {
 }
 
 bool DescriptionSheet::ApplyPrimary(tessaly::_Requirement& r, bool silent) {
+  detailStoredAsShown_ = false;
   std::string summary = summary_->GetText().toStdString();
   if (!CheckSummary(summary, silent)) return false;
-  if (detailChanged_ && !WriteDetailPane(*pane_, Session(), r)) return false;
+  if (detailChanged_) {
+    if (!WriteDetailPane(*pane_, Session(), r)) return false;
+    // Known now, from the pane's model, so that the load after the save need not read the
+    // stored detail back to find it shows the same.
+    QFont font;
+    detailStoredAsShown_ = Session().bUseExFormat == 0 && CreateDetailFont(Session(), font, 0) &&
+                           pane_->ReadsBackAsShown(font);
+  }
   r.put_Name(summary);
   if (alias_) r.put_Alias(alias_->GetText().toStdString());
   return true;
@@ -179,6 +201,7 @@ void CRequestContent::UpdateFont() {
 
 void CRequestContent::InitData() {
   loading_ = true;
+  detailStoredAsShown_ = false;
   QFont font;
   const bool haveFont = CreateDetailFont(Session(), font, 0);
   valdo::com::ComPtr<tessaly::_Requirement> r = IsNewRequirement() ? nullptr : GetRequirement();
@@ -191,6 +214,10 @@ void CRequestContent::InitData() {
 bool CRequestContent::OnApply(bool silent) {
   valdo::com::ComPtr<tessaly::_Requirement> r = GetRequirement();
   return r && ApplyPrimary(*r, silent);
+}
+
+bool CRequestContent::ResetLoaded() {
+  return !IsNewRequirement() && ReloadStoredPrimary(GetRequirement().Get());
 }
 
 }  // namespace dorvane

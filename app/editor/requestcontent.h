@@ -51,6 +51,9 @@ class DescriptionSheet : public CRequestSheet {
   void LoadPrimary(tessaly::_Requirement* requirement, const QFont* font);
   // The summary checks, then the detail (when it changed), the summary and the alias written.
   bool ApplyPrimary(tessaly::_Requirement& requirement, bool silent);
+  // After a save whose detail reads back as the pane shows it: the summary and alias read
+  // again, the pane left as a load would leave it; false (nothing done) for any other save.
+  bool ReloadStoredPrimary(tessaly::_Requirement* requirement);
 
   CXEdit* summary_ = nullptr;
   CXEdit* alias_ = nullptr;
@@ -58,6 +61,8 @@ class DescriptionSheet : public CRequestSheet {
   bool loading_ = false;
   bool modified_ = false;
   bool detailChanged_ = false;
+  // The last write put a detail that reads back as the pane shows it.
+  bool detailStoredAsShown_ = false;
 
  private:
   void OnTextChanged();
@@ -76,6 +81,7 @@ class CRequestContent : public DescriptionSheet {
   void UpdateFont() override;
   void InitData() override;
   bool OnApply(bool silent) override;
+  bool ResetLoaded() override;
 };
 
 }  // namespace dorvane

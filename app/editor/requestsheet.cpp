@@ -1,5 +1,6 @@
 #include "editor/requestsheet.h"
 
+#include <algorithm>
 #include <optional>
 
 #include <QAbstractButton>
@@ -13,6 +14,8 @@
 #include "data/session.h"
 #include "editor/editorcontroller.h"
 #include "editor/listpageentrystate.h"
+#include "platform/rtf/error.h"
+#include "platform/rtf/reader.h"
 #include "resources/stringtable.h"
 #include "shell/messagebox.h"
 #include "shell/profile.h"
@@ -196,21 +199,64 @@ void CRequestSheet::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
+namespace {
+
+// The RTF detail read, when it is RTF; hasText true only when it surely has text: more than
+// one paragraph (a line break in plain text), or words in its one paragraph. The plain form of
+// a note is empty only where its RTF form reads as no text.
+std::optional<valdo::rtf::Document> ReadRtfDetail(const std::string& rtf, bool& hasText) {
+  hasText = false;
+  if (!valdo::rtf::LooksLikeRtf(rtf)) return std::nullopt;
+  try {
+    valdo::rtf::Document doc = valdo::rtf::ReadRtf(rtf);
+    const auto* para = doc.blocks.size() == 1 ? std::get_if<valdo::rtf::Paragraph>(&doc.blocks.front()) : nullptr;
+    hasText = doc.blocks.size() > 1 ||
+              (para && std::any_of(para->runs.begin(), para->runs.end(),
+                                   [](const valdo::rtf::Run& run) { return !run.picture && !run.text.empty(); }));
+    return doc;
+  } catch (const valdo::rtf::RtfError&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
 void CRequestSheet::SetDetail(CXRichEditCtrl& pane, tessaly::_Requirement& requirement, const QFont* font,
                               const DorvaneSession& session) {
   using Format = CXRichEditCtrl::TextFormat;
   const bool useExFormat = session.bUseExFormat != 0;
-  const std::vector<DetailStep> steps = PlanDetail(ReadDetailSources(requirement, useExFormat), useExFormat, font);
+  // With a font the RTF detail is read here rather than by the pane, and tells whether the
+  // detail has text: the plain form need not be converted for that as well.
+  const bool readHere = font && pane.Editor() && !font->family().isEmpty();
+  DetailSources sources = ReadDetailSources(requirement, useExFormat, readHere);
+  std::vector<DetailStep> steps = PlanDetail(sources, useExFormat, font);
   std::string source = DetailContentSource(steps, font);
   // A pane that shows this very detail, untouched since, is not built again.
-  if (pane.Editor() && pane.ContentSource() == source) {
+  auto shownAlready = [&] {
+    if (!pane.Editor() || pane.ContentSource() != source) return false;
     pane.RestartAsLoaded();
     pane.SetModified(false);
-    return;
+    return true;
+  };
+  if (shownAlready()) return;
+  std::optional<valdo::rtf::Document> read;
+  if (!sources.detailTextRead) {
+    bool hasText = false;
+    read = ReadRtfDetail(sources.rtfEdDetail, hasText);
+    if (!hasText) {
+      sources.detailText = requirement.get_DetailText();
+      sources.detailTextRead = true;
+      steps = PlanDetail(sources, useExFormat, font);
+      source = DetailContentSource(steps, font);
+      if (shownAlready()) return;
+      if (steps[0].kind != DetailStep::LoadRtf) read.reset();
+    }
   }
   const bool oneText = steps[0].kind == DetailStep::LoadRtf &&
                        (steps.size() == 1 || (steps.size() == 2 && steps[1].kind == DetailStep::ApplyFont));
-  if (oneText) {
+  if (read && oneText && steps.size() == 2) {
+    pane.LoadDetail(std::move(*read), *font);
+  } else if (oneText) {
     // Built with its font at once, or not at all when the pane shows it already.
     pane.LoadDetail(steps[0].text, steps.size() == 2 ? font : nullptr);
   } else {

@@ -78,12 +78,14 @@ std::string GetPackageIDPrefix(CDorvaneData& data, const DorvaneSession& session
   return {};
 }
 
-DetailSources ReadDetailSources(tessaly::_Requirement& r, bool useExFormat) {
+DetailSources ReadDetailSources(tessaly::_Requirement& r, bool useExFormat, bool plainTextOnDemand) {
   DetailSources s;
   s.useLinkedDocument = r.IsUseLinkedDocument();
-  s.detailText = r.get_DetailText();
   s.rtfDetail = r.get_RTFDetail();
   s.rtfEdDetail = r.get_RTFEDDetail();
+  s.detailTextRead = !(plainTextOnDemand && !useExFormat && !s.useLinkedDocument && s.rtfDetail.empty() &&
+                       !s.rtfEdDetail.empty());
+  if (s.detailTextRead) s.detailText = r.get_DetailText();
   if (useExFormat)
     s.linkedDocument = r.GetLinkedDocumentString();
   else if (s.useLinkedDocument)
@@ -97,7 +99,7 @@ std::vector<DetailStep> PlanDetail(const DetailSources& s, bool useExFormat, boo
   TraceLog("CRequestSheet::SetDetail IsUseLinkedDocument = [%x]", linked ? 1u : 0u);
   auto body = [&](bool withRtfDetail) {
     if (withRtfDetail && !s.rtfDetail.empty()) return steps.push_back({DetailStep::LoadRtf, s.rtfDetail});
-    if (!s.detailText.empty()) {
+    if (!s.detailText.empty() || !s.detailTextRead) {
       if (!s.rtfEdDetail.empty()) return steps.push_back({DetailStep::LoadRtf, s.rtfEdDetail});
       steps.push_back({DetailStep::Plain, s.detailText});
     }

@@ -69,10 +69,15 @@ struct DetailSources {
   std::string detailText, rtfDetail, rtfEdDetail;
   std::string linkedDocument;    // GetLinkedDocumentString (extended format)
   std::string tlLinkedDocument;  // GetTLRTFEDLinkedDocumentString
+  // False: detailText was not read, the plan takes the detail for one with text; whoever reads
+  // the RTF detail finds out whether it has any.
+  bool detailTextRead = true;
 };
 // Reads a linked document only where the plan uses it: the program's form with the extended
-// format, the tool's form without it when the requirement uses a linked document.
-DetailSources ReadDetailSources(tessaly::_Requirement& requirement, bool useExFormat);
+// format, the tool's form without it when the requirement uses a linked document. With
+// plainTextOnDemand the plain form is not read where it would only tell whether the detail is
+// empty, the RTF detail alone being loaded otherwise: the note's two forms carry one text.
+DetailSources ReadDetailSources(tessaly::_Requirement& requirement, bool useExFormat, bool plainTextOnDemand = false);
 std::vector<DetailStep> PlanDetail(const DetailSources& sources, bool useExFormat, bool withFont);
 // One text for what the steps build (the font counts where a step applies it): equal texts
 // build the same content.

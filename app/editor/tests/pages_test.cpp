@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QTextBlock>
 #include <QTest>
 #include <filesystem>
 #include <functional>
@@ -195,6 +196,19 @@ class DescriptionTest : public ::testing::Test {
   }
   // Typed as a user would, characters beyond ASCII included.
   static void Type(QWidget* w, const QString& text) { TypeText(w, text); }
+  // A detail font in the options whose face stored details are not in.
+  QFont UseDetailFont() {
+    h_.session.OptionMap["FontReqDetail"] = "Courier New";
+    h_.session.OptionMap["FontReqDetailSize"] = "12";
+    QFont font;
+    EXPECT_TRUE(CreateDetailFont(h_.session, font, 0));
+    return font;
+  }
+  // The two panes' documents hold the same, block for block.
+  static void ExpectSameDocument(valdo::ui::RichTextEditor& pane, valdo::ui::RichTextEditor& other) {
+    EXPECT_EQ(valdo::ui::FromQTextDocument(*pane.document(), {}), valdo::ui::FromQTextDocument(*other.document(), {}));
+    EXPECT_EQ(pane.document()->blockCount(), other.document()->blockCount());
+  }
 
   std::string path_;
   DataHarness h_;
@@ -324,6 +338,136 @@ TEST_F(DescriptionTest, TheDetailIsBuiltAgainOnlyWhenWhatThePaneShowsWouldChange
     EXPECT_EQ(pane->textCursor().position(), 0) << "the caret at the start, as after a load";
     EXPECT_FALSE(page->Pane()->ChangedFlag());
     shownAsStored();
+  }
+}
+
+TEST_F(DescriptionTest, ADetailSavedAsItReadsBackIsNotReadBackAndShowsAsAFreshLoad) {
+  const QFont font = UseDetailFont();
+  auto r = AllRequirements(*h_.data)[1];
+  auto endOfFirst = [](valdo::ui::RichTextEditor* pane) {
+    QTextCursor at(pane->document()->firstBlock());
+    at.movePosition(QTextCursor::EndOfBlock);
+    pane->setTextCursor(at);
+  };
+  struct Case {
+    const char* what;
+    std::function<void(CXRichEditCtrl&)> edit;
+    bool readsBack;  // known at the save to read back as shown
+    bool built;      // the pane built again after the save
+  };
+  const Case cases[] = {
+      {"a word typed at the start", [](CXRichEditCtrl& p) { DescriptionTest::Type(p.Editor(), "y"); }, true, false},
+      {"a bold word typed at the end",
+       [](CXRichEditCtrl& p) {
+         p.Editor()->moveCursor(QTextCursor::End);
+         p.OnCommand(richedit::kToolBold);
+         DescriptionTest::Type(p.Editor(), " strong");
+       },
+       true, false},
+      {"characters the markup escapes, and other scripts",
+       [](CXRichEditCtrl& p) { DescriptionTest::Type(p.Editor(), QString::fromUtf8("<&> \"\xC3\xBC \xE6\x97\xA5\"")); }, true,
+       false},
+      {"an empty paragraph between two",
+       [&](CXRichEditCtrl& p) {
+         endOfFirst(p.Editor());
+         QTest::keyClick(p.Editor(), Qt::Key_Return);
+       },
+       true, false},
+      {"a line break, which the store makes a paragraph",
+       [&](CXRichEditCtrl& p) {
+         endOfFirst(p.Editor());
+         QTest::keyClick(p.Editor(), Qt::Key_Return, Qt::ShiftModifier);
+         DescriptionTest::Type(p.Editor(), "after");
+       },
+       false, true},
+      {"an empty last paragraph, which the store drops",
+       [](CXRichEditCtrl& p) {
+         p.Editor()->moveCursor(QTextCursor::End);
+         QTest::keyClick(p.Editor(), Qt::Key_Return);
+       },
+       false, true},
+      {"a coloured word, which the markup keeps but the save does not know",
+       [](CXRichEditCtrl& p) {
+         p.Editor()->moveCursor(QTextCursor::End);
+         p.Editor()->SetSelectionColor(QColor(0xC0, 0, 0));
+         DescriptionTest::Type(p.Editor(), " red");
+       },
+       false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    r->put_RTFEDDetail("{\\rtf1 first words\\par second {\\b line}}");
+    r->SetUseLinkedDocument(false);
+    ASSERT_TRUE(r->UpdateWithRelation(false));
+    Open(r->get_TLAID());
+    auto* page = dynamic_cast<CRequestContent*>(Editor().Page(0));
+    valdo::ui::RichTextEditor* pane = page->Pane()->Editor();
+    Type(page->Summary(), "s");
+    c.edit(*page->Pane());
+    ASSERT_TRUE(page->DetailChanged());
+    EXPECT_EQ(page->Pane()->ReadsBackAsShown(font), c.readsBack);
+    QSignalSpy changes(pane->document(), &QTextDocument::contentsChange);
+    ASSERT_TRUE(C().Update(false));
+    EXPECT_EQ(!changes.isEmpty(), c.built);
+    EXPECT_EQ(page->Summary()->GetText().toStdString(), AllRequirements(*h_.data)[1]->get_Name());
+    EXPECT_EQ(pane->textCursor().position(), 0) << "the caret at the start, as after a load";
+    EXPECT_FALSE(page->Pane()->ChangedFlag());
+    EXPECT_FALSE(pane->document()->isModified());
+    EXPECT_FALSE(pane->document()->isUndoAvailable()) << "no history, as after a load";
+    CXRichEditCtrl fresh(h_.session);
+    fresh.Create();
+    CRequestSheet::SetDetail(fresh, *AllRequirements(*h_.data)[1], &font, h_.session);
+    ExpectSameDocument(*pane, *fresh.Editor());
+    EXPECT_EQ(pane->ShownModel(), fresh.Editor()->ShownModel());
+  }
+}
+
+// The plain form of a detail is read only when its RTF form shows no text; what the pane shows
+// is what the plan of all the detail's forms builds.
+TEST_F(DescriptionTest, TheDetailShowsAsThePlanOfAllItsFormsBuildsIt) {
+  const QFont font = UseDetailFont();
+  auto r = AllRequirements(*h_.data)[1];
+  const struct {
+    const char* what;
+    const char* rtf;
+    bool plainRead;  // the RTF form shows no text
+  } cases[] = {
+      {"words", "{\\rtf1 some {\\b words}}", false},
+      {"empty paragraphs only", "{\\rtf1 \\par\\par\\par\\par }", false},
+      {"nothing", "{\\rtf1 }", true},
+      {"one empty list item", "{\\rtf1{\\*\\listtable{\\list{\\listlevel\\levelnfc23}\\listid1}}"
+                              "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}\\pard\\ls1 \\par}",
+       true},
+      {"a bold nothing", "{\\rtf1 {\\b }}", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    r->put_RTFEDDetail(c.rtf);
+    r->SetUseLinkedDocument(false);
+    ASSERT_TRUE(r->UpdateWithRelation(false));
+    Open(r->get_TLAID());
+    auto* page = dynamic_cast<CRequestContent*>(Editor().Page(0));
+    auto stored = AllRequirements(*h_.data)[1];
+    DetailSources all = ReadDetailSources(*stored, false);
+    ASSERT_TRUE(all.detailTextRead);
+    EXPECT_EQ(ReadDetailSources(*stored, false, true).detailTextRead, false) << "not read up front";
+    EXPECT_EQ(all.detailText.empty(), c.plainRead) << all.rtfEdDetail;
+    // The plan's steps, built one by one in a pane of its own.
+    CXRichEditCtrl planned(h_.session);
+    planned.Create();
+    for (const DetailStep& step : PlanDetail(all, false, true)) {
+      switch (step.kind) {
+        case DetailStep::LoadRtf: planned.SetDetail(CXRichEditCtrl::TextFormat::Rtf, step.text); break;
+        case DetailStep::Plain: planned.SetDetail(CXRichEditCtrl::TextFormat::PlainText, step.text); break;
+        case DetailStep::ApplyFont: planned.ApplyDetailFont(font); break;
+        case DetailStep::InsertRtf: FAIL() << "no linked document here";
+      }
+    }
+    valdo::ui::RichTextEditor* pane = page->Pane()->Editor();
+    ExpectSameDocument(*pane, *planned.Editor());
+    EXPECT_EQ(pane->toPlainText(), planned.Editor()->toPlainText());
+    EXPECT_EQ(pane->textCursor().position(), 0);
+    EXPECT_FALSE(page->Pane()->ChangedFlag());
   }
 }
 

@@ -88,7 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
         DetailCase{"PlainRtfDetail", false, {false, "", "R", "E", "D", "T"}, {{K::LoadRtf, "R"}, {K::ApplyFont, ""}}},
         DetailCase{"RtfEmptyTextNotRtfEdEmptyIsPlain", false, {false, "text", "", "", "", ""},
                    {{K::Plain, "text"}, {K::ApplyFont, ""}}},
-        DetailCase{"PlainNothing", false, {false, "", "", "E", "", ""}, {{K::Plain, ""}, {K::ApplyFont, ""}}}),
+        DetailCase{"PlainNothing", false, {false, "", "", "E", "", ""}, {{K::Plain, ""}, {K::ApplyFont, ""}}},
+        DetailCase{"PlainFormUnreadTakenForText", false, {false, "", "", "E", "", "", false},
+                   {{K::LoadRtf, "E"}, {K::ApplyFont, ""}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Detail, NoFontNoFontStep) {

@@ -381,6 +381,36 @@ std::string NoteMarkupToRtf(std::string_view markup, unsigned codePage) {
   return WriteRtf(NoteMarkupToDocument(markup), WriteOptions{codePage});
 }
 
+bool ReadsBackFromNoteMarkup(const Document& doc, std::string_view face, int halfPoints) {
+  if (face.empty() || doc.blocks.empty()) return false;
+  // The tables and the one text format of such a read-back, taken from one of a word.
+  Document word = ReadRtf(NoteMarkupToRtf("x"));
+  SetFontOfAllText(word, face, halfPoints);
+  const auto* sample = std::get_if<Paragraph>(&word.blocks.front());
+  if (!sample || sample->runs.size() != 1) return false;
+  const CharFormat plain = sample->runs.front().format;
+  if (doc.fonts != word.fonts || doc.defaultFont != word.defaultFont || doc.colors != word.colors ||
+      doc.styles != word.styles || doc.lists != word.lists || doc.info != word.info)
+    return false;
+  bool text = false;
+  for (const Block& block : doc.blocks) {
+    const auto* para = std::get_if<Paragraph>(&block);
+    if (!para || para->format != sample->format) return false;
+    for (const Run& run : para->runs) {
+      if (run.picture || !run.field.empty() || run.text.empty()) return false;
+      CharFormat format = run.format;
+      format.bold = format.italic = format.underline = false;
+      if (format != plain) return false;
+      // A line break or page break becomes a paragraph in the markup.
+      for (char c : run.text)
+        if (static_cast<unsigned char>(c) < 0x20) return false;
+      text = true;
+    }
+  }
+  // The store drops the line break an empty last paragraph would leave.
+  return text && !std::get<Paragraph>(doc.blocks.back()).runs.empty();
+}
+
 std::string NoteMarkupToPlainText(std::string_view markup) {
   return DocumentToPlainText(NoteMarkupToDocument(markup));
 }

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/rtf/plaintext.h"
 #include "platform/rtf/reader.h"
+#include "platform/rtf/writer.h"
 #include "testsupport/sandbox.h"
 
 using namespace valdo::rtf;
@@ -120,6 +122,58 @@ TEST(NoteMarkup, PlainTextEscapes) {
 
 TEST(NoteMarkup, RtfDeclaresTheCodePage) {
   EXPECT_TRUE(NoteMarkupToRtf("x", 932).starts_with("{\\rtf1\\ansi\\ansicpg932"));
+}
+
+// A detail as a load shows it: its stored markup read back through RTF, the detail font over it.
+Document Loaded(std::string_view markup, std::string_view face, int halfPoints) {
+  Document doc = ReadRtf(NoteMarkupToRtf(markup));
+  SetFontOfAllText(doc, face, halfPoints);
+  return doc;
+}
+
+TEST(NoteMarkup, ADocumentReadsBackFromItsMarkupOnlyWhenSureToBeTheSame) {
+  constexpr std::string_view kFace = "Courier New";
+  constexpr int kSize = 24;
+  auto first = [](Document& doc) -> valdo::rtf::Run& { return std::get<Paragraph>(doc.blocks.front()).runs.front(); };
+  struct Case {
+    const char* what;
+    std::string markup;
+    std::function<void(Document&)> edit;  // what the user did to the loaded document
+    bool readsBack;
+  };
+  const Case cases[] = {
+      {"paragraphs as loaded", "first\r\nsecond", {}, true},
+      {"bold, italic and underline", "<b>a</b> <i>b</i> <u>c <b>d</b></u>", {}, true},
+      {"text typed into a run", "<b>bold</b> words", [&](Document& d) { first(d).text.insert(0, "y"); }, true},
+      {"entities and other scripts", "a &lt;b&gt; &amp; &quot;\xC3\xBC \xE6\x97\xA5\xE6\x9C\xAC&quot;", {}, true},
+      {"spaces kept", "  two  spaces ", {}, true},
+      {"empty paragraphs between", "a\r\n\r\n\r\nb", {}, true},
+      {"an empty first paragraph", "\r\na", {}, true},
+      {"an empty last paragraph, which the store drops", "a\r\n", {}, false},
+      {"no text", "", {}, false},
+      {"a line break typed", "a", [&](Document& d) { first(d).text += "\nb"; }, false},
+      {"a tab typed", "a", [&](Document& d) { first(d).text += "\tb"; }, false},
+      {"a colour", "<font color=\"#C00000\">red</font>", {}, false},
+      {"a list", "<ul><li>a</li></ul>", {}, false},
+      {"another size", "a", [&](Document& d) { first(d).format.size = 30; }, false},
+      {"another face", "a", [&](Document& d) { first(d).format.font = FindOrAddFont(d, "Arial"); }, false},
+      {"struck through", "a", [&](Document& d) { first(d).format.strike = true; }, false},
+      {"a link", "a", [&](Document& d) { first(d).field = "HYPERLINK \"http://x\""; }, false},
+      {"centred", "a", [&](Document& d) { std::get<Paragraph>(d.blocks.front()).format.alignment = Alignment::Center; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Document doc = Loaded(c.markup, kFace, kSize);
+    if (c.edit) c.edit(doc);
+    ASSERT_EQ(ReadsBackFromNoteMarkup(doc, kFace, kSize), c.readsBack);
+    if (!c.readsBack) continue;
+    // Stored as the editor stores it, and loaded again.
+    std::string stored = RtfToNoteMarkup(WriteRtf(doc));
+    if (stored.ends_with("\r\n")) stored.resize(stored.size() - 2);
+    EXPECT_EQ(Loaded(stored, kFace, kSize), doc);
+  }
+  EXPECT_FALSE(ReadsBackFromNoteMarkup(Loaded("a", kFace, kSize), "", kSize)) << "no face";
+  EXPECT_FALSE(ReadsBackFromNoteMarkup(Loaded("a", kFace, kSize), "Arial", kSize)) << "a face the text is not in";
 }
 
 }  // namespace

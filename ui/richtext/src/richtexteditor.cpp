@@ -125,9 +125,7 @@ bool RichTextEditor::SetRtf(std::string_view rtf, const QString& face, double po
   if (face.isEmpty()) return SetRtf(rtf);
   if (rtf::LooksLikeRtf(rtf)) {
     try {
-      rtf::Document doc = rtf::ReadRtf(rtf);
-      rtf::SetFontOfAllText(doc, face.toStdString(), points > 0 ? static_cast<int>(std::lround(points * 2)) : 0);
-      Load(std::move(doc));
+      SetDocument(rtf::ReadRtf(rtf), face, points);
       return true;
     } catch (const rtf::RtfError&) {
       // Shown as plain text below, as SetRtf shows it.
@@ -136,6 +134,12 @@ bool RichTextEditor::SetRtf(std::string_view rtf, const QString& face, double po
   const bool read = SetRtf(rtf);
   SetFontOfAll(face, points);
   return read;
+}
+
+void RichTextEditor::SetDocument(rtf::Document&& doc, const QString& face, double points) {
+  if (!face.isEmpty())
+    rtf::SetFontOfAllText(doc, face.toStdString(), points > 0 ? static_cast<int>(std::lround(points * 2)) : 0);
+  Load(std::move(doc));
 }
 
 void RichTextEditor::SetFontOfAll(const QString& face, double points) {

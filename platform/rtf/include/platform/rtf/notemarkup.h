@@ -24,6 +24,15 @@ std::string RtfToNoteMarkup(std::string_view rtf);
 // codePage 0: the ANSI code page setting.
 std::string NoteMarkupToRtf(std::string_view markup, unsigned codePage = 0);
 
+// True when doc is what its note markup, stored without its last line break, reads back as
+// through RTF once face and halfPoints (0: the sizes kept) are put over all of its text, as a
+// stored detail is loaded. Only documents the markup holds as they are answer true: paragraphs
+// of text, some of it, in bold, italic or underline and otherwise the one format of such a
+// read-back, no colours, lists, tables, pictures, links, paragraph formats, line breaks or
+// control characters, and a last paragraph that is not empty. Every other document answers
+// false, whether or not it would read back the same.
+bool ReadsBackFromNoteMarkup(const Document& doc, std::string_view face, int halfPoints);
+
 std::string NoteMarkupToPlainText(std::string_view markup);
 std::string PlainTextToNoteMarkup(std::string_view utf8);
 

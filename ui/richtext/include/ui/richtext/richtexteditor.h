@@ -61,6 +61,8 @@ class RichTextEditor : public QTextEdit {
   // font over the whole text, given in the load rather than over the built document. A text
   // that shows as the document shows already is not built again.
   bool SetRtf(std::string_view rtf, const QString& face, double points);
+  // The same for RTF read already.
+  void SetDocument(rtf::Document&& doc, const QString& face, double points);
   void SetPlainText(std::string_view utf8);
   bool LoadText(TextFormat format, std::string_view text);
   // Bytes as the outside control takes them: RTF, or plain text in the ANSI code page.
@@ -79,6 +81,8 @@ class RichTextEditor : public QTextEdit {
   std::string GetTextBuffer(TextFormat format) const;
   bool SaveFile(const std::string& path) const;  // as RTF
   rtf::Document ToDocument() const;
+  // The same without a copy: read from the document only where it changed since last known.
+  const rtf::Document& ShownModel() const;
 
   // --- Caret and selection.
   // A line below 0 or past the end is the last line; a column below 0 or past the line's end
@@ -154,7 +158,6 @@ class RichTextEditor : public QTextEdit {
   void Load(const rtf::Document& doc);
   // The same for a document read just now: its paragraphs are not copied.
   void Load(rtf::Document&& doc);
-  const rtf::Document& ShownModel() const;
   void SetShown(rtf::Document&& doc) const;
   void ForgetShown() const;
   void NoteChange(int from, int added);

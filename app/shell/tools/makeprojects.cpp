@@ -349,6 +349,14 @@ void Make(const fs::path& target, const storage::FixtureSpec& spec, bool sysML, 
   temp += ".part";
   fs::remove(temp);
   storage::FixtureProject project = storage::BuildFixture(temp.string(), spec);
+  {
+    // The fixture's requirements record a last change older than their creation: the shipped
+    // ones were last changed when they were made.
+    storage::Database db(temp.string(), storage::Database::OpenMode::Existing);
+    db.prepare("update t_objectproperties set Value = ? where Property = 'LastModifiedDate'")
+        .bind(1, std::string_view(kFixedTagDateTime))
+        .run();
+  }
   AddTypesAndStatuses(temp, project, sysML);
   BuildDays days;
   days.days.push_back(LocalDay(std::time(nullptr)));

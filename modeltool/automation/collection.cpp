@@ -27,6 +27,9 @@ struct KindSpec {
   ComPtr<IDispatch> (*loadByName)(const ProjectRef&, int64_t owner, const std::string& name) = nullptr;
   // The name GetByName compares, of an object loadAll read; null: every GetByName queries.
   std::string (*nameOf)(const ComPtr<IDispatch>&) = nullptr;
+  // loadAll runs at the first item asked for rather than when the collection is made, which
+  // reads the keys only: for rows with long texts that are often only counted or added to.
+  bool rowsAtFirstItem = false;
 };
 
 int64_t PackageOfElement(const ProjectRef& p, int64_t element) {
@@ -137,7 +140,11 @@ const KindSpec& Spec(CollectionKind kind) {
          std::vector<std::pair<int64_t, ComPtr<IDispatch>>> all;
          for (auto& c : LoadConstraintsOf(p, owner)) all.emplace_back(c.first, std::move(c.second));
          return all;
-       }},
+       },
+       nullptr, nullptr,
+       // A requirement's history entries hold the old and new texts of each change; a save
+       // counts them and adds one.
+       true},
       // ElementConnectors
       {"select Connector_ID from t_connector where Start_Object_ID = ?1 or End_Object_ID = ?1 "
        "order by Connector_ID",
@@ -461,7 +468,7 @@ class Collection final : public ToolObject<Collection, ICollection> {
     untouched_ = true;
     std::vector<Slot> fresh;
     Database& db = project_->database();
-    if (spec_->loadAll) {
+    if (spec_->loadAll && !spec_->rowsAtFirstItem) {
       // The rows come with their positions (both in key order): a walk costs no query more.
       auto rows = spec_->loadAll(project_, owner_);
       for (const auto& row : rows) fresh.push_back({row.first, {}, false});

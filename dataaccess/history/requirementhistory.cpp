@@ -72,7 +72,7 @@ com::ComPtr<RequirementLog> Requirement::GetRevisionDiff(Requirement& stored,
         entry->AddDifference(term, before, after);
       });
     for (int32_t term : UserAttributeTerms()) compare(term);
-    // A collection reads its rows when it is made.
+    // The collection counts the entries when it is made; their texts are read only for an entry asked for.
     com::ComPtr<tool::ICollection> constraints = ToolElement().get_Constraints();
     const int32_t revision = constraints->get_Count() + 2;
     entry->put_Revision(revision);

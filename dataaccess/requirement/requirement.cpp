@@ -374,7 +374,7 @@ int32_t Requirement::GetRequirementCurrentRevision() {
         // The tool's constraint collection answers instead.
       }
     }
-    // A collection reads its rows when it is made.
+    // The collection counts the entries when it is made; their texts are read only for an entry asked for.
     return ToolElement().get_Constraints()->get_Count() + 1;
   });
 }

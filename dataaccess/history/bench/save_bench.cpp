@@ -4,7 +4,9 @@
 // values (through the tool's objects and over the direct connection), and 1,000 new
 // requirements. Reference and ours alternate; the best of three counts. The same changed save
 // on a project on a PostgreSQL server (a private one, on a Unix socket) beside the file: over
-// the direct connection, as the open sets it up for a server, and through the tool alone.
+// the direct connection, as the open sets it up for a server, and through the tool alone; for
+// information, what the exchanges of such a save cost with no work in them.
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <chrono>
@@ -206,6 +208,37 @@ double RawCreateMany(Durability durability) {
   return ms;
 }
 
+// What the exchanges of a save over the direct connection cost with no work in them: on two
+// connections, the three reads and the three write transactions (each taking the project's
+// writer lock) that such a save sends, one after the other.
+double EmptyExchanges() {
+  auto& server = valdo::testsupport::PgServer::Get();
+  const std::string info = "host=" + server.SocketDir() + " dbname=" + server.NewDatabase("exchanges") +
+                           " user=" + valdo::testsupport::PgServer::kTrustedUser;
+  PGconn* tool = PQconnectdb(info.c_str());
+  PGconn* direct = PQconnectdb(info.c_str());
+  auto exchange = [](PGconn* c, const char* sql) {
+    PGresult* result = PQexec(c, sql);
+    if (PQresultStatus(result) != PGRES_TUPLES_OK && PQresultStatus(result) != PGRES_COMMAND_OK)
+      std::fprintf(stderr, "%s", PQerrorMessage(c));
+    PQclear(result);
+  };
+  constexpr const char* kWrite = "begin; select pg_advisory_xact_lock(1); commit";
+  double ms = Millis([&] {
+    for (int i = 0; i < kChangedSaves; ++i) {
+      exchange(tool, "select 1");
+      exchange(direct, "select 1");
+      exchange(tool, "select 1");
+      exchange(tool, kWrite);
+      exchange(direct, kWrite);
+      exchange(tool, kWrite);
+    }
+  });
+  PQfinish(tool);
+  PQfinish(direct);
+  return ms / kChangedSaves;
+}
+
 }  // namespace
 
 int main() {
@@ -236,5 +269,9 @@ int main() {
                     "3"};
   valdo::testsupport::MeasureAlternating(serverTool, 3, [] { return ChangedSave(false); },
                                          [] { return ChangedSave(false, true); });
-  for (const Figure& f : {server, serverTool}) valdo::testsupport::PrintFigure(f);
+  Figure exchanges{"six exchanges of no work, as a save over the direct connection sends them / file through the tool "
+                   "(information)",
+                   "ms"};
+  valdo::testsupport::MeasureAlternating(exchanges, 3, [] { return ChangedSave(false); }, [] { return EmptyExchanges(); });
+  for (const Figure& f : {server, serverTool, exchanges}) valdo::testsupport::PrintFigure(f);
 }

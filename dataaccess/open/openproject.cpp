@@ -22,6 +22,7 @@
 #include "open/progressdialog.h"
 #include "open/projectstring.h"
 #include "open/userinterface.h"
+#include "options/unlockedelement.h"
 #include "package/package.h"
 #include "package/treeaccess.h"
 #include "platform/win/file_attributes.h"
@@ -271,7 +272,7 @@ void TLManager::OpenProjectSub() {
     GuardStep(Handler{"TLManager::OpenProjectSub InfoPackage"}, [&] {
       com::ComPtr<tool::IElement> element = InfoPackage->get_Element();
       if (!element) Raise(kErrObjectNotSet);
-      element->put_Locked(true);
+      LockIfUnlocked(*element);
     });
     Step("INITIALIZE %62");
     progress.put_Value(62);

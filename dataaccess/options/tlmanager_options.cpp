@@ -93,6 +93,14 @@ bool TLManager::SetOption(const std::string& tagName, const std::string& tagValu
           DetectSysMLVersion();
         }
         element = ElementOf(InfoPackage);
+        // An option that holds the value already is not written again: the open hands back the
+        // options it read, and each write would stamp the information element as changed.
+        if (com::ComPtr<tool::ITaggedValue> stored = OptionTags::Find(*RefreshedTags(*element), tagName);
+            stored && OptionTags::Text(*stored) == tagValue) {
+          KeepOptionInCache(tagName, tagValue);
+          last_.Clear();
+          return true;
+        }
         element->put_Locked(false);
         unlocked = true;
         if (!element->Update()) Raise(1, element->GetLastError());
@@ -177,9 +185,6 @@ bool TLManager::SaveSetting() {
   return Guard(Handler{"TLManager::SaveSetting", &last_}, false, [&] {
     if (!InfoPackage) FindInfoPackage();
     com::ComPtr<tool::IElement> element = ElementOf(InfoPackage);
-    UnlockedElement unlocked(element, "TLManager::SaveSetting");
-    element->Refresh();
-    com::ComPtr<tool::ICollection> tags = RefreshedTags(*element);
 
     struct Entry {
       const char* name;
@@ -191,6 +196,35 @@ bool TLManager::SaveSetting() {
                                   {"UseCasePackageID", UseCasePackage.Get(), true},
                                   {"WorkPackageID", g.WorkPackage.Get(), false},
                                   {"TrashPackageID", g.TrashPackage.Get(), false}}};
+    // Options that name their packages already are not written again: the open and the close
+    // save them each time, and the element would be unlocked and locked for nothing.
+    auto holdsAll = [&](tool::ICollection& stored) {
+      std::array<bool, entries.size()> found{};
+      for (int32_t i = 0, n = stored.get_Count(); i < n; ++i) {
+        auto tag = stored.GetAt(i).As<tool::ITaggedValue>();
+        if (!tag) continue;
+        const std::string name = tag->get_Name();
+        for (size_t k = 0; k < entries.size(); ++k) {
+          if (name != entries[k].name) continue;
+          if (!entries[k].package) {
+            if (entries[k].optional) break;
+            Raise(kErrObjectNotSet);
+          }
+          if (tag->get_Value() != entries[k].package->get_PackageGUID()) return false;
+          found[k] = true;
+        }
+      }
+      for (size_t k = 0; k < entries.size(); ++k)
+        if (entries[k].package && !found[k]) return false;
+      return true;
+    };
+    if (holdsAll(*RefreshedTags(*element))) {
+      last_.Clear();
+      return true;
+    }
+    UnlockedElement unlocked(element, "TLManager::SaveSetting");
+    element->Refresh();
+    com::ComPtr<tool::ICollection> tags = RefreshedTags(*element);
     for (int32_t i = 0, n = tags->get_Count(); i < n; ++i) {
       auto tag = tags->GetAt(i).As<tool::ITaggedValue>();
       if (!tag) continue;

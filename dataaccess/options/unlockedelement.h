@@ -1,7 +1,8 @@
 // An element of the tool unlocked for the writes below it: the information package's element
 // is kept locked in the tool, so whatever unlocks it locks it again however the scope ends.
 // Relock() is the ordinary end (its failure reaches the caller); a scope left by a failure
-// locks again in the destructor, logging a failure of that as "<where> Relock".
+// locks again in the destructor, logging a failure of that as "<where> Relock". LockIfUnlocked
+// is the lock of such an element where none is held: one locked already is not written again.
 #pragma once
 
 #include <string>
@@ -34,5 +35,9 @@ class UnlockedElement {
   valdo::com::ComPtr<valdo::modeltool::IElement> element_;
   std::string where_;
 };
+
+inline void LockIfUnlocked(valdo::modeltool::IElement& element) {
+  if (!element.get_Locked()) element.put_Locked(true);
+}
 
 }  // namespace tessaly

@@ -104,7 +104,7 @@ void TLManager::FindInfoPackage() {
   }
   info->put_Notes(Globals().LocalizedTextTable[kInfoNotesText]);
   Save(*info);
-  ElementOf(*info)->put_Locked(true);
+  LockIfUnlocked(*ElementOf(*info));
   InfoPackage = info;
 }
 
@@ -137,7 +137,7 @@ bool TLManager::SetDefaultablePackage(const std::string& packageGUID, const Spec
                  if (!slot.package) return false;
                  // A read-only file refuses the write; the element then stays as the file has it.
                  const std::string step = std::string(slot.member) + " Locked";
-                 GuardStep(Handler{step}, [&] { ElementOf(*slot.package)->put_Locked(true); });
+                 GuardStep(Handler{step}, [&] { LockIfUnlocked(*ElementOf(*slot.package)); });
                  slot.handle = IDFuctory::NewTLAID(TypePackage, slot.package->get_PackageID());
                  return true;
                });

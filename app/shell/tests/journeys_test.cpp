@@ -245,4 +245,66 @@ TEST_F(Journey, ListsSortFilterTickAndEditInPlace) {
   EXPECT_EQ(boxes_->Texts(), std::vector<std::string>{});
 }
 
+// Every row the program writes, counted by triggers of the project's own: the table, what was
+// done, and for an element or a tagged value its name.
+class WritesJourney : public Journey, public ::testing::WithParamInterface<bool> {
+ protected:
+  void CountWrites() {
+    if (OnServer()) {
+      // A function of its own for each table that names its rows: a record has only its own fields.
+      auto function = [](const char* name, const char* what) {
+        return std::string("create function ") + name + "() returns trigger language plpgsql as $$ begin insert into "
+               "tl_written(what) values (TG_TABLE_NAME || ' ' || lower(TG_OP)" + what + "); return null; end $$;";
+      };
+      Sql("create table tl_written(n serial primary key, what text);" + function("tl_written", "") +
+          function("tl_written_object", " || ' ' || coalesce(NEW.name, OLD.name)") +
+          function("tl_written_tag", " || ' ' || coalesce(NEW.property, OLD.property)") +
+          "do $$ declare t text; begin for t in select table_name from information_schema.tables where table_schema = "
+          "current_schema() and table_name like 't\\_%' loop execute format('create trigger tl_written after insert or "
+          "update or delete on %I for each row execute function %s()', t, case t when 't_object' then "
+          "'tl_written_object' when 't_objectproperties' then 'tl_written_tag' else 'tl_written' end); end loop; end $$;");
+      return;
+    }
+    std::string script = "create table tl_written(n integer primary key, what text);";
+    std::string tables = Sql("select name from sqlite_master where type = 'table' and name like 't\\_%' escape '\\'");
+    for (size_t at = 0; at < tables.size();) {
+      size_t end = tables.find('\n', at);
+      if (end == std::string::npos) end = tables.size();
+      const std::string t = tables.substr(at, end - at);
+      at = end + 1;
+      for (const char* op : {"insert", "update", "delete"}) {
+        const std::string row = std::string(op) == "delete" ? "old" : "new";
+        const std::string name = t == "t_objectproperties" ? " || ' ' || " + row + ".Property"
+                                 : t == "t_object"         ? " || ' ' || " + row + ".Name"
+                                                           : "";
+        script += "create trigger tl_written_" + t + "_" + op + " after " + op + " on " + t +
+                  " begin insert into tl_written(what) values('" + t + " " + op + "'" + name + "); end;";
+      }
+    }
+    Sql(script);
+  }
+  std::string Written() { return Sql("select what from tl_written order by n"); }
+};
+
+// The open of a project that holds what an open stores (the shipped sample) writes nothing: the
+// options, the special packages and their locks are there already. The close writes only the
+// session's traces: the user's login time and the day's statistics.
+TEST_P(WritesJourney, TheOpenOfTheSampleWritesNothingAndTheCloseOnlyTheSessionsTraces) {
+  if (GetParam()) ASSERT_NO_FATAL_FAILURE(UseServerProject());
+  ASSERT_NO_FATAL_FAILURE(CountWrites());
+  ASSERT_NO_FATAL_FAILURE(Start());
+  EXPECT_EQ(Written(), "");
+  Quit();
+  // The login time is an option: the information element is unlocked and stored around it, and
+  // locked again.
+  const std::string info = "t_object update ##DorvaneInfo##\n";
+  const std::string day = Sql(OnServer() ? "select to_char(now(), 'YYYY/MM/DD')"
+                                         : "select strftime('%Y/%m/%d', 'now', 'localtime')");
+  EXPECT_EQ(Written(), info + info + "t_objectproperties insert LastLoginDateTime_" + testing::LoginName() + "\n" +
+                           info + "t_objectproperties insert " + day);
+}
+
+INSTANTIATE_TEST_SUITE_P(Project, WritesJourney, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Server" : "File"; });
+
 }  // namespace dorvane::journey_lists

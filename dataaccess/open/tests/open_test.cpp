@@ -17,6 +17,7 @@
 #include "tessaly/multilanguage.h"
 #include "tessaly/refinfo.h"
 #include "modeltool/storage/baseproject.h"
+#include "modeltool/storage/database.h"
 #include "open/openproject.h"
 #include "open/projectstring.h"
 #include "open/tests/openfixture.h"
@@ -375,9 +376,14 @@ TEST_P(ProjectOpen, CloseClearsItsStepsAndLeavesTheIdentityMap) {
 TEST_F(OpenProject, ReadOnlyFileOpensAndRefusesWrites) {
   // The stand-in takes a file without the owner's write bit as read-only, for root too.
   std::string path = NewProject(kSmall);
-  // A project opened before: its work and trash packages exist.
+  // A project opened before: its work and trash packages exist. Their elements are unlocked
+  // since, so that the open would lock them again.
   ASSERT_TRUE(Open(path)) << manager_->GetLastError();
   manager_->CloseProject(false);
+  {
+    storage::Database db(path, storage::Database::OpenMode::Existing);
+    db.execScript("update t_object set Style = 'Locked=false;' where Object_Type = 'Package' and Name in ('Work', 'Trash')");
+  }
   ASSERT_TRUE(valdo::win::SetReadOnly(path, true));
   CapturedDebugOutput log;
   EXPECT_TRUE(Open(path)) << manager_->GetLastError();

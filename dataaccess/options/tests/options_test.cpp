@@ -153,6 +153,31 @@ TEST_P(Options, WrittenOptionsMirrorTheSharedSettings) {
   EXPECT_EQ(ProjectSettings::Option("InitialVersion"), "1.0");
 }
 
+TEST_P(Options, AnOptionSetToTheTextItHoldsIsNotWrittenAgain) {
+  // The information element's stamp shows a write: it is set back to an old one before each.
+  auto unstamped = [&] {
+    storage::Database db(path_, storage::Database::OpenMode::Existing);
+    db.execScript("update t_object set ModifiedDate = '2001-01-01 00:00:00' where Object_ID = " +
+                  std::to_string(fixture_.infoElementId));
+  };
+  auto stamped = [&] {
+    return Value("select ModifiedDate from t_object where Object_ID = " + std::to_string(fixture_.infoElementId)) !=
+           "2001-01-01 00:00:00";
+  };
+  for (const std::string& text : {std::string("short"), std::string(300, 'l')}) {
+    SCOPED_TRACE(text.size());
+    ASSERT_TRUE(manager_->SetOption("Kept", text));
+    unstamped();
+    ASSERT_TRUE(manager_->SetOption("Kept", text)) << manager_->GetLastError();
+    EXPECT_FALSE(stamped());
+    EXPECT_EQ(manager_->GetOptionByNameFromCache("Kept"), text);
+    ASSERT_TRUE(manager_->SetOption("Kept", text + "!"));
+    EXPECT_TRUE(stamped());
+    EXPECT_EQ(manager_->GetOptionByName("Kept"), text + "!");
+    EXPECT_TRUE(InfoElementLocked());
+  }
+}
+
 TEST_P(Options, SetOptionCreatesTheInformationPackageTheMemberTreeWriterDoesNot) {
   Open(false);
   EXPECT_FALSE(manager_->SetCasheMemberList("members"));

@@ -241,7 +241,8 @@ bool Package::RenumberChildTpos() {
     child->RenumberChildTpos();
     bool underPackage = (child->get_ParentTLAID() & kObjectTypeMask) == TypePackage;
     child->put_Tpos(underPackage ? ++counter : kUnderRequirementTpos);
-    child->UpdateTpos();
+    // A position that holds already is not written: the package list renumbers at every show.
+    if (toolChild->get_TreePos() != child->get_Tpos()) child->UpdateTpos();
   }
   return true;
 }

@@ -287,13 +287,34 @@ class WritesJourney : public Journey, public ::testing::WithParamInterface<bool>
 };
 
 // The open of a project that holds what an open stores (the shipped sample) writes nothing: the
-// options, the special packages and their locks are there already. The close writes only the
-// session's traces: the user's login time and the day's statistics.
-TEST_P(WritesJourney, TheOpenOfTheSampleWritesNothingAndTheCloseOnlyTheSessionsTraces) {
+// options, the special packages and their locks are there already; nor does looking at it
+// through every list and tree the menus offer. The close writes only the session's traces: the
+// user's login time and the day's statistics.
+TEST_P(WritesJourney, TheOpenAndTheListsAndTreesOfTheSampleWriteNothingAndTheCloseOnlyTheSessionsTraces) {
   if (GetParam()) ASSERT_NO_FATAL_FAILURE(UseServerProject());
   ASSERT_NO_FATAL_FAILURE(CountWrites());
   ASSERT_NO_FATAL_FAILURE(Start());
-  EXPECT_EQ(Written(), "");
+  EXPECT_EQ(Written(), "") << "at the open";
+
+  // A command that asks first (a custom tree) is answered with Cancel.
+  QTimer cancel;
+  QObject::connect(&cancel, &QTimer::timeout, [] {
+    if (QApplication::activeModalWidget()) testing::CloseOpenDialogs();
+  });
+  cancel.start(50);
+  std::string shown;
+  for (const char* menu : {"&List", "&Tree"}) {
+    QMenu* items = OpenMenu(menu);
+    ASSERT_NE(items, nullptr);
+    for (QAction* item : items->actions()) {
+      if (item->isSeparator() || item->menu() || !item->isEnabled()) continue;
+      shown += item->text().toStdString() + "; ";
+      item->trigger();
+      QApplication::processEvents();
+      EXPECT_EQ(Written(), "") << "after " << shown;
+    }
+  }
+  EXPECT_NE(shown.find("&Package List"), std::string::npos) << shown;
   Quit();
   // The login time is an option: the information element is unlocked and stored around it, and
   // locked again.

@@ -48,7 +48,7 @@ create table t_object (
   TPos integer not null default 0,
   Classifier integer not null default 0,
   ParentID integer not null default 0,
-  CreatedDate text,
+  CreatedDate text default (strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime')),
   ModifiedDate text,
   Backcolor integer default -1,
   BorderStyle integer default 0,

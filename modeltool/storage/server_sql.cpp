@@ -259,6 +259,9 @@ ServerSchema MakeServerSchema() {
           schema.keyOfTable[Lower(table)] = Lower(bare);
           rest = " primary key" + rest.substr(kAuto.size());
         }
+        // The time of the insert, as the file's engine gives it, is the server's own.
+        constexpr std::string_view kFileNow = "(strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'))";
+        if (size_t at = rest.find(kFileNow); at != std::string::npos) rest.replace(at, kFileNow.size(), "localtimestamp(0)");
         std::string comma;
         if (type.back() == ',') {
           type.pop_back();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include <filesystem>
 
 #include "modeltool/ids.h"
@@ -73,6 +75,14 @@ TEST_P(RepositoryTest, ExecuteInsertIsFoundByGuid) {
                  "'Requirement', 'raw', " + std::to_string(pkg->get_PackageID()) + ", '" + guid + "')");
   auto e = repo_->GetElementByGuid(guid);
   EXPECT_EQ(e->get_Name(), "raw");
+  // Made without a creation time, the element was created at the insert, as one the tool makes.
+  const std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  const double now = com::OleDateFromParts(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                                           local.tm_min, local.tm_sec);
+  const double created = e->get_Created().ToDate();
+  EXPECT_NEAR(created, now, 120.0 / 86400) << "created " << created << ", now " << now;
   repo_->Execute("update t_object set Name = 'changed' where tl_guid = '" + guid + "'");
   EXPECT_EQ(repo_->GetElementByGuid(guid)->get_Name(), "changed") << "a repeated query sees new rows";
 }

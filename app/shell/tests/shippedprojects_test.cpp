@@ -125,6 +125,8 @@ TEST(ShippedProjects, TheSampleHoldsAProjectAtWork) {
             "30")
       << "the number, after the category's prefix";
   EXPECT_EQ(ask("select Namespace || ' ' || \"Partition\" from t_xref where Type = 'DorvaneCategory'"), "REQ 00031");
+  // Every element has its time of creation: the comment's is what its list shows.
+  EXPECT_EQ(ask("select count(*) from t_object where CreatedDate is null or CreatedDate = ''"), "0");
   for (const char* name : {"DorvaneBase.qtlx", "DorvaneBaseSysML.qtlx", "DorvaneSample.qtlx"})
     EXPECT_EQ(RunSqlite((fs::path(DORVANE_PATH).parent_path() / name).string(),
                         "select DocName from t_document where ElementID = 'VSDOCSTYLE' and IsActive = 1"),

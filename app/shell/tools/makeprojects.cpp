@@ -303,6 +303,8 @@ void Furnish(dorvane::CDorvaneData& data) {
   Check(member && member->Update(), "a member", member ? member->GetLastError() : "");
   auto comment = first->GetCommentItemList()->AddNew();
   Check(comment != nullptr, "a comment", first->GetLastError());
+  // By the member, as the editor's Comments page signs a comment with its user.
+  comment->put_User("alice");
   comment->put_Detail("The response time is measured at the user's desk, not at the server.");
   comment->put_StatusFlag(1);
   Check(comment->Update(), "a comment", comment->GetLastError());

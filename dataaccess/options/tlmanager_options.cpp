@@ -196,35 +196,10 @@ bool TLManager::SaveSetting() {
                                   {"UseCasePackageID", UseCasePackage.Get(), true},
                                   {"WorkPackageID", g.WorkPackage.Get(), false},
                                   {"TrashPackageID", g.TrashPackage.Get(), false}}};
-    // Options that name their packages already are not written again: the open and the close
+    // Only the options that do not name their packages yet are written: the open and the close
     // save them each time, and the element would be unlocked and locked for nothing.
-    auto holdsAll = [&](tool::ICollection& stored) {
-      std::array<bool, entries.size()> found{};
-      for (int32_t i = 0, n = stored.get_Count(); i < n; ++i) {
-        auto tag = stored.GetAt(i).As<tool::ITaggedValue>();
-        if (!tag) continue;
-        const std::string name = tag->get_Name();
-        for (size_t k = 0; k < entries.size(); ++k) {
-          if (name != entries[k].name) continue;
-          if (!entries[k].package) {
-            if (entries[k].optional) break;
-            Raise(kErrObjectNotSet);
-          }
-          if (tag->get_Value() != entries[k].package->get_PackageGUID()) return false;
-          found[k] = true;
-        }
-      }
-      for (size_t k = 0; k < entries.size(); ++k)
-        if (entries[k].package && !found[k]) return false;
-      return true;
-    };
-    if (holdsAll(*RefreshedTags(*element))) {
-      last_.Clear();
-      return true;
-    }
-    UnlockedElement unlocked(element, "TLManager::SaveSetting");
-    element->Refresh();
     com::ComPtr<tool::ICollection> tags = RefreshedTags(*element);
+    std::vector<std::pair<com::ComPtr<tool::ITaggedValue>, const Entry*>> stale;
     for (int32_t i = 0, n = tags->get_Count(); i < n; ++i) {
       auto tag = tags->GetAt(i).As<tool::ITaggedValue>();
       if (!tag) continue;
@@ -235,10 +210,20 @@ bool TLManager::SaveSetting() {
           if (entry.optional) break;
           Raise(kErrObjectNotSet);
         }
-        tag->put_Value(entry.package->get_PackageGUID());
-        OptionTags::Save(*tag);
+        if (tag->get_Value() != entry.package->get_PackageGUID()) stale.emplace_back(tag, &entry);
         entry.written = true;
       }
+    }
+    const bool missing =
+        std::any_of(entries.begin(), entries.end(), [](const Entry& e) { return e.package && !e.written; });
+    if (stale.empty() && !missing) {
+      last_.Clear();
+      return true;
+    }
+    UnlockedElement unlocked(element, "TLManager::SaveSetting");
+    for (const auto& [tag, entry] : stale) {
+      tag->put_Value(entry->package->get_PackageGUID());
+      OptionTags::Save(*tag);
     }
     for (Entry& entry : entries) {
       if (entry.written || !entry.package) continue;

@@ -208,6 +208,17 @@ TEST_P(Options, SaveSettingWritesTheSpecialPackageGUIDs) {
   EXPECT_TRUE(StoredOption("UseCasePackageID").empty());
   EXPECT_TRUE(InfoElementLocked());
 
+  // An option that names another package is written again, the others are left.
+  {
+    storage::Database db(path_, storage::Database::OpenMode::Existing);
+    db.execScript("update t_objectproperties set \"Value\" = '{00000000-0000-0000-0000-000000000000}' where "
+                  "Property = 'WorkPackageID'");
+  }
+  ASSERT_TRUE(manager_->SaveSetting()) << manager_->GetLastError();
+  EXPECT_EQ(StoredOption("WorkPackageID")[0][0], guidOf("Work"));
+  EXPECT_EQ(StoredOption("RootPackageID")[0][0], fixture_.rootPackageGuid);
+  EXPECT_TRUE(InfoElementLocked());
+
   // A stored work-package option without a work package is an error.
   Globals().WorkPackage.Reset();
   CapturedDebugOutput log;

@@ -627,8 +627,7 @@ bool CBaseline::ReadBaseline(CDocumentData& record) {
   if (!data.OpenBaseLine(t + "_str.dat")) {
     TraceLog("CBaseline::ReadBaseline ERROR open baseline data NG\n");
     ShowMessageBox(Formatted(kMsgReadFailedWhy, data.GetLastError()));
-    // The root package may already hold the baseline when a later step failed: what the
-    // windows show is read again.
+    // What the windows show is read again, whatever the failure left.
     if (m_context.reloadProject) m_context.reloadProject();
     return false;
   }

@@ -5,7 +5,10 @@
 // baseline written as a UTF-16 file.
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
+
+#include <pugixml.hpp>
 
 #include "manager/queryxml.h"
 #include "manager/sqldialect.h"
@@ -35,6 +38,23 @@ std::string Literal(const std::string& text) { return "'" + EscapeSQLString(text
 tool::IPackage& Required(const com::ComPtr<tool::IPackage>& package) {
   if (!package) Raise(kErrObjectNotSet);
   return *package;
+}
+
+// A restore replaces package content: every file it reads is checked before the first import, so
+// that a damaged companion leaves the project as it was rather than half restored.
+void CheckXmiFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) Raise(75, "The XMI file \"" + path + "\" cannot be read.");
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  if (in.bad()) Raise(75, "The XMI file \"" + path + "\" cannot be read.");
+  pugi::xml_document doc;
+  // As the tool reads it: UTF-16 with or without a byte-order mark, or UTF-8.
+  pugi::xml_encoding encoding = pugi::encoding_auto;
+  const bool bom = bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'));
+  if (!bom && bytes.size() >= 2 && bytes[0] == '<' && bytes[1] == '\0') encoding = pugi::encoding_utf16_le;
+  pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, encoding);
+  if (!parsed) Raise(75, "The file \"" + path + "\" is no XMI file: " + parsed.description() + ".");
+  if (!doc.select_node("//UML:Model")) Raise(75, "The XMI file \"" + path + "\" holds no model.");
 }
 
 // Unlocks the trash package's element for a change of its content and locks it again on every
@@ -197,12 +217,15 @@ bool TLManager::OpenBaseLine(const std::string& filePath) {
   return Guard(Handler{"TLManager::OpenBaseLine", &last_}, false, [&] {
     TraceLog("TLManager::OpenBaseLine Start [" + filePath + "]");
     tool::IPackage& root = Required(RootPackage);
+    // A file saved without its trash companion (an imported file) leaves the trash as it is.
+    std::error_code missing;
+    const bool withTrash = std::filesystem::exists(filePath + kTrashFileSuffix, missing);
+    CheckXmiFile(filePath);
+    if (withTrash) CheckXmiFile(filePath + kTrashFileSuffix);
     com::ComPtr<tool::IProjectInterface> project = ProjectInterface();
     project->ImportPackageXMI(root.get_PackageGUID(), filePath, 0, 0);
     TraceLog("TLManager::OpenBaseLine End1");
-    // A file saved without its trash companion (an imported file) leaves the trash as it is.
-    std::error_code missing;
-    if (std::filesystem::exists(filePath + kTrashFileSuffix, missing)) {
+    if (withTrash) {
       tool::IPackage& trash = Required(Globals().TrashPackage);
       TrashUnlocked open(trash, true);
       project->ImportPackageXMI(trash.get_PackageGUID(), filePath + kTrashFileSuffix, 0, 0);

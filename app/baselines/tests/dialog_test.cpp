@@ -373,11 +373,11 @@ TEST_F(BaselineDialog, NoToTheTurnoutFailureContinuesTheRestore) {
   EXPECT_EQ(CurrentName(*data_), "B2 2");
 }
 
-TEST_F(BaselineDialog, ARestoreThatFailsAfterTheRootWasReplacedReloadsTheProject) {
+TEST_F(BaselineDialog, ARestoreWithADamagedTrashFileChangesNothingAndReloadsTheProject) {
   Open();
   std::string docId = data_->CreateBaseline("B3", "3", "");
   ASSERT_FALSE(docId.empty());
-  // The trash companion's archive holds no XMI: its import fails after the root's.
+  // The trash companion's archive holds no XMI: the restore fails before the root's import.
   fs::path folder = NewFolder("broken");
   valdo::testsupport::WriteFile(folder / "str.dat", "no XMI");
   ASSERT_TRUE(CZipLibrary::Compress((folder / "broken.zip").string(), (folder / "str.dat").string(), "str.dat"));
@@ -388,7 +388,6 @@ TEST_F(BaselineDialog, ARestoreThatFailsAfterTheRootWasReplacedReloadsTheProject
     st.bindBlob(1, archive).bind(2, docId).run();
   }
   std::string id = std::to_string(fixture_.requirementIds.front());
-  std::string name = Sql("select Name from t_object where Object_ID = " + id);
   Sql("update t_object set Name = 'renamed' where Object_ID = " + id);
   CBaseline& d = Dialog();
   Select(d, 0);
@@ -397,7 +396,8 @@ TEST_F(BaselineDialog, ARestoreThatFailsAfterTheRootWasReplacedReloadsTheProject
   EXPECT_TRUE(std::any_of(failed.begin(), failed.end(),
                           [](const std::string& t) { return t.rfind("Failed to read baseline.\n[", 0) == 0; }));
   EXPECT_FALSE(BoxShown("Reading succeeded.\nNow reloading the project."));
-  EXPECT_EQ(Sql("select Name from t_object where Object_ID = " + id), name) << "the root holds the baseline";
+  EXPECT_EQ(Sql("select Name from t_object where Object_ID = " + id), "renamed\n")
+      << "the root was restored although the trash file was damaged";
   EXPECT_EQ(reloads_, 1) << "what the windows show is read again";
   EXPECT_NE(CurrentName(*data_), "B3 3");
 }

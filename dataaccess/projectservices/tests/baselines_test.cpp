@@ -242,14 +242,18 @@ TEST_P(BaselinesTest, BaselineFilesRoundTripAndAMissingTrashFileLeavesTheTrash) 
   EXPECT_EQ(Value("select Name from t_object where Object_ID = " + std::to_string(id)), name);
   EXPECT_TRUE(TrashLocked());
 
-  // A trash companion that cannot be read still fails, after the root was replaced.
-  Exec("update t_object set Name = 'renamed' where Object_ID = " + std::to_string(id));
-  valdo::testsupport::WriteFile(path + ".#trash#", "no XMI");
-  EXPECT_FALSE(manager_->OpenBaseLine(path));
-  EXPECT_NE(manager_->GetLastError(), "");
-  EXPECT_EQ(Value("select Name from t_object where Object_ID = " + std::to_string(id)), name)
-      << "the root was replaced before the trash failed";
-  EXPECT_TRUE(TrashLocked()) << "the trash is locked again after the failure";
+  // A damaged file, the root's or the companion's, fails before anything is restored.
+  for (const char* damaged : {".#trash#", ""}) {
+    SCOPED_TRACE(damaged);
+    ASSERT_TRUE(manager_->SaveBaseLine(path)) << manager_->GetLastError();
+    Exec("update t_object set Name = 'renamed' where Object_ID = " + std::to_string(id));
+    valdo::testsupport::WriteFile(path + damaged, "no XMI");
+    EXPECT_FALSE(manager_->OpenBaseLine(path));
+    EXPECT_NE(manager_->GetLastError().find(path + damaged), std::string::npos) << manager_->GetLastError();
+    EXPECT_EQ(Value("select Name from t_object where Object_ID = " + std::to_string(id)), "renamed")
+        << "the root was replaced although a file was damaged";
+    EXPECT_TRUE(TrashLocked());
+  }
 }
 
 TEST_P(BaselinesTest, CompareReplacesAnExistingFile) {

@@ -14,7 +14,7 @@ struct OfficeOptions {
   std::string pipeName;     // empty: "dorvane_office_<uid>"
   std::string profileUrl;   // a private user profile ("file:///..."); empty: the user's own
   bool headless = false;
-  std::chrono::seconds startLimit{60};
+  std::chrono::seconds startLimit{180};
 };
 
 // The options from the environment: VALDO_OFFICE_PIPE, VALDO_OFFICE_PROFILE (a folder),

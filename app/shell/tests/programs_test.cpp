@@ -36,6 +36,7 @@
 #include "resources/stringtable.h"
 #include "shell/qtapartment.h"
 #include "shell/tempfiles.h"
+#include "shell/toolinstallation.h"
 #include "trees/projecttreemodel.h"
 #include "trees/projectview.h"
 #include "shell/versioninfo.h"
@@ -92,6 +93,8 @@ int32_t FirstRequirement(tessaly::_ElementList& list) {
 class ProgramsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The program looks the tool up once and keeps it; cases change its registration.
+    ToolInstallation::Instance() = ToolInstallation();
     program_ = valdo::testsupport::NewFolder("program folder");
     project_ = (valdo::testsupport::NewFolder("project folder") / "Shop.qtlx").string();
     fs::copy_file(std::string(PROGRAM_FOLDER) + "DorvaneSample.qtlx", project_);
@@ -540,14 +543,15 @@ TEST_F(ProgramsTest, ABookmarkLinkOpensTheDocumentInTheBuiltViewer) {
 
   programFolder_ = PROGRAM_FOLDER;
   MakeFrame(true);
-  programs_->limits.viewerLimit = std::chrono::seconds(150);
+  // Longer than the viewer's own wait for the office's first start.
+  programs_->limits.viewerLimit = std::chrono::seconds(200);
   ASSERT_TRUE(frame_->OpenProject(project_, false));
   boxes_.Clear();
   std::vector<int> results;
   QObject::connect(programs_, &ProgramCommands::bookmarkFinished, [&](int r) { results.push_back(r); });
   auto follow = [&](const std::string& link) {
     programs_->OpenFileLink(link);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return programs_->PendingWaits() == 0; }, 200000)) << link;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return programs_->PendingWaits() == 0; }, 240000)) << link;
   };
   follow((folder / "Plan.docx").string() + "#Goal");
   follow((folder / "Plan.docx").string() + "#Nowhere");  // the viewer's own box, still shown

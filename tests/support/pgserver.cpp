@@ -1,6 +1,7 @@
 #include "testsupport/pgserver.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <pwd.h>
 #include <signal.h>
@@ -113,6 +114,36 @@ std::string ConnInfo(const std::string& dir, const std::string& database) {
 bool g_startOwn = false;
 bool g_given = false;
 
+// What libpq and the server say when a connection is lost under a test.
+constexpr const char* kLostConnectionTexts[] = {
+    "server closed the connection unexpectedly", "terminating connection", "no connection to the server",
+    "could not receive data from server", "could not send data to server", "connection to server",
+};
+
+// Prints the server's last log lines once per test, at its first failure that names a lost
+// connection.
+class LostConnectionReporter : public ::testing::EmptyTestEventListener {
+ public:
+  explicit LostConnectionReporter(const PgServer& server) : server_(server) {}
+  void OnTestStart(const ::testing::TestInfo&) override { shown_ = false; }
+  void OnTestPartResult(const ::testing::TestPartResult& result) override {
+    if (shown_ || !result.failed()) return;
+    const std::string message = result.message();
+    for (const char* text : kLostConnectionTexts) {
+      if (message.find(text) == std::string::npos) continue;
+      shown_ = true;
+      std::printf("The test server's log (%s/server.log) ends:\n%s\n", server_.SocketDir().c_str(),
+                  server_.LogTail().c_str());
+      std::fflush(stdout);
+      return;
+    }
+  }
+
+ private:
+  const PgServer& server_;
+  bool shown_ = false;
+};
+
 // The folder of the run's shared server, when one answers.
 std::string SharedServerDir() {
 #ifdef VALDO_TEST_PGSERVER_FILE
@@ -175,6 +206,12 @@ PgServer& PgServer::Get() {
     }
     return std::unique_ptr<PgServer>(new PgServer(false));
   }();
+  static bool reporting = [] {
+    // Owned by GoogleTest from here on.
+    ::testing::UnitTest::GetInstance()->listeners().Append(new LostConnectionReporter(*server));
+    return true;
+  }();
+  (void)reporting;
   return *server;
 }
 
@@ -189,14 +226,28 @@ std::string PgServer::Launch() {
   return server.dir_;
 }
 
-void PgServer::Shutdown(const std::string& dir) {
+void PgServer::Shutdown(const std::string& dir, const std::string& keepLog) {
   std::ifstream pidFile(dir + "/data/postmaster.pid");
   pid_t pid = 0;
   if (pidFile >> pid && pid > 0 && ::kill(pid, SIGINT) == 0) {
     for (int i = 0; i < 600 && ::kill(pid, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   std::error_code ec;
+  if (!keepLog.empty()) fs::copy_file(dir + "/server.log", keepLog, fs::copy_options::overwrite_existing, ec);
   fs::remove_all(dir, ec);
+}
+
+std::string PgServer::LogTail(size_t lines) const {
+  std::ifstream in(dir_ + "/server.log");
+  std::vector<std::string> last;
+  for (std::string line; std::getline(in, line);) {
+    last.push_back(std::move(line));
+    if (last.size() > lines) last.erase(last.begin());
+  }
+  if (!in.eof() && last.empty()) return "(the log cannot be read)";
+  std::string text;
+  for (const std::string& line : last) text += line + "\n";
+  return text;
 }
 
 PgServer::PgServer(std::string sharedDir) : dir_(std::move(sharedDir)), shared_(true), owner_(::getpid()) {}
@@ -226,7 +277,7 @@ void PgServer::Start() {
   const std::string log = dir_ + "/server.log";
   pid_ = Spawn(as,
                {bin_ + "/postgres", "-D", dir_ + "/data", "-k", dir_, "-c", "listen_addresses=", "-c", "fsync=off",
-                "-c", "full_page_writes=off", "-c", "synchronous_commit=off", "-c",
+                "-c", "full_page_writes=off", "-c", "synchronous_commit=off", "-c", "log_line_prefix=%m [%p] ", "-c",
                 detached_ ? "max_connections=300" : "max_connections=60"},
                log, !detached_);
   const std::string info = ConnInfo(dir_, "postgres");

@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
   const std::string file = argv[2];
   std::string dir;
   std::ifstream(file) >> dir;
-  if (!dir.empty()) PgServer::Shutdown(dir);  // a run that was killed left it
+  // The log of the run's server stays beside the file for a look after the run.
+  if (!dir.empty()) PgServer::Shutdown(dir, file + ".log");  // (or a run that was killed left it)
   std::error_code ec;
   std::filesystem::remove(file, ec);
   if (command == "down") return 0;
@@ -31,6 +32,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::ofstream(file) << dir << "\n";
-  std::cout << "The tests' server listens in " << dir << "\n";
+  std::cout << "The tests' server listens in " << dir << "; its log stays as " << file << ".log\n";
   return 0;
 }

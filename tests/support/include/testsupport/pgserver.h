@@ -31,9 +31,14 @@ class PgServer {
   static void StartOwn();
 
   // For the run's set-up and clean-up: starts a server that outlives this process and returns
-  // its folder; stops such a server and removes its folder.
+  // its folder; stops such a server and removes its folder, keeping its log at keepLog when
+  // given.
   static std::string Launch();
-  static void Shutdown(const std::string& dir);
+  static void Shutdown(const std::string& dir, const std::string& keepLog = {});
+
+  // The last lines of the server's log. A test of a process that used the server and fails
+  // with a lost connection prints them beside its failure, so that the failure says why.
+  std::string LogTail(size_t lines = 40) const;
 
   // The folder of the server's socket (the "Data Source=" of a connection string).
   const std::string& SocketDir() const { return dir_; }

@@ -12,6 +12,7 @@
 
 #include "platform/text/connectionstring.h"
 #include "platform/text/utf.h"
+#include "platform/win/file_attributes.h"
 #include "resources/stringtable.h"
 #include "shell/messagebox.h"
 #include "shell/tracelog.h"
@@ -183,6 +184,8 @@ bool ResolveProjectShortcut(const std::string& projectString, std::string& effec
   if (IsConnectionString(projectString)) return true;
   // The message names the file only: login fields behind it may hold a password.
   std::string path = ProjectFilePath(projectString);
+  // A pipe or a device would hold the open below for ever: it is refused before anything opens it.
+  if (valdo::win::IsDevice(path)) return ReportFileNotFound(path);
   ReadOnlyFile file(path);
   if (!file.IsOpen()) return ReportFileNotFound(path);
   try {
@@ -191,7 +194,7 @@ bool ResolveProjectShortcut(const std::string& projectString, std::string& effec
     TraceLog("Shortcut FilePath = %s", valdo::text::MaskPassword(*target, kPasswordMask).c_str());
     if (!IsConnectionString(*target)) {
       std::string targetPath = ProjectFilePath(*target);
-      if (!ReadOnlyFile(targetPath).IsOpen()) return ReportFileNotFound(targetPath);
+      if (valdo::win::IsDevice(targetPath) || !ReadOnlyFile(targetPath).IsOpen()) return ReportFileNotFound(targetPath);
     }
     effective = *target;
   } catch (const FileReadError& e) {

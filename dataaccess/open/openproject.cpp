@@ -200,7 +200,9 @@ void TLManager::OpenProjectSub() {
     if (!ProjectString::IsServerString(projectPath_)) {
       // The library's own items (";DorvaneRoot=") follow the path; the file is the path alone.
       valdo::win::DWORD attributes = valdo::win::GetFileAttributes(ProjectString::FilePath(projectPath_));
-      if (attributes == valdo::win::INVALID_FILE_ATTRIBUTES) Raise(kErrFileNotFound);
+      // A pipe or a device would hold the tool's open for ever: it is no file to be got.
+      if (attributes == valdo::win::INVALID_FILE_ATTRIBUTES || (attributes & valdo::win::FILE_ATTRIBUTE_DEVICE))
+        Raise(kErrFileNotFound);
       g.FileReadOnly = (attributes & valdo::win::FILE_ATTRIBUTE_READONLY) != 0;
     }
     Step("FileReadOnly [" + BoolToString(g.FileReadOnly) + "]");

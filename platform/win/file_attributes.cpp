@@ -11,6 +11,7 @@ DWORD GetFileAttributes(std::string_view path) {
   if (::stat(std::string(path).c_str(), &st) != 0) return INVALID_FILE_ATTRIBUTES;
   DWORD attributes = 0;
   if (S_ISDIR(st.st_mode)) attributes |= FILE_ATTRIBUTE_DIRECTORY;
+  else if (!S_ISREG(st.st_mode)) attributes |= FILE_ATTRIBUTE_DEVICE;
   if (!(st.st_mode & S_IWUSR)) attributes |= FILE_ATTRIBUTE_READONLY;
   return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
 }
@@ -29,6 +30,11 @@ bool FileExists(std::string_view path) { return GetFileAttributes(path) != INVAL
 bool IsDirectory(std::string_view path) {
   DWORD a = GetFileAttributes(path);
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool IsDevice(std::string_view path) {
+  DWORD a = GetFileAttributes(path);
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DEVICE);
 }
 
 bool IsReadOnly(std::string_view path) {

@@ -1,8 +1,13 @@
 // Project strings: the log form, the password substitution, the caption, and shortcut files
 // read from real files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 
 #include "apptesting.h"
 #include "data/projectstring.h"
@@ -188,6 +193,32 @@ TEST_F(Shortcut, ReadingAProjectHeldOpenLeavesItsSavesSeenByOtherPrograms) {
       .run();
   EXPECT_EQ(dorvane::testing::RunSqlite(project, "select count(*) from t_package where Notes = 'saved after the read'"),
             "1");
+}
+
+// A pipe held the program for ever: its open waits for a writer that never comes.
+TEST_F(Shortcut, APipeOrADeviceIsRefusedAsAMissingFileBeforeAnythingOpensIt) {
+  const std::string fifo = (folder_ / "pipe.qtlx").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string shortcut = File("pipe.lnk", Utf16("TLConnectString:" + fifo + "\r\n"));
+  const struct {
+    std::string given, named;
+  } cases[] = {{fifo, fifo}, {fifo + ";User=alice", fifo}, {shortcut, fifo}, {"/dev/zero", "/dev/zero"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    boxes_.Clear();
+    auto answer = std::async(std::launch::async, [&] {
+      std::string effective;
+      return ResolveProjectShortcut(c.given, effective);
+    });
+    // Only a guard against a hang: a writer lets a reader that waits go on.
+    if (answer.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+      ADD_FAILURE() << "the path was opened and waited on";
+      int writer = ::open(fifo.c_str(), O_WRONLY);
+      ::close(writer);
+    }
+    EXPECT_FALSE(answer.get());
+    EXPECT_EQ(boxes_.Texts(), std::vector<std::string>{"File Not Found. (" + c.named + ")"});
+  }
 }
 
 TEST_F(Shortcut, AReadErrorIsLoggedAndTheStringGoesOnUnchanged) {

@@ -1,6 +1,7 @@
 #include "platform/win/file_attributes.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -22,6 +23,20 @@ TEST(FileAttributes, TellFoldersFilesAndMissingPathsApart) {
   EXPECT_FALSE(FileExists((dir / "missing").string()));
   EXPECT_TRUE(IsDirectory(dir.string()));
   EXPECT_FALSE(IsDirectory(file.string()));
+  EXPECT_FALSE(IsDevice(file.string()));
+  EXPECT_FALSE(IsDevice(dir.string()));
+}
+
+TEST(FileAttributes, APipeOrADeviceIsADevice) {
+  fs::path fifo = valdo::testsupport::NewFolder("attributes") / "pipe.qtl";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo.string(), std::string("/dev/null")}) {
+    SCOPED_TRACE(path);
+    EXPECT_TRUE(GetFileAttributes(path) & FILE_ATTRIBUTE_DEVICE);
+    EXPECT_TRUE(IsDevice(path));
+    EXPECT_TRUE(FileExists(path));
+  }
+  EXPECT_FALSE(IsDevice((fifo.parent_path() / "missing").string()));
 }
 
 TEST(FileAttributes, ReadOnlyIsSetAndCleared) {

@@ -873,6 +873,7 @@ bool Statement::step() {
     ExecuteIfNeeded(server_);
     return ++server_->row < server_->rows;
   }
+  if (!sqlite3_stmt_readonly(stmt_)) db_->refuseWriteIfDamaged();
   int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
@@ -880,6 +881,7 @@ bool Statement::step() {
   std::string message = LastErrorText(db_->handle());
   int code = sqlite3_extended_errcode(db_->handle());
   sqlite3_reset(stmt_);
+  if (((code ? code : rc) & 0xff) == SQLITE_CORRUPT) db_->refuseDamaged(message);
   throw StorageError(code ? code : rc, message);
 }
 
@@ -1084,6 +1086,9 @@ void Database::openFile(OpenMode mode) {
     throw StorageError(SQLITE_CANTOPEN, "The file \"" + path + "\" already exists.");
   if (exists && fs::is_directory(path, ec))
     throw StorageError(SQLITE_CANTOPEN, "\"" + path + "\" is a folder, not a project file.");
+  // A pipe, a device or a socket would hold the open (or answer anything): never opened.
+  if (exists && !fs::is_regular_file(path, ec))
+    throw StorageError(SQLITE_CANTOPEN, "\"" + path + "\" is not a regular file, not a project file.");
 
   int flags = SQLITE_OPEN_NOMUTEX;
   if (mode == OpenMode::Create) {
@@ -1103,6 +1108,24 @@ void Database::openFile(OpenMode mode) {
   }
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, kDefaultBusyTimeoutMs);
+  // The last connection's close folds the write-ahead journal into the file and deletes it: a
+  // journal that does not belong to the file would damage it for good. Until the file has
+  // passed its checks, a close leaves the file and its journals as they were found.
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  auto refuse = [&](const StorageError& e) {
+    for (auto& [sql, entry] : cache_->bySql) sqlite3_finalize(entry.stmt);
+    cache_->bySql.clear();
+    cache_->sqlOf.clear();
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    std::string journal = path + "-wal";
+    std::optional<std::string> finding = CheckedWithoutJournal(path);
+    if (fs::file_size(journal, ec) > 0 && !ec && finding && *finding == "ok")
+      throw StorageError(e.code(), "The journal \"" + journal + "\" does not belong to the project file \"" + path +
+                                       "\" or is damaged (the file alone is sound): " + e.what() +
+                                       " The file and its journal were left as they are.");
+    throw e;
+  };
 
   // Reading the schema is the cheapest test that the file is a database at all.
   char* err = nullptr;
@@ -1110,11 +1133,9 @@ void Database::openFile(OpenMode mode) {
   if (rc != SQLITE_OK) {
     std::string message = err ? err : LastErrorText(db_);
     sqlite3_free(err);
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
     if ((rc & 0xff) == SQLITE_NOTADB)
-      throw StorageError(rc, "\"" + path + "\" is not a project file (not an SQLite database).");
-    throw StorageError(rc, "The project file \"" + path + "\" cannot be read: " + message);
+      refuse(StorageError(rc, "\"" + path + "\" is not a project file (not an SQLite database)."));
+    refuse(StorageError(rc, "The project file \"" + path + "\" cannot be read: " + message));
   }
   if (mode == OpenMode::Project) {
     // The journal switch writes the file's header: a damaged file, or a database that holds no
@@ -1122,12 +1143,11 @@ void Database::openFile(OpenMode mode) {
     try {
       CheckIntegrity(*this);
       CheckSchema(*this);
-    } catch (...) {
-      sqlite3_close_v2(db_);
-      db_ = nullptr;
-      throw;
+    } catch (const StorageError& e) {
+      refuse(e);
     }
   }
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
   if (!readOnly_) useWriteAheadJournal();
 }
 
@@ -1168,6 +1188,8 @@ Database::~Database() {
 }
 
 void Database::fail(int rc) const {
+  if (((sqlite3_extended_errcode(db_) ? sqlite3_extended_errcode(db_) : rc) & 0xff) == SQLITE_CORRUPT)
+    const_cast<Database*>(this)->refuseDamaged(LastErrorText(db_));
   throw StorageError(sqlite3_extended_errcode(db_) ? sqlite3_extended_errcode(db_) : rc,
                      LastErrorText(db_));
 }
@@ -1277,11 +1299,13 @@ void Database::execScript(std::string_view sql) {
     return;
   }
   std::string text(sql);
+  if (text.rfind("rollback", 0) != 0) refuseWriteIfDamaged();
   char* err = nullptr;
   int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &err);
   if (rc != SQLITE_OK) {
     std::string message = err ? err : LastErrorText(db_);
     sqlite3_free(err);
+    if ((sqlite3_extended_errcode(db_) & 0xff) == SQLITE_CORRUPT) refuseDamaged(message);
     throw StorageError(sqlite3_extended_errcode(db_), message);
   }
 }
@@ -1400,6 +1424,22 @@ void Database::requireWritable() const {
   if (readOnly_)
     throw StorageError(SQLITE_READONLY,
                        "The project file \"" + path_ + "\" is read-only; nothing was changed.");
+  refuseWriteIfDamaged();
+}
+
+// A write into a damaged file would spread the damage (a row left out of an index drops out of
+// every list read through it): what the transaction wrote so far is undone, and the session
+// writes nothing more.
+void Database::refuseDamaged(const std::string& words) {
+  if (damage_.empty()) damage_ = words;
+  if (db_ && sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "rollback", nullptr, nullptr, nullptr);
+  refuseWriteIfDamaged();
+  throw StorageError(SQLITE_CORRUPT, damage_);
+}
+
+void Database::refuseWriteIfDamaged() const {
+  if (!damage_.empty())
+    throw StorageError(SQLITE_CORRUPT, "The project file is damaged (" + damage_ + "); it was left as it is.");
 }
 
 // ---- Transaction -------------------------------------------------------------------------

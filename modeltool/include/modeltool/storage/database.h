@@ -178,7 +178,8 @@ class Database {
   // Waits at most this long for another connection's lock (default 10 s).
   void setBusyTimeout(int milliseconds);
 
-  // Throws StorageError with the stand-in's read-only text when the file cannot be written.
+  // Throws StorageError with the stand-in's read-only text when the file cannot be written, and
+  // with the damage's text once SQLite found the file damaged in this session.
   void requireWritable() const;
 
   // Begins a write transaction that holds the project's one writer lock until it ends
@@ -200,6 +201,10 @@ class Database {
   void release(sqlite3_stmt* stmt, bool cached);
   void release(ServerStatement* stmt, bool cached);
   [[noreturn]] void fail(int rc) const;
+  // An answer SQLITE_CORRUPT: the transaction is rolled back and this and every later write of
+  // the connection are refused with the damage's text.
+  [[noreturn]] void refuseDamaged(const std::string& words);
+  void refuseWriteIfDamaged() const;
   void useWriteAheadJournal();
   void openFile(OpenMode mode);
   void openServer(const ServerAddress& address, OpenMode mode);
@@ -211,6 +216,8 @@ class Database {
   sqlite3* db_ = nullptr;
   bool readOnly_ = false;
   bool writeAhead_ = false;
+  // SQLite's words for the damage it found in this session; empty while none was found.
+  std::string damage_;
   int transactionDepth_ = 0;
   // Inside a WriteGroup: its writes' transactions are parts of the group's; one that failed
   // fails the group.

@@ -1,13 +1,26 @@
-// The check a project file passes before it is used: SQLite's quick check of every page and
-// b-tree (not the slower cross-check of indexes against their tables). A damaged file is
-// refused with a text naming the file, so that nothing reads from or writes into it.
+// The check a project file passes before it is used. A file up to kFullCheckBytes gets SQLite's
+// full integrity check, which also compares every index with its table (a broken index would
+// take a save and spread the damage); a larger one the quick check of every page and b-tree,
+// which costs a fraction of it. A damaged file is refused with a text naming the file, so that
+// nothing reads from or writes into it.
 #pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
 
 namespace valdo::modeltool::storage {
 
 class Database;
 
+// The full check of a file this size costs about half a second on a machine of today.
+inline constexpr uintmax_t kFullCheckBytes = 64u << 20;
+
 // Throws StorageError (SQLITE_CORRUPT, or the code the check failed with) when damaged.
 void CheckIntegrity(Database& db);
+
+// The quick check's first finding ("ok" for a sound file) of the file at path read alone, as if
+// no journal stood beside it; nullopt when it cannot be read so. Writes nothing anywhere.
+std::optional<std::string> CheckedWithoutJournal(const std::string& path);
 
 }  // namespace valdo::modeltool::storage

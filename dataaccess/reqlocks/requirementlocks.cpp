@@ -1,15 +1,18 @@
 // Requirement: the exclusive lock, the security (user) lock and the version-control lock.
 #include "connection/dbconnection.h"
 #include "elementlist/elementlist.h"
+#include "idcounter/drawconnection.h"
 #include "idmap/idfuctory.h"
 #include "lock/lockfunctions.h"
 #include "manager/datafactory.h"
 #include "manager/globalvariables.h"
 #include "manager/textfunctions.h"
+#include "manager/tlmanager.h"
 #include "manager/tracelog.h"
 #include "package/package.h"
 #include "package/treeaccess.h"
 #include "package/treeobjects.h"
+#include "reqlocks/lockholders.h"
 #include "requirement/requirement.h"
 #include "tessaly/locks.h"
 
@@ -40,6 +43,24 @@ void WriteStyle(DbConnection& connection, int32_t toolId, const std::string& sty
   transaction.Commit();
 }
 
+// The login user, as far as the holder row goes; none without a manager.
+std::string HolderUser() {
+  TLManager* manager = Globals().ActiveManager;
+  return manager ? manager->GetLoginUserName() : std::string();
+}
+
+// The bookkeeping of who holds a lock never decides a lock on its own failure: the lock then
+// works as it did before there was any (and is never taken over).
+template <class F>
+bool KeepingHolders(const char* what, F&& body) {
+  try {
+    return body();
+  } catch (const std::exception& e) {
+    TraceLog(std::string("Requirement::SetExclusiveLock holder ") + what + " [" + e.what() + "]");
+    return false;
+  }
+}
+
 }  // namespace
 
 bool Requirement::SetExclusiveLock(bool value) {
@@ -61,11 +82,29 @@ bool Requirement::SetExclusiveLock(bool value) {
       // A Jet connection would refresh its read cache here; project files here are SQLite.
       const std::string style = direct ? StyleOf(*direct, toolId) : std::string();
       const bool marked = direct ? style.find(kLockedTrue) != std::string::npos : Element->get_Locked();
+      DrawConnection holders;
       if (value) {
         result = !marked;
         if (result) {
           if (direct) WriteStyle(*direct, toolId, std::string(kLockedTrue) + WithoutAll(style, kLockedFalse));
           Element->put_Locked(true);
+          if (holders.get()) KeepingHolders("record", [&] {
+            RecordHolder(*holders.get(), GUID, ThisHolder(HolderUser(), holders.get()->OnServer()));
+            return true;
+          });
+        } else if (holders.get()) {
+          // A mark left by an editor whose program has gone is free; a lasting one (no holder) is not.
+          result = KeepingHolders("take over", [&] {
+            DbConnection& c = *holders.get();
+            std::optional<LockHolder> holder = FindHolder(c, GUID);
+            return holder && HolderIsGone(c, *holder) &&
+                   TakeOverFrom(c, GUID, *holder, ThisHolder(HolderUser(), c.OnServer()));
+          });
+          if (result) {
+            TraceLog("Requirement::SetExclusiveLock req guid =[" + GUID + "] taken over from a holder that is gone");
+            // The mark was the gone editor's, not a lasting lock of the requirement.
+            IsLocked = false;
+          }
         }
         LockFunctions::SetLockCount(GUID, result ? 1 : 0);
       } else {
@@ -73,6 +112,11 @@ bool Requirement::SetExclusiveLock(bool value) {
           if (direct) WriteStyle(*direct, toolId, std::string(kLockedFalse) + WithoutAll(style, kLockedTrue));
           Element->put_Locked(false);
         }
+        // A lasting mark stays without a holder: nobody takes it over.
+        if (holders.get()) KeepingHolders("give back", [&] {
+          ForgetHolder(*holders.get(), GUID, ThisHolder(std::string(), false));
+          return true;
+        });
         result = true;
         LockFunctions::SetLockCount(GUID, 0);
       }

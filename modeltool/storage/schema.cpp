@@ -516,6 +516,16 @@ create table usys_system (
   Property text not null primary key,
   "Value" text
 );
+
+create table tl_lockholders (
+  ElementGUID text not null primary key,
+  UserName text,
+  Machine text,
+  ProcessID integer,
+  ProcessStart text,
+  BackendPID integer,
+  BackendStart text
+);
 )SQL";
 
 // Tables whose absence means the file is not a project at all.

@@ -3,13 +3,19 @@
 // project with user security and two users (alice, the library's login user, and bob on a
 // second repository object).
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <thread>
+
+#include "child_process.h"
 #include "connection/dbconnection.h"
 #include "debugcapture.h"
 #include "manager/tlmanager.h"
 #include "modeltool/storage/baseproject.h"
 #include "package/tests/treebackends.h"
 #include "platform/win/process.h"
+#include "reqlocks/lockholders.h"
 #include "tessaly/locks.h"
 
 using namespace tessaly;
@@ -110,6 +116,110 @@ TEST_P(ExclusiveLock, WithoutUserSecurityEverythingMayBeAddedBelow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ExclusiveLock, ::testing::Combine(::testing::Bool(), kBothBackends), PathName);
+
+namespace {
+
+// The exclusive lock after its holder crashed: a program killed while its editor held a
+// requirement left the mark for every user for ever.
+class CrashLock : public ExclusiveLock {
+ protected:
+  bool OnServer() const { return std::get<1>(GetParam()) == Backend::Server; }
+  // A new program's view of the project: no nesting counts, no objects of its own yet.
+  ComPtr<Requirement> Fresh() {
+    LockFunctions::ResetLockCounts();
+    DataFactory::ResetObjectCache();
+    return RequirementOf(id_);
+  }
+  std::string Holder() {
+    return Rows("select ProcessID, ProcessStart from tl_lockholders where ElementGUID = '" + guid_ + "'");
+  }
+  void SetUp() override {
+    ExclusiveLock::SetUp();
+    guid_ = RequirementOf(id_)->get_GUID();
+  }
+  std::string guid_;
+};
+
+// A process id that no process has now.
+int64_t GonePid() {
+  pid_t pid = ::fork();
+  if (pid == 0) _exit(0);
+  ::waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+}  // namespace
+
+TEST_P(CrashLock, AMarkIsTakenOverOnlyWhenItsHolderIsGone) {
+  const LockHolder me = ThisHolder("", OnServer());
+  const std::string boot = me.processStart.substr(0, me.processStart.find('/'));
+  const int64_t gone = GonePid();
+  const struct {
+    const char* name;
+    std::optional<LockHolder> row;  // none: a lasting lock, or a mark made before holders were kept
+    bool takenOnFile, takenOnServer;
+  } cases[] = {
+      {"no_holder", std::nullopt, false, false},
+      {"gone_process_here", LockHolder{"bob", me.machine, gone, boot + "/123", 0, ""}, true, false},
+      {"live_process_here", LockHolder{"bob", me.machine, me.process, me.processStart, 0, ""}, false, false},
+      {"pid_used_again", LockHolder{"bob", me.machine, me.process, boot + "/1", 0, ""}, true, false},
+      {"gone_process_elsewhere", LockHolder{"bob", "elsewhere", gone, boot + "/123", 0, ""}, false, false},
+      {"gone_session", LockHolder{"bob", "elsewhere", gone, boot + "/123", 2, "2001-02-03 04:05:06+00"}, false, true},
+      {"live_session", LockHolder{"bob", me.machine, gone, boot + "/123", me.backend, me.backendStart}, true, false},
+  };
+  if (OnServer()) ASSERT_NE(me.backend, 0) << "the tool's session is named";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetStyle("Locked=true;BCol=-1;");
+    Repository().Execute("delete from tl_lockholders");
+    if (c.row)
+      Repository().Execute("insert into tl_lockholders values ('" + guid_ + "', 'bob', '" + c.row->machine + "', " +
+                           std::to_string(c.row->process) + ", '" + c.row->processStart + "', " +
+                           std::to_string(c.row->backend) + ", '" + c.row->backendStart + "')");
+    const std::string before = Holder();
+    auto r = Fresh();
+    const bool taken = OnServer() ? c.takenOnServer : c.takenOnFile;
+    EXPECT_EQ(r->SetExclusiveLock(true), taken);
+    EXPECT_EQ(Style(), "Locked=true;BCol=-1;|;");
+    if (!taken) {
+      EXPECT_EQ(Holder(), before);
+      continue;
+    }
+    EXPECT_EQ(Holder(), std::to_string(me.process) + "|" + me.processStart + "|;");
+    EXPECT_FALSE(r->get_IsLocked()) << "the editor may change it";
+    EXPECT_FALSE(Fresh()->SetExclusiveLock(true)) << "the new holder is alive";
+    // The editor that took it over gives it back.
+    LockFunctions::SetLockCount(guid_, 1);
+    EXPECT_TRUE(r->SetExclusiveLock(false));
+    EXPECT_EQ(Style(), "Locked=false;BCol=-1;|;");
+    EXPECT_EQ(Holder(), "");
+  }
+}
+
+TEST_P(CrashLock, AKilledEditorsLockGoesToTheNextProgramAndALastingLockStays) {
+  valdo::modeltool::testing::ChildProcess editor({LOCK_HOLDER_PATH, "--exclusive", path_, std::to_string(id_)});
+  ASSERT_EQ(editor.ReadLine(std::chrono::seconds(120)), std::optional<std::string>("1"));
+  EXPECT_EQ(Style().rfind("Locked=true;", 0), 0u) << Style();
+  EXPECT_FALSE(Fresh()->SetExclusiveLock(true)) << "held by a program that runs";
+  ::kill(editor.Pid(), SIGKILL);
+  ASSERT_NE(editor.Wait(std::chrono::seconds(60)), -1);
+  // The server ends the killed program's session once it sees the socket closed.
+  bool taken = false;
+  for (int i = 0; i < 300 && !(taken = Fresh()->SetExclusiveLock(true)); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(Holder(), std::to_string(ThisHolder("", false).process) + "|" + ThisHolder("", false).processStart + "|;");
+
+  // Made lasting by its holder: the mark stays without a holder, and nobody takes it over.
+  auto r = RequirementOf(id_);
+  r->put_IsLocked(true);
+  EXPECT_TRUE(r->SetExclusiveLock(false));
+  EXPECT_EQ(Holder(), "");
+  EXPECT_EQ(Style().rfind("Locked=true;", 0), 0u) << Style();
+  EXPECT_FALSE(Fresh()->SetExclusiveLock(true));
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, CrashLock, ::testing::Combine(::testing::Bool(), kBothBackends), PathName);
 
 namespace {
 

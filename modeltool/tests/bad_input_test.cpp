@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 
 #include "modeltool/storage/database.h"
+#include "damaged_files.h"
 #include "modeltool/storage/fixture.h"
 #include "repository_fixture.h"
 #include "testsupport/sandbox.h"
@@ -98,6 +104,61 @@ TEST(CorruptFile, ADamagedIndexPageIsRefusedAtTheOpen) {
   EXPECT_EQ(repo->get_ConnectionString(), "");
   EXPECT_THROW(repo->Execute("update t_object set Name = 'x'"), com::Error);
   EXPECT_TRUE(testsupport::ReadFile(path) == before) << "nothing written";
+}
+
+class CorruptProject : public ::testing::TestWithParam<DamageCase> {};
+
+// Each damaged file is refused with its reason, before anything is written: the close of a
+// refused open folded a stray journal into a sound file and removed it, damaging it for good.
+TEST_P(CorruptProject, IsRefusedWithItsReasonAndLeftAsItWasFound) {
+  const DamageCase& c = GetParam();
+  const std::string sound = (testsupport::NewFolder("damaged") / "project.qtlx").string();
+  storage::BuildFixture(sound, {.packages = 2, .requirements = 40, .tagsPerRequirement = 4, .relations = 10,
+                                .historyPerRequirement = 1});
+  const std::string path = Damage(c.name, sound);
+  const auto before = FileAndJournal(path);
+  auto repo = CreateRepository();
+  auto open = std::async(std::launch::async, [&] { return repo->OpenFile(path); });
+  // Only a guard against a hang: a writer lets an open that waits on a pipe go on.
+  if (open.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    ADD_FAILURE() << "the open waits";
+    ::close(::open(path.c_str(), O_WRONLY));
+  }
+  EXPECT_FALSE(open.get());
+  EXPECT_NE(repo->GetLastError().find(c.reason), std::string::npos) << repo->GetLastError();
+  EXPECT_EQ(repo->get_ConnectionString(), "");
+  repo.Reset();
+  EXPECT_TRUE(FileAndJournal(path) == before) << "the file or its journal changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CorruptProject, ::testing::ValuesIn(kDamageCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The damage comes after the open, from outside: the first write that meets it and every later
+// one are refused, and nothing of them reaches the file.
+TEST(CorruptWrite, IntoAFileDamagedAfterTheOpenIsRefusedAndNothingIsWritten) {
+  const std::string path = (testsupport::NewFolder("damaged") / "project.qtlx").string();
+  const storage::FixtureProject fixture = storage::BuildFixture(
+      path, {.packages = 2, .requirements = 10, .tagsPerRequirement = 2, .relations = 0, .historyPerRequirement = 0});
+  auto repo = CreateRepository();
+  ASSERT_TRUE(repo->OpenFile(path)) << repo->GetLastError();
+  auto first = repo->GetElementByID(static_cast<int32_t>(fixture.requirementIds.at(0)));
+  auto second = repo->GetElementByID(static_cast<int32_t>(fixture.requirementIds.at(1)));
+  const std::string name = first->get_Name();
+  Damage("broken_index", path);
+  const auto before = FileAndJournal(path);
+
+  first->put_Name("changed");
+  EXPECT_THROW(first->Update(), com::Error);
+  EXPECT_EQ(first->GetLastError(),
+            "The project file is damaged (database disk image is malformed); it was left as it is.");
+  // A write the damage does not touch is refused as well.
+  second->put_Notes("changed");
+  EXPECT_THROW(second->Update(), com::Error);
+  EXPECT_NE(second->GetLastError().find("The project file is damaged ("), std::string::npos) << second->GetLastError();
+  EXPECT_THROW(repo->Execute("update t_package set Notes = 'x'"), com::Error);
+  EXPECT_TRUE(FileAndJournal(path) == before) << "something was written";
+  EXPECT_EQ(repo->GetElementByID(first->get_ElementID())->get_Name(), name);
 }
 
 TEST(OpenTest, RootItemAfterThePathIsNotPartOfThePath) {

@@ -1120,10 +1120,13 @@ void Database::openFile(OpenMode mode) {
     db_ = nullptr;
     std::string journal = path + "-wal";
     std::optional<std::string> finding = CheckedWithoutJournal(path);
-    if (fs::file_size(journal, ec) > 0 && !ec && finding && *finding == "ok")
+    if (fs::file_size(journal, ec) > 0 && !ec && finding && *finding == "ok") {
+      std::string why = e.what();
+      if (!why.empty() && why.back() != '.') why += '.';
       throw StorageError(e.code(), "The journal \"" + journal + "\" does not belong to the project file \"" + path +
-                                       "\" or is damaged (the file alone is sound): " + e.what() +
+                                       "\" or is damaged (the file alone is sound): " + why +
                                        " The file and its journal were left as they are.");
+    }
     throw e;
   };
 

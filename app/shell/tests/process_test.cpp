@@ -2,13 +2,16 @@
 // instance, the start without a window for the registration only, the window other programs
 // find by its class and title, and WM_CLOSE with what it leaves behind.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "apptesting.h"
+#include "damaged_files.h"
 #include "modeltool/ids.h"
 #include "modeltool/repository.h"
 #include "modeltool/security.h"
@@ -180,6 +183,21 @@ TEST_F(ProgramProcess, ADisabledFirstWindowDoesNotStopASecondInstanceButAMinimiz
 using testing::RunSqlite;
 
 // The pipe of the process once it serves it.
+// A selection tool beside its copy of the library; what it printed.
+std::string RunRelayProbe(const std::vector<std::string>& arguments) {
+  fs::path tool = valdo::testsupport::NewFolder("tool");
+  fs::copy_file(RELAY_PROBE, tool / "relay_probe");
+  fs::copy_file(RELAYBOX_LIBRARY, tool / "Relaybox.so");
+  fs::path out = valdo::testsupport::NewFolder("probe") / "out.txt";
+  win::ProcessOptions options;
+  options.outputFile = out.string();
+  std::vector<std::string> argv = {(tool / "relay_probe").string()};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  win::RunResult r = win::RunProcess(argv, 60s, options);
+  EXPECT_EQ(r.status, win::RunResult::Status::Exited);
+  return valdo::testsupport::ReadFile(out);
+}
+
 bool WaitForPipe(int pid, std::chrono::seconds limit = 60s) {
   CPipeClient client;
   return client.Connect("dv" + std::to_string(pid), limit);
@@ -207,18 +225,10 @@ TEST_F(ProgramProcess, ASelectionToolFindsTheProgramServingItsProjectAmongTwo) {
   ASSERT_TRUE(WaitForPipe(second_.process->Id()));
   win::SetForegroundWindow(otherWindow);
 
-  // The tool beside its copy of the library, asking in other letters than the project has.
-  fs::path tool = valdo::testsupport::NewFolder("tool");
-  fs::copy_file(RELAY_PROBE, tool / "relay_probe");
-  fs::copy_file(RELAYBOX_LIBRARY, tool / "Relaybox.so");
-  fs::path out = valdo::testsupport::NewFolder("probe") / "out.txt";
-  win::ProcessOptions options;
-  options.outputFile = out.string();
+  // The tool asks in other letters than the project has.
   std::string lower = guid;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  win::RunResult r = win::RunProcess({(tool / "relay_probe").string(), "select", lower, id}, 60s, options);
-  ASSERT_EQ(r.status, win::RunResult::Status::Exited);
-  std::string said = valdo::testsupport::ReadFile(out);
+  std::string said = RunRelayProbe({"select", lower, id});
   EXPECT_TRUE(said.ends_with("find 1\nselect 1\nforeground 1\n")) << said;  // after its debugger lines
   EXPECT_EQ(win::GetForegroundWindow(), myWindow);
   EXPECT_NE(Log(second_).find("CPipeReceiver::SelectRequirement RESULT [OK]"), std::string::npos) << Log(second_);
@@ -235,6 +245,96 @@ TEST_F(ProgramProcess, ASelectionToolFindsTheProgramServingItsProjectAmongTwo) {
   std::string reply;
   EXPECT_FALSE(holder.ReadLine(reply, 5s));
 }
+
+// Asks the program that serves the project to open the requirement in its Requirement window,
+// as a selection tool does.
+void OpenThroughATool(const std::string& projectGuid, const std::string& id) {
+  EXPECT_NE(RunRelayProbe({"select", projectGuid, id, "1"}).find("select 1"), std::string::npos);
+}
+
+// Waits, bounded, until the answer of ask holds the text.
+bool Eventually(const std::function<std::string()>& ask, const std::string& text, std::chrono::seconds limit = 120s) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (ask().find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(100ms);
+  }
+  return false;
+}
+
+class CrashEditor : public ProgramProcess {};
+
+// The real program killed while its Requirement window holds a requirement: the mark stayed for
+// every user for ever. The next program's editor takes it over; a mark without a holder (a
+// lasting lock) stays.
+TEST_F(CrashEditor, TheNextProgramsEditorEditsARequirementAKilledProgramHeld) {
+  const std::string project = Fixture();
+  const std::string guid = RunSqlite(project, "select \"Value\" from usys_system where Property = 'ProjectGUID'");
+  const std::string id = RunSqlite(project, "select min(Object_ID) from t_object where Object_Type = 'Requirement'");
+  auto style = [&] { return RunSqlite(project, "select Style from t_object where Object_ID = " + id); };
+  auto holder = [&] { return RunSqlite(project, "select ProcessID from tl_lockholders"); };
+
+  first_ = Start({project});
+  ASSERT_NE(WaitForWindow(first_.process->Id(), "Shop.qtlx"), 0) << Log(first_);
+  ASSERT_TRUE(WaitForPipe(first_.process->Id()));
+  OpenThroughATool(guid, id);
+  ASSERT_TRUE(Eventually(holder, std::to_string(first_.process->Id()))) << Log(first_);
+  EXPECT_EQ(style().rfind("Locked=true;", 0), 0u) << style();
+  ::kill(first_.process->Id(), SIGKILL);
+  ASSERT_TRUE(first_.process->Wait(60s).has_value());
+  EXPECT_EQ(style().rfind("Locked=true;", 0), 0u) << "the killed program gave nothing back";
+
+  second_ = Start({project});
+  ASSERT_NE(WaitForWindow(second_.process->Id(), "Shop.qtlx"), 0) << Log(second_);
+  ASSERT_TRUE(WaitForPipe(second_.process->Id()));
+  OpenThroughATool(guid, id);
+  ASSERT_TRUE(Eventually([&] { return Log(second_); }, "CRequest::InitData END 6")) << Log(second_);
+  EXPECT_NE(Log(second_).find("taken over from a holder that is gone"), std::string::npos);
+  EXPECT_EQ(holder(), std::to_string(second_.process->Id()));
+  second_.process->Terminate();
+  ASSERT_TRUE(second_.process->Wait(60s).has_value());
+
+  // A mark that names no holder is a lasting lock: the next editor shows it read-only.
+  RunSqlite(project, "delete from tl_lockholders");
+  Started third = Start({project});
+  ASSERT_NE(WaitForWindow(third.process->Id(), "Shop.qtlx"), 0) << Log(third);
+  ASSERT_TRUE(WaitForPipe(third.process->Id()));
+  OpenThroughATool(guid, id);
+  EXPECT_TRUE(Eventually([&] { return Log(third); }, "CRequest::InitData END 7")) << Log(third);
+  EXPECT_EQ(style().rfind("Locked=true;", 0), 0u) << style();
+  EXPECT_EQ(holder(), "");
+  third.process->Terminate();
+  third.process->Wait(60s);
+}
+
+class CorruptProjectInTheProgram : public ProgramProcess,
+                                   public ::testing::WithParamInterface<valdo::modeltool::testing::DamageCase> {};
+
+// The real program started on each damaged file: it says why, never hangs, and leaves the
+// file and its journal as they were.
+TEST_P(CorruptProjectInTheProgram, SaysWhyAndLeavesTheFileAsItWas) {
+  using valdo::modeltool::testing::FileAndJournal;
+  const auto& c = GetParam();
+  const std::string path = valdo::modeltool::testing::Damage(c.name, Fixture());
+  const auto before = FileAndJournal(path);
+  first_ = Start({path});
+  // The shortcut check refuses a pipe before anything opens it, as it refuses a missing file.
+  const std::string reason = std::string(c.name) == "pipe" ? "File Not Found. (" + path + ")" : c.reason;
+  EXPECT_TRUE(Eventually([&] { return Log(first_); }, reason)) << Log(first_);
+  const win::HWND window = WaitForWindow(first_.process->Id(), "");
+  ASSERT_NE(window, 0) << Log(first_);
+  const std::string log = Log(first_);
+  const size_t box = log.find("MessageBox [Dorvane][");
+  const std::string shown = box == std::string::npos ? "" : log.substr(box, log.find("] answered", box) - box);
+  EXPECT_NE(shown.find(reason), std::string::npos) << "the user is told why\n" << log;
+  ASSERT_TRUE(win::PostMessage(window, win::WM_CLOSE, 0, 0));
+  EXPECT_TRUE(first_.process->Wait(120s).has_value()) << "the program hangs";
+  EXPECT_TRUE(FileAndJournal(path) == before) << "the file or its journal changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CorruptProjectInTheProgram,
+                         ::testing::ValuesIn(valdo::modeltool::testing::kDamageCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProgramProcess, RegOnlyEndsWithoutAWindow) {
   for (const char* flag : {"/regonly", "-REGONLY"}) {

@@ -13,8 +13,10 @@ namespace valdo::modeltool::storage {
 
 class Database;
 
-// The full check of a file this size costs about half a second on a machine of today.
-inline constexpr uintmax_t kFullCheckBytes = 64u << 20;
+// The full check of a file this size costs under half a second on a loaded machine (measured:
+// 0.25 s for 32 MiB, 0.57 s for 60 MiB, 1.9 s for the 144 MiB of 100,000 requirements, whose
+// quick check costs 0.4 s).
+inline constexpr uintmax_t kFullCheckBytes = 48u << 20;
 
 // Throws StorageError (SQLITE_CORRUPT, or the code the check failed with) when damaged.
 void CheckIntegrity(Database& db);

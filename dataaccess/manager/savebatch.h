@@ -43,4 +43,16 @@ class SaveBatch {
   std::shared_ptr<DbConnection> direct_;
 };
 
+// body() as one write: committed when it answers true, rolled back when it answers false or
+// raises (the raise passes on). The form of a save's body inside its Guard.
+template <class F>
+auto InOneWrite(F&& body) {
+  return [&body] {
+    SaveBatch batch;
+    bool done = body();
+    if (done) batch.Commit();
+    return done;
+  };
+}
+
 }  // namespace tessaly

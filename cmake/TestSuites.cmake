@@ -60,9 +60,9 @@ macro(_valdo_suite_test out name filter timeout single)
   if(A_ENVIRONMENT)
     string(APPEND _props " ENVIRONMENT [==[${A_ENVIRONMENT}]==]")
   endif()
-  # The fault tests (a killed writer, a damaged file) are named by the fault, as Crash... and
+  # Fault tests are named by the fault's kind (a killed writer, a damaged file), as Crash... and
   # Corrupt... suites: `ctest -L faults` runs them alone.
-  if("${filter}" MATCHES "(^|/)(Crash|Corrupt)[A-Za-z0-9_]*\\.")
+  if("${name}" MATCHES "/([A-Za-z0-9_]+/)?(Crash|Corrupt)[A-Za-z0-9_]*(\\.|$)")
     string(APPEND _props " LABELS faults")
   endif()
   string(APPEND ${out} "add_test([==[${name}]==] [==[${A_PROGRAM}]==] [==[--gtest_filter=${filter}]==])\n"

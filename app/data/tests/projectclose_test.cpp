@@ -377,9 +377,22 @@ TEST(RealisationStereotypes, OneRefusedTextIsLeftOutAndTheAnswerIsFalse) {
   const std::vector<std::string>& added = h.data->m_aRealisationStereotypes;
   ASSERT_GE(added.size(), 2u);
   EXPECT_EQ(std::vector<std::string>(added.end() - 2, added.end()), (std::vector<std::string>{"trace", "refine"}));
-  // The library stores them over its direct connection, which a SQLite project does not get.
-  EXPECT_TRUE(log.Has("CDorvaneData::AddRealisationStereotypes warning2"));
+  EXPECT_FALSE(log.Has("CDorvaneData::AddRealisationStereotypes warning2"));
+  // Stored in the file, which gets no direct connection, and there at the next open.
+  auto stored = [&] {
+    return Sqlite(path, "select Stereotype from t_stereotypes where AppliesTo = 'Realisation' and Stereotype in "
+                        "('trace', 'bad', 'refine', 'satisfy') order by Stereotype");
+  };
+  EXPECT_EQ(stored(), "refine\ntrace\n");
+  EXPECT_TRUE(h.data->AddRealisationStereotypes({"satisfy"}));
+  EXPECT_EQ(stored(), "refine\nsatisfy\ntrace\n");
   h.data->CloseProject();
+  DataHarness again;
+  ASSERT_TRUE(again.data->Open(path, false));
+  const std::vector<std::string>& read = again.data->m_aRealisationStereotypes;
+  for (const char* text : {"trace", "refine", "satisfy"})
+    EXPECT_NE(std::find(read.begin(), read.end(), text), read.end()) << text;
+  again.data->CloseProject();
 }
 
 // ---- Walks of the requirements tree ----------------------------------------------------------

@@ -222,10 +222,6 @@ class CDorvaneData {
   // 500 ms. Reads nothing of the data object but the flag.
   static uint32_t ThreadFunc(CDorvaneData* data);
 
-  // New GUIDs throughout a copied SQLite project file (guidrenewal.h); false, with nothing
-  // changed, when the file cannot be opened or renewed.
-  bool RenewGUIDQTLX(const std::string& path);
-
   // What the data object asks the user through the program's windows; tests script them.
   struct Dialogs {
     // The password dialog: the entered password, none when cancelled. Unset: cancelled.

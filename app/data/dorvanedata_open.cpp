@@ -78,16 +78,15 @@ bool CDorvaneData::Open(const std::string& projectString, bool newProject) {
   TraceLog("Flag = %d", newProject ? 1 : 0);
 
   if (newProject) {
-    // A copy of a base or sample project: its GUIDs must not be those of the original.
+    // A copy of a base or sample project: its GUIDs must not be those of the original. The
+    // library's renewal serves every kind of file, so that every row that names another by its
+    // GUID (cross references, documents, baselines) follows.
     bool renewed = false;
-    if (!IsConnectionString(projectString)) {
-      if (HasProjectEnding(projectString, ".DVE") || HasProjectEnding(projectString, ".TLP") ||
-          HasProjectEnding(projectString, ".TLPX"))
-        renewed = Call([&](_TLManager& m) { return m.RenewGUID(projectString); });
-      else if (HasProjectEnding(projectString, ".QTLX") ||
-               (HasProjectEnding(projectString, ".QTL") && GetLibraryVersion() >= kFirstToolRenewingQtl))
-        renewed = RenewGUIDQTLX(projectString);
-    }
+    if (!IsConnectionString(projectString) &&
+        (HasProjectEnding(projectString, ".DVE") || HasProjectEnding(projectString, ".TLP") ||
+         HasProjectEnding(projectString, ".TLPX") || HasProjectEnding(projectString, ".QTLX") ||
+         (HasProjectEnding(projectString, ".QTL") && GetLibraryVersion() >= kFirstToolRenewingQtl)))
+      renewed = Call([&](_TLManager& m) { return m.RenewGUID(projectString); });
     if (!renewed) {
       ShowMessageBox(ResourceString(kMsgGuidInitializationFailed));
       return false;

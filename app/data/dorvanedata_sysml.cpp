@@ -10,6 +10,7 @@
 #include "data/managercall.h"
 #include "data/sysmltypes.h"
 #include "options/optiontypedata.h"
+#include "platform/text/utf.h"
 #include "resources/stringtable.h"
 #include "shell/dorvanehint.h"
 #include "shell/messagebox.h"
@@ -78,16 +79,28 @@ bool CDorvaneData::SetupSysMLRequirementTypes(bool atOpen) {
   auto initialType = options.find("InitialType");
   const std::optional<std::string> initialTypeBefore =
       initialType == options.end() ? std::nullopt : std::optional<std::string>(initialType->second);
-  if (!ChangeSysMLOption(true)) {
-    ShowMessageBox(FormatText(ResourceString(kErrorOccurred).c_str(), GetLastError().c_str()));
-    return false;
-  }
   m_pRefInfo = GetReferenceInfo().As<tessaly::_RefInfo>();
   if (!m_pRefInfo) throw DataCallError(valdo::com::E_POINTER, "No reference data", tessaly::_RefInfo::kIID);
 
   std::vector<std::unique_ptr<COptionTypeData>> existing;
   for (auto& type : RequirementTypes(*m_pRefInfo))
     existing.push_back(RefCall([&] { return std::make_unique<COptionTypeData>(m_pRefInfo, type); }));
+  // The library keys types without regard to case: a type that differs from a SysML one only in
+  // case refuses the switch, found before any option is written, since a project that counts as
+  // SysML without its types cannot be switched again.
+  for (const SysMLType& t : kSysMLRequirementTypes)
+    for (const auto& e : existing)
+      if (e->m_strName != t.name && valdo::text::EqualsNoCase(e->m_strName, t.name)) {
+        TraceLog("CDorvaneData::SetupSysMLRequirementTypes ERROR [%s] [%s]", t.name, e->m_strName.c_str());
+        ShowMessageBox(FormatText(ResourceString(kErrorOccurred).c_str(),
+                                  ("The requirement type " + e->m_strName + " clashes with the SysML type " + t.name)
+                                      .c_str()));
+        return false;
+      }
+  if (!ChangeSysMLOption(true)) {
+    ShowMessageBox(FormatText(ResourceString(kErrorOccurred).c_str(), GetLastError().c_str()));
+    return false;
+  }
   // By position; types without one after all that have one.
   std::stable_sort(existing.begin(), existing.end(), [](const auto& a, const auto& b) {
     if ((a->m_nOrder == 0) != (b->m_nOrder == 0)) return b->m_nOrder == 0;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "data/columns/attributeitem.h"
@@ -182,11 +183,16 @@ bool CListFileImport::Run(const std::string& path, const std::vector<uint32_t>& 
       continue;
     }
     std::vector<std::string> fields = listfile::splitRecord(std::move(line), separator, more, lineNumber);
-    // A record without fields matches no column layout, not even an empty one.
-    if (fields.empty() || fields.size() != ids_.size()) {
+    // A record without fields matches no column layout, not even an empty one. A spreadsheet pads
+    // every record to the header's width, and the header has the date and the user behind the
+    // captions: empty fields behind the last column are that padding and are dropped.
+    if (fields.empty() || fields.size() < ids_.size() ||
+        std::any_of(fields.begin() + static_cast<std::ptrdiff_t>(ids_.size()), fields.end(),
+                    [](const std::string& field) { return !field.empty(); })) {
       Report(FormatText(ResourceString(kInvalidSyntax).c_str(), lineNumber));
       continue;
     }
+    fields.resize(ids_.size());
     ImportRecord(fields);
   }
   file.Close();

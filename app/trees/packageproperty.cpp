@@ -125,10 +125,16 @@ bool SavePackage(CDorvaneData& data, CPackageProperty& holder, const PackageForm
       package->SetTagValue(kTagRequirementCategory,
                            *form.category == ResourceString(673) ? kNonSpecifyValue : *form.category);
   }
+  // The root dialog's texts are tags, which reach the file only with the package's save.
+  if (form.goal) package->SetExtendedAttribute("GOAL", *form.goal);
+  if (form.range) package->SetExtendedAttribute("RANGE", *form.range);
   steps.log("CPackageProperty::Update TL START");
   const bool saved = package->Update();
   steps.log("CPackageProperty::Update TL END");
   if (!saved) {
+    // What the refused save was given leaves the package's cache, so that no later save of it
+    // writes what the user did not confirm.
+    if (holder.GetPackageTLAID() != 0) package->Refresh();
     steps.message(RefusalText(package->GetLastError()));
     steps.log("PackageProperty::Update Error 4");
     data.UnLockRequirements(locked);
@@ -138,9 +144,6 @@ bool SavePackage(CDorvaneData& data, CPackageProperty& holder, const PackageForm
   if (form.hasCheckBox) package->UpdatePackageAutoIDEnabled(form.enabled);
   if (form.counterEditable) package->UpdatePackageAutoIDCounter(restart ? RestartedCounter(form.counter) : form.counter);
   if (reassign) package->ReAssignID();
-  // The root dialog's texts only once the package itself was stored.
-  if (form.goal) package->SetExtendedAttribute("GOAL", *form.goal);
-  if (form.range) package->SetExtendedAttribute("RANGE", *form.range);
   steps.refreshBelow(package);
   if (const int32_t parent = package->GetParentPackageTLAID()) {
     if (auto p = data.GetElementByTLAID(parent).As<tessaly::_Package>()) p->RenumberChildTpos();

@@ -61,8 +61,10 @@ std::string BooleanText(bool value, bool display) {
 }
 
 std::string ReplaceAnsiEntities(std::string text) {
+  // A code page that gives 0x82 no character of its own (a lead byte, or no single byte in
+  // UTF-8) has none for the entities either.
   std::string probe = AnsiCharacter(0x82);
-  if (probe.empty() || probe[0] == '\0') return text;
+  if (probe.empty() || probe[0] == '\0' || probe == "?" || probe == "\xEF\xBF\xBD") return text;
   for (const Entity& e : kEntities) {
     std::string character = AnsiCharacter(e.byte);
     if (!character.empty()) ReplaceAll(text, e.name, character);

@@ -51,6 +51,10 @@ bool Package::Move(int32_t toTLAID) {
             ElementLocked(*Repository().GetPackageByID(m_ParentPackageTLID)))
           return refuse("MSG:676");
         com::ComPtr<com::IDispatch> destination = RegisteredOrRaise(toTLAID);
+        // Into itself or its own subtree the package would be its own ancestor: a cycle that no
+        // tree shows again.
+        if (IsSelfOrAncestor(toTLAID, com::GetProperty(destination.Get(), "ParentTLAID").ToInt32(), m_TLAID))
+          return refuse("Can't Move Thing");
         if (com::CallMethod(destination.Get(), "GetIsLockByVersionControl").ToBool()) return refuse(RefusalAfterLoss("MSG:621"));
         tool::IPackage& own = ToolPackage();
         const int32_t destinationId = ToolKeyOf(toTLAID);

@@ -101,6 +101,9 @@ bool Requirement::MoveWithRelation(int32_t toTLAID, bool addRelation, bool delet
           }
         }
         com::ComPtr<com::IDispatch> destination = RegisteredOrRaise(toTLAID);
+        // Under itself or anything below it the requirement would be its own ancestor.
+        if (IsSelfOrAncestor(toTLAID, com::GetProperty(destination.Get(), "ParentTLAID").ToInt32(), TLAID))
+          return refuse("Can't Move Thing");
         if (com::CallMethod(destination.Get(), "GetIsLockByVersionControl").ToBool()) return refuse(RefusalAfterLoss("MSG:621"));
         auto* destinationRequirement = dynamic_cast<Requirement*>(destination.Get());
         int32_t destinationPackageId = 0;

@@ -1,12 +1,15 @@
 #include "refdata/refinfo.h"
 
 #include <pugixml.hpp>
+#include <memory>
 #include <set>
 
 #include "connection/dbconnection.h"
 #include "manager/globalvariables.h"
 #include "manager/sqldialect.h"
 #include "manager/tracelog.h"
+#include "modeltool/repository.h"
+#include "open/projectstring.h"
 #include "refdata/detailguard.h"
 #include "refdata/namerules.h"
 #include "refdata/querypaths.h"
@@ -176,7 +179,15 @@ bool RefInfo::UpdateSub(int32_t typeRef, DbConnection* connection) {
 
 bool RefInfo::UpdateRealisationStereotype(DbConnection* connection) {
   return Guard(Handler{"RefInfo::UpdateRealisationStereotype", &last_}, false, [&] {
-    if (!connection) Raise(kErrObjectNotSet);
+    // The tool keeps no collection of stereotypes: a project file, which gets no direct
+    // connection, has them written over a connection of their own on the file.
+    std::unique_ptr<DbConnection> own;
+    if (!connection) {
+      const std::string project = Repository().get_ConnectionString();
+      if (project.empty() || ProjectString::IsServerString(project)) Raise(kErrObjectNotSet);
+      own = std::make_unique<DbConnection>(ProjectString::FilePath(project));
+      connection = own.get();
+    }
     std::set<std::string> stored;
     for (const FieldRow& row :
          DirectRows(*connection, "select stereotype, appliesto from t_stereotypes where appliesto = 'Realisation'").rows)

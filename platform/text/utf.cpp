@@ -1,6 +1,8 @@
 #include "platform/text/utf.h"
 
 #include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -201,13 +203,58 @@ std::string Utf8ToCodePage(std::string_view utf8, unsigned codePage) {
   return Convert(utf8, "UTF-8", name ? name : "CP1252", false);
 }
 
+unsigned CodePageOfCodeSet(std::string_view codeSet) {
+  std::string key;
+  for (char c : codeSet)
+    if (c != '-' && c != '_') key += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+  if (key == "utf8") return 65001;
+  if (key == "shiftjis" || key == "sjis" || key == "cp932" || key == "eucjp") return 932;
+  return 1252;
+}
+
+namespace {
+
+// The locale a program started in this environment takes for its character type, as setlocale
+// with "" chooses it.
+std::string LocaleOfEnvironment() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* v = std::getenv(name);
+    if (v && *v) return v;
+  }
+  return "C";
+}
+
+std::string CodeSetOfLocale(const std::string& locale) {
+  const size_t dot = locale.find('.');
+  if (dot != std::string::npos) return locale.substr(dot + 1, locale.find('@', dot) - dot - 1);
+  // A name without a code set ("ja_JP") has the one its definition gives.
+  locale_t loc = newlocale(LC_CTYPE_MASK, locale.c_str(), locale_t(nullptr));
+  if (!loc) return {};
+  std::string codeSet = nl_langinfo_l(CODESET, loc);
+  freelocale(loc);
+  return codeSet;
+}
+
+}  // namespace
+
 unsigned AnsiCodePage() {
   const char* v = std::getenv("VALDO_ANSI_CODEPAGE");
   if (v && *v) {
     unsigned cp = static_cast<unsigned>(std::strtoul(v, nullptr, 10));
     if (IsKnownCodePage(cp)) return cp;
   }
-  return 1252;
+  // Asked at every read and write of a text file: the locale's code set is looked up once for
+  // each locale name the environment holds.
+  static std::mutex mutex;
+  static std::string locale;
+  static unsigned codePage = 0;
+  const std::string now = LocaleOfEnvironment();
+  std::lock_guard lock(mutex);
+  if (codePage == 0 || now != locale) {
+    locale = now;
+    codePage = CodePageOfCodeSet(CodeSetOfLocale(now));
+  }
+  return codePage;
 }
 
 static char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }

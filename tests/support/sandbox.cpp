@@ -75,4 +75,18 @@ std::string ReadFile(const fs::path& path) {
   return s.str();
 }
 
+namespace {
+void PutEnvironment(const std::string& name, const std::optional<std::string>& value) {
+  if (value && !value->empty()) ::setenv(name.c_str(), value->c_str(), 1);
+  else ::unsetenv(name.c_str());
+}
+}  // namespace
+
+ScopedEnvironment::ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
+  if (const char* now = std::getenv(name)) before_ = now;
+  PutEnvironment(name_, value);
+}
+
+ScopedEnvironment::~ScopedEnvironment() { PutEnvironment(name_, before_); }
+
 }  // namespace valdo::testsupport

@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "data/guidrenewal.h"
 #include "modeltool/storage/fixture.h"
+#include "platform/com/factory.h"
+#include "tessaly/manager.h"
 #include "testsupport/figures.h"
 
 namespace fs = std::filesystem;
@@ -89,7 +90,13 @@ int main() {
   auto freshCopy = [&] { fs::copy_file(base, copy, fs::copy_options::overwrite_existing); };
 
   bool ok = true;
-  valdo::testsupport::Figure renewal{"RenewGUIDQTLX of 100,000 elements / one raw update of the same rows", "s", "3"};
+  // The renewal New Project asks of the library.
+  auto manager = valdo::com::CreateInstance<tessaly::_TLManager>(tessaly::kProgIdTLManager);
+  if (!manager) {
+    std::printf("no library\n");
+    return 1;
+  }
+  valdo::testsupport::Figure renewal{"RenewGUID of 100,000 elements / one raw update of the same rows", "s", "3"};
   valdo::testsupport::MeasureAlternating(
       renewal, 3,
       [&] {
@@ -99,7 +106,7 @@ int main() {
       [&] {
         freshCopy();
         auto begin = Clock::now();
-        ok = dorvane::RenewProjectFileGuids(copy) && ok;
+        ok = manager->RenewGUID(copy) && ok;
         return Seconds(begin);
       });
   valdo::testsupport::PrintFigure(renewal);

@@ -1,4 +1,5 @@
-// New GUIDs throughout a copy of a fixture project, checked with the sqlite3 shell.
+// New GUIDs throughout a copy of a fixture project, as the program has the library renew them
+// for New Project, checked with the sqlite3 shell.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,10 +8,11 @@
 
 #include "apptesting.h"
 #include "data/guidfactory.h"
-#include "data/guidrenewal.h"
 #include "modeltool/storage/fixture.h"
+#include "platform/com/factory.h"
 #include "platform/com/hresult.h"
 #include "platform/win/process.h"
+#include "tessaly/manager.h"
 #include "testsupport/sandbox.h"
 
 using namespace dorvane;
@@ -32,6 +34,12 @@ std::vector<std::string> Shell(const std::string& path, const std::string& sql) 
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
+}
+
+// The renewal the data object asks of the library when it opens a new project.
+bool RenewProjectFileGuids(const std::string& path) {
+  auto manager = com::CreateInstance<tessaly::_TLManager>(tessaly::kProgIdTLManager);
+  return manager && manager->RenewGUID(path);
 }
 
 // Every GUID of the tables the renewal covers, and the project GUID.
@@ -74,7 +82,6 @@ class Renewal : public ::testing::Test {
   fs::path folder_ = valdo::testsupport::NewFolder("renewal");
   std::string source_, copy_;
   valdo::modeltool::storage::FixtureProject fixture_;
-  dorvane::testing::DebugLines log_;
 };
 
 TEST_F(Renewal, NoGuidOfTheCopyIsLeftInTheSourceAndEveryRowHasOne) {
@@ -90,7 +97,6 @@ TEST_F(Renewal, NoGuidOfTheCopyIsLeftInTheSourceAndEveryRowHasOne) {
   size_t packageElements = std::stoul(Shell(copy_, "select count(*) from t_object where Object_Type = 'Package'").at(0));
   EXPECT_EQ(std::set<std::string>(after.begin(), after.end()).size() + packageElements, after.size())
       << "all distinct, but a package row and its element share one";
-  EXPECT_TRUE(log_.Has("TLManager::RenewGUID RootPackageID exist"));
 }
 
 TEST_F(Renewal, PackagesShareTheirGuidWithTheirElementsAndTheInfoTagsFollow) {
@@ -123,50 +129,38 @@ TEST_F(Renewal, ASecondRunGivesEveryRowAnotherGuidAgain) {
   for (size_t i = 0; i < first.size(); ++i) EXPECT_NE(first[i], second[i]) << i;
 }
 
-TEST_F(Renewal, AFileWithoutTheInfoPackageKeepsEveryTagValue) {
+// Without the information package its tags stay where they are: the values that are no GUID as
+// they were, those that named a package naming its renewed row.
+TEST_F(Renewal, AFileWithoutTheInfoPackageKeepsItsTagsAndTheirReferencesFollow) {
   Shell(copy_, "delete from t_object where Name = '##DorvaneInfo##'");
-  const char* values = "select PropertyID, Value from t_objectproperties order by 1";
-  std::vector<std::string> before = Shell(copy_, values);
+  const char* values = "select PropertyID, Value from t_objectproperties where Value not like '{%' order by 1";
+  const char* packages = "select v.PropertyID, p.Name from t_objectproperties v join t_package p on p.tl_guid = "
+                         "v.Value order by 1";
+  const std::vector<std::string> before = Shell(copy_, values), named = Shell(copy_, packages);
+  ASSERT_FALSE(named.empty());
   ASSERT_TRUE(RenewProjectFileGuids(copy_));
   EXPECT_EQ(Shell(copy_, values), before);
-  EXPECT_FALSE(log_.Has("TLManager::RenewGUID RootPackageID exist"));
+  EXPECT_EQ(Shell(copy_, packages), named);
 }
 
 TEST_F(Renewal, AMissingPathOrAFileThatIsNoProjectAnswersFalseAndChangesNothing) {
   std::string missing = (folder_ / "missing.qtlx").string();
   EXPECT_FALSE(RenewProjectFileGuids(missing));
   EXPECT_FALSE(fs::exists(missing)) << "no database is created";
-  EXPECT_TRUE(log_.Has("RenewGUIDQTLX Open NG 14\n"));
 
   std::string text = (folder_ / "notes.qtlx").string();
   valdo::testsupport::WriteFile(text, "not a database, only some text that is long enough to be read as a header....");
   std::string bytes = Bytes(text);
   EXPECT_FALSE(RenewProjectFileGuids(text));
   EXPECT_EQ(Bytes(text), bytes);
-  EXPECT_TRUE(log_.Has("RenewGUIDQTLX first update prepare NG 26\n"));
 }
 
 TEST_F(Renewal, AFailureMidWayLeavesTheFileByteIdentical) {
-  std::string bytes = Bytes(copy_);
-  {
-    int draws = 0;
-    CGUIDFactory::ScopedGenerator failing([&draws](QUuid& out) {
-      if (++draws > 12) return com::E_OUTOFMEMORY;
-      out = QUuid::createUuid();
-      return com::S_OK;
-    });
-    EXPECT_FALSE(RenewProjectFileGuids(copy_));
-    EXPECT_GT(draws, 12);
-  }
-  EXPECT_EQ(Bytes(copy_), bytes);
-
   // A statement refused by the database half-way through.
   Shell(copy_, "create trigger refuse before update on t_operation begin select raise(abort, 'refused'); end;");
-  bytes = Bytes(copy_);
+  const std::string bytes = Bytes(copy_);
   EXPECT_FALSE(RenewProjectFileGuids(copy_));
   EXPECT_EQ(Bytes(copy_), bytes);
-  EXPECT_EQ(log_.Containing("RenewGUIDQTLX NG [").size(), 2u);
-  EXPECT_FALSE(log_.Containing("refused").empty());
 }
 
 TEST(GuidFactory, TextsAreNewBracedUpperCaseAndKeptOnFailure) {

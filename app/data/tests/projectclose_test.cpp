@@ -250,12 +250,24 @@ TEST_P(SysMLSwitch, TheSevenTypesComeFirstAndEveryOtherTypeKeepsItsOrderFromEigh
   ASSERT_TRUE(h.data->Open(path, false));
   h.session.OptionMap["InitialType"] = row.ownTypes.front();
   const size_t updatesBefore = h.shell.updates.size();
+  // The seven options the switch writes, as the file and the option map hold them before it.
+  const char* const switched[] = {"IsSysML",        "AddIDInDescription", "UseExFormat",   "DorvaneDBVersion",
+                                  "AutoAddRealize", "AutoAddRelTypeFlag", "AutoAddRelType"};
+  std::vector<std::string> storedBefore, mapBefore;
+  for (const char* key : switched) {
+    storedBefore.push_back(StoredOption(path, key));
+    mapBefore.push_back(h.session.Option(key));
+  }
   for (int i = 0; i < row.runs; ++i) ASSERT_EQ(h.data->SetupSysMLRequirementTypes(false), !row.refusal) << i;
   EXPECT_EQ(Types(*h.data), row.expected);
   if (row.refusal) {
     EXPECT_EQ(boxes.Texts(), std::vector<std::string>{row.refusal});
     EXPECT_EQ(h.session.Option("InitialType"), row.ownTypes.front()) << "the initial type before the switch";
     EXPECT_EQ(h.shell.updates.size(), updatesBefore);
+    for (size_t k = 0; k < std::size(switched); ++k) {
+      EXPECT_EQ(StoredOption(path, switched[k]), storedBefore[k]) << switched[k];
+      EXPECT_EQ(h.session.Option(switched[k]), mapBefore[k]) << switched[k];
+    }
     h.data->CloseProject();
     EXPECT_EQ(StoredOption(path, "InitialType"), row.ownTypes.front());
     return;
@@ -282,10 +294,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SysMLRow{"own_requirement_type", {"Functional", "requirement"}, 1,
                                SysMLThen({"Functional", "requirement"}, 8, {0})},
                       // The library keys types without regard to case, so the SysML "requirement"
-                      // cannot join a "Requirement": the switch is refused and changes no type.
+                      // cannot join a "Requirement": the switch is refused, names the type and
+                      // changes no type and no option.
                       SysMLRow{"capital_requirement_is_another_type", {"Requirement"}, 1,
                                {{"Requirement", 0}},
-                               "Error occurred.(This key is already associated with an element of this collection)"},
+                               "Error occurred.(The requirement type Requirement clashes with the SysML type "
+                               "requirement)"},
+                      SysMLRow{"a_clash_after_the_first_type", {"Functional", "DESIGNCONSTRAINT"}, 1,
+                               {{"Functional", 0}, {"DESIGNCONSTRAINT", 0}},
+                               "Error occurred.(The requirement type DESIGNCONSTRAINT clashes with the SysML type "
+                               "designConstraint)"},
                       SysMLRow{"second_run",
                                {"Functional"},
                                2,
@@ -359,9 +377,22 @@ TEST(RealisationStereotypes, OneRefusedTextIsLeftOutAndTheAnswerIsFalse) {
   const std::vector<std::string>& added = h.data->m_aRealisationStereotypes;
   ASSERT_GE(added.size(), 2u);
   EXPECT_EQ(std::vector<std::string>(added.end() - 2, added.end()), (std::vector<std::string>{"trace", "refine"}));
-  // The library stores them over its direct connection, which a SQLite project does not get.
-  EXPECT_TRUE(log.Has("CDorvaneData::AddRealisationStereotypes warning2"));
+  EXPECT_FALSE(log.Has("CDorvaneData::AddRealisationStereotypes warning2"));
+  // Stored in the file, which gets no direct connection, and there at the next open.
+  auto stored = [&] {
+    return Sqlite(path, "select Stereotype from t_stereotypes where AppliesTo = 'Realisation' and Stereotype in "
+                        "('trace', 'bad', 'refine', 'satisfy') order by Stereotype");
+  };
+  EXPECT_EQ(stored(), "refine\ntrace\n");
+  EXPECT_TRUE(h.data->AddRealisationStereotypes({"satisfy"}));
+  EXPECT_EQ(stored(), "refine\nsatisfy\ntrace\n");
   h.data->CloseProject();
+  DataHarness again;
+  ASSERT_TRUE(again.data->Open(path, false));
+  const std::vector<std::string>& read = again.data->m_aRealisationStereotypes;
+  for (const char* text : {"trace", "refine", "satisfy"})
+    EXPECT_NE(std::find(read.begin(), read.end(), text), read.end()) << text;
+  again.data->CloseProject();
 }
 
 // ---- Walks of the requirements tree ----------------------------------------------------------

@@ -221,6 +221,9 @@ TEST_F(ReferenceTest, ANewStereotypeIsAddedOnceAndHandedToTheProjectAtTheSave) {
   EXPECT_EQ(Sql("select c.Stereotype, c.Notes from t_connector c join t_object o on o.Object_ID = c.Start_Object_ID "
                 "where o.Name = 'Pump'"),
             "refines|drives the flow\n");
+  // The project keeps the new stereotype for the next open.
+  EXPECT_EQ(Sql("select Stereotype from t_stereotypes where AppliesTo = 'Realisation' and Stereotype = 'refines'"),
+            "refines\n");
 }
 
 TEST_F(ReferenceTest, WithoutStereotypesTheComboIsHiddenAndTheNoteTakesItsPlace) {

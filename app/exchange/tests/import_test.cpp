@@ -387,6 +387,20 @@ TEST_F(ListImport, RecordsOfTheWrongWidthAndEmptyLinesAreInvalid) {
   EXPECT_EQ(Row("W3"), "W3|W3 - ok|P2");
 }
 
+// A spreadsheet saves every record as wide as the header, which has the date and the user
+// behind the captions.
+TEST_F(ListImport, EmptyFieldsBehindTheLastColumnArePaddingAndAnyOtherExtraFieldIsInvalid) {
+  ASSERT_TRUE(Import({177, 178}, 0, {"\"W1\",\"padded\",,", "\"W2\",\"extra\",,x", "\"W3\",\"quoted\",\"\"", "W4"}));
+  EXPECT_EQ(Row("W1"), "W1|W1 - padded|P2");
+  EXPECT_EQ(Row("W3"), "W3|W3 - quoted|P2");
+  EXPECT_TRUE(Has("Line 3 was ignored because of invalid syntax."));
+  EXPECT_EQ(Row("W2"), "");
+  EXPECT_TRUE(Has("Line 5 was ignored because of invalid syntax."));
+  EXPECT_EQ(Row("W4"), "");
+  EXPECT_FALSE(Has("Line 2 was ignored because of invalid syntax."));
+  EXPECT_FALSE(Has("Line 4 was ignored because of invalid syntax."));
+}
+
 TEST_F(ListImport, ASpecificationWithoutColumnsTakesNoRecordNotEvenAnEmptyOne) {
   const int before = Requirements();
   ASSERT_TRUE(Import({}, 0, {"", "\"x\""}));

@@ -169,7 +169,6 @@ INSTANTIATE_TEST_SUITE_P(
                    ',',
                    {{3, {"one\r\ntwo\r\nthree", "x"}}, {4, {"next"}}}},
         ReaderCase{"eof_inside_quote", "a,\"open\r\nstill", ',', {{2, {"a", "open\r\nstill\r\n"}}}},
-        ReaderCase{"no_bom_is_ansi", "Caf\xC3\xA9\r\n", ',', {{1, {"Caf\xC3\x83\xC2\xA9"}}}},
         ReaderCase{"a_mark_is_utf8_and_skipped", "\xEF\xBB\xBF" "Caf\xC3\xA9\r\n", ',', {{1, {kCafe}}}},
         ReaderCase{"lf_cr_runs", "a\r\r\n\nb\n\r\n", ',', {{1, {"a"}}, {2, {}}, {3, {"b"}}, {4, {}}}},
         ReaderCase{"empty_line_has_no_field", "\r\n,\r\n", ',', {{1, {}}, {2, {"", ""}}}},
@@ -177,6 +176,51 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"a_quote_at_the_end_closes_the_line", "\"a,b\"\r\n", ',', {{1, {"a,b"}}}},
         ReaderCase{"semicolon_leaves_commas", "x,y;z\r\n", ';', {{1, {"x,y", "z"}}}}),
     [](const ::testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.name); });
+
+// A file without a mark is read, and one without the UTF-8 flag written, in the ANSI code page:
+// the one the setting forces, else the locale's code set.
+struct AnsiCase {
+  const char* name;
+  const char* setting;
+  const char* locale;
+  std::string text;
+  std::string bytes;
+};
+
+std::ostream& operator<<(std::ostream& os, const AnsiCase& c) { return os << c.name; }
+
+class ListFileWithoutMark : public ::testing::TestWithParam<AnsiCase> {
+ protected:
+  valdo::testsupport::ScopedEnvironment setting_{"VALDO_ANSI_CODEPAGE", GetParam().setting};
+  valdo::testsupport::ScopedEnvironment locale_{"LC_ALL", GetParam().locale};
+};
+
+TEST_P(ListFileWithoutMark, ReadsTheBytesAsThisText) {
+  EXPECT_EQ(ReadRecords(GetParam().bytes + "\r\n", ','), (std::vector<ReadRecord>{{1, {GetParam().text}}}));
+}
+
+TEST_P(ListFileWithoutMark, WritesTheTextAsTheseBytes) {
+  EXPECT_EQ(Written({GetParam().text}, false), GetParam().bytes + "\r\n");
+}
+
+const char kGreekJapanese[] = "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";  // Ωμέγα 日本語
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListFileWithoutMark,
+    ::testing::Values(
+        AnsiCase{"setting_1252_takes_utf8_bytes_as_1252", "1252", "C.UTF-8", "Caf\xC3\x83\xC2\xA9", "Caf\xC3\xA9"},
+        AnsiCase{"setting_1252_writes_1252", "1252", "C.UTF-8", kCafe, "Caf\xE9"},
+        AnsiCase{"setting_65001", "65001", "C", kGreekJapanese, kGreekJapanese},
+        AnsiCase{"utf8_locale", "", "C.UTF-8", kGreekJapanese, kGreekJapanese},
+        AnsiCase{"utf8_locale_over_a_nonsense_setting", "nonsense", "en_US.UTF-8", kGreekJapanese, kGreekJapanese},
+        AnsiCase{"c_locale_is_1252", "", "C", kCafe, "Caf\xE9"},
+        AnsiCase{"shift_jis_locale", "", "ja_JP.SJIS", "\xE6\x97\xA5\xE6\x9C\xAC", "\x93\xFA\x96\x7B"}),
+    [](const ::testing::TestParamInfo<AnsiCase>& info) { return std::string(info.param.name); });
+
+TEST(ListFileWithoutMarkIn1252, EveryCharacterOutside1252IsWrittenAsAQuestionMark) {
+  const valdo::testsupport::ScopedEnvironment setting("VALDO_ANSI_CODEPAGE", "1252");
+  EXPECT_EQ(Written({kGreekJapanese}, false), "????? ???\r\n");
+}
 
 TEST(ListFileReaderLimit, APhysicalLineOver32TimesTheReadStepIsTwoLines) {
   const size_t limit = CTextFile::kReadStep * CTextFile::kReadSteps;

@@ -426,6 +426,148 @@ TEST_F(ExchangeJourney, ListsGoOutToCsvAndWorkbookAndComeBackUnchanged_Server) {
   ListsRoundTrip();
 }
 
+// --- The list through a spreadsheet: a CSV file opened in LibreOffice Calc and saved there as
+// a user saves it, then imported by GUID.
+
+// The CSV file as Calc reads it (UTF-8, every column as text, no formula evaluated) and saves it
+// again in the format it was read in: UTF-8 without a byte-order mark, text quoted only where it
+// must be, every record as wide as the widest.
+std::string CalcSavedCsv(const fs::path& csv, size_t columns, const fs::path& folder) {
+  fs::create_directories(folder);
+  std::string textColumns;
+  for (size_t c = 1; c <= columns; ++c) textColumns += (c > 1 ? "/" : "") + std::to_string(c) + "/2";
+  valdo::win::ProcessOptions options;
+  options.workingDirectory = folder.string();
+  options.outputFile = (folder / "soffice.txt").string();
+  // Import: separator, quote, UTF-8, from line 1, the column formats, language, quoted fields as
+  // text, no special numbers, ..., formulas not evaluated.
+  valdo::win::RunProcess({"soffice", "-env:UserInstallation=file://" + (folder / "lo-profile").string(), "--headless",
+                          "--infilter=CSV:44,34,76,1," + textColumns + ",0,true,false,false,false,false,0,false",
+                          "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true", "--outdir",
+                          folder.string(), csv.string()},
+                         std::chrono::seconds(240), options);
+  const fs::path saved = folder / csv.filename();
+  EXPECT_TRUE(fs::exists(saved)) << valdo::testsupport::ReadFile(folder / "soffice.txt");
+  return fs::exists(saved) ? valdo::testsupport::ReadFile(saved) : std::string();
+}
+
+TEST_F(ExchangeJourney, AListSavedByASpreadsheetComesBackWithEveryTextAsItWas) {
+  // The user's locale is UTF-8, and the program is told no code page of its own.
+  const valdo::testsupport::ScopedEnvironment locale("LC_ALL", "C.UTF-8"), setting("VALDO_ANSI_CODEPAGE", "");
+  const std::string greek = "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1";                    // Ωμέγα
+  const std::string japanese = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE8\xA6\x81\xE4\xBB\xB6";  // 日本語の要件
+  // Requirements of the sample with Greek and Japanese summaries and aliases.
+  const std::string mixed = greek + " " + japanese;
+  auto setSummary = [&](int offset, const std::string& text) {
+    Sql("update t_object set Name = substr(Name, 1, instr(Name, ' - ') + 2) || '" + text + "' where Object_ID = "
+        "(select Object_ID from t_object where Object_Type = 'Requirement' and Name like '% - %' order by Object_ID "
+        "limit 1 offset " + std::to_string(offset) + ")");
+  };
+  setSummary(0, mixed);
+  setSummary(5, japanese);
+  Sql("update t_object set Alias = '" + greek + "' where Object_ID in (select Object_ID from t_object where "
+      "Object_Type = 'Requirement' order by Object_ID limit 3)");
+  ASSERT_NO_FATAL_FAILURE(Start());
+  for (int i = 0; i < 3; ++i) boxes_->Answer("Unreadable attribute", valdo::win::IDYES);
+  ASSERT_NO_FATAL_FAILURE(ShowRequirementList());
+
+  // Out to CSV as the dialog offers it: UTF-8, the date and the user on the header.
+  const fs::path csv = Folder() / "list.csv";
+  std::vector<std::string> captions;
+  std::vector<std::string> lines = RunExchange(kExportCsv, csv.string(), nullptr, &captions);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Success for Export."), lines.end()) << lines.back();
+  const std::string exported = valdo::testsupport::ReadFile(csv);
+  ASSERT_EQ(exported.rfind("\xEF\xBB\xBF", 0), 0u) << "the UTF-8 mark";
+  const Records records = CsvRecords(exported);
+  ASSERT_EQ(records.size(), 31u);
+  ASSERT_EQ(records[0].size(), captions.size() + 2) << "the date and the user";
+  ASSERT_NE(exported.find(greek + " " + japanese), std::string::npos);
+
+  // Calc saves it: every record is as wide as the header, the mark is gone, no text changed.
+  const fs::path saved = Folder() / "calc" / "list.csv";
+  const std::string calc = CalcSavedCsv(csv, captions.size() + 2, saved.parent_path());
+  ASSERT_FALSE(calc.empty());
+  EXPECT_NE(calc.rfind("\xEF\xBB\xBF", 0), 0u) << "Calc writes no mark";
+  const Records calcRecords = CsvRecords(calc);
+  ASSERT_EQ(calcRecords.size(), records.size());
+  for (size_t r = 1; r < records.size(); ++r) ASSERT_EQ(calcRecords[r].size(), captions.size() + 2) << "record " << r;
+
+  auto column = [&](const std::string& caption) {
+    return static_cast<size_t>(std::find(captions.begin(), captions.end(), caption) - captions.begin());
+  };
+  const size_t guid = column("GUID"), summary = column("Summary");
+  ASSERT_LT(guid, captions.size());
+  ASSERT_LT(summary, captions.size());
+
+  // Imported back as Calc saved it, by GUID: nothing in the project changes.
+  const std::string before = Tables(), requirementsBefore = Requirements();
+  ASSERT_NO_FATAL_FAILURE(ClickTreePackage());
+  lines = RunExchange(kImportCsv, saved.string(), "1288");
+  EXPECT_EQ(lines.back(), "Import finished.");
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.find("failed"), std::string::npos) << line;
+    EXPECT_EQ(line.find("invalid syntax"), std::string::npos) << line;
+  }
+  EXPECT_EQ(Requirements(), requirementsBefore);
+  const std::string after = Tables();
+  EXPECT_TRUE(after == before) << Diff(before, after);
+
+  // Two summaries changed in Calc's own bytes, a Greek and a Japanese one: those two
+  // requirements change, with one revision each, and nothing else.
+  size_t greekRow = 0, japaneseRow = 0;
+  for (size_t r = 1; r < records.size(); ++r) {
+    if (records[r][summary] == mixed) greekRow = r;
+    if (records[r][summary] == japanese) japaneseRow = r;
+  }
+  ASSERT_TRUE(greekRow && japaneseRow);
+  // A whole field, quoted or not, as Calc wrote it.
+  std::string edited = calc;
+  auto replaceField = [&](const std::string& from, const std::string& to) {
+    for (const std::string& quote : {std::string(), std::string("\"")}) {
+      const std::string field = "," + quote + from + quote + ",";
+      const size_t at = edited.find(field);
+      if (at == std::string::npos) continue;
+      ASSERT_EQ(edited.find(field, at + 1), std::string::npos) << from;
+      edited.replace(at, field.size(), "," + quote + to + quote + ",");
+      return;
+    }
+    FAIL() << "no field " << from;
+  };
+  const std::string greekChanged = mixed + " (" + greek + ")";
+  const std::string japaneseChanged = japanese + "\xE3\x80\x81\xE5\xA4\x89\xE6\x9B\xB4";  // 、変更
+  ASSERT_NO_FATAL_FAILURE(replaceField(mixed, greekChanged));
+  ASSERT_NO_FATAL_FAILURE(replaceField(japanese, japaneseChanged));
+  const fs::path changed = Folder() / "calc" / "changed.csv";
+  valdo::testsupport::WriteFile(changed, edited);
+
+  const std::string stampsBefore = Stamps();
+  ASSERT_NO_FATAL_FAILURE(ClickTreePackage());
+  lines = RunExchange(kImportCsv, changed.string(), "1288");
+  EXPECT_EQ(lines.back(), "Import finished.");
+  const std::string stampsAfter = Stamps();
+  std::istringstream was(stampsBefore), is(stampsAfter);
+  std::map<std::string, std::pair<std::string, std::string>> changedRows;
+  for (std::string a, b; std::getline(was, a) && std::getline(is, b);)
+    if (a != b) changedRows[b.substr(0, b.find('|'))] = {a, b};
+  ASSERT_EQ(changedRows.size(), 2u) << Diff(stampsBefore, stampsAfter);
+  for (const auto& [row, text] : {std::pair{greekRow, greekChanged}, std::pair{japaneseRow, japaneseChanged}}) {
+    const auto found = changedRows.find(records[row][guid]);
+    ASSERT_NE(found, changedRows.end()) << Diff(stampsBefore, stampsAfter);
+    const auto& [old, now] = found->second;
+    EXPECT_NE(now.find(" - " + text + "|"), std::string::npos) << now;
+    // "GUID|name|version|modified|revisions|last change": one revision more.
+    auto revisions = [](const std::string& stamp) {
+      std::vector<std::string> parts;
+      std::istringstream in(stamp);
+      for (std::string part; std::getline(in, part, '|');) parts.push_back(part);
+      return parts.size() > 4 ? std::stoi(parts[4]) : -1;
+    };
+    EXPECT_EQ(revisions(now), revisions(old) + 1) << old << "\n" << now;
+  }
+  EXPECT_EQ(Sql("select count(*) from t_object where Object_Type = 'Requirement'"), "30");
+  EXPECT_EQ(Sql("select count(*) from t_object where Alias = '" + greek + "'"), "3");
+}
+
 // --- Journey 7.
 
 // The texts of a tree's items, depth first.

@@ -16,6 +16,8 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
+#include <sstream>
 
 #include "apptesting.h"
 #include "data/dorvanedata.h"
@@ -244,6 +246,52 @@ TEST_F(ProjectLifeTest, ANewProjectFromEachBaseIsWrittenOnlyByItsFirstOpen) {
     const std::string second = testing::DumpWithoutTheSessionsTraces(path);
     EXPECT_TRUE(second == first) << base << ": the second open wrote\n" << testing::Difference(first, second);
   }
+}
+
+// A new project made from the sample refers to its own rows only: every reference to a GUID of
+// the sample follows the renewal, the cross references and the documents' elements among them.
+TEST_F(ProjectLifeTest, ANewProjectFromTheSampleKeepsNoReferenceToTheSamplesGuids) {
+  auto services = dorvane::testing::TestFrameServices(session_, *data_, registry_);
+  services.openProject = nullptr;
+  services.closeProject = nullptr;
+  frame_ = std::make_unique<CMainFrame>(std::move(services));
+  const std::string sample = std::string(PROGRAM_FOLDER) + "DorvaneSample.qtlx";
+  const std::string path = (valdo::testsupport::NewFolder("new") / "Mine.qtlx").string();
+  ASSERT_TRUE(CreateNewProject(path, sample));
+  ASSERT_TRUE(frame_->OpenProject(path, true));
+  frame_->CloseProject(true);
+
+  auto lines = [](const std::string& text) {
+    std::set<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty()) out.insert(line);
+    return out;
+  };
+  const char* const ownGuids =
+      "select tl_guid from t_object union select tl_guid from t_package union select tl_guid from t_connector "
+      "union select tl_guid from t_diagram union select tl_guid from t_attribute union select tl_guid from "
+      "t_objectproperties union select Value from usys_system where Property = 'ProjectGUID'";
+  const std::set<std::string> old = lines(RunSqlite(sample, ownGuids));
+  const std::set<std::string> renewed = lines(RunSqlite(path, ownGuids));
+  ASSERT_GT(old.size(), 30u);
+  const char* const references =
+      "select 'xref client|' || Client from t_xref where Client like '{%' union all select 'xref supplier|' || "
+      "Supplier from t_xref where Supplier like '{%' union all select 'document|' || ElementID from t_document "
+      "where ElementID like '{%' union all select 'tag|' || Value from t_objectproperties where Value like '{%}' "
+      "union all select 'connector tag|' || Value from t_connectortag where Value like '{%}'";
+  const std::set<std::string> before = lines(RunSqlite(sample, references));
+  size_t followed = 0;
+  for (const std::string& reference : lines(RunSqlite(path, references))) {
+    const std::string guid = reference.substr(reference.find('|') + 1);
+    EXPECT_EQ(old.count(guid), 0u) << reference << " still names a row of the sample";
+    if (renewed.count(guid)) ++followed;
+  }
+  EXPECT_GT(std::count_if(before.begin(), before.end(),
+                          [](const std::string& r) { return r.rfind("xref", 0) == 0 || r.rfind("document", 0) == 0; }),
+            0)
+      << "the sample has cross references and documents";
+  EXPECT_GT(followed, 0u);
 }
 
 TEST_F(ProjectLifeTest, AFailedOpenClosesWhatWasOpenedAndKeepsNoProject) {

@@ -130,6 +130,45 @@ TEST_F(PackageDialogTest, RootDialogHasNoInheritanceAndStoresItsTextsAfterTheSav
   EXPECT_EQ(root->GetTagValue("RequirementListName"), "") << "[Local Setting] is the first entry here";
 }
 
+// The root package's Purpose and Scope as the file holds them, read past the program.
+TEST_F(PackageDialogTest, RootDialogStoresPurposeAndScopeWithItsSaveAndNotWithARefusedOne) {
+  const int32_t root = data_->GetRootPackage()->get_TLAID();
+  const std::string element = "(select Object_ID from t_object where Object_Type = 'Package' and tl_guid = '" +
+                              data_->GetRootPackage()->get_GUID() + "')";
+  auto stored = [&] {
+    return Sql("select Property || '=' || Value from t_objectproperties where Object_ID = " + element +
+               " and Property in ('GOAL', 'RANGE') order by Property");
+  };
+  auto setLocked = [&](bool locked) {
+    Sql("update t_object set Style = '" + std::string(locked ? "Locked=true;" : "Locked=false;") +
+        "' where Object_ID = " + element);
+  };
+  {
+    // Locked in the file by another user meanwhile: the save is refused.
+    CPackageRootDialog dialog(*frame_);
+    dialog.SetPackageTLAID(root);
+    dialog.InitData();
+    dialog.PurposeEdit()->SetText("Refused purpose");
+    dialog.ScopeEdit()->SetText("Refused scope");
+    setLocked(true);
+    EXPECT_FALSE(dialog.OnOK());
+    EXPECT_EQ(stored(), "");
+    setLocked(false);
+  }
+  // A later save of the package by another way writes nothing the refused dialog had typed.
+  auto package = data_->GetElementByTLAID(root).As<tessaly::_Package>();
+  ASSERT_TRUE(package && package->Update()) << (package ? package->GetLastError() : "");
+  EXPECT_EQ(stored(), "");
+
+  CPackageRootDialog dialog(*frame_);
+  dialog.SetPackageTLAID(root);
+  dialog.InitData();
+  dialog.PurposeEdit()->SetText("Why");
+  dialog.ScopeEdit()->SetText("Where");
+  ASSERT_TRUE(dialog.OnOK()) << (boxes_.Texts().empty() ? "" : boxes_.Texts().back());
+  EXPECT_EQ(stored(), "GOAL=Why\nRANGE=Where");
+}
+
 // Every field is read-only when the project is, the two texts of the root included.
 TEST_F(PackageDialogTest, RootDialogOfAReadOnlyProjectChangesNothing) {
   data_->m_bReadOnly = true;

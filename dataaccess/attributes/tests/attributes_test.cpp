@@ -5,6 +5,7 @@
 
 #include "attributes/attributetexts.h"
 #include "package/tests/treebackends.h"
+#include "testsupport/sandbox.h"
 #include "refdata/projectreference.h"
 #include "relations/tests/relationsfixture.h"
 #include "richtext/requirementtxdata.h"
@@ -212,7 +213,17 @@ TEST_P(AttributesProject, MemberListsQuoteEachEntryAndNameEachMemberOnce) {
 TEST_P(AttributesProject, PlainDetailFormsAndTheEntityReplacement) {
   ASSERT_TRUE(r_->SetAttributeString(185, "5 &euro; &trade; &amp;euro;", false));
   EXPECT_EQ(r_->GetAttributeString(624), "5 &euro; &trade; &amp;euro;");
+  const valdo::testsupport::ScopedEnvironment ansi("VALDO_ANSI_CODEPAGE", "1252");
   EXPECT_EQ(r_->GetAttributeString(623), "5 \u20AC \u2122 &amp;euro;");
+}
+
+// Only a Western single-byte code page gives the bytes of the entities a character.
+TEST_P(AttributesProject, TheEntitiesStayWhereTheAnsiCodePageGivesTheirBytesNoCharacter) {
+  ASSERT_TRUE(r_->SetAttributeString(185, "5 &euro; &trade;", false));
+  for (const char* codePage : {"65001", "932"}) {
+    const valdo::testsupport::ScopedEnvironment ansi("VALDO_ANSI_CODEPAGE", codePage);
+    EXPECT_EQ(r_->GetAttributeString(623), "5 &euro; &trade;") << codePage;
+  }
 }
 
 struct DateCase {

@@ -1,6 +1,7 @@
 // Moves, copies and deletes of requirements and packages, the trash, and the project-wide
 // requirement operations, over projects made by the stand-in.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <utility>
 #include <vector>
@@ -134,6 +135,72 @@ TEST_P(Moves, PackageRefusalsComeInTheirOrderAndChangeNothing) {
     EXPECT_EQ(ParentOf(moved), before) << c.name;
     EXPECT_TRUE(TrashLocked()) << c.name;
   }
+}
+
+// Every package's parent and every element's package and parent as stored: on a file read by
+// SQLite itself, past the library and the stand-in.
+std::string StoredTree(const std::string& location, bool onServer) {
+  const std::string sql =
+      "select 'p' || Package_ID || '<' || Parent_ID from t_package union all "
+      "select 'e' || Object_ID || '<' || Package_ID || '/' || ParentID from t_object order by 1";
+  if (onServer) return Rows(sql);
+  sqlite3* db = nullptr;
+  std::string out;
+  if (sqlite3_open_v2(location.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK)
+      while (sqlite3_step(st) == SQLITE_ROW) out += std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) + ";";
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+// A move into the moved item itself or anywhere below it is refused before anything is written.
+TEST_P(Moves, IntoItselfOrItsOwnSubtreeIsRefusedAndWritesNothing) {
+  ComPtr<Package> outer = packages_[0];
+  auto innerTool = AddToolPackage(fixture_.packageIds[0], "Inner");
+  ComPtr<Package> inner = PackageOf(innerTool->get_PackageID());
+  ComPtr<Package> innermost = PackageOf(AddToolPackage(innerTool->get_PackageID(), "Innermost")->get_PackageID());
+  ComPtr<Requirement> parent = requirements_[0], child = requirements_[1], grandchild = requirements_[2];
+  ASSERT_TRUE(child->Move(parent->get_TLAID())) << child->GetLastError();
+  ASSERT_TRUE(grandchild->Move(child->get_TLAID())) << grandchild->GetLastError();
+  struct Case {
+    const char* name;
+    std::function<bool()> move;
+    std::function<std::string()> reason;
+  };
+  auto package = [](const char* name, ComPtr<Package> moved, ComPtr<Package> to) {
+    return Case{name, [=] { return moved->Move(to->get_TLAID()); }, [=] { return moved->GetLastError(); }};
+  };
+  auto requirement = [](const char* name, ComPtr<Requirement> moved, ComPtr<Requirement> to) {
+    return Case{name, [=] { return moved->Move(to->get_TLAID()); }, [=] { return moved->GetLastError(); }};
+  };
+  const std::vector<Case> cases = {
+      package("package onto itself", outer, outer),
+      package("package into its sub-package", outer, inner),
+      package("package two levels down", outer, innermost),
+      package("sub-package into its own", inner, innermost),
+      requirement("requirement onto itself", parent, parent),
+      requirement("requirement under its child", parent, child),
+      requirement("requirement under its grandchild", parent, grandchild),
+      requirement("child under its own child", child, grandchild),
+  };
+  const std::string before = StoredTree(path_, OnServer());
+  ASSERT_NE(before, "");
+  for (const Case& c : cases) {
+    EXPECT_FALSE(c.move()) << c.name;
+    EXPECT_EQ(c.reason(), "Can't Move Thing") << c.name;
+    EXPECT_EQ(StoredTree(path_, OnServer()), before) << c.name;
+    EXPECT_TRUE(TrashLocked()) << c.name;
+  }
+  EXPECT_EQ(inner->get_ParentTLAID(), outer->get_TLAID());
+  EXPECT_TRUE(Lists(outer->GetChildList(), inner->get_TLAID()));
+  EXPECT_EQ(child->get_ParentTLAID(), parent->get_TLAID());
+  EXPECT_TRUE(Lists(parent->GetChildList(), child->get_TLAID()));
+  // A move that keeps the tree a tree still goes: the sub-package out to the top.
+  ASSERT_TRUE(inner->Move(packages_[1]->get_TLAID())) << inner->GetLastError();
+  ASSERT_TRUE(outer->Move(innermost->get_TLAID())) << outer->GetLastError();
 }
 
 TEST_P(Moves, APackageGoesIntoTheTrashLockedAndComesBackOut) {

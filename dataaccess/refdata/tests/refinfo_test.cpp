@@ -122,13 +122,16 @@ TEST_P(Registry, AddStringTakesRealisationStereotypesOnlyAndStoresThemDirectly) 
   EXPECT_FALSE(data->AddString(RefTypeRole, "x"));
   for (int32_t kind : {RefTypeRole, RefTypeRTFTemplate, RefTypeTest}) EXPECT_FALSE(data->Update(kind));
 
-  CapturedDebugOutput log;
-  EXPECT_FALSE(data->Update(RefTypeRealisationStereotype));
-  EXPECT_EQ(data->GetLastError(), "Object variable or With block variable not set");
-  EXPECT_EQ(log.lines.at(0).rfind("RefInfo::UpdateRealisationStereotype ErrHandler [91]", 0), 0u);
-
-  Globals().DirectConnection = tessaly::testing::OpenDirectConnection(path_);
-  EXPECT_TRUE(data->Update(RefTypeRealisationStereotype));
+  if (OnServer()) {
+    // A server project opened without the direct connection has no way to the table; a project
+    // file, which never gets one, has a connection of its own opened on the file.
+    CapturedDebugOutput log;
+    EXPECT_FALSE(data->Update(RefTypeRealisationStereotype));
+    EXPECT_EQ(data->GetLastError(), "Object variable or With block variable not set");
+    EXPECT_EQ(log.lines.at(0).rfind("RefInfo::UpdateRealisationStereotype ErrHandler [91]", 0), 0u);
+    Globals().DirectConnection = tessaly::testing::OpenDirectConnection(path_);
+  }
+  EXPECT_TRUE(data->Update(RefTypeRealisationStereotype)) << data->GetLastError();
   EXPECT_EQ(Rows("select Stereotype from t_stereotypes where AppliesTo = 'Realisation' order by rowid"),
             (Table{{"trace"}, {"refine"}}));
 }

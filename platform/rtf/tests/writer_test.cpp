@@ -6,6 +6,7 @@
 
 #include "platform/rtf/plaintext.h"
 #include "platform/rtf/reader.h"
+#include "testsupport/sandbox.h"
 
 using namespace valdo::rtf;
 
@@ -24,11 +25,15 @@ TEST(Writer, DeclaresTheCodePageGiven) {
   EXPECT_TRUE(rtf.starts_with("{\\rtf1\\ansi\\ansicpg932\\deff0\\uc1"));
 }
 
-TEST(Writer, DefaultCodePageIsTheAnsiSetting) {
-  ASSERT_EQ(setenv("VALDO_ANSI_CODEPAGE", "1251", 1), 0);
-  EXPECT_TRUE(WriteRtf(OneParagraph("x")).starts_with("{\\rtf1\\ansi\\ansicpg1251"));
-  ASSERT_EQ(unsetenv("VALDO_ANSI_CODEPAGE"), 0);
-  EXPECT_TRUE(WriteRtf(OneParagraph("x")).starts_with("{\\rtf1\\ansi\\ansicpg1252"));
+TEST(Writer, DefaultCodePageIsTheAnsiCodePage) {
+  struct Case { const char* setting; const char* locale; const char* start; };
+  const Case cases[] = {{"1251", "C.UTF-8", "{\\rtf1\\ansi\\ansicpg1251"},
+                        {"", "C", "{\\rtf1\\ansi\\ansicpg1252"},
+                        {"", "C.UTF-8", "{\\rtf1\\ansi\\ansicpg65001"}};
+  for (const Case& c : cases) {
+    const valdo::testsupport::ScopedEnvironment setting("VALDO_ANSI_CODEPAGE", c.setting), locale("LC_ALL", c.locale);
+    EXPECT_TRUE(WriteRtf(OneParagraph("x")).starts_with(c.start)) << c.setting << " " << c.locale;
+  }
 }
 
 TEST(Writer, TextEscapes) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/sandbox.h"
+
 using namespace valdo::text;
 
 TEST(Utf, RoundTripsThroughUtf16IncludingSurrogatePairs) {
@@ -37,13 +39,40 @@ TEST(CodePage, UnmappableCharacterBecomesQuestionMark) {
   EXPECT_EQ(Utf8ToCodePage("a\xE6\x97\xA5" "b", 1252), "a?b");
 }
 
-TEST(CodePage, AnsiCodePageIsASetting) {
-  unsetenv("VALDO_ANSI_CODEPAGE");
-  EXPECT_EQ(AnsiCodePage(), 1252u);
-  setenv("VALDO_ANSI_CODEPAGE", "932", 1);
-  EXPECT_EQ(AnsiCodePage(), 932u);
-  setenv("VALDO_ANSI_CODEPAGE", "nonsense", 1);
-  EXPECT_EQ(AnsiCodePage(), 1252u);
+// The ANSI code page is the environment's locale's code set unless the setting forces one.
+TEST(CodePage, AnsiCodePageIsTheLocalesCodeSetOrASetting) {
+  struct Case { const char* setting; const char* lcAll; const char* lcCtype; const char* lang; unsigned codePage; };
+  const Case cases[] = {
+      {"", "", "", "", 1252},
+      {"", "C", "", "", 1252},
+      {"", "POSIX", "", "", 1252},
+      {"", "C.UTF-8", "", "", 65001},
+      {"", "", "en_US.utf8", "", 65001},
+      {"", "", "", "de_DE.UTF-8@euro", 65001},
+      {"", "", "", "en_US.ISO-8859-1", 1252},
+      {"", "", "", "ja_JP.eucJP", 932},
+      {"", "", "", "ja_JP.SJIS", 932},
+      {"", "ja_JP.Shift_JIS", "C.UTF-8", "C.UTF-8", 932},
+      {"", "", "C", "C.UTF-8", 1252},
+      {"", "", "", "en_US.KOI8-R", 1252},
+      {"932", "C.UTF-8", "", "", 932},
+      {"1252", "C.UTF-8", "", "", 1252},
+      {"65001", "C", "", "", 65001},
+      {"nonsense", "C", "", "", 1252},
+      {"nonsense", "C.UTF-8", "", "", 65001},
+  };
+  for (const Case& c : cases) {
+    const valdo::testsupport::ScopedEnvironment setting("VALDO_ANSI_CODEPAGE", c.setting), lcAll("LC_ALL", c.lcAll),
+        lcCtype("LC_CTYPE", c.lcCtype), lang("LANG", c.lang);
+    EXPECT_EQ(AnsiCodePage(), c.codePage) << c.setting << " " << c.lcAll << " " << c.lcCtype << " " << c.lang;
+  }
+}
+
+TEST(CodePage, ACodeSetsNameIsReadWithoutCaseOrDashes) {
+  struct Case { const char* codeSet; unsigned codePage; };
+  const Case cases[] = {{"UTF-8", 65001}, {"utf8", 65001}, {"ISO-8859-1", 1252}, {"CP1252", 1252},
+                        {"ANSI_X3.4-1968", 1252}, {"Shift_JIS", 932}, {"EUC-JP", 932}, {"", 1252}};
+  for (const Case& c : cases) EXPECT_EQ(CodePageOfCodeSet(c.codeSet), c.codePage) << c.codeSet;
 }
 
 TEST(NoCase, ComparesAsciiLettersOnly) {

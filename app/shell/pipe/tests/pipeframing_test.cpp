@@ -13,6 +13,7 @@
 
 #include "platform/win/named_pipe.h"
 #include "shell/pipe/pipeclient.h"
+#include "testsupport/sandbox.h"
 #include "shell/pipe/pipecommander.h"
 #include "shell/pipe/pipelistener.h"
 
@@ -99,6 +100,7 @@ TEST_F(PipeFraming, BytesBecomeRequestsAndEachReplyEndsWithOneCarriageReturn) {
       {"a zero byte cuts its piece", {"ab\0cd\r"s, "ef\r"}, {"abef"}},
       {"text in the ANSI code page both ways", {"Caf\xe9\r"}, {"Caf\xc3\xa9"}, "<Caf\xe9>\r"},
   };
+  const valdo::testsupport::ScopedEnvironment ansi("VALDO_ANSI_CODEPAGE", "1252");
   int ended = 0;
   for (const FramingCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -3,7 +3,8 @@
 // Inside the system every string is UTF-8. UTF-16LE appears only where a wire format or a file
 // format demands it (window-message records, multi-string registry values); legacy 8-bit text
 // appears in RTF (\ansicpg, \'hh) and where "the ANSI code page" is named. The ANSI code page is
-// a setting (environment variable VALDO_ANSI_CODEPAGE, default 1252).
+// the code set of the environment's locale (LC_ALL, LC_CTYPE, LANG: UTF-8 is 65001, Shift_JIS and
+// EUC-JP are 932, anything else 1252); the environment variable VALDO_ANSI_CODEPAGE forces one.
 //
 // All functions are pure and thread-safe. Invalid input never throws: ill-formed UTF-8 or
 // UTF-16 becomes U+FFFD, and a byte without a mapping in a code page becomes '?' (as the
@@ -30,6 +31,8 @@ std::string Utf8ToCodePage(std::string_view utf8, unsigned codePage);
 bool IsKnownCodePage(unsigned codePage);
 
 unsigned AnsiCodePage();
+// The Windows code page that stands for a locale's code set ("UTF-8", "ISO-8859-1", "EUC-JP" ...).
+unsigned CodePageOfCodeSet(std::string_view codeSet);
 
 // Case-insensitive comparison for ASCII letters only, as names of keys and members compare.
 bool EqualsNoCase(std::string_view a, std::string_view b);

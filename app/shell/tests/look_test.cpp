@@ -32,6 +32,7 @@
 #include "shell/commands/registry.h"
 #include "shell/frame/mainframe.h"
 #include "shell/frame/panes.h"
+#include "shell/profile.h"
 #include "shell/pages/sheetpage.h"
 #include "testsupport/sandbox.h"
 #include "ui/grid/gridcontrol.h"
@@ -196,6 +197,32 @@ TEST_F(LookTest, EveryDialogOfTheMenusFitsTheScreenOnEveryTab) {
     }();
   }
   EXPECT_GT(opened, 10);
+}
+
+// The editor remembers its size; a size stored on a larger screen, or one the user dragged past
+// this screen's edge, still opens with the whole window and its buttons on this screen.
+TEST_F(LookTest, TheEditorAtAStoredSizeLargerThanTheScreenOpensWhole) {
+  WriteProfileInt(kSettingsSection, "ReqDlgCX", 1700);
+  WriteProfileInt(kSettingsSection, "ReqDlgCY", 1300);
+  constexpr uint32_t kCommand = 32800;  // New Requirement, in the list's package
+  ListWindow* list = frame_->GetMainView()->CurrentList();
+  ASSERT_NE(list, nullptr);
+  valdo::ui::ReportControl* report = list->GetReportControl();
+  ASSERT_GT(report->rowCount(), 0);
+  frame_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
+  report->setFocus();
+  report->setCurrentIndex(report->model()->index(0, 1));
+  QApplication::processEvents();
+  ASSERT_TRUE(frame_->StateOfCommand(kCommand).enabled);
+  std::vector<std::string> faults;
+  bool sawButtons = false;
+  for (const Seen& s : OpenThroughCommand(*frame_, kCommand)) {
+    for (const std::string& f : s.faults) faults.push_back(s.window + " " + f);
+    sawButtons = true;
+  }
+  EXPECT_TRUE(sawButtons) << "the editor opened" << Joined(boxes_.Texts());
+  EXPECT_TRUE(faults.empty()) << Joined(faults);
 }
 
 // --- Pictures.

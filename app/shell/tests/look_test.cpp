@@ -38,6 +38,7 @@
 #include "ui/grid/gridcontrol.h"
 #include "ui/menu/commandmenu.h"
 #include "ui/report/reportcontrol.h"
+#include "ui/report/reportpaintmanager.h"
 
 namespace dorvane {
 namespace {
@@ -223,6 +224,27 @@ TEST_F(LookTest, TheEditorAtAStoredSizeLargerThanTheScreenOpensWhole) {
   }
   EXPECT_TRUE(sawButtons) << "the editor opened" << Joined(boxes_.Texts());
   EXPECT_TRUE(faults.empty()) << Joined(faults);
+}
+
+// At the default window size the sample's IDs, types and statuses show whole in the list.
+TEST_F(LookTest, TheSamplesListShowsItsIdsTypesAndStatusesWhole) {
+  ListWindow* list = frame_->GetMainView()->CurrentList();
+  ASSERT_NE(list, nullptr);
+  valdo::ui::ReportControl* report = list->GetReportControl();
+  ASSERT_GT(report->rowCount(), 0);
+  QApplication::processEvents();
+  const QFontMetrics metrics(report->paintManager()->textFont());
+  int checked = 0;
+  for (int c = 0; c < report->columnCount(); ++c) {
+    valdo::ui::ReportColumn* column = report->column(c);
+    if (!column || !column->isVisible()) continue;
+    const QString caption = column->caption();
+    if (caption != "ID" && caption != "Type" && caption != "Status") continue;
+    ++checked;
+    const QString first = report->model()->index(0, c).data().toString();
+    EXPECT_GE(column->width(), metrics.horizontalAdvance(first) + 6) << caption.toStdString() << ": " << first.toStdString();
+  }
+  EXPECT_EQ(checked, 3);
 }
 
 // --- Pictures.

@@ -15,6 +15,7 @@
 #include "shell/profile.h"
 #include "shell/tracelog.h"
 #include "shell/waitcursor.h"
+#include "shell/windowplacement.h"
 #include "tessaly/types.h"
 
 namespace dorvane {
@@ -133,6 +134,8 @@ void CRequestDialog::Initialise() {
   const int cx = GetProfileInt(kSettingsSection, "ReqDlgCX", creationSize_.width());
   const int cy = GetProfileInt(kSettingsSection, "ReqDlgCY", creationSize_.height());
   resize(std::max(cx, creationSize_.width()), std::max(cy, creationSize_.height()));
+  // A size stored on a larger screen must not put the buttons below this one.
+  PlaceOnScreen(*this);
   previous_ = next_ = 0;
   if (!noNavigation_ && context_.listPaneActive && context_.listPaneActive()) AskAdjacent();
   up_->setEnabled(previous_ != 0);

@@ -340,6 +340,40 @@ TEST(RichEditPane, TheHostsAcceleratorsRunTheWindowsCommands) {
   EXPECT_EQ(runs, 2);
 }
 
+// The control's own keys act in the pane, also when the window has shortcuts of its own on
+// them; the keys the host's table takes still reach the host's commands.
+TEST(RichEditPane, TheControlsOwnKeysFormatWhileTheHostsKeysRunItsCommands) {
+  Page page(1);
+  auto* bold = new QAction("Bold elsewhere", &page.host);
+  bold->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+  page.host.addAction(bold);
+  int stolen = 0;
+  QObject::connect(bold, &QAction::triggered, [&] { ++stolen; });
+  std::vector<unsigned> commands;
+  QObject::connect(page.pane.get(), &CXRichEditCtrl::hostCommand, [&](unsigned id) { commands.push_back(id); });
+  ShowActive(page.host);
+  page.pane->SetEditorFocus();
+  page.pane->SetRTFText(TextFormat::PlainText, "word");
+  page.Editor().selectAll();
+  QTest::keyClick(&page.Editor(), Qt::Key_B, Qt::ControlModifier);
+  QTest::keyClick(&page.Editor(), Qt::Key_I, Qt::ControlModifier);
+  EXPECT_GE(page.Editor().textCursor().charFormat().fontWeight(), QFont::Bold);
+  EXPECT_TRUE(page.Editor().textCursor().charFormat().fontItalic());
+  EXPECT_EQ(stolen, 0);
+  EXPECT_GE(page.modified, 1);
+  QTest::keyClick(&page.Editor(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_FALSE(page.Editor().textCursor().charFormat().fontItalic());
+  QTest::keyClick(&page.Editor(), Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_TRUE(page.Editor().textCursor().charFormat().fontItalic()) << "Ctrl+Y redoes";
+
+  QTest::keyClick(&page.Editor(), Qt::Key_U, Qt::ControlModifier);
+  QTest::keyClick(&page.Editor(), Qt::Key_N, Qt::ControlModifier);
+  QTest::keyClick(&page.Editor(), Qt::Key_F1, Qt::ControlModifier);
+  EXPECT_EQ(commands, (std::vector<unsigned>{32914, 32800, 30020}));
+  EXPECT_FALSE(page.Editor().textCursor().charFormat().fontUnderline()) << "Ctrl+U is the host's command";
+  EXPECT_EQ(page.Plain(), "word");
+}
+
 TEST(RichEditPane, RichEditCommandsActOnTheSelection) {
   Page page(0);
   page.pane->SetRTFText(TextFormat::PlainText, "word");

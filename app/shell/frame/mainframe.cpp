@@ -46,6 +46,7 @@
 #include "shell/project/projecttext.h"
 #include "shell/tracelog.h"
 #include "shell/version.h"
+#include "shell/windowplacement.h"
 #include "ui/images/dpiscale.h"
 #include "ui/menu/commandmenu.h"
 #include "ui/menu/menuresource.h"
@@ -162,6 +163,8 @@ CMainFrame::CMainFrame(Services s)
   if (!close_ && data_) close_ = [data = data_] { data->CloseProject(); };
   setWindowTitle(Q(ResourceString(131)));
   AttachShellHandlers();
+  // Every window of the program opens with its whole frame on its screen.
+  WatchTopLevelPlacement();
   RestorePlacement();
   CreateToolBar();
   CreateStatusBar();

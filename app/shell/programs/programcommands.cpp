@@ -30,6 +30,7 @@
 #include "shell/tempfiles.h"
 #include "shell/programs/argumenttokens.h"
 #include "shell/programs/customtools.h"
+#include "shell/programs/helpwindow.h"
 #include "shell/programs/programlinks.h"
 #include "shell/toolinstallation.h"
 #include "shell/tracelog.h"
@@ -268,9 +269,17 @@ void ProgramCommands::OnHelp() {
     ShowMessageBox(FormatText(ResourceString(kFileNotFound).c_str(), page.c_str()));
     return;
   }
-  OpenWithShell(page, [](bool ok, const std::string& why) {
-    if (!ok) TraceLog("CMainFrame::OnHelp [%s]", why.c_str());
-  });
+  // One help window for the main window, shown again when it is open.
+  if (!help_) {
+    help_ = new CHelpWindow(page, [this](const std::string& link) {
+      OpenWithShell(link, [](bool ok, const std::string& why) {
+        if (!ok) TraceLog("CMainFrame::OnHelp [%s]", why.c_str());
+      });
+    }, &frame_);
+  }
+  help_->show();
+  help_->raise();
+  help_->activateWindow();
 }
 
 void ProgramCommands::OnWebsite() { OpenWithShell(ResourceString(kProductWebPage), nullptr); }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "shell/frame/menubuilders.h"
+#include "shell/programs/helpwindow.h"
 
 namespace valdo::win {
 class Process;
@@ -58,7 +60,9 @@ class ProgramCommands : public QObject {
 
   void OnRunTarvolin();
   void OnLumilog();
+  // The help page in the program's own help window; its links out go to the desktop's opener.
   void OnHelp();
+  CHelpWindow* HelpWindow() const { return help_; }
   void OnWebsite();
   void OnHelpUpdate();
 
@@ -88,6 +92,7 @@ class ProgramCommands : public QObject {
 
   CMainFrame& frame_;
   std::unique_ptr<CCustomTools> tools_;
+  QPointer<CHelpWindow> help_;
   int pending_ = 0;
 };
 

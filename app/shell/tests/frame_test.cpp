@@ -1,5 +1,7 @@
 // The real main window offscreen, without data access: layouts, placement, looks, the tab
 // keys across panes, the page bars, filtering and printing a list to a PDF.
+#include <QScreen>
+#include <QWindow>
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -200,12 +202,12 @@ TEST_F(FrameTest, StoredHeightOfTheUpperPaneIsKept) {
 TEST_F(FrameTest, PlacementIsRestoredAndAZeroWidthRectangleIgnored) {
   WriteProfileInt(kSettingsSection, "Left", 40);
   WriteProfileInt(kSettingsSection, "Top", 30);
-  WriteProfileInt(kSettingsSection, "Right", 940);
-  WriteProfileInt(kSettingsSection, "Bottom", 730);
+  WriteProfileInt(kSettingsSection, "Right", 740);
+  WriteProfileInt(kSettingsSection, "Bottom", 530);
   {
     auto frame = MakeFrame();
     Show(*frame);
-    EXPECT_EQ(frame->geometry(), QRect(40, 30, 900, 700));
+    EXPECT_EQ(frame->geometry(), QRect(40, 30, 700, 500));
     frame->setGeometry(QRect(60, 70, 700, 500));
     QApplication::processEvents();
     frame->close();
@@ -219,7 +221,10 @@ TEST_F(FrameTest, PlacementIsRestoredAndAZeroWidthRectangleIgnored) {
   WriteProfileInt(kSettingsSection, "Right", 60);  // width 0
   auto frame = MakeFrame();
   Show(*frame);
-  EXPECT_EQ(frame->size(), QSize(800, 600));
+  // 800 x 600, as far as the test's screen (800 x 600 itself) leaves room for the frame.
+  const QRect room = frame->screen()->availableGeometry().marginsRemoved(frame->windowHandle()->frameMargins());
+  EXPECT_EQ(frame->size(), QSize(800, 600).boundedTo(room.size()));
+  EXPECT_TRUE(frame->screen()->availableGeometry().contains(frame->frameGeometry()));
 }
 
 TEST_F(FrameTest, LookNamesCompareExactly) {

@@ -32,11 +32,13 @@
 #include "shell/commands/registry.h"
 #include "shell/frame/mainframe.h"
 #include "shell/frame/panes.h"
+#include "shell/profile.h"
 #include "shell/pages/sheetpage.h"
 #include "testsupport/sandbox.h"
 #include "ui/grid/gridcontrol.h"
 #include "ui/menu/commandmenu.h"
 #include "ui/report/reportcontrol.h"
+#include "ui/report/reportpaintmanager.h"
 
 namespace dorvane {
 namespace {
@@ -196,6 +198,53 @@ TEST_F(LookTest, EveryDialogOfTheMenusFitsTheScreenOnEveryTab) {
     }();
   }
   EXPECT_GT(opened, 10);
+}
+
+// The editor remembers its size; a size stored on a larger screen, or one the user dragged past
+// this screen's edge, still opens with the whole window and its buttons on this screen.
+TEST_F(LookTest, TheEditorAtAStoredSizeLargerThanTheScreenOpensWhole) {
+  WriteProfileInt(kSettingsSection, "ReqDlgCX", 1700);
+  WriteProfileInt(kSettingsSection, "ReqDlgCY", 1300);
+  constexpr uint32_t kCommand = 32800;  // New Requirement, in the list's package
+  ListWindow* list = frame_->GetMainView()->CurrentList();
+  ASSERT_NE(list, nullptr);
+  valdo::ui::ReportControl* report = list->GetReportControl();
+  ASSERT_GT(report->rowCount(), 0);
+  frame_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
+  report->setFocus();
+  report->setCurrentIndex(report->model()->index(0, 1));
+  QApplication::processEvents();
+  ASSERT_TRUE(frame_->StateOfCommand(kCommand).enabled);
+  std::vector<std::string> faults;
+  bool sawButtons = false;
+  for (const Seen& s : OpenThroughCommand(*frame_, kCommand)) {
+    for (const std::string& f : s.faults) faults.push_back(s.window + " " + f);
+    sawButtons = true;
+  }
+  EXPECT_TRUE(sawButtons) << "the editor opened" << Joined(boxes_.Texts());
+  EXPECT_TRUE(faults.empty()) << Joined(faults);
+}
+
+// At the default window size the sample's IDs, types and statuses show whole in the list.
+TEST_F(LookTest, TheSamplesListShowsItsIdsTypesAndStatusesWhole) {
+  ListWindow* list = frame_->GetMainView()->CurrentList();
+  ASSERT_NE(list, nullptr);
+  valdo::ui::ReportControl* report = list->GetReportControl();
+  ASSERT_GT(report->rowCount(), 0);
+  QApplication::processEvents();
+  const QFontMetrics metrics(report->paintManager()->textFont());
+  int checked = 0;
+  for (int c = 0; c < report->columnCount(); ++c) {
+    valdo::ui::ReportColumn* column = report->column(c);
+    if (!column || !column->isVisible()) continue;
+    const QString caption = column->caption();
+    if (caption != "ID" && caption != "Type" && caption != "Status") continue;
+    ++checked;
+    const QString first = report->model()->index(0, c).data().toString();
+    EXPECT_GE(column->width(), metrics.horizontalAdvance(first) + 6) << caption.toStdString() << ": " << first.toStdString();
+  }
+  EXPECT_EQ(checked, 3);
 }
 
 // --- Pictures.

@@ -490,24 +490,58 @@ TEST_F(ProgramsTest, RunTarvolinSaysWhenTheToolIsMissing) {
   EXPECT_EQ(boxes_.Texts(), Lines{"Cannot find path to Tarvolin."});
 }
 
-TEST_F(ProgramsTest, HelpAndTheWebPagesGoToTheDesktopsOpener) {
+// Help shows its page in the program's own window, also where the desktop has no opener at all;
+// a link within the help folder is followed there, a link out goes to the desktop's opener.
+TEST_F(ProgramsTest, HelpShowsItsPageInItsOwnWindowAndSendsLinksOutToTheOpener) {
   MakeFrame(false);
   programs_->OnHelp();
   EXPECT_EQ(boxes_.Texts(), Lines{"File Not Found. (" + program_.string() + "/help/index.html)"}) << "a folder without it";
-  frame_.reset();
-  registry_ = ProgramRegistry();
+  EXPECT_EQ(programs_->HelpWindow(), nullptr);
   boxes_.Clear();
+
+  fs::create_directories(program_ / "help");
+  std::ofstream(program_ / "help" / "index.html")
+      << "<html><head><title>Local Help</title></head><body><p>Start here.</p>"
+         "<p><a href=\"#later\">Later</a> <a href=\"more.html\">More</a> "
+         "<a href=\"https://www.example.org/manual\">Manual</a></p><h2 id=\"later\">Later</h2></body></html>";
+  std::ofstream(program_ / "help" / "more.html") << "<html><head><title>More Help</title></head><body>Second page</body></html>";
+  ::setenv("VALDO_SHELL_OPEN", (program_ / "no such opener").c_str(), 1);
+  programs_->OnHelp();
+  CHelpWindow* help = programs_->HelpWindow();
+  ASSERT_NE(help, nullptr);
+  EXPECT_TRUE(help->isVisible());
+  EXPECT_TRUE(help->isWindow());
+  EXPECT_EQ(help->windowTitle().toStdString(), "Local Help");
+  EXPECT_NE(help->toPlainText().indexOf("Start here."), -1);
+  EXPECT_TRUE(boxes_.Texts().empty()) << boxes_.Texts().front();
+  programs_->OnHelp();
+  EXPECT_EQ(programs_->HelpWindow(), help) << "shown again, not a second window";
+
+  ::setenv("VALDO_SHELL_OPEN", (program_ / "opener.sh").c_str(), 1);
+  emit help->anchorClicked(QUrl("#later"));
+  emit help->anchorClicked(QUrl("more.html"));
+  EXPECT_EQ(help->windowTitle().toStdString(), "More Help");
+  EXPECT_NE(help->toPlainText().indexOf("Second page"), -1);
+  emit help->anchorClicked(QUrl("https://www.example.org/manual"));
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(ReadLines(Opened()), Lines{"https://www.example.org/manual"}) << "only the link out";
+  EXPECT_EQ(help->windowTitle().toStdString(), "More Help");
+}
+
+TEST_F(ProgramsTest, TheShippedHelpPageShowsAndTheWebPagesGoToTheDesktopsOpener) {
   // The page the build ships beside the program.
   programFolder_ = PROGRAM_FOLDER;
   MakeFrame(false);
   programs_->OnHelp();
-  ASSERT_TRUE(WaitIdle());
+  ASSERT_NE(programs_->HelpWindow(), nullptr);
+  EXPECT_EQ(programs_->HelpWindow()->windowTitle().toStdString(), "Dorvane Help");
+  EXPECT_NE(programs_->HelpWindow()->toPlainText().indexOf("The main window"), -1);
   programs_->OnWebsite();
   ASSERT_TRUE(WaitIdle());
   programs_->OnHelpUpdate();
   ASSERT_TRUE(WaitIdle());
   EXPECT_EQ(ReadLines(Opened()),
-            (Lines{std::string(PROGRAM_FOLDER) + "help/index.html", "https://www.valdo-systems.example/dorvane/",
+            (Lines{"https://www.valdo-systems.example/dorvane/",
                    "http://www.valdo-systems.example/support/checknewbuild.cgi?b=" +
                        FormatText("%03d", ProgramVersion().build)}));
   EXPECT_TRUE(debug_.Has("CMainFrame::OnHelpUpdate iRet 33"));

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <algorithm>
+#include <map>
 #include <unordered_set>
 
 #include "reportitemdelegate.h"
@@ -44,14 +45,8 @@ ReportControl::ReportControl(QWidget* parent)
   connect(head, &QHeaderView::sectionHandleDoubleClicked, this, [this](int section) {
     ReportColumn* col = column(section);
     if (!col) return;
-    auto* delegate = static_cast<ReportItemDelegate*>(itemDelegate());
-    int width = header()->sectionSizeHint(section);
     const QModelIndex top = indexAt(QPoint(0, 0));
-    for (int r = top.isValid() ? top.row() : 0; r < rowCount(); ++r) {
-      const QModelIndex index = model_->index(r, section);
-      if (visualRect(index).top() > viewport()->height()) break;
-      width = std::max(width, delegate->contentWidth(index));
-    }
+    const int width = contentWidth(*col, top.isValid() ? top.row() : 0);
     col->width_ = width;
     if (autoColumnSizing_) {
       for (auto& other : columns_) other->width_ = other->width();
@@ -122,28 +117,98 @@ void ReportControl::layoutColumns() {
   layingOutColumns_ = true;
   QHeaderView* head = header();
   int fixed = 0;
-  int shared = 0;
+  std::vector<ReportColumn*> shared;
   for (const auto& col : columns_) {
     if (!col->isVisible()) continue;
-    (autoColumnSizing_ && col->autoSize() ? shared : fixed) += std::max(1, col->width_);
+    if (autoColumnSizing_ && col->autoSize())
+      shared.push_back(col.get());
+    else
+      fixed += std::max(1, col->width_);
   }
   const int room = std::max(0, viewport()->width() - fixed);
-  int lastShared = -1;
-  for (const auto& col : columns_)
-    if (col->isVisible() && autoColumnSizing_ && col->autoSize()) lastShared = col->index_;
+  // The room is shared by the columns' widths; a column whose share would cut its caption or its
+  // first texts keeps that width, and the others share what is left.
+  std::vector<int> minimum(shared.size());
+  std::vector<bool> pinned(shared.size(), false);
+  for (size_t i = 0; i < shared.size(); ++i)
+    minimum[i] = shared[i]->wordWrap() ? header()->sectionSizeHint(shared[i]->index_) : contentWidth(*shared[i]);
+  for (bool changed = true; changed;) {
+    changed = false;
+    long long left = room, weights = 0;
+    for (size_t i = 0; i < shared.size(); ++i)
+      pinned[i] ? left -= minimum[i] : weights += std::max(1, shared[i]->width_);
+    for (size_t i = 0; i < shared.size() && weights > 0; ++i) {
+      if (pinned[i] || std::max(0LL, left) * std::max(1, shared[i]->width_) / weights >= minimum[i]) continue;
+      pinned[i] = changed = true;
+    }
+  }
+  std::map<int, int> sharedWidth;
+  long long left = room, weights = 0;
+  size_t lastFree = shared.size();
+  for (size_t i = 0; i < shared.size(); ++i) {
+    if (pinned[i]) {
+      left -= minimum[i];
+      sharedWidth[shared[i]->index_] = minimum[i];
+    } else {
+      weights += std::max(1, shared[i]->width_);
+      lastFree = i;
+    }
+  }
   int given = 0;
+  for (size_t i = 0; i < shared.size(); ++i) {
+    if (pinned[i]) continue;
+    const int width = i == lastFree ? static_cast<int>(std::max(0LL, left)) - given
+                                    : static_cast<int>(std::max(0LL, left) * std::max(1, shared[i]->width_) / weights);
+    sharedWidth[shared[i]->index_] = width;
+    given += width;
+  }
   for (const auto& col : columns_) {
     head->setSectionHidden(col->index_, !col->isVisible());
     if (!col->isVisible()) continue;
-    int width = col->width_;
-    if (autoColumnSizing_ && col->autoSize() && shared > 0) {
-      width = col->index_ == lastShared
-                  ? room - given
-                  : static_cast<int>(static_cast<long long>(room) * std::max(1, col->width_) /
-                                     shared);
-      given += width;
-    }
+    const auto it = sharedWidth.find(col->index_);
+    const int width = it != sharedWidth.end() ? it->second : col->width_;
     head->resizeSection(col->index_, std::max(width, head->minimumSectionSize()));
+  }
+  layingOutColumns_ = false;
+}
+
+int ReportControl::contentWidth(const ReportColumn& column, int firstRow) const {
+  const int section = column.index_;
+  int width = header()->sectionSizeHint(section);
+  const auto* delegate = static_cast<const ReportItemDelegate*>(itemDelegate());
+  // Rows not laid out yet have no place: a screenful is counted by the one-line height then.
+  const int screenful = viewport()->height() / std::max(1, delegate->lineHeight()) + 1;
+  for (int r = firstRow; r < rowCount() && r < firstRow + screenful; ++r) {
+    const QModelIndex index = model_->index(r, section);
+    if (visualRect(index).top() > viewport()->height()) break;
+    width = std::max(width, delegate->contentWidth(index));
+  }
+  return width;
+}
+
+void ReportControl::takeFromFollowingColumns(int section, int oldSize, int newSize) {
+  ReportColumn* dragged = column(section);
+  if (!dragged || !dragged->autoSize()) return;
+  QHeaderView* head = header();
+  std::vector<ReportColumn*> after;
+  for (int v = head->visualIndex(section) + 1; v < head->count(); ++v)
+    if (ReportColumn* c = column(head->logicalIndex(v)); c && c->isVisible() && c->autoSize()) after.push_back(c);
+  int want = newSize - oldSize;
+  layingOutColumns_ = true;
+  if (want < 0) {
+    // Narrowing gives the room to the next column.
+    if (!after.empty()) head->resizeSection(after.front()->index_, head->sectionSize(after.front()->index_) - want);
+  } else {
+    int taken = 0;
+    for (ReportColumn* c : after) {
+      if (taken == want) break;
+      const int size = head->sectionSize(c->index_);
+      const int give = std::min(want - taken, std::max(0, size - std::max(contentWidth(*c), head->minimumSectionSize())));
+      if (give > 0) head->resizeSection(c->index_, size - give);
+      taken += give;
+    }
+    // What the columns after it cannot give, the dragged column does not get.
+    if (taken < want) head->resizeSection(section, oldSize + taken);
   }
   layingOutColumns_ = false;
 }
@@ -153,9 +218,12 @@ void ReportControl::columnChanged(ReportColumn* col) {
   applyPaintSettings();
 }
 
-void ReportControl::onSectionResized(int section, int, int) {
+void ReportControl::onSectionResized(int section, int oldSize, int newSize) {
   if (layingOutColumns_) return;
-  if (userResize_) headerResizing_ = section;
+  if (userResize_) {
+    headerResizing_ = section;
+    if (autoColumnSizing_) takeFromFollowingColumns(section, oldSize, newSize);
+  }
   if (!uniformHeights()) scheduleDelayedItemsLayout();
 }
 
@@ -188,7 +256,8 @@ bool ReportControl::eventFilter(QObject* watched, QEvent* event) {
 
 void ReportControl::resizeEvent(QResizeEvent* event) {
   QTreeView::resizeEvent(event);
-  if (autoColumnSizing_) layoutColumns();
+  // A scroll bar that comes or goes during a drag must not share the widths out again under it.
+  if (autoColumnSizing_ && !userResize_) layoutColumns();
 }
 
 // Records ----------------------------------------------------------------------------------------
@@ -254,6 +323,8 @@ void ReportControl::populate() {
   sortRows();
   renumberRows();
   model_->endReset();
+  // The first rows' texts are part of the shared widths.
+  if (autoColumnSizing_) layoutColumns();
 
   QItemSelection selection;
   for (ReportRecord* record : selected) {

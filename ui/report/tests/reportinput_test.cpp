@@ -247,6 +247,56 @@ TEST_F(ReportInputTest, AutomaticSizingSharesTheViewWidthByTheColumnsWidths) {
   EXPECT_EQ(value_->width(), 300);
 }
 
+// With automatic sizing on, a drag widens the column and the columns after it give the room;
+// the view stays filled, and the widths stay after the release.
+TEST_F(ReportInputTest, ADragInAutomaticSizingWidensTheColumnTakingRoomFromTheNextOnes) {
+  auto* third = addColumn(2, "Third");
+  control_->populate();
+  name_->setWidth(100);
+  value_->setWidth(100);
+  third->setWidth(100);
+  control_->setAutoColumnSizing(true);
+  settle();
+  const int room = control_->viewport()->width();
+  const int before = name_->width(), valueBefore = value_->width(), thirdBefore = third->width();
+  ASSERT_EQ(before + valueBefore + thirdBefore, room);
+
+  QHeaderView* header = control_->header();
+  const int divider = header->sectionViewportPosition(name_->index()) + name_->width() - 1;
+  const int y = header->height() / 2;
+  QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(divider, y));
+  QTest::mouseMove(header->viewport(), QPoint(divider + 20, y));
+  QTest::mouseMove(header->viewport(), QPoint(divider + 40, y));
+  QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(divider + 40, y));
+  settle();
+  EXPECT_EQ(name_->width(), before + 40);
+  EXPECT_LT(value_->width(), valueBefore);
+  EXPECT_EQ(name_->width() + value_->width() + third->width(), room);
+  // A resize of the view shares by the new widths.
+  control_->resize(control_->width() + 90, control_->height());
+  settle();
+  EXPECT_GT(name_->width(), value_->width());
+}
+
+// Where automatic sizing shares the width out, no column is cut below its caption or the
+// widest of its first texts; the others give the room in proportion.
+TEST_F(ReportInputTest, AutomaticSizingKeepsEachColumnsCaptionAndFirstTextsWhole) {
+  auto* summary = addColumn(2, "Summary");
+  rows_.push_back(addRow(3, {"REQ00001", "Implemented", "A summary that may well be cut"}));
+  control_->populate();
+  name_->setWidth(10);
+  value_->setWidth(10);
+  summary->setWidth(400);
+  control_->setAutoColumnSizing(true);
+  settle();
+  const QFontMetrics metrics(control_->font());
+  EXPECT_GE(name_->width(), metrics.horizontalAdvance("REQ00001"));
+  EXPECT_GE(value_->width(), metrics.horizontalAdvance("Implemented"));
+  EXPECT_GE(value_->width(), control_->header()->sectionSizeHint(value_->index()));
+  EXPECT_EQ(name_->width() + value_->width() + summary->width(), control_->viewport()->width());
+  EXPECT_GT(summary->width(), name_->width()) << "the rest stays with the wide column";
+}
+
 TEST_F(ReportInputTest, RefreshingOneRowChangesThatRowOnly) {
   QSignalSpy resets(control_->model(), &QAbstractItemModel::modelReset);
   QSignalSpy changes(control_->model(), &QAbstractItemModel::dataChanged);

@@ -1,6 +1,7 @@
 #include "ui/richtext/richtexteditor.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <cmath>
@@ -400,6 +401,48 @@ void RichTextEditor::FindNext() {
     cursor.setPosition(at);
     setTextCursor(cursor);
   }
+}
+
+namespace {
+
+// The rich edit control's own format and redo keys, which Qt's text edit does not have.
+enum class OwnKey { None, Bold, Italic, Underline, Redo };
+
+OwnKey OwnKeyOf(const QKeyEvent& key) {
+  if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier) return OwnKey::None;
+  switch (key.key()) {
+    case Qt::Key_B: return OwnKey::Bold;
+    case Qt::Key_I: return OwnKey::Italic;
+    case Qt::Key_U: return OwnKey::Underline;
+    case Qt::Key_Y: return OwnKey::Redo;
+    default: return OwnKey::None;
+  }
+}
+
+}  // namespace
+
+bool RichTextEditor::event(QEvent* event) {
+  // A shortcut of the window must not take the keys the control answers itself.
+  if (event->type() == QEvent::ShortcutOverride && OwnKeyOf(*static_cast<QKeyEvent*>(event)) != OwnKey::None) {
+    event->accept();
+    return true;
+  }
+  return QTextEdit::event(event);
+}
+
+void RichTextEditor::keyPressEvent(QKeyEvent* event) {
+  const OwnKey own = OwnKeyOf(*event);
+  if (own == OwnKey::None) {
+    QTextEdit::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  if (own == OwnKey::Redo) {
+    if (!isReadOnly()) redo();
+    return;
+  }
+  const int command = own == OwnKey::Bold ? kCommandBold : own == OwnKey::Italic ? kCommandItalic : kCommandUnderline;
+  DoCommand(command);
 }
 
 void RichTextEditor::focusOutEvent(QFocusEvent* event) {

@@ -292,6 +292,39 @@ TEST_F(Editor, UserEditsNotifyLoadsDoNot) {
   EXPECT_EQ(edited.count, 4);
 }
 
+// The rich edit control's own keys: bold, italic and underline toggle on the selection, Ctrl+Y
+// redoes what Ctrl+Z undid; read-only, none of them changes the text.
+TEST_F(Editor, FormatAndRedoKeysActOnTheSelection) {
+  editor_.SetPlainText("one two");
+  Counter edited(&editor_, &RichTextEditor::userEdited);
+  editor_.SelectRange(0, 3);
+  Key(Qt::Key_B, Qt::ControlModifier);
+  EXPECT_TRUE(RunWith(Model(), "one").format.bold);
+  EXPECT_FALSE(RunWith(Model(), " two").format.bold);
+  Key(Qt::Key_I, Qt::ControlModifier);
+  EXPECT_TRUE(RunWith(Model(), "one").format.italic);
+  Key(Qt::Key_U, Qt::ControlModifier);
+  EXPECT_TRUE(RunWith(Model(), "one").format.underline);
+  EXPECT_EQ(edited.count, 3);
+  Key(Qt::Key_B, Qt::ControlModifier);
+  EXPECT_FALSE(RunWith(Model(), "one").format.bold) << "a second Ctrl+B takes the bold off again";
+
+  editor_.SetCaret(0, -1);
+  Type("x");
+  EXPECT_EQ(Text(), "one twox");
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Text(), "one two");
+  Key(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(Text(), "one twox");
+  EXPECT_EQ(editor_.GetPlainText().find('y'), std::string::npos);
+
+  editor_.SetReadOnly(true);
+  editor_.SelectRange(0, 3);
+  const bool italic = RunWith(Model(), "one").format.italic;
+  Key(Qt::Key_I, Qt::ControlModifier);
+  EXPECT_EQ(RunWith(Model(), "one").format.italic, italic);
+}
+
 TEST_F(Editor, PlainTextAndCodePageBuffers) {
   editor_.SetPlainText("first\r\nsecond\rthird");
   EXPECT_EQ(Text(), "first\r\nsecond\r\nthird");

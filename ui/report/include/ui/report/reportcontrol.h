@@ -172,6 +172,11 @@ class ReportControl : public QTreeView {
   void renumberRows(size_t from = 0);
   void resortKeepingLayout();
   void layoutColumns();
+  // The width that shows the column's caption and the widest of its texts in the screenful of
+  // rows from `firstRow`.
+  int contentWidth(const ReportColumn& column, int firstRow = 0) const;
+  // In automatic sizing, a drag's change of width taken from (or given to) the columns after it.
+  void takeFromFollowingColumns(int section, int oldSize, int newSize);
   void columnChanged(ReportColumn* column);
   void onHeaderClicked(int section);
   void onSectionResized(int section, int oldSize, int newSize);

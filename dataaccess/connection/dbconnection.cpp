@@ -111,7 +111,18 @@ void DbConnection::Fail(int rc) const {
   std::string message = sqlite3_errmsg(db_);
   if (message.empty()) message = sqlite3_errstr(rc);
   if ((rc & 0xff) == SQLITE_BUSY) FailWaitingForWriter(message);
+  if ((rc & 0xff) == SQLITE_CORRUPT) {
+    // A write into a damaged file spreads the damage: what the transaction wrote is undone, and
+    // the connection writes nothing more.
+    if (damage_.empty()) damage_ = message;
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "rollback", nullptr, nullptr, nullptr);
+    RefuseWriteIfDamaged();
+  }
   Raise(message);
+}
+
+void DbConnection::RefuseWriteIfDamaged() const {
+  if (!damage_.empty()) Raise("The project file is damaged (" + damage_ + "); it was left as it is.");
 }
 
 void DbConnection::FailWaitingForWriter(const std::string& reason) const {
@@ -160,6 +171,10 @@ int DbConnection::Execute(std::string_view sql, const SqlParams& params) {
     });
   }
   sqlite3_stmt* stmt = Prepare(sql, params);
+  if (!damage_.empty() && !sqlite3_stmt_readonly(stmt) && sql.rfind("rollback", 0) != 0) {
+    sqlite3_finalize(stmt);
+    RefuseWriteIfDamaged();
+  }
   int rc;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
   }

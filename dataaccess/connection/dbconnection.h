@@ -113,6 +113,8 @@ class DbConnection {
   valdo::modeltool::storage::Statement PrepareOnServer(std::string_view sql, const SqlParams& params);
   [[noreturn]] void Fail(int rc) const;
   [[noreturn]] void FailWaitingForWriter(const std::string& reason) const;
+  // Raises the damage's text once SQLite found the file damaged on this connection.
+  void RefuseWriteIfDamaged() const;
   // Runs body with the storage layer's errors raised as the connection's own.
   template <class F>
   auto OnStorage(F&& body) const -> decltype(body());
@@ -120,6 +122,8 @@ class DbConnection {
 
   std::string path_;
   sqlite3* db_ = nullptr;
+  // SQLite's words for the damage found on this connection; empty while none was.
+  mutable std::string damage_;
   std::chrono::milliseconds writerWait_{std::chrono::seconds(10)};
   std::unique_ptr<valdo::modeltool::storage::Database> server_;
   static constexpr size_t kMaxSeenTexts = 4096;

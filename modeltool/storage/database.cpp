@@ -881,7 +881,11 @@ bool Statement::step() {
   std::string message = LastErrorText(db_->handle());
   int code = sqlite3_extended_errcode(db_->handle());
   sqlite3_reset(stmt_);
-  if (((code ? code : rc) & 0xff) == SQLITE_CORRUPT) db_->refuseDamaged(message);
+  if (((code ? code : rc) & 0xff) == SQLITE_CORRUPT) {
+    // A read alone keeps SQLite's words (the open's checks name the file with them).
+    if (!sqlite3_stmt_readonly(stmt_) || !sqlite3_get_autocommit(db_->handle())) db_->refuseDamaged(message);
+    db_->noteDamage(message);
+  }
   throw StorageError(code ? code : rc, message);
 }
 
@@ -1118,9 +1122,9 @@ void Database::openFile(OpenMode mode) {
     cache_->sqlOf.clear();
     sqlite3_close_v2(db_);
     db_ = nullptr;
-    std::string journal = path + "-wal";
-    std::optional<std::string> finding = CheckedWithoutJournal(path);
-    if (fs::file_size(journal, ec) > 0 && !ec && finding && *finding == "ok") {
+    const std::string journal = path + "-wal";
+    const bool withJournal = fs::file_size(journal, ec) > 0 && !ec;
+    if (withJournal && CheckedWithoutJournal(path) == std::optional<std::string>("ok")) {
       std::string why = e.what();
       if (!why.empty() && why.back() != '.') why += '.';
       throw StorageError(e.code(), "The journal \"" + journal + "\" does not belong to the project file \"" + path +
@@ -1193,7 +1197,7 @@ Database::~Database() {
 
 void Database::fail(int rc) const {
   if (((sqlite3_extended_errcode(db_) ? sqlite3_extended_errcode(db_) : rc) & 0xff) == SQLITE_CORRUPT)
-    const_cast<Database*>(this)->refuseDamaged(LastErrorText(db_));
+    const_cast<Database*>(this)->noteDamage(LastErrorText(db_));
   throw StorageError(sqlite3_extended_errcode(db_) ? sqlite3_extended_errcode(db_) : rc,
                      LastErrorText(db_));
 }
@@ -1442,8 +1446,12 @@ void Database::requireWritable() const {
 // A write into a damaged file would spread the damage (a row left out of an index drops out of
 // every list read through it): what the transaction wrote so far is undone, and the session
 // writes nothing more.
-void Database::refuseDamaged(const std::string& words) {
+void Database::noteDamage(const std::string& words) {
   if (damage_.empty()) damage_ = words;
+}
+
+void Database::refuseDamaged(const std::string& words) {
+  noteDamage(words);
   if (db_ && sqlite3_get_autocommit(db_) == 0) sqlite3_exec(db_, "rollback", nullptr, nullptr, nullptr);
   refuseWriteIfDamaged();
   throw StorageError(SQLITE_CORRUPT, damage_);

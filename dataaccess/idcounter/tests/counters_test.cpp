@@ -9,6 +9,7 @@
 
 #include "backends.h"
 #include "connection/dbconnection.h"
+#include "damaged_files.h"
 #include "idcounter/autoidschemes.h"
 #include "idcounter/halfwidth.h"
 #include "idcounter/tests/counterproject.h"
@@ -149,6 +150,36 @@ std::string DrawWhileHeldPastTheConnectionsWait(TLIDCounter& tool, const std::st
   release.join();
   Globals().DirectConnection.reset();
   return drawn;
+}
+
+// The library's own connection to a file damaged while it is open: the write that meets the
+// damage undoes its transaction, and every later write is refused with the damage's text.
+TEST(CorruptWrite, ThroughTheLibrarysOwnConnectionIsUndoneAndRefusedAfterwards) {
+  const std::string path = (valdo::testsupport::NewFolder("damaged") / "project.qtlx").string();
+  const auto fixture = valdo::modeltool::storage::BuildFixture(
+      path, {.packages = 1, .requirements = 5, .tagsPerRequirement = 1, .relations = 0, .historyPerRequirement = 0});
+  DbConnection connection(path);
+  valdo::modeltool::testing::Damage("broken_index", path);
+  const std::string refused = "The project file is damaged (database disk image is malformed); it was left as it is.";
+  connection.BeginTrans();
+  connection.Execute("update t_package set Notes = 'in the same transaction'");
+  try {
+    connection.Execute("update t_object set Name = 'changed' where Object_ID = ?", {fixture.requirementIds[0]});
+    ADD_FAILURE() << "the damaged index took the write";
+  } catch (const valdo::com::Error& e) {
+    EXPECT_NE(std::string(e.what()).find(refused), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(connection.InTransaction()) << "rolled back";
+  try {
+    connection.Execute("update t_package set Notes = 'later'");
+    ADD_FAILURE() << "a later write was taken";
+  } catch (const valdo::com::Error& e) {
+    EXPECT_NE(std::string(e.what()).find(refused), std::string::npos) << e.what();
+  }
+  DbConnection::Recordset rows =
+      connection.Open("select count(*) from t_package where Notes in ('in the same transaction', 'later')");
+  ASSERT_TRUE(rows.Next());
+  EXPECT_EQ(rows.Text(0), "0");
 }
 
 class DrawOnAFile : public ToolCounterProject {};

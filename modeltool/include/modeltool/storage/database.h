@@ -209,6 +209,8 @@ class Database {
   // An answer SQLITE_CORRUPT: the transaction is rolled back and this and every later write of
   // the connection are refused with the damage's text.
   [[noreturn]] void refuseDamaged(const std::string& words);
+  // Any answer SQLITE_CORRUPT: every later write of the connection is refused.
+  void noteDamage(const std::string& words);
   void refuseWriteIfDamaged() const;
   void useWriteAheadJournal();
   void openFile(OpenMode mode);

@@ -11,7 +11,6 @@
 #include "attached/keyedfill.h"
 #include "attached/toolobjects.h"
 #include "idmap/idfuctory.h"
-#include "manager/savebatch.h"
 #include "manager/globalvariables.h"
 #include "requirement/datetext.h"
 
@@ -71,7 +70,7 @@ void FileItem::SetAttributes(com::ComPtr<com::IDispatch> entry, int32_t requirem
 bool FileItem::Update() {
   return Guard(
       Handler{"FileItem::Update", &last_}, false,
-      InOneWrite([&] {
+      [&] {
         if (!entry_) Raise(kErrObjectNotSet);
         com::IDispatch* e = entry_.Get();
         registered_ = NowOleDate();
@@ -93,7 +92,7 @@ bool FileItem::Update() {
         DataFactory::RegisterObject(AsDispatch());
         last_.Clear();
         return true;
-      }),
+      },
       ToolObject::DuplicateAs(last_, "MSG:562"));
 }
 

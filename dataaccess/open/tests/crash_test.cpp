@@ -34,8 +34,8 @@ const char* const kSavedTags[] = {"RequirementID", "RequirementCategory", "IsCha
                                   "UseLinkedDocument", "LastModifiedDate"};
 
 struct Mark {
-  bool begin;
-  int save;
+  bool begin = false;
+  int save = 0;
   bool change = false;
   bool saved = false;
   std::string guid;
@@ -50,9 +50,15 @@ std::vector<Mark> Marks(const std::string& output) {
     int save = 0;
     if (!(words >> word >> save)) continue;
     if (word == "begin" && words >> kind) {
-      marks.push_back({true, save, kind == "change"});
+      Mark m;
+      m.begin = true;
+      m.save = save;
+      m.change = kind == "change";
+      marks.push_back(m);
     } else if (word == "end" && words >> kind) {
-      Mark m{false, save};
+      Mark m;
+      m.save = save;
+      m.change = !marks.empty() && marks.back().begin && marks.back().save == save && marks.back().change;
       m.saved = kind == "True";
       words >> m.guid;
       // Only a line written whole counts: the kill may cut the last one.

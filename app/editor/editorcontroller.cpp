@@ -479,9 +479,15 @@ bool EditorController::DeleteRequirement() {
 }
 
 void EditorController::Rollback(int32_t revision) {
-  if (com::ComPtr<_Requirement> r = GetRequirement()) r->SetRequirementByRevision(revision);
+  // A revision not older than the current one sets no value back; only a lock flag the rollback
+  // clears is then a change to store.
+  bool changed = false;
+  if (com::ComPtr<_Requirement> r = GetRequirement()) {
+    changed = r->get_IsLocked() || (revision != 0 && revision < r->GetRequirementCurrentRevision());
+    r->SetRequirementByRevision(revision);
+  }
   InitData(true);
-  SetModified(true);
+  SetModified(changed);
 }
 
 bool EditorController::ApplyPage(int index, bool silent) { return pages_[index]->OnApply(silent); }

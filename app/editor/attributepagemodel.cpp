@@ -188,8 +188,9 @@ bool AttributePageModel::IsChanged(const AttributePageRow& row, const AttributeI
 }
 
 bool AttributePageModel::IsDueDateChanged(const std::string& dateText) const {
+  // A due date is a day; the stored one may carry a time of day another program wrote.
   double day = 0;
-  return !ParseDateText(dateText, day) || std::fabs(day - DueDateAtLoad()) >= kHalfSecond;
+  return !ParseDateText(dateText, day) || std::floor(day + kHalfSecond) != std::floor(DueDateAtLoad() + kHalfSecond);
 }
 
 AttributePageModel::LockAnswer AttributePageModel::OnLockChanged(bool checked) {

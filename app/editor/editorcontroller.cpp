@@ -270,14 +270,23 @@ uint32_t EditorController::GetParentLockMessage() {
   com::ComPtr<_Requirement> requirement = element && TypeOf(parent) == tessaly::TypeRequirement
                                               ? element.As<_Requirement>()
                                               : com::ComPtr<_Requirement>();
+  parentRefusal_.clear();
   const bool versionLocked =
       package ? package->GetIsLockByVersionControl() : requirement ? requirement->GetIsLockByVersionControl() : false;
-  if (versionLocked) return kCheckoutParent;
+  if (versionLocked) {
+    parentRefusal_ = package ? package->GetLastError() : requirement->GetLastError();
+    return kCheckoutParent;
+  }
   const bool canAdd = package       ? package->IsCanAddDelChildBySecurity()
                       : requirement ? requirement->IsCanAddDelChildBySecurity()
                                     : false;
   if (!canAdd) return kParentLockedBySecurity;
   return 0;
+}
+
+std::string EditorController::ParentLockText(uint32_t message) const {
+  if (message == kCheckoutParent && !parentRefusal_.empty()) return ResolveMessageKey(parentRefusal_);
+  return ResourceString(message);
 }
 
 void EditorController::SetEditState(bool readOnly, bool lockReadOnly, bool entriesReadOnly) {
@@ -479,9 +488,15 @@ bool EditorController::DeleteRequirement() {
 }
 
 void EditorController::Rollback(int32_t revision) {
-  if (com::ComPtr<_Requirement> r = GetRequirement()) r->SetRequirementByRevision(revision);
+  // A revision not older than the current one sets no value back; only a lock flag the rollback
+  // clears is then a change to store.
+  bool changed = false;
+  if (com::ComPtr<_Requirement> r = GetRequirement()) {
+    changed = r->get_IsLocked() || (revision != 0 && revision < r->GetRequirementCurrentRevision());
+    r->SetRequirementByRevision(revision);
+  }
   InitData(true);
-  SetModified(true);
+  SetModified(changed);
 }
 
 bool EditorController::ApplyPage(int index, bool silent) { return pages_[index]->OnApply(silent); }

@@ -121,6 +121,9 @@ class EditorController : public SaveHost {
   std::string BuildCaption(bool withRevision);
   // 621, 676 or 0 for the parent of a new requirement.
   uint32_t GetParentLockMessage();
+  // The text shown for that refusal: the library's reason of a failed check of the parent (the
+  // words of a lost connection with the advice to reload), else the string of the message.
+  std::string ParentLockText(uint32_t message) const;
   int TabCount() const;
   int CurrentPage() const { return currentPage_; }
   const std::vector<CRequestSheet*>& Pages() const { return pages_; }
@@ -194,6 +197,8 @@ class EditorController : public SaveHost {
   bool viewOnly_ = false;
   bool modified_ = false;
   int currentPage_ = 0;
+  // The reason the last parent check was refused with, when the library gave one.
+  std::string parentRefusal_;
   int32_t pendingSelection_ = 0;
   std::vector<CRequestSheet*> pages_;
   valdo::com::ComPtr<tessaly::_AutoIDCounter> idCounter_;

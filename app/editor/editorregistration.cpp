@@ -58,7 +58,7 @@ void RegisterEditor(ProgramRegistry& registry) {
     CRequestDialog dialog(0, ContextOf(frame), &frame);
     dialog.SetParentTLAID(parent);
     if (const uint32_t message = dialog.GetParentLockMessage()) {
-      ShowMessageBox(ResourceString(message));
+      ShowMessageBox(dialog.GetParentLockText(message));
       return;
     }
     dialog.SetNewRequirementCategory(category);

@@ -87,6 +87,10 @@ void CRequestDialog::SetParentTLAID(int32_t parent) { editor_->Controller().SetP
 
 int CRequestDialog::GetParentLockMessage() { return static_cast<int>(editor_->Controller().GetParentLockMessage()); }
 
+std::string CRequestDialog::GetParentLockText(int message) {
+  return editor_->Controller().ParentLockText(static_cast<uint32_t>(message));
+}
+
 void CRequestDialog::SetNewRequirementCategory(int index) {
   editor_->Controller().SetNewRequirementCategory(index);
   caption_ = QString::fromStdString(editor_->Controller().BuildCaption(false));

@@ -38,6 +38,7 @@ class CRequestDialog : public QDialog, public RequirementWindow, public Requirem
 
   void SetParentTLAID(int32_t parent) override;
   int GetParentLockMessage() override;
+  std::string GetParentLockText(int message) override;
   void SetNewRequirementCategory(int index);
   // false when the requirement cannot be read (its message shown).
   bool SetRequirement(int32_t tlaid) override;

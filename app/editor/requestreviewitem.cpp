@@ -14,6 +14,7 @@
 #include "editor/listpageentrystate.h"
 #include "editor/pagelist.h"
 #include "editor/requestdialog.h"
+#include "editor/requirementsaver.h"
 #include "options/optionboolstr.h"
 #include "shell/dorvanehint.h"
 #include "shell/messagebox.h"
@@ -43,9 +44,11 @@ com::ComPtr<_Requirement> RequirementOf(CDorvaneData& data, int32_t tlaid) {
   return element ? element.As<_Requirement>() : com::ComPtr<_Requirement>();
 }
 
+// The mark as the program stores it, or a date in the user's or the ISO form.
 QString DateCell(const std::string& stored) {
   double date = 0;
-  if (stored.empty() || !ParseDateText(stored, date)) return "Invalid DateTime";
+  if (stored.empty() || (!RequirementSaver::ParseRelationDateText(stored, date) && !ParseDateText(stored, date)))
+    return "Invalid DateTime";
   return QString::fromStdString(DateText(date));
 }
 

@@ -101,6 +101,10 @@ void CRequirementDialog::SetRequirement(int32_t tlaid, bool notifyOld) {
 void CRequirementDialog::SetParentTLAID(int32_t parent) { editor_->Controller().SetParentTLAID(parent); }
 void CRequirementDialog::SetNewRequirementCategory(int index) { editor_->Controller().SetNewRequirementCategory(index); }
 uint32_t CRequirementDialog::GetParentLockMessage() { return editor_->Controller().GetParentLockMessage(); }
+
+std::string CRequirementDialog::GetParentLockText(uint32_t message) {
+  return editor_->Controller().ParentLockText(message);
+}
 void CRequirementDialog::InitData() { editor_->Controller().InitData(false); }
 void CRequirementDialog::FocusCurrentPage() { editor_->Controller().FocusCurrentSheet(); }
 bool CRequirementDialog::Update(bool quiet) { return editor_->Controller().Update(quiet); }

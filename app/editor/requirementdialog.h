@@ -54,6 +54,7 @@ class CRequirementDialog : public QWidget, private HostedEditor {
   void SetParentTLAID(int32_t parent) override;
   void SetNewRequirementCategory(int index) override;
   uint32_t GetParentLockMessage() override;
+  std::string GetParentLockText(uint32_t message) override;
   void InitData() override;
   void FocusCurrentPage() override;
   bool Update(bool quiet) override;

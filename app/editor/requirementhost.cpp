@@ -121,7 +121,7 @@ void RequirementHost::PrepareNewRequirement(bool showMessage) {
   }
   editor_.SetNewRequirementCategory(category);
   if (const uint32_t message = editor_.GetParentLockMessage()) {
-    if (showMessage) ShowMessageBox(ResourceString(message));
+    if (showMessage) ShowMessageBox(editor_.GetParentLockText(message));
     editor_.SetParentTLAID(0);
     editor_.SetNewRequirementCategory(0);
   }

@@ -30,6 +30,8 @@ class HostedEditor {
   virtual void SetNewRequirementCategory(int index) = 0;
   // 621, 676 or 0 for the parent of a new requirement.
   virtual uint32_t GetParentLockMessage() = 0;
+  // The text shown for that refusal.
+  virtual std::string GetParentLockText(uint32_t message) = 0;
   virtual void InitData() = 0;
   virtual void FocusCurrentPage() = 0;
   virtual bool Update(bool quiet) = 0;

@@ -1,5 +1,10 @@
 #include "editor/requirementsaver.h"
 
+#include <QDate>
+#include <QLocale>
+#include <QStringList>
+#include <QTime>
+
 #include <cstdio>
 #include <set>
 #include <string_view>
@@ -78,15 +83,38 @@ bool HasPendingChange(_Requirement& requirement) {
   return false;
 }
 
+namespace {
+constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+}  // namespace
+
 std::string RequirementSaver::RelationDateText(double oleDate) {
-  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   com::DateParts p = com::OleDateToParts(oleDate);
   const char* month = p.month >= 1 && p.month <= 12 ? kMonths[p.month - 1] : "Jan";
   char text[48];
   std::snprintf(text, sizeof text, "%04d/%s/%02d %02d:%02d:%02d", p.year, month, p.day, p.hour, p.minute,
                 p.second);
   return text;
+}
+
+bool RequirementSaver::ParseRelationDateText(std::string_view text, double& oleDate) {
+  const QString q = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).trimmed();
+  const QStringList dateAndTime = q.split(' ', Qt::SkipEmptyParts);
+  if (dateAndTime.size() != 2) return false;
+  const QStringList parts = dateAndTime[0].split('/');
+  if (parts.size() != 3) return false;
+  int month = 0;
+  for (int m = 1; m <= 12 && month == 0; ++m) {
+    for (const QString& name : {QString::fromLatin1(kMonths[m - 1]), QLocale().monthName(m, QLocale::ShortFormat),
+                                QLocale().standaloneMonthName(m, QLocale::ShortFormat),
+                                QLocale::system().monthName(m, QLocale::ShortFormat)})
+      if (!name.isEmpty() && parts[1].compare(name, Qt::CaseInsensitive) == 0) month = m;
+  }
+  bool yearRead = false, dayRead = false;
+  const QDate date(parts[0].toInt(&yearRead), month, parts[2].toInt(&dayRead));
+  const QTime time = QTime::fromString(dateAndTime[1], QStringLiteral("H:mm:ss"));
+  if (!yearRead || !dayRead || !date.isValid() || !time.isValid()) return false;
+  oleDate = com::OleDateFromParts(date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second());
+  return true;
 }
 
 bool RequirementSaver::CreateElement() {

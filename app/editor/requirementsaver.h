@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/com/unknown.h"
@@ -73,6 +74,9 @@ class RequirementSaver {
   // The relation's "Date" mark: "%Y/%b/%d %H:%M:%S" with English month names, so that marks
   // written under different locales compare.
   static std::string RelationDateText(double oleDate);
+  // Reads that form back, the month in English or in the running locale's short names (as marks
+  // written by other programs have it); false for any other text.
+  static bool ParseRelationDateText(std::string_view text, double& oleDate);
 
  private:
   bool CreateElement();

@@ -45,8 +45,9 @@ void WalkRequirements(valdo::com::ComPtr<tessaly::_ElementList> list,
   for (int32_t i = 0; i < count; ++i) {
     valdo::com::ComPtr<valdo::com::IDispatch> element = list->GetAt(i);
     if (auto package = element.As<tessaly::_Package>()) {
+      // Sub-packages are elements too: a package of packages is walked for what they hold.
       auto children = package->GetChildList();
-      if (children && children->get_HasElement()) WalkRequirements(children, visit);
+      if (children && children->Count() > 0) WalkRequirements(children, visit);
     } else if (auto requirement = element.As<tessaly::_Requirement>()) {
       if (!visit(*requirement)) return;
       auto children = requirement->GetChildList();

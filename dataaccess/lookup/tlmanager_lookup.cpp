@@ -135,7 +135,10 @@ int32_t TLManager::GetElementTLIDByTLAID(int32_t TLAID) { return IDFuctory::GetT
 
 int32_t TLManager::GetElementTLAIDByGUID(const std::string& sGUID) {
   com::ComPtr<tool::IElement> element = FindElementByGuid(sGUID);
-  return element ? IDFuctory::NewTLAID(TypeRequirement, element->get_ElementID()) : 0;
+  // Only a requirement gets a requirement handle: a handle made for another element (a
+  // package's own element) would let a later lookup by its tool ID take it for a requirement.
+  if (!element || !IsTargetObjectType(element->get_Type())) return 0;
+  return IDFuctory::NewTLAID(TypeRequirement, element->get_ElementID());
 }
 
 int32_t TLManager::GetElementTLAIDByTLID(int32_t objType, int32_t tlid) {

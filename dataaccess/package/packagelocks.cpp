@@ -38,8 +38,10 @@ bool Package::GetIsLockByVersionControl() {
       std::string toolText;
       GuardStep(Handler{"Package::GetIsLockByVersionControl"}, [&] { toolText = examined->GetLastError(); });
       TraceLog("Package::GetIsLockByVersionControl ErrHandler [" + toolText + "]");
-      m_LastError.Set(toolText);
     }
+    // A check that failed refuses as a lock does, in the words of a lost connection when one
+    // was lost.
+    m_LastError.Set(RefusalAfterLoss("MSG:621"));
     m_VCLocked = true;
   };
   return Guard(

@@ -137,7 +137,10 @@ bool Requirement::GetIsLockByVersionControl() {
     com::ComPtr<com::IDispatch> package =
         DataFactory::GetByTLAID(IDFuctory::NewTLAID(TypePackage, ParentPackageToolID));
     if (!package) Raise(kErrObjectNotSet);
-    return valdo::com::CallMethod(package.Get(), "GetIsLockByVersionControl").ToBool();
+    const bool locked = valdo::com::CallMethod(package.Get(), "GetIsLockByVersionControl").ToBool();
+    // The package's reason of a failed check is the requirement's.
+    if (locked) LastError_.Set(valdo::com::CallMethod(package.Get(), "GetLastError").ToString());
+    return locked;
   });
 }
 

@@ -98,6 +98,7 @@ TEST(WordlatchClick, TextsFollowTheUsersLocale) {
 
 // The add-in's log lines reach the monitor in the ANSI form: the code page's bytes and one zero.
 TEST(WordlatchTraceLog, LinesGoToTheMonitorInTheAnsiForm) {
+  const valdo::testsupport::ScopedEnvironment ansi("VALDO_ANSI_CODEPAGE", "1252");
   std::mutex mutex;
   std::vector<std::string> records;
   valdo::win::WindowEndpoint monitor(valdo::win::kLogMonitorClass, "Lumilog", [&](const valdo::win::WindowMessage& m) {

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -190,6 +191,32 @@ TEST_F(AttributePageTest, AnEditIsMarkedUnlessItRestoresTheStoredValueAndCompute
   CommitText(*page.Tree(), 60001, "5");
   EXPECT_FALSE(page.Item(60001)->Background().isValid()) << "not tracked while the lock is read-only";
   EXPECT_TRUE(modified_.empty());
+}
+
+// A due date is a day: picking the stored day again, whatever time of day the file holds, is
+// no change.
+TEST_F(AttributePageTest, PickingTheStoredDueDayAgainIsNoChange) {
+  all_[0]->put_TimeLimit(com::OleDateFromParts(2031, 5, 6));
+  ASSERT_TRUE(all_[0]->UpdateWithRelation(false));
+  // Another program wrote the day with a time of day.
+  Sql("update t_objectproperties set Value = '2031/May/06 09:00:00' where Property = 'TimeLimit' and Object_ID = "
+      "(select Object_ID from t_object where tl_guid = '" + all_[0]->get_GUID() + "')");
+  ASSERT_TRUE(all_[0]->Refresh());
+  CRequestAttribute& page = Open(all_[0]->get_TLAID(), true);
+  OptionTree& tree = *page.Tree();
+  OptionTreeItem* day = tree.FindItemByData(kDueDateItemData);
+  ASSERT_NE(day, nullptr);
+  auto pick = [&](const QDate& date) {
+    ASSERT_TRUE(tree.OpenEditor(day));
+    auto* edit = qobject_cast<QDateEdit*>(tree.Editor());
+    ASSERT_NE(edit, nullptr);
+    edit->setDate(date);
+    tree.EndEdit();
+  };
+  ASSERT_NO_FATAL_FAILURE(pick(QDate(2031, 5, 7)));
+  EXPECT_EQ(day->Background(), ColorRefToQColor(255)) << "another day";
+  ASSERT_NO_FATAL_FAILURE(pick(QDate(2031, 5, 6)));
+  EXPECT_FALSE(day->Background().isValid()) << "the stored day again";
 }
 
 TEST_F(AttributePageTest, TheContextMenuCopiesTheValueOrTheNameOfTheItem) {

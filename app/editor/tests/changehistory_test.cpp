@@ -2,6 +2,8 @@
 // shell wrote: row order, the creation notice, the differences shown, View, Rollback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -180,6 +182,30 @@ TEST_F(ChangeHistoryTest, RollbackFollowsTheSelectionAndTheReadOnlyFlags) {
   EXPECT_FALSE(modified_.empty());
   EXPECT_TRUE(modified_.back()) << "the editor holds unsaved values";
   EXPECT_FALSE(page.DiffButton()->isEnabled());
+}
+
+// A rollback to the newest revision sets nothing back: the editor is not marked changed; with
+// the requirement locked, the cleared lock is the change.
+TEST_F(ChangeHistoryTest, RollbackToTheNewestRevisionChangesOnlyALock) {
+  const int32_t tlaid = WithHistory();
+  auto rollBackToTheNewest = [&] {
+    CRequestChangeHistory& page = Open(tlaid);
+    QTreeWidget& list = *page.List();
+    list.setCurrentItem(list.topLevelItem(list.topLevelItemCount() - 1));
+    ASSERT_TRUE(page.RollbackButton()->isEnabled());
+    QTest::mouseClick(page.RollbackButton(), Qt::LeftButton);
+  };
+  ASSERT_NO_FATAL_FAILURE(rollBackToTheNewest());
+  EXPECT_TRUE(std::none_of(modified_.begin(), modified_.end(), [](bool m) { return m; })) << "nothing to store";
+
+  auto r = First();
+  for (auto& each : AllRequirements(*h_.data))
+    if (each->get_TLAID() == tlaid) r = each;
+  r->put_IsLocked(true);
+  ASSERT_TRUE(r->UpdateWithRelation(false)) << r->GetLastError();
+  ASSERT_NO_FATAL_FAILURE(rollBackToTheNewest());
+  ASSERT_FALSE(modified_.empty());
+  EXPECT_TRUE(modified_.back()) << "the lock is cleared";
 }
 
 TEST_F(ChangeHistoryTest, ViewOpensTheRevisionReadOnly) {

@@ -11,7 +11,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "controls/xedit.h"
 #include "controls/xrichedit.h"
@@ -22,7 +24,12 @@
 #include "editorfixture.h"
 #include "platform/win/process.h"
 #include "projectharness.h"
+#include "modeltool/storage/fixture.h"
+#include "modeltool/storage/server.h"
+#include "resources/stringtable.h"
 #include "shell/profile.h"
+#include "tessaly/package.h"
+#include "testsupport/pgserver.h"
 #include "ui/richtext/richtexteditor.h"
 
 namespace dorvane::testing {
@@ -295,6 +302,46 @@ TEST_F(WindowTest, WithTheExtendedFormatTheLinkedDocumentConvertsToTheTypedText)
   ASSERT_EQ(r.status, valdo::win::RunResult::Status::Exited) << valdo::testsupport::ReadFile(folder / "soffice.log");
   const std::string text = valdo::testsupport::ReadFile(folder / "detail.txt");
   EXPECT_NE(text.find("太字の詳細"), std::string::npos) << text;
+}
+
+// A new requirement after the server's connection was lost: the parent cannot be checked, and
+// the window says so in the words of the loss with the advice to reload, not that the parent
+// must be checked out. While the connection holds, a parent that is checked in says 621.
+TEST(NewRequirementAfterALostConnection, TheRefusalNamesTheLossAndSaysToReload) {
+  valdo::testsupport::PgServer::StartOwn();
+  valdo::testsupport::PgServer& pg = valdo::testsupport::PgServer::Get();
+  const std::string server = pg.NewProject("lost");
+  valdo::modeltool::storage::BuildFixture(server, {.packages = 1, .requirements = 2, .relations = 0});
+  MessageBoxes boxes;
+  DataHarness h;
+  ASSERT_TRUE(h.data->Open(server, false)) << h.data->GetLastError();
+  boxes.Clear();
+  const int32_t package = h.data->GetRootPackage()->GetChildList()->GetAt(0).As<tessaly::_Package>()->get_TLAID();
+  EditorContext context;
+  context.data = h.data.get();
+  context.session = &h.session;
+  {
+    CRequestDialog window(0, context, nullptr);
+    window.SetParentTLAID(package);
+    EXPECT_EQ(window.GetParentLockMessage(), 0) << "the parent takes children while the connection holds";
+  }
+  pg.Stop();
+  pg.Start();
+  CRequestDialog window(0, context, nullptr);
+  window.SetParentTLAID(package);
+  // The library asks the server again only some seconds after its last answer; a generous
+  // bound against a hang.
+  int message = 0;
+  for (int wait = 0; wait < 240 && message == 0; ++wait) {
+    message = window.GetParentLockMessage();
+    if (message == 0) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  ASSERT_EQ(message, 621);
+  const std::string text = window.GetParentLockText(message);
+  EXPECT_NE(text, ResourceString(621));
+  EXPECT_TRUE(valdo::modeltool::storage::NamesLostConnection(text)) << text;
+  EXPECT_NE(text.find("Reload the project"), std::string::npos) << text;
+  h.data->CloseProject();
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ class FakeEditor : public HostedEditor {
   }
   void SetNewRequirementCategory(int index) override { log.push_back("Category " + std::to_string(index)); }
   uint32_t GetParentLockMessage() override { return parentLock; }
+  std::string GetParentLockText(uint32_t message) override { return ResourceString(message); }
   void InitData() override { log.push_back("InitData"); }
   void FocusCurrentPage() override { log.push_back("Focus"); }
   bool Update(bool quiet) override {

@@ -6,15 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLocale>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "data/datetext.h"
 #include "data/session.h"
 #include "editor/request.h"
 #include "editor/requestdialog.h"
 #include "editor/requestreviewitem.h"
+#include "editor/requirementsaver.h"
 #include "editorfixture.h"
 #include "projectharness.h"
 #include "shell/dorvanehint.h"
@@ -108,6 +111,29 @@ TEST_F(ReviewTest, WhichRequirementsShowRows) {
   CRequestReviewitem& change = Show(*reqs_[2]);
   EXPECT_EQ(change.List()->topLevelItemCount(), 0);
   EXPECT_TRUE(change.List()->isEnabled());
+}
+
+// The date of a changed source as the program stores it ("%Y/%b/%d %H:%M:%S", English months)
+// and as one written under another locale has it: each shows as the date it names.
+TEST_F(ReviewTest, TheStoredDateOfAChangeShowsInEveryFormTheProgramWrites) {
+  const double when = com::OleDateFromParts(2026, 10, 17, 14, 5, 9);
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  const std::string german = "2026/" + QLocale().monthName(10, QLocale::ShortFormat).toStdString() + "/17 14:05:09";
+  ASSERT_NE(german, "2026/Oct/17 14:05:09");
+  struct Case { const char* name; std::string stored; };
+  const Case cases[] = {{"the program's own", RequirementSaver::RelationDateText(when)},
+                        {"English months", "2026/Oct/17 14:05:09"},
+                        {"the running locale's months", german}};
+  MarkChanged(*reqs_[0], *reqs_[1], "");
+  for (const Case& c : cases) {
+    ASSERT_TRUE(reqs_[0]->SetRelationState(reqs_[1]->get_TLAID(), "Date", c.stored));
+    CRequestReviewitem& page = Show(*reqs_[0]);
+    EXPECT_EQ(Column(page, 2).value(0).toStdString(), DateText(when)) << c.name << ": " << c.stored;
+    // What is stored stays as it was.
+    EXPECT_EQ(Sql("select Value from t_connectortag where Property = 'Date'"), c.stored + "\n") << c.name;
+  }
+  QLocale::setDefault(before);
 }
 
 TEST_F(ReviewTest, OnlyAMouseClickEnablesTheButtonsAndReadOnlyKeepsReviewedOff) {

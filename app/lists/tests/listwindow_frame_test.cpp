@@ -269,6 +269,7 @@ class LoggingRequirementDialog : public RequirementDialog {
   }
   void SetParentTLAID(int32_t) override { ADD_FAILURE() << "not a new change"; }
   int GetParentLockMessage() override { return 0; }
+  std::string GetParentLockText(int) override { return {}; }
   void SetActivePage(int page) override { log_.push_back("page " + std::to_string(page)); }
   bool SelectElement(int32_t e) override {
     log_.push_back("element " + std::to_string(e));

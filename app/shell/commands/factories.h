@@ -92,6 +92,9 @@ class RequirementDialog {
   virtual void SetParentTLAID(int32_t parent) = 0;
   // 0, or the string id of the parent's refusal (621, 676): shown instead of the window.
   virtual int GetParentLockMessage() = 0;
+  // The text shown for that refusal: the reason of a failed check (a lost connection's words
+  // with the advice to reload), else the string of the id.
+  virtual std::string GetParentLockText(int message) = 0;
   // Normal mode, before Exec: the editor page shown first (index from 0), as another program
   // asks for it.
   virtual void SetActivePage(int page) = 0;

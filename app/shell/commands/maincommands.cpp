@@ -247,7 +247,7 @@ void NewChangeUnder(CMainFrame& f, int32_t element) {
   if (!window) return;
   window->SetParentTLAID(element);
   if (int refusal = window->GetParentLockMessage()) {
-    ShowMessageBox(ResourceString(static_cast<uint32_t>(refusal)));
+    ShowMessageBox(window->GetParentLockText(refusal));
     return;
   }
   window->Exec();

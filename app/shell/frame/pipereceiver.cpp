@@ -143,19 +143,21 @@ void CPipeReceiver::OnRecvData(const std::string& request, std::string& reply) {
 
 int32_t CPipeReceiver::ResolveReference(const std::vector<std::string>& fields, com::IDispatch* manager, size_t& next) {
   if (fields.size() < 2) return 0;
+  int32_t handle = 0;
   if (fields[1] == "GUID") {
     next = 3;
     if (fields.size() < 3) return 0;
-    // A GUID names any element, and the handle made of it has the requirement's type whatever
-    // the element is: only a requirement gives the library a requirement for it.
-    const int32_t handle = com::CallMethod(manager, "GetElementTLAIDByGUID", {com::Variant(fields[2])}).ToInt32();
-    if (handle == 0) return 0;
-    return com::CallMethod(manager, "GetElementByTLAID", {com::Variant(handle)}).ToDispatch() ? handle : 0;
+    handle = com::CallMethod(manager, "GetElementTLAIDByGUID", {com::Variant(fields[2])}).ToInt32();
+  } else {
+    next = 2;
+    handle = com::CallMethod(manager, "GetElementTLAIDByTLID",
+                             {com::Variant(static_cast<int32_t>(tessaly::TypeRequirement)),
+                              com::Variant(LeadingNumber(fields[1]))})
+                 .ToInt32();
   }
-  next = 2;
-  return com::CallMethod(manager, "GetElementTLAIDByTLID",
-                         {com::Variant(static_cast<int32_t>(tessaly::TypeRequirement)), com::Variant(LeadingNumber(fields[1]))})
-      .ToInt32();
+  // Either way a handle names a requirement only when the library gives a requirement for it.
+  if (handle == 0) return 0;
+  return com::CallMethod(manager, "GetElementByTLAID", {com::Variant(handle)}).ToDispatch() ? handle : 0;
 }
 
 void CPipeReceiver::GetOpendProjectGUID(std::string& reply) {

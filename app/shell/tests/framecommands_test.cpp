@@ -92,6 +92,7 @@ class RecordingRequirementDialog : public RequirementDialog {
   }
   void SetParentTLAID(int32_t p) override { log_.push_back("parent " + std::to_string(p & 0xFFFFFF)); }
   int GetParentLockMessage() override { return 0; }
+  std::string GetParentLockText(int) override { return {}; }
   void SetActivePage(int page) override { log_.push_back("page " + std::to_string(page)); }
   bool SelectElement(int32_t e) override {
     log_.push_back("element " + std::to_string(e & 0xFFFFFF));

@@ -61,6 +61,7 @@ class RecordingDialog : public RequirementDialog {
   }
   void SetParentTLAID(int32_t) override { ADD_FAILURE() << "not a new change"; }
   int GetParentLockMessage() override { return 0; }
+  std::string GetParentLockText(int) override { return {}; }
   void SetActivePage(int page) override { page_ = page; }
   bool SelectElement(int32_t) override {
     ADD_FAILURE() << "opened at a page, not at an element";

@@ -336,6 +336,37 @@ INSTANTIATE_TEST_SUITE_P(Files, CorruptProjectInTheProgram,
                          ::testing::ValuesIn(valdo::modeltool::testing::kDamageCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+
+// The pipe's element commands take requirements only, by GUID and by the tool's element ID
+// alike: a package's own element is none, also once its GUID was asked.
+TEST_F(ProgramProcess, ThePipeSelectsARequirementAndNoPackageByGuidOrById) {
+  const std::string project = Fixture();
+  const std::string package = RunSqlite(project, "select Object_ID || ',' || tl_guid from t_object where Object_Type "
+                                                 "= 'Package' and Name not like '##%' order by Object_ID limit 1");
+  const std::string requirement = RunSqlite(project, "select Object_ID || ',' || tl_guid from t_object where "
+                                                     "Object_Type = 'Requirement' order by Object_ID limit 1");
+  ASSERT_NE(package.find(','), std::string::npos);
+  ASSERT_NE(requirement.find(','), std::string::npos);
+  auto id = [](const std::string& row) { return row.substr(0, row.find(',')); };
+  auto guid = [](const std::string& row) { return row.substr(row.find(',') + 1); };
+  first_ = Start({project});
+  ASSERT_NE(WaitForWindow(first_.process->Id(), "Shop.qtlx"), 0) << Log(first_);
+  CPipeClient client;
+  ASSERT_TRUE(client.Connect("dv" + std::to_string(first_.process->Id()), 60s));
+  auto ask = [&](const std::string& request) {
+    std::string reply;
+    EXPECT_TRUE(client.Write(request)) << request;
+    EXPECT_TRUE(client.ReadLine(reply, 60s)) << request;
+    return reply;
+  };
+  EXPECT_EQ(ask("SelectRequirement," + id(package)), "NG");
+  EXPECT_EQ(ask("SelectRequirement,GUID," + guid(package)), "NG");
+  EXPECT_EQ(ask("SelectRequirement," + id(package)), "NG") << "after its GUID was asked";
+  EXPECT_EQ(ask("UpdateRequirement," + id(package)), "NG");
+  EXPECT_EQ(ask("SelectRequirement," + id(requirement)), "OK");
+  EXPECT_EQ(ask("SelectRequirement,GUID," + guid(requirement)), "OK");
+}
+
 TEST_F(ProgramProcess, RegOnlyEndsWithoutAWindow) {
   for (const char* flag : {"/regonly", "-REGONLY"}) {
     Started run = Start({flag});

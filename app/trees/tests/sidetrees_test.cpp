@@ -285,6 +285,35 @@ TEST_F(SideTreesTest, RelationshipTreeShowsChainsAndOccurrences) {
   EXPECT_EQ(tree->GetSelectedElementID(), a.data(CTreeRelationship::kHandleRole).toInt());
 }
 
+// A package that holds only packages is walked too: requirements two package levels down show
+// in both relationship trees, also after the project is opened again.
+TEST_F(SideTreesTest, RelationshipTreesShowRequirementsBelowAPackageOfPackagesOnly) {
+  const int64_t outer = storage::AddFixturePackage(project_, "Outer", fixture_.rootPackageId, 7);
+  const int64_t inner = storage::AddFixturePackage(project_, "Inner", outer, 1);
+  storage::AddFixtureRequirement(project_, inner, "D1", "Deep source", 1);
+  storage::AddFixtureRequirement(project_, inner, "D2", "Deep destination", 2);
+  testing::RunSqlite(project_, "insert into t_connector(Direction, Connector_Type, SourceAccess, DestAccess, "
+                               "Start_Object_ID, End_Object_ID, tl_guid) values('Source -> Destination', "
+                               "'Dependency', 'Public', 'Public', " + std::to_string(Id("Deep source")) + ", " +
+                                   std::to_string(Id("Deep destination")) + ", '{D1-D2}')");
+  // Every other package moves into the outer one: the root holds a package of packages only.
+  testing::RunSqlite(project_, "update t_package set Parent_ID = " + std::to_string(outer) + " where Parent_ID = " +
+                                   std::to_string(fixture_.rootPackageId) + " and Package_ID <> " +
+                                   std::to_string(outer) + " and Name not like '##%'");
+  for (int round = 0; round < 2; ++round) {
+    Open();
+    for (uint32_t command : {32982u, 32983u}) {
+      frame_->RunCommand(command);
+      auto* tree = Current<CTreeRelationship>();
+      ASSERT_NE(tree, nullptr) << command;
+      const QStringList tops = Texts(tree->Model());
+      EXPECT_TRUE(tops.filter("Deep").size() >= 1) << command << " round " << round << ": " << tops.join(",").toStdString();
+      EXPECT_TRUE(tops.filter("Requirement 1").size() == 1) << command << " round " << round;
+    }
+    frame_->CloseProject(true);
+  }
+}
+
 TEST_F(SideTreesTest, TheRelationshipTreeBuiltFromTheHeldReadIsTheTreeOfTheListsOfEachRequirement) {
   // Chains, a cycle, a diamond, a relation type that is none, a change requirement, and the
   // trees' own requirements joined to the fixture's.

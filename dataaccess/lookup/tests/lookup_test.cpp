@@ -65,13 +65,17 @@ TEST_P(Lookups, UnknownValuesGiveTheirEmptyAnswers) {
   EXPECT_TRUE(manager_->RefreshIDCache());
 }
 
-TEST_P(Lookups, AnElementGUIDGivesARequirementHandleWhateverTheElementIs) {
+// A requirement handle only for a requirement: none is made for another element, so that no
+// later lookup by the element's tool ID takes it for one.
+TEST_P(Lookups, AnElementGUIDGivesARequirementHandleOnlyForARequirement) {
   auto package = Repository().GetPackageByID(static_cast<int32_t>(fixture_.packageIds[0]));
   auto useCase = package->get_Elements()->AddNew("Sign in", "UseCase").As<tool::IElement>();
   ASSERT_TRUE(useCase->Update());
-  int32_t handle = manager_->GetElementTLAIDByGUID(useCase->get_ElementGUID());
-  EXPECT_EQ(handle & 0x7F000000, TypeRequirement);
-  EXPECT_EQ(manager_->GetElementTLIDByTLAID(handle), useCase->get_ElementID());
+  EXPECT_EQ(manager_->GetElementTLAIDByGUID(useCase->get_ElementGUID()), 0);
+  EXPECT_EQ(manager_->GetElementTLAIDByTLID(TypeRequirement, useCase->get_ElementID()), 0);
+  const int32_t packageElement = package->get_Element()->get_ElementID();
+  EXPECT_EQ(manager_->GetElementTLAIDByGUID(package->get_PackageGUID()), 0);
+  EXPECT_EQ(manager_->GetElementTLAIDByTLID(TypeRequirement, packageElement), 0);
   int32_t requirement = manager_->GetElementTLAIDByGUID(
       Value("select tl_guid from t_object where Object_ID = " + std::to_string(fixture_.requirementIds[0])));
   EXPECT_EQ(manager_->GetElementTLIDByTLAID(requirement), fixture_.requirementIds[0]);

@@ -152,6 +152,7 @@ TEST_F(ClosedProjectWindows, EveryModelessWindowOfACommandGoesWithItsProject) {
   // Then what a chosen requirement enables: its window, its lists, its relationship map. The
   // commands above opened trees of their own: the requirement is chosen in the project tree.
   frame_->GetLeftView()->SelectTab(0);
+  QApplication::processEvents();
   auto* tree = dynamic_cast<CTreeDialog*>(frame_->GetLeftView()->CurrentTree());
   ASSERT_TRUE(tree);
   CDorvaneTreeCtrl& treeCtrl = *tree->Tree();
@@ -162,10 +163,9 @@ TEST_F(ClosedProjectWindows, EveryModelessWindowOfACommandGoesWithItsProject) {
     treeCtrl.expand(at);
     QApplication::processEvents();
     treeCtrl.scrollTo(at);
-    QTest::mouseClick(treeCtrl.viewport(), Qt::LeftButton, {}, treeCtrl.visualRect(at).center());
-    // A row below the small offscreen pane's edge, chosen with the keyboard.
-    if (treeCtrl.currentIndex() != at) treeCtrl.setCurrentIndex(at);
-    QApplication::processEvents();
+    // On the start of its text: a long summary reaches past the pane's edge.
+    QTest::mouseClick(treeCtrl.viewport(), Qt::LeftButton, {},
+                      QPoint(treeCtrl.visualRect(at).left() + 8, treeCtrl.visualRect(at).center().y()));
     onRequirement = tessaly::ObjectTypeOf(frame_->GetLeftView()->GetSelectedElement()) == tessaly::TypeRequirement;
   }
   ASSERT_TRUE(onRequirement) << "no requirement in the tree";

@@ -51,9 +51,12 @@ CDorvaneTreeCtrl* ProjectTree(CMainFrame& frame) {
   return page ? page->Tree() : nullptr;
 }
 
+// Where the user points at a node: on the start of its text, since a long summary reaches past
+// the pane's edge.
 QPoint Centre(QTreeView& tree, const QModelIndex& at) {
   tree.scrollTo(at);
-  return tree.visualRect(at).center();
+  const QRect r = tree.visualRect(at);
+  return QPoint(std::min(r.center().x(), r.left() + 8), r.center().y());
 }
 
 void Click(QTreeView& tree, const QModelIndex& at) {
@@ -77,7 +80,7 @@ void Drag(CMainFrame& frame, QTreeView& tree, const QModelIndex& from, const QMo
   QPoint end = inWindow(to);
   for (int tries = 0; tries < 5; ++tries) {
     QTest::mouseMove(window, end);
-    const QPoint now = window->mapFromGlobal(tree.viewport()->mapToGlobal(tree.visualRect(to).center()));
+    const QPoint now = window->mapFromGlobal(tree.viewport()->mapToGlobal(Centre(tree, to)));
     if (now == end) break;
     end = now;
   }

@@ -152,6 +152,7 @@ TEST_F(Journey, ListsSortFilterTickAndEditInPlace) {
   // A requirement clicked in the project tree: its destinations and its sources list too. The
   // commands above opened trees of their own: the requirement is chosen in the project tree.
   Frame()->GetLeftView()->SelectTab(0);
+  QApplication::processEvents();
   auto* tree = dynamic_cast<CTreeDialog*>(Frame()->GetLeftView()->CurrentTree());
   ASSERT_TRUE(tree);
   CDorvaneTreeCtrl& treeCtrl = *tree->Tree();
@@ -162,10 +163,9 @@ TEST_F(Journey, ListsSortFilterTickAndEditInPlace) {
     treeCtrl.expand(at);
     QApplication::processEvents();
     treeCtrl.scrollTo(at);
-    QTest::mouseClick(treeCtrl.viewport(), Qt::LeftButton, {}, treeCtrl.visualRect(at).center());
-    // A row below the small offscreen pane's edge, chosen with the keyboard.
-    if (treeCtrl.currentIndex() != at) treeCtrl.setCurrentIndex(at);
-    QApplication::processEvents();
+    // On the start of its text: a long summary reaches past the pane's edge.
+    QTest::mouseClick(treeCtrl.viewport(), Qt::LeftButton, {},
+                      QPoint(treeCtrl.visualRect(at).left() + 8, treeCtrl.visualRect(at).center().y()));
     onRequirement = tessaly::ObjectTypeOf(Frame()->GetLeftView()->GetSelectedElement()) == tessaly::TypeRequirement;
   }
   ASSERT_TRUE(onRequirement) << "no requirement in the tree";
@@ -176,9 +176,8 @@ TEST_F(Journey, ListsSortFilterTickAndEditInPlace) {
   }
   // Back on the project's root: the requirement list holds the whole project.
   treeCtrl.scrollToTop();
-  QTest::mouseClick(treeCtrl.viewport(), Qt::LeftButton, {}, treeCtrl.visualRect(treeCtrl.model()->index(0, 0)).center());
-  if (treeCtrl.currentIndex() != treeCtrl.model()->index(0, 0)) treeCtrl.setCurrentIndex(treeCtrl.model()->index(0, 0));
-  QApplication::processEvents();
+  const QRect root = treeCtrl.visualRect(treeCtrl.model()->index(0, 0));
+  QTest::mouseClick(treeCtrl.viewport(), Qt::LeftButton, {}, QPoint(root.left() + 8, root.center().y()));
 
   ASSERT_TRUE(Choose("&List", kRequirementList));
   CListRequirementDialog* list = CurrentList();

@@ -124,7 +124,7 @@ TEST_F(ShippedProjects, TheSampleHoldsAProjectAtWork) {
       << "child requirements";
   EXPECT_EQ(Ask("select group_concat(k || '=' || n, ' ') from (select Connector_Type || ifnull(nullif('/' || "
                 "ifnull(Stereotype, ''), '/'), '') k, count(*) n from t_connector group by 1 order by 1)"),
-            "Aggregation=2 Dependency=12 Dependency/trace=2 Nesting=1 NoteLink=1");
+            "Aggregation=2 Dependency=13 Dependency/trace=2 Nesting=1 NoteLink=1");
   EXPECT_EQ(Ask("select count(distinct Stereotype) || ' ' || count(distinct Status) || ' ' || count(distinct pdata2) "
                 "from t_object where Object_Type = 'Requirement'"),
             "3 4 3");

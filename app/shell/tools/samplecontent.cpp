@@ -170,6 +170,7 @@ const std::vector<SamplePackage> kSpecification = {
 };
 
 const std::vector<SampleRelation> kRelations = {
+    {"Show a floor plan", "Keep a list of rooms", SampleRelation::Dependency},
     {"Refuse a booking that overlaps another", "Show the free rooms for the chosen time", SampleRelation::Dependency},
     {"Book a repeating meeting", "Book a room for a time slot", SampleRelation::Dependency},
     {"Move a booking to another time or room", "Refuse a booking that overlaps another", SampleRelation::Dependency},

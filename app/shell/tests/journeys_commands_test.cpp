@@ -113,7 +113,7 @@ void ClickTreeNode(CMainFrame& frame, const QString& text) {
   for (QModelIndex at = control.model()->index(0, 0); at.isValid(); at = control.indexBelow(at))
     if (at.data().toString() == text) {
       control.scrollTo(at);
-      QTest::mouseClick(control.viewport(), Qt::LeftButton, {}, control.visualRect(at).center());
+      QTest::mouseClick(control.viewport(), Qt::LeftButton, {}, journey::OnNodeText(control, at));
       return;
     }
   ADD_FAILURE() << "no node " << text.toStdString();
@@ -124,7 +124,7 @@ void ClickTreeRoot(CMainFrame& frame) {
   ASSERT_TRUE(tree);
   CDorvaneTreeCtrl& control = *tree->Tree();
   control.scrollToTop();
-  QTest::mouseClick(control.viewport(), Qt::LeftButton, {}, control.visualRect(control.model()->index(0, 0)).center());
+  QTest::mouseClick(control.viewport(), Qt::LeftButton, {}, journey::OnNodeText(control, control.model()->index(0, 0)));
 }
 
 // Conditions the user states in the find dialog, and the same conditions for the sqlite3 shell.

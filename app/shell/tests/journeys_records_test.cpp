@@ -51,13 +51,7 @@ CDorvaneTreeCtrl* ProjectTree(CMainFrame& frame) {
   return page ? page->Tree() : nullptr;
 }
 
-// Where the user points at a node: on the start of its text, since a long summary reaches past
-// the pane's edge.
-QPoint Centre(QTreeView& tree, const QModelIndex& at) {
-  tree.scrollTo(at);
-  const QRect r = tree.visualRect(at);
-  return QPoint(std::min(r.center().x(), r.left() + 8), r.center().y());
-}
+QPoint Centre(QTreeView& tree, const QModelIndex& at) { return journey::OnNodeText(tree, at); }
 
 void Click(QTreeView& tree, const QModelIndex& at) {
   QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, Centre(tree, at));
@@ -393,22 +387,13 @@ TEST_P(RecordsJourney, AnEditedRequirementIsKeptExactly) {
 
   // The requirement's row and tags differ in what the user changed and what a save records.
   EXPECT_EQ(Changed(rowBefore, ElementRow(element)), (std::set<std::string>{"name", "note", "pdata3", "modifieddate"}));
-  // Of the tags it had, the save changed those it records; the tags the library writes on every
-  // save that the sample's requirement lacked are added, each with the value a missing tag reads
-  // as (no approver, not a change, no review, medium levels, the zero date for no due date, no
-  // linked document, no work).
+  // Of the tags it had, the save changed those it records; the sample's requirement holds every
+  // tag the library writes on a save, so none is added.
   const std::map<std::string, std::string> tagsAfter = Tags(element);
   std::map<std::string, std::string> kept, added;
   for (const auto& [tag, value] : tagsAfter) (tagsBefore.count(tag) ? kept : added)[tag] = value;
   EXPECT_EQ(Changed(tagsBefore, kept), (std::set<std::string>{"LastModifiedDate", "LastModifiedUser"}));
-  EXPECT_EQ(added, (std::map<std::string, std::string>{{"ApprovedUser", ""},
-                                                       {"IsChange", "False"},
-                                                       {"IsReconsider", "False"},
-                                                       {"RiskLevel", "Medium"},
-                                                       {"Stability", "Medium"},
-                                                       {"TimeLimit", "1899/Dec/30"},
-                                                       {"UseLinkedDocument", "False"},
-                                                       {"WorkAmount", "0"}}));
+  EXPECT_EQ(added, (std::map<std::string, std::string>{}));
   // Every other row of every table is as it was.
   const std::vector<std::string> rowsAfter = Rows(element, elementTables);
   EXPECT_EQ(testing::Difference(Join(rowsBefore), Join(rowsAfter)), "");

@@ -163,9 +163,7 @@ TEST_F(Journey, ListsSortFilterTickAndEditInPlace) {
     treeCtrl.expand(at);
     QApplication::processEvents();
     treeCtrl.scrollTo(at);
-    // On the start of its text: a long summary reaches past the pane's edge.
-    QTest::mouseClick(treeCtrl.viewport(), Qt::LeftButton, {},
-                      QPoint(treeCtrl.visualRect(at).left() + 8, treeCtrl.visualRect(at).center().y()));
+    QTest::mouseClick(treeCtrl.viewport(), Qt::LeftButton, {}, journey::OnNodeText(treeCtrl, at));
     onRequirement = tessaly::ObjectTypeOf(Frame()->GetLeftView()->GetSelectedElement()) == tessaly::TypeRequirement;
   }
   ASSERT_TRUE(onRequirement) << "no requirement in the tree";
@@ -176,8 +174,7 @@ TEST_F(Journey, ListsSortFilterTickAndEditInPlace) {
   }
   // Back on the project's root: the requirement list holds the whole project.
   treeCtrl.scrollToTop();
-  const QRect root = treeCtrl.visualRect(treeCtrl.model()->index(0, 0));
-  QTest::mouseClick(treeCtrl.viewport(), Qt::LeftButton, {}, QPoint(root.left() + 8, root.center().y()));
+  QTest::mouseClick(treeCtrl.viewport(), Qt::LeftButton, {}, journey::OnNodeText(treeCtrl, treeCtrl.model()->index(0, 0)));
 
   ASSERT_TRUE(Choose("&List", kRequirementList));
   CListRequirementDialog* list = CurrentList();

@@ -115,8 +115,7 @@ bool IsMadeHere(const std::string& path) {
   return valdo::text::EqualsNoCase(ext, "qtlx") || valdo::text::EqualsNoCase(ext, "qtl");
 }
 
-constexpr const char* kKindNotMadeHere =
-    "A project file of this kind (%s) cannot be made here: the project files made here end in .qtlx.";
+constexpr uint32_t kMsgKindNotMadeHere = 1001;
 
 }  // namespace
 
@@ -147,7 +146,7 @@ bool IsKindNotMadeHere(const std::string& path) {
 
 bool RefuseKindNotMadeHere(const std::string& path) {
   if (!IsKindNotMadeHere(path)) return false;
-  ShowMessageBox(FormatText(kKindNotMadeHere, ("." + FileExtension(path)).c_str()));
+  ShowMessageBox(FormatText(ResourceString(kMsgKindNotMadeHere).c_str(), ("." + FileExtension(path)).c_str()));
   return true;
 }
 

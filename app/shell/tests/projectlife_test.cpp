@@ -308,6 +308,41 @@ TEST_F(ProjectLifeTest, NewProjectOffersOnlyTheKindsMadeHereAndItsSysMLEntryMake
   frame_->CloseProject(true);
 }
 
+// Copy Base Project answers a typed name of a kind that cannot be made here, and its Browse
+// buttons offer only the kind made here.
+TEST_F(ProjectLifeTest, CopyBaseProjectRefusesAKindNotMadeHere) {
+  const std::filesystem::path folder = valdo::testsupport::NewFolder("copybase");
+  CNewProjectDialog dialog(PROGRAM_FOLDER, 1628, nullptr);
+  auto* newFile = dialog.findChild<QLineEdit*>("1003");
+  auto* baseFile = dialog.findChild<QLineEdit*>("1007");
+  ASSERT_TRUE(newFile && baseFile);
+  baseFile->setText(QString::fromStdString(std::string(PROGRAM_FOLDER) + "DorvaneBase.qtlx"));
+  newFile->setText(QString::fromStdString((folder / "Mine.tlpx").string()));
+  boxes_.Clear();
+  EXPECT_FALSE(dialog.TryAccept());
+  ASSERT_EQ(boxes_.Texts().size(), 1u);
+  EXPECT_NE(boxes_.Texts()[0].find("(.tlpx) cannot be made here"), std::string::npos) << boxes_.Texts()[0];
+  newFile->setText(QString::fromStdString((folder / "Mine.qtlx").string()));
+  boxes_.Clear();
+  EXPECT_TRUE(dialog.TryAccept()) << ::testing::PrintToString(boxes_.Texts());
+  EXPECT_EQ(dialog.NewFilePath(), (folder / "Mine.qtlx").string());
+
+  QStringList offered;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* f = qobject_cast<QFileDialog*>(w); f && f->isVisible()) {
+        poll.stop();
+        offered = f->nameFilters();
+        f->reject();
+      }
+  });
+  poll.start(20);
+  QTest::mouseClick(dialog.findChild<QPushButton*>("1041"), Qt::LeftButton);
+  poll.stop();
+  EXPECT_EQ(offered, QStringList{"Project File (*.qtlx)"});
+}
+
 TEST_F(ProjectLifeTest, AFailedOpenClosesWhatWasOpenedAndKeepsNoProject) {
   std::string missing = project_ + ".gone";
   EXPECT_FALSE(frame_->OpenProject(missing, false));

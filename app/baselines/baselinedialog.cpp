@@ -159,7 +159,7 @@ int CBaseLineNew::exec() {
 void CBaseLineNew::accept() {
   std::string name = S(m_editName->GetText());
   std::string version = S(m_editVersion->GetText());
-  std::string note = S(m_boxNote->GetText());
+  std::string note = StoredBaselineNote(S(m_boxNote->GetText()));
   if (uint32_t refusal = CheckBaselineFields(name, version)) {
     ShowMessageBox(ResourceString(refusal));
     return;

@@ -78,6 +78,16 @@ uint32_t CheckBaselineFields(const std::string& name, const std::string& version
   return 0;
 }
 
+std::string StoredBaselineNote(const std::string& typed) {
+  std::string note;
+  note.reserve(typed.size());
+  for (size_t i = 0; i < typed.size(); ++i) {
+    if (typed[i] == '\n' && (i == 0 || typed[i - 1] != '\r')) note += '\r';
+    note += typed[i];
+  }
+  return note;
+}
+
 std::string CompareFailedText(const std::string& error) {
   return ResourceString(kMsgCompareFailed) + "\n[" + error + "]";
 }

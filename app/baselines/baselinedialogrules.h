@@ -52,6 +52,9 @@ void ApplyBaselineItemState(BaselineButtonStates& buttons, unsigned oldState, un
 
 // 0 when the name and version may be stored, otherwise the string id of the refusal.
 uint32_t CheckBaselineFields(const std::string& name, const std::string& version);
+// The note as it is stored: its lines end in CR LF, as every note of the project does (the box
+// gives a line feed alone).
+std::string StoredBaselineNote(const std::string& typed);
 inline constexpr int kBaselineNameLimit = 50;
 inline constexpr int kBaselineVersionLimit = 25;
 

@@ -12,6 +12,7 @@
 #include "resources/stringtable.h"
 #include "resources/qtext.h"
 #include "ui/report/reportcontrol.h"
+#include "ui/report/reportpaintmanager.h"
 #include "ui/report/reportrecorditems.h"
 
 namespace dorvane {
@@ -66,6 +67,8 @@ CBaselineResultListView::CBaselineResultListView(QWidget* parent) : QWidget(pare
   // The columns share the view's width in the proportions of their widths; long values wrap.
   m_pReport = new valdo::ui::ReportControl(m_pStack);
   m_pReport->setObjectName("1423");
+  // A difference of several lines (a note) is shown whole: rows take the height of their text.
+  m_pReport->paintManager()->setFixedRowHeight(false);
   int index = 0;
   for (const Column& c : kColumns) {
     valdo::ui::ReportColumn* column =

@@ -20,7 +20,7 @@ using tessaly::_TLManager;
 namespace {
 
 // Shown once at close for the options the project did not take.
-constexpr const char* kOptionsNotSaved = "These options could not be saved in the project:\n%s";
+constexpr uint32_t kMsgOptionsNotSaved = 1000;
 
 std::string JoinedLines(const std::vector<std::string>& keys) {
   std::string text;
@@ -67,7 +67,7 @@ void CDorvaneData::SaveProjectSettings() {
         notSaved.push_back(key);
     }
     TraceLog("CDorvaneData::SaveProjectSettings [%zu] options written", written);
-    if (!notSaved.empty()) ShowMessageBox(FormatText(kOptionsNotSaved, JoinedLines(notSaved).c_str()));
+    if (!notSaved.empty()) ShowMessageBox(FormatText(ResourceString(kMsgOptionsNotSaved).c_str(), JoinedLines(notSaved).c_str()));
   } else {
     // The map holds defaults and at most part of the stored options: writing it would
     // replace the project's options.

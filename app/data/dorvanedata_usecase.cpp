@@ -39,7 +39,7 @@ bool CDorvaneData::SynchronizeUsecase(int mode, bool noSynchronize, const std::f
       ok = Call([](tessaly::_TLManager& m) { return m.SynchronizeUsecase(kSyncFromUsecases, std::string()); });
   }
   if (!ok) {
-    m_strResultMessage = GetLastError();
+    m_strResultMessage = ResolveMessageKey(GetLastError());
     return false;
   }
   m_strResultMessage = ResourceString(kMsgFinished);

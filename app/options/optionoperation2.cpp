@@ -80,10 +80,24 @@ void COptionOperation2::MakeWidgets() {
   grid->addWidget(new QLabel(tr("Template:"), command), 2, 0);
   grid->addWidget(template_, 2, 1, 1, 2);
   layout->addWidget(command);
+  // The events of the requirement column trigger the command; the columns of comments, files
+  // and members are shown as the dialog has them, disabled and bound to nothing.
   auto* trigger = new QGroupBox(tr("Execute Trigger"), this);
-  auto* row = new QHBoxLayout(trigger);
-  row->addWidget(new QLabel(tr("Requirement"), trigger));
-  for (QCheckBox* b : {add_, update_, delete_}) row->addWidget(b);
+  auto* table = new QGridLayout(trigger);
+  const char* const columns[] = {"Requirement", "comment", "file", "member"};
+  for (int c = 0; c < 4; ++c) table->addWidget(new QLabel(tr(columns[c]), trigger), 0, c, Qt::AlignHCenter);
+  QCheckBox* const events[] = {add_, update_, delete_};
+  const char* const unbound[3][3] = {{"1102", "1104", "1108"}, {"1111", "1121", "1114"}, {"1116", "1118", "1120"}};
+  for (int r = 0; r < 3; ++r) {
+    table->addWidget(events[r], r + 1, 0);
+    for (int c = 0; c < 3; ++c) {
+      auto* b = new QCheckBox(trigger);
+      b->setObjectName(unbound[c][r]);
+      b->setEnabled(false);
+      table->addWidget(b, r + 1, c + 1, Qt::AlignHCenter);
+      unbound_.push_back(b);
+    }
+  }
   layout->addWidget(trigger);
   layout->addStretch();
 }
@@ -114,6 +128,7 @@ void COptionOperation2::ApplyReadOnly() {
   template_->setReadOnly(true);
   browse_->setEnabled(false);
   for (QCheckBox* b : {add_, update_, delete_}) b->setEnabled(false);
+  for (QCheckBox* b : unbound_) b->setEnabled(false);
 }
 
 void COptionOperation2::MarkChanged() {

@@ -5,6 +5,8 @@
 // page only edits the texts. Rules: CommandHookRules. User-interface thread.
 #pragma once
 
+#include <vector>
+
 #include "options/optiondialog.h"
 #include "options/optionpage.h"
 
@@ -30,6 +32,8 @@ class COptionOperation2 : public OptionPage {
   QCheckBox* AddBox() const { return add_; }
   QCheckBox* UpdateBox() const { return update_; }
   QCheckBox* DeleteBox() const { return delete_; }
+  // The trigger boxes of comments, files and members, by column: disabled, bound to nothing.
+  const std::vector<QCheckBox*>& UnboundTriggerBoxes() const { return unbound_; }
 
  protected:
   void MakeWidgets() override;
@@ -52,6 +56,7 @@ class COptionOperation2 : public OptionPage {
   QCheckBox* add_ = nullptr;
   QCheckBox* update_ = nullptr;
   QCheckBox* delete_ = nullptr;
+  std::vector<QCheckBox*> unbound_;
 };
 
 }  // namespace dorvane

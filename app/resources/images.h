@@ -33,13 +33,16 @@ QImage LoadResourceBitmap(int id);
 // that size when the program has no such bitmap.
 QImage LoadMaskedBitmap(int id, QColor transparent, int count, int height);
 
-// Drag cursors: 105 move a requirement, 109 create a relationship, 110 assign a member, 111
-// move a package; 32 x 32 on magenta, the hot spot at the arrow's tip. The arrow when the
-// program has none of that number.
+// Drag cursors: 105 move a requirement, 107 move a member, 109 create a relationship (also a
+// requirement dropped on a member), 110 assign a member, 111 move a package, 167 move a
+// division; 32 x 32 on magenta, the hot spot at the arrow's tip. The arrow when the program
+// has none of that number.
 inline constexpr int kCursorMoveRequirement = 105;
+inline constexpr int kCursorMoveMember = 107;
 inline constexpr int kCursorRelate = 109;
 inline constexpr int kCursorAssignMember = 110;
 inline constexpr int kCursorMovePackage = 111;
+inline constexpr int kCursorMoveDivision = 167;
 inline constexpr int kCursorAssignGroup = 168;
 QCursor LoadResourceCursor(int id);
 

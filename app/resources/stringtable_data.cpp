@@ -515,6 +515,9 @@ constexpr StringEntry kStrings[] = {
     {732, "The ID cannot contain spaces."},
     {734, "XML File (*.xml)|*.xml||"},
     // Commands: the status-bar prompt, a line feed, the tooltip.
+    // The program's own texts on this platform, beyond the numbers it shares with the library.
+    {1000, "These options could not be saved in the project:\n%s"},
+    {1001, "A project file of this kind (%s) cannot be made here: the project files made here end in .qtlx."},
     {30000, "Open the saved custom tree\nCustom tree"},
     {30001, "Open the saved custom tree\nCustom tree"},
     {30002, "Open the saved custom tree\nCustom tree"},
@@ -638,7 +641,7 @@ constexpr StringEntry kStrings[] = {
     {57606, "Change the printer and printing options\nPrint Setup"},
     {57607, "Print the current list\nPrint"},
     {57609, "Display the current list as it will be printed\nPrint Preview"},
-    {57616, "Open this project\nOpen Project"},
+    {57616, "Open specified project\nOpen Project"},
     {57617, "Open this project\nOpen Project"},
     {57618, "Open this project\nOpen Project"},
     {57619, "Open this project\nOpen Project"},

@@ -329,13 +329,30 @@ void CMemberView::AssignRequirement(int32_t handle, const QModelIndex& target) {
   Broadcast(hint::kRefreshElement, assigned.entry, handle);
 }
 
-void CMemberView::dragOver(uint32_t word, const QPoint& point) {
-  if (word == 0) return;
-  const bool allowed = DragFeedback(word & kDragKindMask, Tree()->indexAt(point)) != DropCursor::No;
-  frame_.Drag().setCursor(allowed ? LoadResourceCursor(kCursorAssignMember) : DragController::noDropCursor());
+QCursor CMemberView::CursorFor(DropCursor cursor) {
+  switch (cursor) {
+    case DropCursor::Member: return LoadResourceCursor(kCursorMoveMember);
+    case DropCursor::Division: return LoadResourceCursor(kCursorMoveDivision);
+    case DropCursor::Assign: return LoadResourceCursor(kCursorRelate);
+    case DropCursor::No: break;
+  }
+  return DragController::noDropCursor();
 }
 
+void CMemberView::dragOver(uint32_t word, const QPoint& point) {
+  if (word == 0) {
+    Tree()->SetDropHighlight({});
+    return;
+  }
+  const QModelIndex target = Tree()->indexAt(point);
+  frame_.Drag().setCursor(CursorFor(DragFeedback(word & kDragKindMask, target)));
+  Tree()->SetDropHighlight(target);
+}
+
+void CMemberView::dragLeave() { Tree()->SetDropHighlight({}); }
+
 void CMemberView::drop(uint32_t value, const QPoint& point) {
+  Tree()->SetDropHighlight({});
   const QModelIndex target = Tree()->indexAt(point);
   if (DragFeedback(value & kDragKindMask, target) != DropCursor::No) DropOn(value & kDragKindMask, target);
 }
@@ -361,7 +378,11 @@ bool CMemberView::eventFilter(QObject* watched, QEvent* event) {
         auto* mime = new QMimeData;
         mime->setData(kDragKindMime, QByteArray::number(frame_.m_nDragState));
         drag->setMimeData(mime);
+        // The cursor of the kind dragged where it may drop, the refusing one elsewhere.
+        const QCursor cursor = CursorFor(frame_.m_nDragState == kDragMember ? DropCursor::Member : DropCursor::Division);
+        drag->setDragCursor(cursor.pixmap(), Qt::MoveAction);
         drag->exec(Qt::MoveAction);
+        Tree()->SetDropHighlight({});
         frame_.m_nDragState = 0;
         return true;
       }
@@ -373,12 +394,17 @@ bool CMemberView::eventFilter(QObject* watched, QEvent* event) {
           drag->ignore();
         else
           drag->acceptProposedAction();
+        Tree()->SetDropHighlight(target);
         return true;
       }
+      case QEvent::DragLeave:
+        Tree()->SetDropHighlight({});
+        return true;
       case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
         const uint32_t kind = DragKindOf(drop->mimeData());
         const QModelIndex target = Tree()->indexAt(drop->position().toPoint());
+        Tree()->SetDropHighlight({});
         if (DragFeedback(kind, target) == DropCursor::No) {
           drop->ignore();
         } else {

@@ -4,6 +4,7 @@
 // main window's member names (selection, assignable names, divisions) up to date.
 #pragma once
 
+#include <QCursor>
 #include <QPoint>
 #include <QPersistentModelIndex>
 #include <functional>
@@ -60,6 +61,8 @@ class CMemberView : public CTreeDialog, public DragTarget {
   // The cursor a drag of that kind over the item shows (shape or the cursor resource id).
   enum class DropCursor { No, Member, Division, Assign };
   DropCursor DragFeedback(uint32_t kind, const QModelIndex& target) const;
+  // The drag cursor of a feedback: 107 a member's move, 167 a division's, 109 an assignment.
+  static QCursor CursorFor(DropCursor cursor);
   // Starts a drag of the item as the mouse would (sets the frame's state); false when refused.
   bool BeginDrag(const QModelIndex& item);
   // The drop of a drag of that kind onto the item; the dragged item is the last BeginDrag's.
@@ -71,6 +74,7 @@ class CMemberView : public CTreeDialog, public DragTarget {
   // DragTarget: the rows a list page drags through the frame's controller (tree viewport points).
   void dragOver(uint32_t word, const QPoint& point) override;
   void drop(uint32_t value, const QPoint& point) override;
+  void dragLeave() override;
   void dropMenu(uint32_t, const QPoint&) override {}
 
  protected:

@@ -46,19 +46,22 @@ double DisplayCharacters(const std::string& text) {
   return std::max(widest, line);
 }
 
-// The text cut after its first kMaxCellCharacters characters (code points, as the writer
-// counts them); the count it had, or 0 when it fits.
+// The text cut after its first kMaxCellCharacters characters, counted as the workbook counts
+// them, in UTF-16 units (a character beyond the basic plane is two), never inside a character;
+// the count it had, or 0 when it fits.
 size_t CutToCellLimit(std::string& text) {
+  // A UTF-8 text has at least as many bytes as UTF-16 units.
   if (text.size() <= kMaxCellCharacters) return 0;
-  size_t pos = 0, count = 0, cut = std::string::npos;
+  size_t pos = 0, units = 0, cut = std::string::npos;
   while (pos < text.size()) {
-    if (count == kMaxCellCharacters) cut = pos;
-    valdo::text::NextCodePoint(text, pos);
-    ++count;
+    const size_t at = pos;
+    const size_t width = valdo::text::NextCodePoint(text, pos) >= 0x10000 ? 2 : 1;
+    if (cut == std::string::npos && units + width > kMaxCellCharacters) cut = at;
+    units += width;
   }
   if (cut == std::string::npos) return 0;
   text.resize(cut);
-  return count;
+  return units;
 }
 
 void Check(lxw_error error) {

@@ -107,7 +107,12 @@ int32_t ImportRecursive(tool::IPackage& target, tool::IPackage& source, const Im
 
 int32_t TLManager::ImportInnerRequirements(bool Externize, bool OnlyUseCase) {
   return Guard(Handler{"TLManager::ImportInnerRequirements", &last_}, int32_t{-1}, [&] {
-    if (!RootPackage || !UseCasePackage) Raise(kErrObjectNotSet);
+    if (!RootPackage) Raise(kErrObjectNotSet);
+    if (!UseCasePackage) {
+      // A reason the caller can show: the project names no use-case package yet.
+      last_.Set(usecaselink::kMsgNoUseCasePackage);
+      return -1;
+    }
     int32_t count = ImportRecursive(*RootPackage, *UseCasePackage, {Externize, OnlyUseCase});
     last_.Clear();
     return count;

@@ -173,7 +173,12 @@ com::ComPtr<tool::IPackage> RequirementPackageFor(tool::IPackage& ucPackage, too
 
 bool TLManager::SynchronizeUsecase(int32_t SyncType, const std::string& reqType) {
   return Guard(Handler{"TLManager::SynchronizeUsecase", &last_}, false, [&] {
-    if (!RootPackage || !UseCasePackage) Raise(kErrObjectNotSet);
+    if (!RootPackage) Raise(kErrObjectNotSet);
+    if (!UseCasePackage) {
+      // A reason the caller can show: the project names no use-case package yet.
+      last_.Set(usecaselink::kMsgNoUseCasePackage);
+      return false;
+    }
     UseCaseCounter().GetNowCount();
     bool ran = SynchronizeUseCaseRecursive(*RootPackage, *UseCasePackage, SyncType, reqType);
     // A failed step keeps its reason: the caller is told instead of seeing a clean run.

@@ -15,6 +15,10 @@ struct IElement;
 
 namespace tessaly::usecaselink {
 
+// The reason of a run that needs the use-case package while the project names none: message
+// 139, "Specify package for Use Cases", in the program's string table.
+inline constexpr const char* kMsgNoUseCasePackage = "MSG:139";
+
 // The element of a handle; none when the handle names no element of the tool.
 valdo::com::ComPtr<valdo::modeltool::IElement> ElementOf(TLAID handle);
 // The connector joins the two elements, in either direction.

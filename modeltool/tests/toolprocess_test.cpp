@@ -1,12 +1,16 @@
 // The tool process "TL.App", driven through its standard input.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <filesystem>
+#include <functional>
 
 #include "addin_fixture.h"
 #include "child_process.h"
 #include "modeltool/ids.h"
 #include "platform/com/guid.h"
+#include "platform/win/window_messages.h"
 #include "repository_fixture.h"
 
 namespace valdo::modeltool::testing {
@@ -111,6 +115,30 @@ TEST_P(ToolProcessTest, EndOfInputEndsTheToolAndClosesTheModel) {
   EXPECT_EQ(tool->Wait(), 0);
   Lines lines = log_.Lines();
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "TLTest.AddinA TL_FileClose"), 2) << "the close command, then the end";
+}
+
+// Started for a user (--serve) the tool reads no input: its input at its end, it still serves,
+// until a close message to its main window or SIGTERM ends it, closing the model on the way.
+TEST_P(ToolProcessTest, AServingToolOutlivesItsInputAndEndsAtACloseMessageOrSigterm) {
+  const std::function<void(ChildProcess&, win::HWND)> ends[] = {
+      [](ChildProcess&, win::HWND window) { EXPECT_TRUE(win::PostMessage(window, win::WM_CLOSE, 0, 0)); },
+      [](ChildProcess& tool, win::HWND) { EXPECT_EQ(::kill(tool.Pid(), SIGTERM), 0); },
+  };
+  int closes = 0;
+  for (const auto& end : ends) {
+    ChildProcess tool({TLAPP_PATH, "--serve", path_});
+    auto ready = tool.ReadLine();
+    ASSERT_TRUE(ready && ready->rfind("READY ", 0) == 0) << ready.value_or("<nothing>");
+    tool.CloseInput();
+    const win::HWND window = win::FindWindow("TLMainWindow");
+    ASSERT_NE(window, 0);
+    // A sent message is answered only by a tool that still serves.
+    EXPECT_TRUE(win::SendMessageTimeout(window, win::WM_NULL, 0, 0, std::chrono::seconds(20)).Ok());
+    end(tool, window);
+    EXPECT_EQ(tool.Wait(), 0);
+    Lines lines = log_.Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "TLTest.AddinA TL_FileClose"), ++closes);
+  }
 }
 
 // A project it cannot open ends the tool with its reason and exit code 1, the window thread

@@ -181,11 +181,13 @@ TEST_F(BaselineDialog, NewEditDifferencesAndDeleteThroughTheButtons) {
   EXPECT_EQ(Names(d), std::vector<std::string>{"B1"});
 
   // Edit Properties with new texts stores them.
-  d.m_onNameDialog = Type("B1 final", "1.1", "reviewed");
+  d.m_onNameDialog = Type("B1 final", "1.1", "reviewed\nby the board");
   Click(d, CBaseline::kIdEdit);
   EXPECT_EQ(d.List()->topLevelItem(0)->text(1).toStdString(), "1.1");
-  EXPECT_EQ(Sql("select DocName, Version, Notes from t_document where DocID = '" + docId + "'"),
-            "B1 final|1.1|reviewed\n");
+  // A note's lines end in CR LF, as every note of the project.
+  EXPECT_EQ(Sql("select DocName, Version, replace(replace(Notes, char(13), '<CR>'), char(10), '<LF>') from t_document "
+                "where DocID = '" + docId + "'"),
+            "B1 final|1.1|reviewed<CR><LF>by the board\n");
 
   // Show Differences opens the comparison window titled by the baseline.
   Click(d, CBaseline::kIdDiff);

@@ -124,6 +124,20 @@ TEST(BaselineNameChecks, LimitsAreFiftyAndTwentyFiveCharacters) {
   for (const Row& r : rows) EXPECT_EQ(CheckBaselineFields(r.name, r.version), r.expected) << r.name.size();
 }
 
+TEST(BaselineNote, LinesEndInCrLfAsStored) {
+  struct Case {
+    const char* typed;
+    const char* stored;
+  } cases[] = {
+      {"", ""},
+      {"one line", "one line"},
+      {"first\nsecond\n", "first\r\nsecond\r\n"},
+      {"kept\r\nas it is", "kept\r\nas it is"},
+      {"\n\nleading", "\r\n\r\nleading"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(StoredBaselineNote(c.typed), c.stored) << c.typed;
+}
+
 TEST(BaselineCompare, FailureTextPutsTheErrorInBracketsOnTheNextLine) {
   EXPECT_EQ(CompareFailedText("no such baseline"), "Failed to compare baselines.\n[no such baseline]");
 }

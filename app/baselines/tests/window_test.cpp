@@ -124,6 +124,29 @@ TEST(ComparisonWindow, ARedModelOnlyItemShowsOneLineAndAChangedItemOneRowPerDiff
   Close(window);
 }
 
+// A difference of several lines shows every line: its row is as tall as its lines.
+TEST(ComparisonWindow, AMultiLineDifferenceShowsEveryLine) {
+  QPointer<CBaselineResult> window = Open(Document(
+      Requirement("Edited", "Changed",
+                  "<Properties>" + Prop("Type", "Identical", "Requirement", "Requirement") +
+                      Prop("Notes", "Changed", "first line&#13;&#10;second line&#13;&#10;third line", "one line") +
+                      "</Properties>")));
+  CBaselineResultTree* tree = window->Frame()->Tree();
+  QTreeWidgetItem* edited = ItemNamed(tree, "Edited(Changed)");
+  ASSERT_TRUE(edited);
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(edited).center());
+  CBaselineResultListView* pane = window->Frame()->ListView();
+  ASSERT_TRUE(pane->ShowsReport());
+  valdo::ui::ReportControl* report = pane->Report();
+  ASSERT_EQ(report->rowCount(), 1);
+  EXPECT_EQ(report->row(0)->item(2)->caption(), "first line\r\nsecond line\r\nthird line");
+  QApplication::processEvents();
+  const int lineHeight = report->fontMetrics().lineSpacing();
+  const int rowHeight = report->visualRect(report->model()->index(0, 2)).height();
+  EXPECT_GE(rowHeight, 3 * lineHeight) << "the row shows the three lines of the model's value";
+  Close(window);
+}
+
 // Pixels of pure red in an item's row.
 int RedPixels(CBaselineResultTree* tree, QTreeWidgetItem* item) {
   QImage image = tree->viewport()->grab(tree->visualItemRect(item)).toImage();

@@ -3,6 +3,8 @@
 // priority formula and the command texts stored with their hint.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -64,6 +66,19 @@ TEST_F(Operation2Page, AFormulaThatDoesNotParseWritesNothingAndAGoodOneIsStoredW
   EXPECT_FALSE(page->AddBox()->isChecked());
   EXPECT_TRUE(page->UpdateBox()->isChecked());
   EXPECT_TRUE(page->DeleteBox()->isChecked());
+  // The trigger columns of comments, files and members: nine boxes in the group of the
+  // requirement's, shown, disabled, unchecked.
+  std::vector<std::string> unbound;
+  for (QCheckBox* b : page->UnboundTriggerBoxes()) {
+    unbound.push_back(b->objectName().toStdString());
+    EXPECT_EQ(b->parentWidget(), page->AddBox()->parentWidget()) << unbound.back() << " beside the requirement's";
+    EXPECT_FALSE(b->isHidden()) << unbound.back();
+    EXPECT_FALSE(b->isEnabled()) << unbound.back();
+    EXPECT_FALSE(b->isChecked()) << unbound.back();
+  }
+  EXPECT_EQ(unbound.size(), 9u);
+  std::sort(unbound.begin(), unbound.end());
+  EXPECT_EQ(unbound, (std::vector<std::string>{"1102", "1104", "1108", "1111", "1114", "1116", "1118", "1120", "1121"}));
 
   page->UpdateBox()->click();
   page->AddBox()->click();

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Draws the drag cursors, 32 x 32 on magenta with the hot spot at the arrow's tip (0, 0):
-105 move a requirement (arrow and sheet), 109 create a relationship (arrow, plus and sheet),
-110 assign a member (arrow, plus and person), 111 move a package (arrow and folder), 168 assign
-a member group (arrow, plus and two persons). Run it to
-write the PNGs beside it."""
+105 move a requirement (arrow and sheet), 107 move a member (arrow and person), 109 create a
+relationship (arrow, plus and sheet), 110 assign a member (arrow, plus and person), 111 move a
+package (arrow and folder), 167 move a division (arrow and two persons), 168 assign a member
+group (arrow, plus and two persons). Run it to write the PNGs beside it."""
 import os
 
 from pngstrip import png
@@ -68,6 +68,7 @@ def cursor(*parts):
 
 
 here = os.path.dirname(os.path.abspath(__file__))
-for number, parts in ((105, (sheet,)), (109, (plus, sheet)), (110, (plus, person)), (111, (folder,)), (168, (plus, group))):
+for number, parts in ((105, (sheet,)), (107, (person,)), (109, (plus, sheet)), (110, (plus, person)), (111, (folder,)),
+                      (167, (group,)), (168, (plus, group))):
     with open(os.path.join(here, "cursor%d.png" % number), "wb") as f:
         f.write(png(cursor(*parts)))

@@ -33,6 +33,9 @@ TEST(StringTable, LookupsAndMessageKeys) {
   EXPECT_EQ(FindResourceString(1), nullptr);
   EXPECT_EQ(ResourceString(1), "");
   EXPECT_EQ(ResourceString(227), "DLL Initialization failed.");
+  // The program's own texts are entries of the table too.
+  EXPECT_EQ(FormatText(ResourceString(1000).c_str(), "ShowTrash"), "These options could not be saved in the project:\nShowTrash");
+  EXPECT_EQ(ResourceString(57616), "Open specified project\nOpen Project");
   EXPECT_EQ(FormatText(ResourceString(666).c_str(), "Functional"), "New Functional");
   EXPECT_EQ(FormatText(ResourceString(498).c_str(), 12L), "Operation is finished. (Imported 12 requirement(s))");
 }

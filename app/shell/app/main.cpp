@@ -2,11 +2,13 @@
 #include <QApplication>
 
 #include "shell/app/dorvaneapp.h"
+#include "shell/app/terminationsignal.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Dorvane"));
   QApplication::setOrganizationName(QStringLiteral("Valdo Systems"));
+  dorvane::EndEventLoopOnTermination();
   std::vector<std::string> arguments(argv + 1, argv + argc);
   int code = 0;
   {

@@ -91,7 +91,7 @@ void UseCaseTool::Run() {
       s_.SetOption("ImportOnlyUsecaseInternalRequirements", onlyUseCase ? "true" : "false");
       const int32_t count = s_.ImportInnerRequirements();
       if (count < 0) {
-        result = s_.LastError();
+        result = ResolveMessageKey(s_.LastError());
       } else {
         result = FormatText(ResourceString(kImported).c_str(), static_cast<long>(count));
         reload = count > 0;

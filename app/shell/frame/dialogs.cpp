@@ -97,6 +97,7 @@ std::string CNewProjectDialog::BaseFilePath() const { return baseFile_->text().t
 bool CNewProjectDialog::TryAccept() {
   std::string full;
   std::string base = BaseFilePath();
+  if (libraryVersion_ >= 1600 && RefuseKindNotMadeHere(newFile_->text().toStdString())) return false;
   uint32_t refusal = CheckCopyBaseProject(newFile_->text().toStdString(), base, full);
   if (refusal == 608 || refusal == 355) {
     ShowMessageBox(ResourceString(refusal));
@@ -116,16 +117,20 @@ bool CNewProjectDialog::TryAccept() {
   return true;
 }
 
+std::string CNewProjectDialog::FileFilter() const {
+  return libraryVersion_ < 1600 ? ResourceString(150) : ProjectKindsMadeHere(ResourceString(726));
+}
+
 void CNewProjectDialog::BrowseNew() {
   CXFileDialog dialog(false, QString(), newFile_->text(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                      Q(ResourceString(libraryVersion_ < 1600 ? 150 : 726)), this);
+                      Q(FileFilter()), this);
   dialog.SetTitle(686);
   if (dialog.DoModal() == valdo::win::IDOK) newFile_->setText(dialog.GetPathName());
 }
 
 void CNewProjectDialog::BrowseBase() {
   CXFileDialog dialog(true, QString(), baseFile_->text(), OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
-                      Q(ResourceString(libraryVersion_ < 1600 ? 150 : 726)), this);
+                      Q(FileFilter()), this);
   dialog.SetTitle(687);
   if (dialog.DoModal() == valdo::win::IDOK) baseFile_->setText(dialog.GetPathName());
 }

@@ -32,6 +32,8 @@ class CNewProjectDialog : public QDialog {
   bool TryAccept();
 
  private:
+  // The kinds of project file the Browse buttons offer.
+  std::string FileFilter() const;
   void BrowseNew();
   void BrowseBase();
 

@@ -45,15 +45,17 @@ void CloseAndOpen(CMainFrame& f, const std::string& text, bool newProject) {
 void NewProject(CMainFrame& f) {
   int version = LibraryVersion(f);
   bool old = version < 1600;
-  CXFileDialog dialog(false, QString(), QString(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                      Q(ResourceString(old ? 729 : 730)), &f);
+  // A library before 1600 makes no SQLite project, so its filter is offered as it stands.
+  const std::string filter = old ? ResourceString(729) : ProjectKindsMadeHere(ResourceString(730));
+  CXFileDialog dialog(false, QString(), QString(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, Q(filter), &f);
   dialog.SetTitle(686);
   if (dialog.DoModal() != valdo::win::IDOK) return;
   QString path = dialog.GetPathName();
-  const int index = dialog.GetFilterIndex();  // from 1
-  bool sysML = index > (old ? 4 : 3);
+  // The entry chosen, not its place: the filter offered holds fewer entries than the table's.
+  const bool sysML = IsSysMLFilterEntry(filter, dialog.GetFilterIndex());
   if (QFileInfo(path).suffix().isEmpty()) path += old ? QStringLiteral(".dve") : QStringLiteral(".qtlx");
   std::string newPath = path.toStdString();
+  if (!old && RefuseKindNotMadeHere(newPath)) return;
   std::string base = f.ProgramFolder() + NewProjectBaseFile(version, newPath, sysML);
   if (CreateNewProject(newPath, base)) CloseAndOpen(f, newPath, true);
 }

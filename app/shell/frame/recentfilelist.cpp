@@ -13,6 +13,12 @@ namespace {
 
 constexpr const char* kSection = "Recent File List";
 
+// The placeholder's status-bar prompt: its string's text before the tooltip.
+std::string PlaceholderPrompt() {
+  const std::string text = ResourceString(kFirstRecentFileCommand);
+  return text.substr(0, text.find('\n'));
+}
+
 std::string EntryKey(int index) { return "File" + std::to_string(index + 1); }
 
 // The part of an entry a user recognises: the name of a named connection, else the file name.
@@ -77,7 +83,7 @@ QString CDorvaneRecentFileList::MenuText(int index) const {
 
 void CDorvaneRecentFileList::UpdateMenu(valdo::ui::CommandMenu& fileMenu) {
   if (placeholder_.isEmpty()) placeholder_ = fileMenu.Text(kFirstRecentFileCommand);
-  if (placeholder_.isEmpty()) placeholder_ = QString::fromStdString(ResourceString(kFirstRecentFileCommand));
+  if (placeholder_.isEmpty()) placeholder_ = QString::fromStdString(PlaceholderPrompt());
   int position = fileMenu.PositionOf(kFirstRecentFileCommand);
   for (int i = 0; i < size_; ++i) {
     int at = fileMenu.PositionOf(kFirstRecentFileCommand + static_cast<unsigned>(i));
@@ -101,7 +107,7 @@ void CDorvaneRecentFileList::UpdateMenu(valdo::ui::CommandMenu& fileMenu) {
 }
 
 std::string CDorvaneRecentFileList::DisplayName(int index) const {
-  if (index < 0 || index >= size_) return ResourceString(kFirstRecentFileCommand);
+  if (index < 0 || index >= size_) return PlaceholderPrompt();
   std::string entry = entries_[static_cast<size_t>(index)];
   size_t named = entry.find(kNamedConnectionSeparator);
   std::string head = named == std::string::npos ? entry : entry.substr(0, named);
@@ -109,7 +115,7 @@ std::string CDorvaneRecentFileList::DisplayName(int index) const {
   size_t slash = head.find_last_of('/');
   if (slash != std::string::npos) head = head.substr(slash + 1);
   std::string reduced = valdo::text::MaskPassword(head + tail);
-  if (reduced.empty()) return ResourceString(kFirstRecentFileCommand);
+  if (reduced.empty()) return PlaceholderPrompt();
   return FormatText(ResourceString(610).c_str(), reduced.c_str());
 }
 

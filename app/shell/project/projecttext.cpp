@@ -91,6 +91,65 @@ std::string FileExtension(const std::string& path) {
   return path.substr(dot + 1);
 }
 
+namespace {
+
+struct FilterEntry {
+  std::string description, pattern;
+};
+
+std::vector<FilterEntry> FilterEntries(const std::string& filter) {
+  std::vector<std::string> parts;
+  for (size_t at = 0; at < filter.size();) {
+    const size_t bar = filter.find('|', at);
+    parts.push_back(filter.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
+    if (bar == std::string::npos) break;
+    at = bar + 1;
+  }
+  std::vector<FilterEntry> entries;
+  for (size_t i = 0; i + 1 < parts.size() && !parts[i].empty(); i += 2) entries.push_back({parts[i], parts[i + 1]});
+  return entries;
+}
+
+bool IsMadeHere(const std::string& path) {
+  const std::string ext = FileExtension(path);
+  return valdo::text::EqualsNoCase(ext, "qtlx") || valdo::text::EqualsNoCase(ext, "qtl");
+}
+
+constexpr uint32_t kMsgKindNotMadeHere = 1001;
+
+}  // namespace
+
+std::string ProjectKindsMadeHere(const std::string& filter) {
+  std::string out;
+  for (const FilterEntry& entry : FilterEntries(filter)) {
+    bool madeHere = !entry.pattern.empty();
+    for (size_t at = 0; at <= entry.pattern.size();) {
+      const size_t semicolon = std::min(entry.pattern.find(';', at), entry.pattern.size());
+      madeHere = madeHere && IsMadeHere(entry.pattern.substr(at, semicolon - at));
+      at = semicolon + 1;
+    }
+    if (madeHere) out += entry.description + "|" + entry.pattern + "|";
+  }
+  return out.empty() ? out : out + "|";
+}
+
+bool IsSysMLFilterEntry(const std::string& filter, int index) {
+  const std::vector<FilterEntry> entries = FilterEntries(filter);
+  return index >= 1 && index <= static_cast<int>(entries.size()) &&
+         entries[static_cast<size_t>(index - 1)].description.rfind("SysML", 0) == 0;
+}
+
+bool IsKindNotMadeHere(const std::string& path) {
+  const std::string ext = FileExtension(path);
+  return valdo::text::EqualsNoCase(ext, "tlpx") || valdo::text::EqualsNoCase(ext, "tlp");
+}
+
+bool RefuseKindNotMadeHere(const std::string& path) {
+  if (!IsKindNotMadeHere(path)) return false;
+  ShowMessageBox(FormatText(ResourceString(kMsgKindNotMadeHere).c_str(), ("." + FileExtension(path)).c_str()));
+  return true;
+}
+
 std::string NewProjectBaseFile(int32_t libraryVersion, const std::string& chosenPath, bool sysML) {
   std::string ext = FileExtension(chosenPath);
   std::string stem = sysML ? "DorvaneBaseSysML" : "DorvaneBase";

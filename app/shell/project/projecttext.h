@@ -44,6 +44,16 @@ std::string SampleProjectFile(int32_t libraryVersion);
 // The text after the last "." of the file name ("" when it has none).
 std::string FileExtension(const std::string& path);
 
+// The project files made here are SQLite files (.qtlx, .qtl): the tool on this platform opens no
+// other kind. Of a file dialog's filter ("description|pattern|...||"), the entries whose patterns
+// name only those kinds; whether the 1-based entry of a filter is one for SysML projects (by its
+// description, whatever entries were left out before it); whether a path names a kind that
+// cannot be made here; and the refusal of such a path, told to the user (true when refused).
+std::string ProjectKindsMadeHere(const std::string& filter);
+bool IsSysMLFilterEntry(const std::string& filter, int index);
+bool IsKindNotMadeHere(const std::string& path);
+bool RefuseKindNotMadeHere(const std::string& path);
+
 // Copy Base Project's checks on "Create Project": 0 when the dialog may end, else the message
 // id (608 a text empty, 355 extensions differ, 506 the base cannot be read, 561 the new file
 // exists). fullNewPath receives the full path of the new file (".tlpx" added when it has no

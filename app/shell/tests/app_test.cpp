@@ -77,6 +77,8 @@ TEST(RecentFileListTest, LengthLimitOrderAndPasswords) {
   EXPECT_EQ(list.MenuText(1), QStringLiteral("&2 Office"));
   EXPECT_EQ(list.DisplayName(0), "Open three.qtlx");
   EXPECT_EQ(list.DisplayName(1), "Open Office --- DBType=11;Connect=Cloud=srv;Password=xxx;User=me");
+  // Where there is no entry, the placeholder's prompt: the string's text before its tooltip.
+  EXPECT_EQ(list.DisplayName(9), "Open specified project");
 }
 
 TEST(RecentFileListTest, MenuShowsTheEntriesOrTheGreyedPlaceholder) {

@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,6 +45,14 @@ namespace dorvane::journey {
 namespace fs = std::filesystem;
 namespace win = valdo::win;
 using namespace std::chrono_literals;
+
+// Where a user clicks a node of a tree: on the start of its text, which shows also when a long
+// summary reaches past the pane's edge.
+inline QPoint OnNodeText(QTreeView& tree, const QModelIndex& at) {
+  tree.scrollTo(at);
+  const QRect r = tree.visualRect(at);
+  return QPoint(std::min(r.center().x(), r.left() + 8), r.center().y());
+}
 
 class Journey : public ::testing::Test {
  protected:

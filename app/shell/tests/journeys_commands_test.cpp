@@ -113,7 +113,7 @@ void ClickTreeNode(CMainFrame& frame, const QString& text) {
   for (QModelIndex at = control.model()->index(0, 0); at.isValid(); at = control.indexBelow(at))
     if (at.data().toString() == text) {
       control.scrollTo(at);
-      QTest::mouseClick(control.viewport(), Qt::LeftButton, {}, control.visualRect(at).center());
+      QTest::mouseClick(control.viewport(), Qt::LeftButton, {}, journey::OnNodeText(control, at));
       return;
     }
   ADD_FAILURE() << "no node " << text.toStdString();
@@ -124,7 +124,7 @@ void ClickTreeRoot(CMainFrame& frame) {
   ASSERT_TRUE(tree);
   CDorvaneTreeCtrl& control = *tree->Tree();
   control.scrollToTop();
-  QTest::mouseClick(control.viewport(), Qt::LeftButton, {}, control.visualRect(control.model()->index(0, 0)).center());
+  QTest::mouseClick(control.viewport(), Qt::LeftButton, {}, journey::OnNodeText(control, control.model()->index(0, 0)));
 }
 
 // Conditions the user states in the find dialog, and the same conditions for the sqlite3 shell.
@@ -133,17 +133,15 @@ struct Conditions {
   bool orConnective;
   std::string sql;
 };
-// The statuses are ones the library reads as stored: the sample's "Approved" without an
-// approval reads as its initial status, "Proposed", and a file query cannot tell those apart.
-// Summary holds "ment 1" and Status holds "Implemented".
-const Conditions kFirst{{{{"1155", "1014"}, "ment 1"}, {{"1157", "1067"}, "Implemented"}},
+// Summary holds "room" and Status holds "Implemented".
+const Conditions kFirst{{{{"1155", "1014"}, "room"}, {{"1157", "1067"}, "Implemented"}},
                         false,
-                        "instr(Name, 'ment 1') > 0 and instr(coalesce(Status, ''), 'Implemented') > 0"};
-// Status holds "Implemented" or Priority holds "Low", searched below "Package 2".
+                        "instr(Name, 'room') > 0 and instr(coalesce(Status, ''), 'Implemented') > 0"};
+// Status holds "Implemented" or Priority holds "Low", searched below "Performance and operation".
 const Conditions kSecond{{{{"1157", "1067"}, "Implemented"}, {{"1112", "1015"}, "Low"}},
                          true,
                          "(instr(coalesce(Status, ''), 'Implemented') > 0 or instr(coalesce(pdata2, ''), 'Low') > 0) and "
-                         "Package_ID in (select Package_ID from t_package where Name = 'Package 2')"};
+                         "Package_ID in (select Package_ID from t_package where Name = 'Performance and operation')"};
 
 void State(CSearchReqDialog& d, const Conditions& c) {
   for (const auto& [boxes, text] : c.fields) testing::Set(d, boxes[0], boxes[1], QString::fromUtf8(text));
@@ -164,9 +162,10 @@ TEST_F(Journey, FindSearchTreeAndReplaceAllAgreeWithTheFile) {
     ASSERT_EQ(users.size(), 2u);
     testing::RunSqlite(file, "insert into t_seclocks(UserID, EntityType, EntityID, \"Timestamp\") select '" + users[1] +
                                  "', 'Element', tl_guid, strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime') from "
-                                 "t_object where Name glob '* - Requirement 13'");
+                                 "t_object where Name glob '* - Move a booking to another time or room'");
   }
-  const std::string held = testing::RunSqlite(file, "select tl_guid from t_object where Name glob '* - Requirement 13'");
+  const std::string held =
+      testing::RunSqlite(file, "select tl_guid from t_object where Name glob '* - Move a booking to another time or room'");
   ASSERT_FALSE(held.empty());
   const std::string heldName = testing::RunSqlite(file, "select Name from t_object where tl_guid = '" + held + "'");
   ASSERT_EQ(testing::RunSqlite(file, "select count(*) from t_seclocks"), "1");
@@ -207,7 +206,7 @@ TEST_F(Journey, FindSearchTreeAndReplaceAllAgreeWithTheFile) {
   // The second below a package: a list of another title, which opens beside the first (a
   // search of the same item replaces the page of the same title).
   const int firstPage = Frame()->GetMainView()->Sheets().Current(), pages = Frame()->GetMainView()->PageCount();
-  ASSERT_NO_FATAL_FAILURE(ClickTreeNode(*Frame(), "Package 2"));
+  ASSERT_NO_FATAL_FAILURE(ClickTreeNode(*Frame(), "Performance and operation"));
   ChooseWithDialog<CSearchReqDialog>("&Search", kSearchTree, [](CSearchReqDialog& d) { State(d, kSecond); });
   CListRequirementDialog* secondList = CurrentList();
   ASSERT_EQ(Frame()->GetMainView()->PageCount(), pages + 1) << "the second result list is a page of its own";
@@ -220,9 +219,11 @@ TEST_F(Journey, FindSearchTreeAndReplaceAllAgreeWithTheFile) {
   EXPECT_EQ(boxes_->Texts(), std::vector<std::string>{});
 
   // Replace All in the summaries: the held requirement's save is refused.
+  const std::string requirements = "select count(*) from t_object where Object_Type = 'Requirement' and ";
+  const int rooms = std::stoi(testing::RunSqlite(file, requirements + "Name glob '* - *room*'"));
   ChooseWithDialog<CReplaceDialog>("&Search", kReplace, [](CReplaceDialog& d) {
-    QTest::keyClicks(d.findChild<QLineEdit*>("1003"), "Requirement");
-    QTest::keyClicks(d.findChild<QLineEdit*>("1007"), "Need");
+    QTest::keyClicks(d.findChild<QLineEdit*>("1003"), "room");
+    QTest::keyClicks(d.findChild<QLineEdit*>("1007"), "space");
     testing::Click(d, "1");
   });
   ASSERT_EQ(boxes_->Texts().size(), 1u) << "the refusal is told";
@@ -232,18 +233,18 @@ TEST_F(Journey, FindSearchTreeAndReplaceAllAgreeWithTheFile) {
   EXPECT_NE(boxes_->Texts()[0].find(heldId), std::string::npos) << boxes_->Texts()[0];
   // The tool stores a requirement's name as its ID, " - " and its summary.
   EXPECT_EQ(testing::RunSqlite(file, "select Name from t_object where tl_guid = '" + held + "'"), heldName);
-  // A requirement at the project's finish status reads as finished: Replace All passes over it
-  // without a word, and over the held one with the refusal told.
-  const std::string finished = "Status = (select Value from t_objectproperties where Property = 'FinishStatus')";
-  const int finishedCount = std::stoi(testing::RunSqlite(file, "select count(*) from t_object where " + finished));
-  ASSERT_GE(finishedCount, 1);
-  EXPECT_EQ(testing::RunSqlite(file, "select count(*) from t_object where Name glob '* - Requirement [0-9]*' and not (" +
-                                         finished + " or tl_guid = '" + held + "')"),
+  // A requirement that is approved, at the project's finish status or locked may not be
+  // changed: Replace All passes over it without a word, and over the held one with the refusal
+  // told.
+  const std::string locked = "Style like '%Locked=true;%'";
+  const int lockedRooms = std::stoi(testing::RunSqlite(file, requirements + "Name glob '* - *room*' and " + locked));
+  ASSERT_GE(lockedRooms, 1);
+  EXPECT_EQ(testing::RunSqlite(file, requirements + "Name glob '* - *room*' and not (" + locked + " or tl_guid = '" +
+                                         held + "')"),
             "0");
-  EXPECT_EQ(testing::RunSqlite(file, "select count(*) from t_object where Name glob '* - Requirement [0-9]*'"),
-            std::to_string(1 + finishedCount));
-  EXPECT_EQ(testing::RunSqlite(file, "select count(*) from t_object where Name glob '* - Need [0-9]*'"),
-            std::to_string(29 - finishedCount));
+  EXPECT_EQ(testing::RunSqlite(file, requirements + "Name glob '* - *room*'"), std::to_string(1 + lockedRooms));
+  EXPECT_EQ(testing::RunSqlite(file, requirements + "Name glob '* - *space*'"),
+            std::to_string(rooms - 1 - lockedRooms));
 
   const std::vector<std::string> nodes = TreeTexts(*Frame());
   auto shown = [&](const std::string& text) {
@@ -251,15 +252,15 @@ TEST_F(Journey, FindSearchTreeAndReplaceAllAgreeWithTheFile) {
       return n.size() >= text.size() && n.compare(n.size() - text.size(), text.size(), text) == 0;
     });
   };
-  EXPECT_EQ(shown("Requirement 13"), 1) << "the tree shows the stored name";
-  EXPECT_EQ(shown("Need 13"), 0);
-  EXPECT_EQ(shown("Need 12"), 1);
+  EXPECT_EQ(shown("Move a booking to another time or room"), 1) << "the tree shows the stored name";
+  EXPECT_EQ(shown("Move a booking to another time or space"), 0);
+  EXPECT_EQ(shown("Record the equipment of each space"), 1);
   EXPECT_EQ(testing::RunSqlite(file, "select count(*) from t_seclocks where EntityID = '" + held + "'"), "1")
       << "the other user's lock stays";
   EXPECT_EQ(testing::RunSqlite(file, "select count(*) from t_seclocks"), "1") << "no lock of this user is left";
 
   // Each result list follows its own conditions through the renames: the first keeps only the
-  // held requirement, whose summary still holds "ment 1"; the second is untouched by them.
+  // held requirement, whose summary still holds "room"; the second is untouched by them.
   EXPECT_EQ(Found(file, kFirst.sql), Guids{held});
   EXPECT_EQ(Rows(*firstList), Guids{held});
   EXPECT_EQ(Found(file, kSecond.sql), second);
@@ -451,8 +452,8 @@ TEST_F(Journey, TheLogMonitorFromTheToolsMenuSavesTheProgramsLines) {
 // program selects it.
 TEST_F(Journey, PointcallFromOutsideSelectsTheRequirementInTheRunningProgram) {
   const std::string id = Sql("select p.Value from t_objectproperties p join t_object o on o.Object_ID = p.Object_ID "
-                             "where p.Property = 'RequirementID' and o.Name glob '* - Requirement 17'");
-  const std::string wanted = "Requirement 17";
+                             "where p.Property = 'RequirementID' and o.Name glob '* - Serve 500 users at the same time'");
+  const std::string wanted = "Serve 500 users at the same time";
   ASSERT_FALSE(id.empty());
   ASSERT_NO_FATAL_FAILURE(Start());
   ClickTreeRoot(*Frame());

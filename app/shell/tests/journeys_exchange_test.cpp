@@ -190,7 +190,7 @@ class ExchangeJourney : public Journey {
     ASSERT_TRUE(tree);
     CDorvaneTreeCtrl& control = *tree->Tree();
     control.scrollToTop();
-    QTest::mouseClick(control.viewport(), Qt::LeftButton, {}, control.visualRect(control.model()->index(0, 0)).center());
+    QTest::mouseClick(control.viewport(), Qt::LeftButton, {}, journey::OnNodeText(control, control.model()->index(0, 0)));
   }
 
   // The first package of the project tree clicked: an import makes its new requirements there.
@@ -204,7 +204,7 @@ class ExchangeJourney : public Journey {
     control.expandAll();
     for (QModelIndex at = control.model()->index(0, 0); at.isValid(); at = control.indexBelow(at)) {
       control.scrollTo(at);
-      QTest::mouseClick(control.viewport(), Qt::LeftButton, {}, control.visualRect(at).center());
+      QTest::mouseClick(control.viewport(), Qt::LeftButton, {}, journey::OnNodeText(control, at));
       if (tessaly::ObjectTypeOf(Frame()->GetLeftView()->GetSelectedElement()) == tessaly::TypePackage) return;
     }
     FAIL() << "no package in the tree";

@@ -51,10 +51,7 @@ CDorvaneTreeCtrl* ProjectTree(CMainFrame& frame) {
   return page ? page->Tree() : nullptr;
 }
 
-QPoint Centre(QTreeView& tree, const QModelIndex& at) {
-  tree.scrollTo(at);
-  return tree.visualRect(at).center();
-}
+QPoint Centre(QTreeView& tree, const QModelIndex& at) { return journey::OnNodeText(tree, at); }
 
 void Click(QTreeView& tree, const QModelIndex& at) {
   QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, Centre(tree, at));
@@ -77,7 +74,7 @@ void Drag(CMainFrame& frame, QTreeView& tree, const QModelIndex& from, const QMo
   QPoint end = inWindow(to);
   for (int tries = 0; tries < 5; ++tries) {
     QTest::mouseMove(window, end);
-    const QPoint now = window->mapFromGlobal(tree.viewport()->mapToGlobal(tree.visualRect(to).center()));
+    const QPoint now = window->mapFromGlobal(tree.viewport()->mapToGlobal(Centre(tree, to)));
     if (now == end) break;
     end = now;
   }
@@ -390,22 +387,13 @@ TEST_P(RecordsJourney, AnEditedRequirementIsKeptExactly) {
 
   // The requirement's row and tags differ in what the user changed and what a save records.
   EXPECT_EQ(Changed(rowBefore, ElementRow(element)), (std::set<std::string>{"name", "note", "pdata3", "modifieddate"}));
-  // Of the tags it had, the save changed those it records; the tags the library writes on every
-  // save that the sample's requirement lacked are added, each with the value a missing tag reads
-  // as (no approver, not a change, no review, medium levels, the zero date for no due date, no
-  // linked document, no work).
+  // Of the tags it had, the save changed those it records; the sample's requirement holds every
+  // tag the library writes on a save, so none is added.
   const std::map<std::string, std::string> tagsAfter = Tags(element);
   std::map<std::string, std::string> kept, added;
   for (const auto& [tag, value] : tagsAfter) (tagsBefore.count(tag) ? kept : added)[tag] = value;
   EXPECT_EQ(Changed(tagsBefore, kept), (std::set<std::string>{"LastModifiedDate", "LastModifiedUser"}));
-  EXPECT_EQ(added, (std::map<std::string, std::string>{{"ApprovedUser", ""},
-                                                       {"IsChange", "False"},
-                                                       {"IsReconsider", "False"},
-                                                       {"RiskLevel", "Medium"},
-                                                       {"Stability", "Medium"},
-                                                       {"TimeLimit", "1899/Dec/30"},
-                                                       {"UseLinkedDocument", "False"},
-                                                       {"WorkAmount", "0"}}));
+  EXPECT_EQ(added, (std::map<std::string, std::string>{}));
   // Every other row of every table is as it was.
   const std::vector<std::string> rowsAfter = Rows(element, elementTables);
   EXPECT_EQ(testing::Difference(Join(rowsBefore), Join(rowsAfter)), "");

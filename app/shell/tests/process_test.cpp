@@ -20,6 +20,7 @@
 #include "platform/win/process.h"
 #include "platform/win/registry.h"
 #include "platform/win/temp_files.h"
+#include "platform/win/named_pipe.h"
 #include "platform/win/window_messages.h"
 #include "platform/win/window_state.h"
 #include "shell/pipe/pipeclient.h"
@@ -116,6 +117,20 @@ TEST_F(ProgramProcess, TheWindowShowsTheProjectAndASecondStartRaisesItAndEnds) {
               std::string::npos)
         << entry.path();
   EXPECT_NE(Log(first_).find("CDorvaneApp::ExitInstance end"), std::string::npos);
+}
+
+// Ended by SIGTERM (a session's end, a user's kill) the program ends as after its window's
+// close: its pipe is gone with it and its project closed.
+TEST_F(ProgramProcess, SigtermEndsTheProgramAsItsCloseDoesAndLeavesNoPipe) {
+  std::string project = Fixture();
+  first_ = Start({project});
+  ASSERT_NE(WaitForWindow(first_.process->Id(), "Shop.qtlx"), 0) << Log(first_);
+  const std::string pipe = win::PipePath("\\\\.\\pipe\\NamedPipe\\dv" + std::to_string(first_.process->Id()));
+  ASSERT_TRUE(fs::exists(pipe)) << pipe;
+  ASSERT_EQ(::kill(first_.process->Id(), SIGTERM), 0);
+  ASSERT_EQ(first_.process->Wait(60s), std::optional<int>(0)) << Log(first_);
+  EXPECT_FALSE(fs::exists(pipe)) << pipe << " left behind";
+  EXPECT_NE(Log(first_).find("CDorvaneApp::ExitInstance end"), std::string::npos) << Log(first_);
 }
 
 TEST_F(ProgramProcess, ALoginOnTheCommandLineReachesNeitherTheCaptionNorTheWindowRecordNorTheRecentDocuments) {

@@ -9,6 +9,10 @@
 #include <QXmlStreamReader>
 #include <QPushButton>
 #include <QTimer>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -292,6 +296,99 @@ TEST_F(ProjectLifeTest, ANewProjectFromTheSampleKeepsNoReferenceToTheSamplesGuid
             0)
       << "the sample has cross references and documents";
   EXPECT_GT(followed, 0u);
+}
+
+// New Project offers the kinds of project file made here, and the SysML entry still makes a
+// SysML project; a typed name of a kind that cannot be made here is told and makes nothing.
+TEST_F(ProjectLifeTest, NewProjectOffersOnlyTheKindsMadeHereAndItsSysMLEntryMakesASysMLProject) {
+  auto services = dorvane::testing::TestFrameServices(session_, *data_, registry_);
+  services.programFolder = PROGRAM_FOLDER;
+  services.openProject = nullptr;
+  services.closeProject = nullptr;
+  frame_ = std::make_unique<CMainFrame>(std::move(services));
+  const std::filesystem::path folder = valdo::testsupport::NewFolder("new");
+  struct Case {
+    const char* name;
+    const char* entry;  // the filter entry chosen
+    bool made;
+    const char* isSysML;
+  } cases[] = {
+      {"Plain.qtlx", "Project File (*.qtlx)", true, ""},
+      {"Modelled.qtlx", "SysML Project File (*.qtlx)", true, "true"},
+      {"Other.tlpx", "SysML Project File (*.qtlx)", false, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string path = (folder / c.name).string();
+    QStringList offered;
+    boxes_.Clear();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      QFileDialog* d = nullptr;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<QFileDialog*>(w); f && f->isVisible()) d = f;
+      if (!d) return;
+      poll.stop();
+      offered = d->nameFilters();
+      // The user picks the entry in the list of kinds, types the name and presses Save.
+      auto* kinds = d->findChild<QComboBox*>("fileTypeCombo");
+      auto* name = d->findChild<QLineEdit*>("fileNameEdit");
+      auto* buttons = d->findChild<QDialogButtonBox*>("buttonBox");
+      ASSERT_TRUE(kinds && name && buttons);
+      kinds->setCurrentIndex(kinds->findText(QString::fromUtf8(c.entry)));
+      emit kinds->activated(kinds->currentIndex());
+      name->setText(QString::fromStdString(path));
+      QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
+    });
+    poll.start(20);
+    frame_->RunCommand(32904);
+    poll.stop();
+    EXPECT_EQ(offered, (QStringList{"Project File (*.qtlx)", "SysML Project File (*.qtlx)"})) << c.name;
+    EXPECT_EQ(std::filesystem::exists(path), c.made) << c.name;
+    if (c.made) {
+      EXPECT_EQ(frame_->CurrentProject(), path);
+      EXPECT_EQ(RunSqlite(path, "select Value from t_objectproperties where Property = 'IsSysML'"), c.isSysML) << c.name;
+      EXPECT_TRUE(boxes_.Shown().empty()) << c.name;
+    } else {
+      ASSERT_EQ(boxes_.Texts().size(), 1u) << c.name;
+      EXPECT_NE(boxes_.Texts()[0].find("(.tlpx) cannot be made here"), std::string::npos) << boxes_.Texts()[0];
+    }
+  }
+  frame_->CloseProject(true);
+}
+
+// Copy Base Project answers a typed name of a kind that cannot be made here, and its Browse
+// buttons offer only the kind made here.
+TEST_F(ProjectLifeTest, CopyBaseProjectRefusesAKindNotMadeHere) {
+  const std::filesystem::path folder = valdo::testsupport::NewFolder("copybase");
+  CNewProjectDialog dialog(PROGRAM_FOLDER, 1628, nullptr);
+  auto* newFile = dialog.findChild<QLineEdit*>("1003");
+  auto* baseFile = dialog.findChild<QLineEdit*>("1007");
+  ASSERT_TRUE(newFile && baseFile);
+  baseFile->setText(QString::fromStdString(std::string(PROGRAM_FOLDER) + "DorvaneBase.qtlx"));
+  newFile->setText(QString::fromStdString((folder / "Mine.tlpx").string()));
+  boxes_.Clear();
+  EXPECT_FALSE(dialog.TryAccept());
+  ASSERT_EQ(boxes_.Texts().size(), 1u);
+  EXPECT_NE(boxes_.Texts()[0].find("(.tlpx) cannot be made here"), std::string::npos) << boxes_.Texts()[0];
+  newFile->setText(QString::fromStdString((folder / "Mine.qtlx").string()));
+  boxes_.Clear();
+  EXPECT_TRUE(dialog.TryAccept()) << ::testing::PrintToString(boxes_.Texts());
+  EXPECT_EQ(dialog.NewFilePath(), (folder / "Mine.qtlx").string());
+
+  QStringList offered;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* f = qobject_cast<QFileDialog*>(w); f && f->isVisible()) {
+        poll.stop();
+        offered = f->nameFilters();
+        f->reject();
+      }
+  });
+  poll.start(20);
+  QTest::mouseClick(dialog.findChild<QPushButton*>("1041"), Qt::LeftButton);
+  poll.stop();
+  EXPECT_EQ(offered, QStringList{"Project File (*.qtlx)"});
 }
 
 TEST_F(ProjectLifeTest, AFailedOpenClosesWhatWasOpenedAndKeepsNoProject) {

@@ -1,3 +1,4 @@
+#include "resources/stringtable.h"
 #include "shell/project/projecttext.h"
 
 #include <sys/stat.h>
@@ -153,6 +154,28 @@ std::string Utf16(const std::u16string& s) {
     out += static_cast<char>(c >> 8);
   }
   return out;
+}
+
+// The file dialogs' filters keep the kinds of project file made here, and the SysML entry is
+// found by what it says, not by where the table had it.
+TEST(ProjectKindsTest, TheFiltersOfferTheKindsMadeHere) {
+  struct Case {
+    uint32_t string;
+    const char* offered;
+  } cases[] = {
+      {730, "Project File (*.qtlx)|*.qtlx|SysML Project File (*.qtlx)|*.qtlx||"},
+      {726, "Project File (*.qtlx)|*.qtlx||"},
+      {150, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ProjectKindsMadeHere(ResourceString(c.string)), c.offered) << c.string;
+  const std::string offered = ProjectKindsMadeHere(ResourceString(730));
+  EXPECT_FALSE(IsSysMLFilterEntry(offered, 1));
+  EXPECT_TRUE(IsSysMLFilterEntry(offered, 2)) << "the table's fourth entry, second of those offered";
+  EXPECT_FALSE(IsSysMLFilterEntry(offered, 0));
+  EXPECT_FALSE(IsSysMLFilterEntry(offered, 3));
+  EXPECT_TRUE(IsSysMLFilterEntry(ResourceString(729), 5));
+  for (const char* path : {"/a/b.tlpx", "/a/b.TLP", "b.tlp"}) EXPECT_TRUE(IsKindNotMadeHere(path)) << path;
+  for (const char* path : {"/a/b.qtlx", "/a.tlpx/b", "/a/b.QTL"}) EXPECT_FALSE(IsKindNotMadeHere(path)) << path;
 }
 
 TEST(ModelHistoryTest, EntriesAreBoundedByTheValue) {

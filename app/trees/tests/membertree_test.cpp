@@ -32,6 +32,8 @@
 #include "tessaly/requirement.h"
 #include "testsupport/sandbox.h"
 #include "trees/memberview.h"
+#include "shell/dragcontroller.h"
+#include "resources/images.h"
 
 namespace dorvane {
 namespace {
@@ -332,6 +334,45 @@ TEST_F(MemberTreeTest, DragsOfMembersAndDivisions) {
   EXPECT_EQ(frame_->m_nDragState, 0u);
   EXPECT_EQ(Shape(), "Project[Top[Sales[Ann,Bob]]]");
   EXPECT_EQ(Shell("select Organisation from t_projectmembers where Name = 'Bob';"), "Top/Sales");
+}
+
+// A drag shows a cursor of its own for a member, a division and an assignment, and the node under
+// the pointer as the drop target; the tree's Move Up and Move Down buttons say what they do.
+TEST_F(MemberTreeTest, DragsShowTheirKindsCursorAndTheDropTargetAndTheButtonsTheirTips) {
+  AddMember("Ann", "Sales");
+  CMemberView& view = Open();
+  using C = CMemberView::DropCursor;
+  auto picture = [](const QCursor& cursor) { return cursor.pixmap().toImage(); };
+  const QImage member = picture(CMemberView::CursorFor(C::Member));
+  const QImage division = picture(CMemberView::CursorFor(C::Division));
+  const QImage assign = picture(CMemberView::CursorFor(C::Assign));
+  EXPECT_EQ(member, picture(LoadResourceCursor(107)));
+  EXPECT_EQ(division, picture(LoadResourceCursor(167)));
+  EXPECT_EQ(assign, picture(LoadResourceCursor(109)));
+  EXPECT_FALSE(member.isNull() || division.isNull() || assign.isNull());
+  EXPECT_NE(member, division);
+  EXPECT_NE(member, assign);
+  EXPECT_NE(division, assign);
+  EXPECT_EQ(CMemberView::CursorFor(C::No).shape(), DragController::noDropCursor().shape());
+
+  view.resize(300, 300);
+  view.show();
+  view.Tree()->expandAll();
+  QApplication::processEvents();
+  const QPoint at = view.Tree()->visualRect(Find("Ann")).center();
+  view.dragOver(kDragRequirementRows, at);
+  EXPECT_EQ(view.Tree()->DropHighlight(), Find("Ann")) << "the member under the pointer";
+  view.dragLeave();
+  EXPECT_FALSE(view.Tree()->DropHighlight().isValid());
+  view.dragOver(kDragRequirementRows, at);
+  view.dragOver(0, at);
+  EXPECT_FALSE(view.Tree()->DropHighlight().isValid()) << "the drag ended";
+
+  for (auto [id, tip] : {std::pair<uint32_t, const char*>{1442, "Move Up"}, {1443, "Move Down"}}) {
+    QAction* button = view.ToolButton(id);
+    ASSERT_TRUE(button) << id;
+    EXPECT_EQ(button->toolTip().toStdString(), tip);
+  }
 }
 
 TEST_F(MemberTreeTest, RequirementRowsDroppedAssignOnce) {

@@ -142,6 +142,45 @@ TEST_F(ExcelTest, AnOverlongCellIsCutToTheLimitAndTheSaveSucceeds) {
   EXPECT_FALSE(std::filesystem::exists(file + ".dvtmp"));
 }
 
+// The workbook's limit counts UTF-16 units: a character beyond the basic plane takes two, and a
+// cut never splits one.
+TEST_F(ExcelTest, TheCellLimitCountsUtf16Units) {
+  const std::string emoji = "\xF0\x9F\x98\x80";  // U+1F600, two UTF-16 units
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string kept;
+  } cases[] = {
+      {"wide_characters_over_the_limit", [&] {
+         std::string t;
+         for (int i = 0; i < 20000; ++i) t += emoji;
+         return t;
+       }(), [&] {
+         std::string t;
+         for (int i = 0; i < 16383; ++i) t += emoji;
+         return t;
+       }()},
+      {"wide_characters_at_the_limit_less_one", std::string(1, 'a') + [&] {
+         std::string t;
+         for (int i = 0; i < 16383; ++i) t += emoji;
+         return t;
+       }(), std::string(1, 'a') + [&] {
+         std::string t;
+         for (int i = 0; i < 16383; ++i) t += emoji;
+         return t;
+       }()},
+      {"a_wide_character_across_the_limit", std::string(32766, 'x') + emoji, std::string(32766, 'x')},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(manager_->CreateNewExcelDocument()) << c.name;
+    WriteRow({"Notes"});
+    WriteRow({c.text});
+    std::string file = NewFile();
+    ASSERT_TRUE(manager_->SaveAndCloseExcelDocument(file)) << c.name << ": " << manager_->GetLastError();
+    EXPECT_EQ((ReadXlsxSheet(file).cells[{2, 1}].text), c.kept) << c.name;
+  }
+}
+
 // The workbook reaches the target name only when it is whole; a failed save leaves neither a
 // partial workbook nor its temporary behind, and can be tried again.
 TEST_F(ExcelTest, AFailedSaveLeavesNoFileBehind) {

@@ -100,7 +100,7 @@ TEST_P(InnerRequirementsTest, WithoutAUseCasePackageTheImportFails) {
   RestartManager();
   ASSERT_TRUE(Open(path_));
   EXPECT_EQ(manager_->ImportInnerRequirements(false, false), -1);
-  EXPECT_FALSE(manager_->GetLastError().empty());
+  EXPECT_EQ(manager_->GetLastError(), "MSG:139") << "the program shows \"Specify package for Use Cases\"";
 }
 
 VALDO_ON_BOTH_BACKENDS(InnerRequirementsTest);

@@ -166,11 +166,15 @@ TEST_P(UseCaseSyncTest, AFailedStepIsReportedAndTheRestIsDone) {
   EXPECT_EQ(Count("t_object where Object_Type = 'UseCase'"), "2") << "the first package's use cases were made";
 }
 
+// Without a use-case package the run fails with the reason the program shows ("Specify package
+// for Use Cases", string 139), not an automation error, and writes nothing.
 TEST_P(UseCaseSyncTest, WithoutAUseCasePackageTheRunFails) {
   RestartManager();
   ASSERT_TRUE(Open(path_));
+  const std::string before = Shape();
   EXPECT_FALSE(manager_->SynchronizeUsecase(0, ""));
-  EXPECT_FALSE(manager_->GetLastError().empty());
+  EXPECT_EQ(manager_->GetLastError(), "MSG:139");
+  EXPECT_EQ(Shape(), before);
 }
 
 VALDO_ON_BOTH_BACKENDS(UseCaseSyncTest);

@@ -139,9 +139,11 @@ TEST_P(PackageDocument, SwitchesChangeTheTexts) {
        {"<h1>Top &lt;&amp;\"&gt;</h1>", "<h2>Mid</h2>", "<h3>Low</h3>", "001 Login &lt;a &amp; \"b\"&gt;",
         "<td>Proposed &lt;new&gt;</td>", "Author: </td><td>Bob &amp; Co</td>", "DATE Ann &lt;QA&gt;</div>"},
        {"<h2>1. Mid"}},
-      {"raw HTML copies every text", 32,
-       {"<h1>Top <&\"></h1>", "001 Login <a & \"b\">", "<td>Proposed <new></td>", "DATE Ann <QA></div>"},
-       {"&amp;"}},
+      // Allowing HTML tags leaves the detail alone as typed: names, values and the user stay text.
+      {"HTML tags allowed in the detail only", 32,
+       {"<h1>Top &lt;&amp;\"&gt;</h1>", "001 Login &lt;a &amp; \"b\"&gt;", "<td>Proposed &lt;new&gt;</td>",
+        "DATE Ann &lt;QA&gt;</div>", "Author: </td><td>Bob &amp; Co</td>", "Detail: </td><td>First & <second><br>third</td>"},
+       {"<h1>Top <&", "Login <a", "Proposed <new>", "Ann <QA>", "Bob & Co", "First &amp;"}},
       {"numbering", 16, {"<h1>Top &lt;&amp;\"&gt;</h1>", "<h2>1. Mid</h2>", "<h3>1.1. Low</h3>"}, {}},
   };
   for (const Case& c : cases) {

@@ -40,14 +40,14 @@ std::string Trimmed(std::string text) {
   return text.substr(first, text.find_last_not_of(space) - first + 1);
 }
 
-// A paragraph that holds nothing but "{{#name arg}}" or "{{/name}}".
+// A paragraph that holds nothing but "[[#name arg]]" or "[[/name]]".
 std::optional<Marker> MarkerOf(const rtf::Block& block) {
   const auto* p = std::get_if<rtf::Paragraph>(&block);
   if (!p) return std::nullopt;
   std::string text;
   for (const rtf::Run& run : p->runs) text += run.text;
   text = Trimmed(std::move(text));
-  if (text.size() < 5 || text.compare(0, 2, "{{") != 0 || text.compare(text.size() - 2, 2, "}}") != 0 ||
+  if (text.size() < 5 || text.compare(0, 2, "[[") != 0 || text.compare(text.size() - 2, 2, "]]") != 0 ||
       (text[2] != '#' && text[2] != '/'))
     return std::nullopt;
   Marker m;
@@ -261,14 +261,14 @@ class Filler {
     rtf::Paragraph current;
     current.format = source.format;
     for (const rtf::Run& run : source.runs) {
-      if (run.picture || (run.text.find("{{") == std::string::npos && run.text.find("{DV_") == std::string::npos)) {
+      if (run.picture || (run.text.find("[[") == std::string::npos && run.text.find("{DV_") == std::string::npos)) {
         current.runs.push_back(run);
         continue;
       }
       const std::string& text = run.text;
       size_t at = 0;
       while (at < text.size()) {
-        size_t field = text.find("{{", at), reference = text.find("{DV_", at);
+        size_t field = text.find("[[", at), reference = text.find("{DV_", at);
         size_t next = std::min(field, reference);
         if (next == std::string::npos) {
           rtf::AppendText(current, std::string_view(text).substr(at), run.format, run.field);
@@ -279,12 +279,12 @@ class Filler {
           at = Reference(text, next, scope, run, current);
           continue;
         }
-        size_t end = text.find("}}", next + 2);
+        size_t end = text.find("]]", next + 2);
         std::optional<Value> value;
         if (end != std::string::npos) value = Field(scope, Trimmed(text.substr(next + 2, end - next - 2)));
         if (!value) {
           // Not a field of this place: written as it stands.
-          rtf::AppendText(current, "{{", run.format, run.field);
+          rtf::AppendText(current, "[[", run.format, run.field);
           at = next + 2;
           continue;
         }

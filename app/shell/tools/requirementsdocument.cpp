@@ -70,7 +70,8 @@ std::string RequirementsDocumentTemplate() {
   add(Para("[[Package]]", {.size = 44, .bold = true, .color = 1, .alignment = kCenter, .before = 2400, .after = 240}));
   add(Para("Requirements Specification", {.size = 28, .color = 2, .alignment = kCenter, .after = 480}));
   add(Para("Project: [[Project]]", {.size = 22, .alignment = kCenter, .after = 60}));
-  add(Para("Issued [[Date]] by [[User]]", {.size = 22, .alignment = kCenter, .after = 960}));
+  add(Para("Issued [[Date]] by [[User]]", {.size = 22, .alignment = kCenter}));
+  add(Para("\f", {}));  // the title block has its page
   add(Marker("[[/head]]"));
 
   add(Marker("[[#package]]"));
@@ -79,7 +80,7 @@ std::string RequirementsDocumentTemplate() {
   add(Marker("[[#requirement]]"));
   add(Para("[[ID]] - [[Summary]]", {.size = 24, .bold = true, .before = 360, .after = 120}));
   add(AttributeTable(0));
-  add(Para("[[Detail]]", {.before = 120, .after = 120}));
+  add(Para("[[Detail]]", {.before = 60, .after = 60}));
   const std::pair<const char*, const char*> relations[] = {{"[[#relations Dependency]]", "depends on"},
                                                            {"[[#incoming Dependency]]", "is needed by"},
                                                            {"[[#relations Aggregation]]", "is part of"},

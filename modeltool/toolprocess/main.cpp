@@ -19,13 +19,21 @@
 //   tlapp [--64-bit] [project]       run: load the add-ins, open the project when given,
 //                                    print "READY <process id>", then serve commands until
 //                                    "exit" or the end of the input
+//   --serve                          run without reading the input, as the tool started for
+//                                    a user: serve until a close message to the main window
+//                                    or SIGTERM
 //   --project-file=<file>            in place of the project: the file holds the project
 //                                    string (a password too, kept out of the process list);
 //                                    it is read and deleted
+#include <signal.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -78,6 +86,27 @@ int Register(bool add) {
 
 constexpr std::string_view kProjectFileArgument = "--project-file=";
 
+// The end of a serving tool: a byte on this pipe, written by a close message to the main window
+// or by SIGTERM (write is safe in a signal handler).
+int stopPipe[2] = {-1, -1};
+
+void RequestStop() {
+  const char byte = 1;
+  [[maybe_unused]] ssize_t written = ::write(stopPipe[1], &byte, 1);
+}
+
+void OnTerminate(int) { RequestStop(); }
+
+// Waits for the end; false when it cannot be waited for.
+bool ServeUntilStopped() {
+  for (char byte;;) {
+    const ssize_t n = ::read(stopPipe[0], &byte, 1);
+    if (n == 1) return true;
+    if (n < 0 && errno == EINTR) continue;
+    return false;
+  }
+}
+
 bool ReadAndDelete(const std::string& path, std::string& text) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -123,7 +152,7 @@ int MakeServerProject(const std::string& file, const std::string& serverProject,
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string project;
-  bool regserver = false, unregserver = false, usage = false;
+  bool regserver = false, unregserver = false, usage = false, serve = false;
   // A command of words: --addin, --remove-addin, --transfer or --new-server-project.
   std::string command;
   std::vector<std::string> words;
@@ -134,6 +163,8 @@ int main(int argc, char** argv) {
     auto named = std::find_if(std::begin(commands), std::end(commands), [&](const auto& c) { return a == c.first; });
     if (a == "--64-bit") {
       setenv(modeltool::kToolBitnessVariable, "1", 1);
+    } else if (a == "--serve") {
+      serve = true;
     } else if (a == "--regserver") {
       regserver = true;
     } else if (a == "--unregserver") {
@@ -153,12 +184,13 @@ int main(int argc, char** argv) {
       usage = true;
     }
   }
-  if (usage || (regserver || unregserver) + !command.empty() + !project.empty() > 1) {
+  if (usage || (regserver || unregserver) + !command.empty() + !project.empty() > 1 ||
+      (serve && (regserver || unregserver || !command.empty()))) {
     std::cerr << "usage: tlapp --regserver [--64-bit] | --unregserver\n"
                  "       tlapp [--64-bit] --addin <name> <ProgID> | [--64-bit] --remove-addin <name>\n"
                  "       tlapp --transfer <project file> <server project string>\n"
                  "       tlapp --new-server-project <base project file> <server project string>\n"
-                 "       tlapp [--64-bit] [project | --project-file=<file>]\n";
+                 "       tlapp [--64-bit] [--serve] [project | --project-file=<file>]\n";
     return 2;
   }
   if (regserver || unregserver) return Register(regserver);
@@ -168,8 +200,15 @@ int main(int argc, char** argv) {
 
   // The tool's main window, which other programs bring forward; served on its own thread,
   // which every way out of the program stops and joins.
+  if (serve && (::pipe2(stopPipe, O_CLOEXEC) != 0 || ::signal(SIGTERM, OnTerminate) == SIG_ERR)) {
+    std::cerr << "tlapp: cannot serve: " << std::strerror(errno) << "\n";
+    return 1;
+  }
   win::WindowEndpoint mainWindow(modeltool::kToolMainWindowClass, modeltool::kToolDialogTitle,
-                                 [](const win::WindowMessage&) -> win::LRESULT { return 0; });
+                                 [serve](const win::WindowMessage& m) -> win::LRESULT {
+                                   if (serve && m.message == win::WM_CLOSE) RequestStop();
+                                   return 0;
+                                 });
   std::thread mainWindowThread([&] { mainWindow.Run(); });
   struct WindowThreadStop {
     win::WindowEndpoint& window;
@@ -201,8 +240,13 @@ int main(int argc, char** argv) {
     }
   }
   std::cout << "READY " << ::getpid() << std::endl;
-  for (std::string line; !driver.Done() && std::getline(std::cin, line);)
-    std::cout << driver.Execute(line) << std::endl;
+  bool served = true;
+  if (serve) {
+    served = ServeUntilStopped();
+  } else {
+    for (std::string line; !driver.Done() && std::getline(std::cin, line);)
+      std::cout << driver.Execute(line) << std::endl;
+  }
   exitRepository();
-  return 0;
+  return served ? 0 : 1;
 }

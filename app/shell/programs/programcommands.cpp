@@ -63,6 +63,9 @@ constexpr int kWaitTimeout = 258;
 
 // The tool's argument that names a file holding the project string, which it reads and deletes.
 const char* const kProjectFileArgument = "--project-file=";
+// The tool started for the user serves until it is closed: its input, which a program started
+// from the desktop has at its end already, is not read.
+const char* const kServeArgument = "--serve";
 const char* const kMonitorProgram = "Lumilog";
 const char* const kViewerProgram = "Wordpeek";
 const char* const kHelpPage = "help/index.html";
@@ -210,9 +213,9 @@ void ProgramCommands::OnRunTarvolin() {
       const bool written = ::write(fd, opened.data(), opened.size()) == static_cast<ssize_t>(opened.size());
       ::close(fd);
       if (!written) throw std::system_error(EIO, std::generic_category());
-      win::Process::Start({exe, std::string(kProjectFileArgument) + handOver});
+      win::Process::Start({exe, kServeArgument, std::string(kProjectFileArgument) + handOver});
     } else {
-      win::Process::Start({exe, opened});
+      win::Process::Start({exe, kServeArgument, opened});
     }
   } catch (const std::exception& e) {
     if (!handOver.empty()) ::unlink(handOver.c_str());

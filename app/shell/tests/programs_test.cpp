@@ -47,7 +47,10 @@
 #include "modeltool/repository.h"
 #include "platform/com/factory.h"
 #include "platform/win/process.h"
+#include "modeltool/tool_registry.h"
 #include "platform/win/registry.h"
+#include "platform/win/window_messages.h"
+#include "platform/win/window_state.h"
 #include "ui/menu/commandmenu.h"
 
 namespace dorvane {
@@ -87,6 +90,30 @@ int32_t FirstRequirement(tessaly::_ElementList& list) {
       if (int32_t found = FirstRequirement(*p->GetChildList())) return found;
   }
   return 0;
+}
+
+// Whether the process is gone (or only waits to be reaped).
+bool Ended(int process) {
+  std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const size_t end = line.rfind(')');
+  return end != std::string::npos && line.compare(end + 1, 3, " Z ") == 0;
+}
+
+// The tool ended by its process id, as a user's session ends it.
+bool EndTool(int process) {
+  if (::kill(process, SIGTERM) != 0) return false;
+  return QTest::qWaitFor([&] { return Ended(process); }, 60000);
+}
+
+// The modelling tool behind a launcher that names its process (which the exec keeps) and gives
+// it an input at its end, as a desktop launcher gives the program.
+std::string ToolLauncher(const fs::path& out, const fs::path& pid) {
+  std::string exe = testing::RegisterToolExecutable("#!/bin/sh\necho $$ > '" + pid.string() + "'\nexec '" TLAPP_PATH
+                                                    "' \"$@\" > '" + out.string() + "' 2>&1 < /dev/null\n");
+  ::chmod(exe.c_str(), 0755);
+  return exe;
 }
 
 class ProgramsTest : public ::testing::Test {
@@ -587,7 +614,7 @@ TEST_F(ProgramsTest, RunTarvolinPassesTheProjectAsOneArgument) {
   boxes_.Clear();
   programs_->OnRunTarvolin();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !ReadLines(record).empty(); }, 10000));
-  EXPECT_EQ(ReadLines(record), Lines{"[" + spaced + "]"});
+  EXPECT_EQ(ReadLines(record), (Lines{"[--serve]", "[" + spaced + "]"}));
   EXPECT_TRUE(boxes_.Shown().empty());
 }
 
@@ -662,14 +689,9 @@ TEST_F(ProgramsTest, RunTarvolinHandsThePasswordOutsideTheToolsArguments) {
     admin->get_Security()->put_Enabled(true);
     admin->Exit();
   }
-  // A launcher that keeps the tool's input open and names its process, which the exec keeps.
-  const fs::path out = program_ / "tool.out", pid = program_ / "tool.pid", input = program_ / "tool.in";
-  ASSERT_EQ(::mkfifo(input.c_str(), 0600), 0);
-  const int keepOpen = ::open(input.c_str(), O_RDWR | O_CLOEXEC);
-  ASSERT_GE(keepOpen, 0);
-  std::string exe = testing::RegisterToolExecutable("#!/bin/sh\necho $$ > '" + pid.string() + "'\nexec '" TLAPP_PATH
-                                                    "' \"$@\" > '" + out.string() + "' 2>&1 < '" + input.string() + "'\n");
-  ::chmod(exe.c_str(), 0755);
+  // A launcher that names its process, which the exec keeps.
+  const fs::path out = program_ / "tool.out", pid = program_ / "tool.pid";
+  ToolLauncher(out, pid);
   MakeFrame(true);
   data_->m_dialogs.askPassword = [] { return std::optional<std::string>("a-pass"); };
   ASSERT_TRUE(frame_->OpenProject(project_ + ";User=alice;Password=wrong", false)) << ::testing::PrintToString(boxes_.Texts());
@@ -688,7 +710,45 @@ TEST_F(ProgramsTest, RunTarvolinHandsThePasswordOutsideTheToolsArguments) {
   for (const auto& entry : fs::directory_iterator(ProcessTempFolder(), ec))
     EXPECT_NE(entry.path().extension(), ".project") << entry.path() << " left behind";
   EXPECT_TRUE(boxes_.Shown().empty());
-  ::close(keepOpen);  // the tool's input ends: it exits
+  EXPECT_TRUE(EndTool(std::stoi(pids[0])));
+}
+
+// Started from a desktop launcher the program's input is at its end: the tool it starts serves
+// all the same, and the selection tools reach it until it is ended.
+TEST_F(ProgramsTest, RunTarvolinLeavesAServingToolThatPickstaffReaches) {
+  namespace tool = valdo::modeltool;
+  std::string guid;
+  {
+    auto repository = valdo::com::CreateInstance<tool::IRepository>(tool::kProgIdRepository);
+    ASSERT_TRUE(repository->OpenFile(project_));
+    guid = repository->get_ProjectGUID();
+    repository->Exit();
+  }
+  const std::string element =
+      testing::RunSqlite(project_, "select min(Object_ID) from t_object where Object_Type = 'Requirement'");
+  // The selection add-in, as the tool's installer enters it.
+  valdo::win::registry::SetString(valdo::win::Hive::CurrentUser, std::string(tool::kAddinsKey32) + "\\Pickwell", "",
+                                  "Pickwell.MainClass");
+  const fs::path out = program_ / "tool.out", pid = program_ / "tool.pid";
+  ToolLauncher(out, pid);
+  MakeFrame(true);
+  ASSERT_TRUE(frame_->OpenProject(project_, false));
+  boxes_.Clear();
+  programs_->OnRunTarvolin();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !ReadLines(out).empty() && !ReadLines(pid).empty(); }, 60000));
+  ASSERT_EQ(ReadLines(out).front().rfind("READY ", 0), 0u) << ::testing::PrintToString(ReadLines(out));
+  const int process = std::stoi(ReadLines(pid).front());
+  // With a third argument Pickstaff brings the tool's main window forward, through the
+  // selection add-in in the tool.
+  const valdo::win::RunResult r =
+      valdo::win::RunProcess({PROGRAM_FOLDER "pickstaff", guid, element, "1"}, std::chrono::seconds(60));
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_FALSE(Ended(process)) << "the tool serves after its input ended";
+  const valdo::win::HWND main = valdo::win::FindWindow("TLMainWindow");
+  EXPECT_NE(main, 0);
+  EXPECT_EQ(valdo::win::GetForegroundWindow(), main) << "Pickstaff reached the tool";
+  EXPECT_TRUE(boxes_.Shown().empty());
+  EXPECT_TRUE(EndTool(process));
 }
 
 }  // namespace

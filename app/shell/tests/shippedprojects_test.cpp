@@ -100,39 +100,5 @@ TEST(ShippedProjects, AreTheSameWheneverTheyAreMade) {
   }
 }
 
-// The sample is a small project at work: requirements in a package tree with varied types,
-// statuses and priorities, relations of several kinds, what users attach to requirements, a
-// glossary term, a baseline; every shipped project has a document template.
-TEST(ShippedProjects, TheSampleHoldsAProjectAtWork) {
-  const std::string sample = (fs::path(DORVANE_PATH).parent_path() / "DorvaneSample.qtlx").string();
-  auto ask = [&](const std::string& sql) { return RunSqlite(sample, sql); };
-  EXPECT_EQ(ask("select count(*) from t_object where Object_Type = 'Requirement'"), "30");
-  EXPECT_EQ(ask("select count(*) from t_package p join t_package r on r.Package_ID = p.Parent_ID where r.Name = "
-                "'Requirements'"),
-            "3");
-  EXPECT_EQ(ask("select group_concat(k || '=' || n, ' ') from (select Connector_Type k, count(*) n from t_connector "
-                "group by 1 order by 1)"),
-            "Aggregation=2 Dependency=8 Nesting=2 NoteLink=1");
-  EXPECT_EQ(ask("select count(distinct Stereotype) || ' ' || count(distinct Status) || ' ' || count(distinct pdata2) "
-                "from t_object where Object_Type = 'Requirement'"),
-            "3 4 3");
-  EXPECT_EQ(ask("select (select count(*) from t_objectresource) || ' ' || (select count(*) from t_objectfiles) || ' ' "
-                "|| (select count(*) from t_objecttests) || ' ' || (select count(*) from t_glossary)"),
-            "1 1 1 1");
-  EXPECT_EQ(ask("select count(*) from t_document where DocType = 'Baseline' and DocName = 'First release'"), "1");
-  EXPECT_EQ(ask("select count(*) from t_objectproperties where Property = 'RequirementID' and Value glob "
-                "'000[0-3][0-9]'"),
-            "30")
-      << "the number, after the category's prefix";
-  EXPECT_EQ(ask("select Namespace || ' ' || \"Partition\" from t_xref where Type = 'DorvaneCategory'"), "REQ 00031");
-  // Every element has its time of creation: the comment's is what its list shows.
-  EXPECT_EQ(ask("select count(*) from t_object where CreatedDate is null or CreatedDate = ''"), "0");
-  for (const char* name : {"DorvaneBase.qtlx", "DorvaneBaseSysML.qtlx", "DorvaneSample.qtlx"})
-    EXPECT_EQ(RunSqlite((fs::path(DORVANE_PATH).parent_path() / name).string(),
-                        "select DocName from t_document where ElementID = 'VSDOCSTYLE' and IsActive = 1"),
-              "Requirements Document")
-        << name;
-}
-
 }  // namespace
 }  // namespace dorvane

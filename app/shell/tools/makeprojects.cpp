@@ -1,9 +1,9 @@
 // Writes the projects the program keeps in its folder: the base projects a new project is
 // copied from (DorvaneBase.qtlx, and DorvaneBaseSysML.qtlx for SysML) and the sample project
-// (DorvaneSample.qtlx: thirty requirements of varied types, statuses and priorities in three
-// packages, relations of several kinds, a member, a comment, a file, a test, a glossary term and
-// a baseline, the latter made by the library itself). Every project carries one document
-// template. Each is opened and closed by the
+// (DorvaneSample.qtlx: the specification of a meeting-room booking service, samplecontent.cpp,
+// written, progressed and approved by the library in one session per member of its team, with
+// the comment, file, test, glossary term and baseline its team added). Every project carries
+// one document template. Each is opened and closed by the
 // program itself, so it already holds what an open adds (the Work and Trash packages, the
 // options, the category, the tag definitions) and a user's first open writes nothing of its
 // own. The GUIDs and the times of the build are then replaced by fixed ones, and the traces of
@@ -11,6 +11,7 @@
 // the same whatever day they are built.
 //   makeprojects <folder> <program> <registry folder>
 #include <QApplication>
+#include <algorithm>
 #include <pwd.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -28,16 +29,24 @@
 #include <vector>
 
 #include "baselines/filetime.h"
+#include "controls/approvalcontroller.h"
+#include "controls/dialoghost.h"
 #include "baselines/ziplibrary.h"
 #include "data/dorvanedata.h"
 #include "data/session.h"
 #include "data/sysmltypes.h"
+#include "options/optionboolstr.h"
 #include "shell/qtapartment.h"
 #include "tessaly/attached.h"
-#include "tessaly/idmapper.h"
+#include "tessaly/elementlist.h"
 #include "tessaly/manager.h"
 #include "tessaly/projectlists.h"
+#include "tessaly/package.h"
 #include "tessaly/requirement.h"
+#include "tessaly/types.h"
+#include "tools/samplecontent.h"
+#include "trees/memberstreetext.h"
+#include "trees/membertreemodel.h"
 #include "modeltool/storage/database.h"
 #include "modeltool/storage/fixture.h"
 #include "modeltool/storage/values.h"
@@ -49,6 +58,7 @@
 
 namespace fs = std::filesystem;
 namespace storage = valdo::modeltool::storage;
+namespace sample = dorvane::sample;
 
 namespace {
 
@@ -267,22 +277,14 @@ void Normalize(const fs::path& path, const BuildDays& days, std::map<std::string
 
 void AddTypesAndStatuses(const fs::path& path, const storage::FixtureProject& project, bool sysML);
 
-// The requirement with the ID, by the library.
-valdo::com::ComPtr<tessaly::_Requirement> RequirementOf(dorvane::CDorvaneData& data, const std::string& id) {
-  auto mapper = data.GetIDMapper().As<tessaly::_IDMapper>();
-  if (!mapper || !mapper->InitRequirementIDMap()) throw std::runtime_error("the ID map cannot be read");
-  auto found = mapper->GetElementByRequirementID(id);
-  auto requirement = found ? found.As<tessaly::_Requirement>() : valdo::com::ComPtr<tessaly::_Requirement>();
-  if (!requirement) throw std::runtime_error("the sample has no requirement " + id);
-  return requirement;
-}
-
 void Check(bool ok, const std::string& what, const std::string& reason) {
   if (!ok) throw std::runtime_error(what + " failed: " + reason);
 }
 
-// Opens the project by the library as the program does, hands it to work and closes it.
-void WithLibrary(const Program& program, const fs::path& path, const std::function<void(dorvane::CDorvaneData&)>& work) {
+// Opens the project by the library as the program does for the user, hands it to work and
+// closes it: what the work saves is the user's.
+void WithLibrary(const Program& program, const fs::path& path, const std::string& user,
+                 const std::function<void(dorvane::CDorvaneData&, dorvane::DorvaneSession&)>& work) {
   const fs::path session = EnterSession(program, path);
   {
     dorvane::QtApartment apartment;
@@ -290,91 +292,271 @@ void WithLibrary(const Program& program, const fs::path& path, const std::functi
     dorvane::CDorvaneData data(state);
     data.LoadAppSettings();
     Check(data.Open(path.string(), false), "the library's open", data.GetLastError());
-    work(data);
+    if (!user.empty()) {
+      // As the tool's options would name the user whose desk the program runs at.
+      data.m_pManager->SetAuthor(user);
+      state.m_strLoginUserName = user;
+    }
+    work(data, state);
     data.CloseProject();
   }
   fs::remove_all(session);
 }
 
-// What a user adds to a project, made by the library as the program makes it: a member, a
-// comment, a file, a test and a glossary term.
-void Furnish(dorvane::CDorvaneData& data) {
-  auto first = RequirementOf(data, "00001");
-  auto member = first->GetMemberItemList()->AddNew("alice");
-  Check(member && member->Update(), "a member", member ? member->GetLastError() : "");
+using RequirementPtr = valdo::com::ComPtr<tessaly::_Requirement>;
+
+// The sample's requirement with that summary, by the library.
+RequirementPtr RequirementNamed(dorvane::CDorvaneData& data, const std::string& summary) {
+  std::vector<valdo::com::ComPtr<tessaly::_ElementList>> lists{data.GetRootPackage()->GetChildList()};
+  while (!lists.empty()) {
+    auto list = lists.back();
+    lists.pop_back();
+    for (int32_t i = 0; list && i < list->Count(); ++i) {
+      auto item = list->GetAt(i);
+      if (auto package = item.As<tessaly::_Package>()) lists.push_back(package->GetChildList());
+      if (auto requirement = item.As<tessaly::_Requirement>()) {
+        if (requirement->get_Name() == summary) return requirement;
+        lists.push_back(requirement->GetChildList());
+      }
+    }
+  }
+  throw std::runtime_error("the sample has no requirement \"" + summary + "\"");
+}
+
+// Every requirement of the specification, in its order.
+void ForEachSampleRequirement(const std::function<void(const sample::SampleRequirement&)>& each) {
+  std::function<void(const sample::SamplePackage&)> walk = [&](const sample::SamplePackage& package) {
+    for (const sample::SamplePackage& inner : package.packages) walk(inner);
+    for (const sample::SampleRequirementEntry& entry : package.requirements) each(entry.requirement);
+  };
+  for (const sample::SamplePackage& package : sample::kSpecification) walk(package);
+}
+
+// The project's members in the member tree's divisions, as the member tree adds them.
+void AddTeam(dorvane::CDorvaneData& data) {
+  auto store = dorvane::MakeProjectMemberStore(data);
+  dorvane::MembersTreeEntry project{sample::kProjectNode, true, {}};
+  for (const sample::Person& person : sample::kTeam) {
+    Check(store->Add(person.name, person.division), "a member", store->LastError());
+    auto division = std::find_if(project.children.begin(), project.children.end(),
+                                 [&](const dorvane::MembersTreeEntry& e) { return e.text == person.division; });
+    if (division == project.children.end())
+      division = project.children.insert(project.children.end(), {person.division, true, {}});
+    division->children.push_back({person.name, false, {}});
+  }
+  Check(store->WriteCachedTree(dorvane::MembersTreeText::Write({project})), "the member tree", store->LastError());
+}
+
+// A new requirement below the parent as the editor makes one: the category, the Summary page's
+// fields with the project's initial values, the Detail page's levels, the number from the
+// category's counter.
+RequirementPtr NewRequirement(const dorvane::DorvaneSession& session, valdo::com::ComPtr<tessaly::_ElementList> children,
+                              const sample::SampleRequirement& spec) {
+  auto element = children ? children->AddNew(tessaly::TypeRequirement) : valdo::com::ComPtr<valdo::com::IDispatch>();
+  RequirementPtr requirement = element ? element.As<tessaly::_Requirement>() : RequirementPtr();
+  Check(requirement != nullptr, "a requirement", children ? children->GetLastError() : "");
+  requirement->put_RequirementCategoryName("Requirement");
+  requirement->put_Name(spec.summary);
+  requirement->put_Version(session.Option("InitialVersion"));
+  requirement->put_Phase(session.Option("InitialPhase"));
+  requirement->put_RequirementType(spec.type);
+  requirement->put_Status(session.Option("InitialStatus"));
+  requirement->put_DetailText(spec.detail);
+  requirement->put_Difficulty(spec.difficulty);
+  requirement->put_Priority(spec.priority);
+  requirement->put_RiskLevel("Medium");
+  requirement->put_Stability("Medium");
+  requirement->put_RequirementID("");
+  Check(requirement->UpdateWithRelation(dorvane::COptionBoolStr::IsTrue(session.Option("AutoAddRealize"))),
+        std::string("the requirement \"") + spec.summary + "\"", requirement->GetLastError());
+  // The editor holds the requirement it has stored while it shows it and gives it back when it
+  // closes, which marks the element as not locked.
+  requirement->SetExclusiveLock(true);
+  requirement->SetExclusiveLock(false);
+  if (spec.assigned) {
+    auto member = requirement->GetMemberItemList()->AddNew(spec.assigned);
+    Check(member && member->Update(), "an assignment", member ? member->GetLastError() : "");
+  }
+  return requirement;
+}
+
+void AddPackage(const dorvane::DorvaneSession& session, valdo::com::ComPtr<tessaly::_ElementList> children,
+                const sample::SamplePackage& spec) {
+  auto element = children ? children->AddNew(tessaly::TypePackage) : valdo::com::ComPtr<valdo::com::IDispatch>();
+  auto package = element ? element.As<tessaly::_Package>() : valdo::com::ComPtr<tessaly::_Package>();
+  Check(package != nullptr, "a package", children ? children->GetLastError() : "");
+  package->put_Name(spec.name);
+  package->put_Note(spec.purpose);
+  Check(package->Update(), std::string("the package \"") + spec.name + "\"", package->GetLastError());
+  for (const sample::SamplePackage& inner : spec.packages) AddPackage(session, package->GetChildList(), inner);
+  RequirementPtr last;
+  for (const sample::SampleRequirementEntry& entry : spec.requirements) {
+    if (entry.level == 0)
+      last = NewRequirement(session, package->GetChildList(), entry.requirement);
+    else
+      NewRequirement(session, last->GetChildList(), entry.requirement);
+  }
+}
+
+// The analyst writes the specification: the team, the packages, the requirements and how they
+// relate.
+void WriteSpecification(dorvane::CDorvaneData& data, dorvane::DorvaneSession& session) {
+  AddTeam(data);
+  for (const sample::SamplePackage& package : sample::kSpecification)
+    AddPackage(session, data.GetRootPackage()->GetChildList(), package);
+  // The aggregations and nestings by the relation type of the options, as a user who sets it
+  // for a while; the options are set back after.
+  const std::string typeFlag = session.Option("AutoAddRelTypeFlag");
+  const std::string type = session.Option("AutoAddRelType");
+  for (const sample::SampleRelation& relation : sample::kRelations) {
+    constexpr int32_t kTrace = 2, kTypeFromOptions = 16;
+    int32_t flag = 0;
+    if (relation.kind == sample::SampleRelation::Trace) flag = kTrace;
+    if (relation.kind == sample::SampleRelation::Aggregation || relation.kind == sample::SampleRelation::Nesting) {
+      Check(data.SetOption("AutoAddRelTypeFlag", "true") &&
+                data.SetOption("AutoAddRelType", relation.kind == sample::SampleRelation::Aggregation ? "1" : "2"),
+            "the relation type", data.GetLastError());
+      flag = kTypeFromOptions;
+    }
+    RequirementPtr from = RequirementNamed(data, relation.from);
+    Check(from->AddRelation(RequirementNamed(data, relation.to)->get_TLAID(), flag),
+          std::string("the relation of \"") + relation.from + "\"", from->GetLastError());
+    Check(data.SetOption("AutoAddRelTypeFlag", typeFlag) && data.SetOption("AutoAddRelType", type), "the relation type",
+          data.GetLastError());
+  }
+}
+
+// Whether the requirement has come that far.
+bool Reached(const sample::SampleRequirement& spec, const char* status) {
+  const std::vector<std::string> order{"Proposed", "Implemented", "Validated", "Approved"};
+  auto at = [&](const std::string& s) { return std::find(order.begin(), order.end(), s) - order.begin(); };
+  return at(spec.status) >= at(status);
+}
+
+// The member builds what is assigned to them and tests it: the finish status locks the
+// requirement, as the Summary page's save does.
+std::function<void(dorvane::CDorvaneData&, dorvane::DorvaneSession&)> Progress(const std::string& member) {
+  return [member](dorvane::CDorvaneData& data, dorvane::DorvaneSession& session) {
+    ForEachSampleRequirement([&](const sample::SampleRequirement& spec) {
+      if (!spec.assigned || spec.assigned != member || !Reached(spec, "Implemented")) return;
+      RequirementPtr requirement = RequirementNamed(data, spec.summary);
+      // As the editor holds the requirement it shows.
+      requirement->SetExclusiveLock(true);
+      const bool finished = Reached(spec, "Validated");
+      requirement->put_Status(finished ? session.Option("FinishStatus") : std::string(spec.status));
+      if (finished) {
+        requirement->put_IsReconsider(false);
+        requirement->put_IsLocked(true);
+      }
+      Check(requirement->UpdateWithRelation(false), std::string("the progress of \"") + spec.summary + "\"",
+            requirement->GetLastError());
+      requirement->SetExclusiveLock(false);
+    });
+  };
+}
+
+// The approver approves the validated requirements that are approved, through the approval
+// dialog's own steps.
+class NoViews : public dorvane::DialogHost {
+ public:
+  void UpdateAllViews(int, int32_t) override {}
+  int32_t GetAdjacentListItem(int32_t, bool) override { return 0; }
+};
+
+void Approve(dorvane::CDorvaneData& data, dorvane::DorvaneSession& session) {
+  NoViews views;
+  dorvane::ApprovalController approval(data, session, views);
+  ForEachSampleRequirement([&](const sample::SampleRequirement& spec) {
+    if (!Reached(spec, "Approved")) return;
+    const std::string what = std::string("the approval of \"") + spec.summary + "\"";
+    Check(approval.SetRequirement(RequirementNamed(data, spec.summary)->get_TLAID()), what, "it is not finished");
+    Check(approval.Approve(), what, data.GetLastError());
+  });
+}
+
+// What the team attached to the requirements, made by the library as the program makes it: a
+// comment of the approver, a file, a test and a glossary term.
+void Furnish(dorvane::CDorvaneData& data, dorvane::DorvaneSession&) {
+  auto first = RequirementNamed(data, "Show the free rooms within two seconds");
   auto comment = first->GetCommentItemList()->AddNew();
   Check(comment != nullptr, "a comment", first->GetLastError());
   // By the member, as the editor's Comments page signs a comment with its user.
-  comment->put_User("alice");
-  comment->put_Detail("The response time is measured at the user's desk, not at the server.");
+  comment->put_User(sample::kApprover);
+  comment->put_Detail("The two seconds are measured at the user's desk, not at the server.");
   comment->put_StatusFlag(1);
   Check(comment->Update(), "a comment", comment->GetLastError());
-  auto second = RequirementOf(data, "00002");
+  auto second = RequirementNamed(data, "Sign in with the company account");
   auto file = second->GetFileItemList()->AddNew();
   Check(file != nullptr, "a file", second->GetLastError());
-  file->put_Name("Interface specification");
-  file->put_Address("https://example.invalid/interface-specification.pdf");
+  file->put_Name("Company sign-in interface");
+  file->put_Address("https://example.invalid/company-sign-in.pdf");
   Check(file->Update(), "a file", file->GetLastError());
   auto test = second->GetTestItemList()->AddNew();
   Check(test != nullptr, "a test", second->GetLastError());
-  test->put_Name("Login within two seconds");
+  test->put_Name("Sign in with a company account");
   test->put_TestType("Standard");
   test->put_Status("Not Run");
-  test->put_AcceptanceCriteria("The main window shows within two seconds.");
+  test->put_AcceptanceCriteria("A user with a company account is signed in and sees the room search.");
   Check(test->Update(), "a test", test->GetLastError());
   auto terms = data.m_pManager->GetTermList();
-  auto term = terms ? terms->AddNew("Response time") : valdo::com::ComPtr<tessaly::_Term>();
+  auto term = terms ? terms->AddNew("Organiser") : valdo::com::ComPtr<tessaly::_Term>();
   Check(term != nullptr, "a glossary term", terms ? terms->GetLastError() : "");
   term->put_TermType("Business");
-  term->put_Meaning("The time from a user's action to the program's complete answer on the screen.");
+  term->put_Meaning("The person a booking is made for: the one who may move or cancel it.");
   Check(term->Update(), "a glossary term", term->GetLastError());
 }
 
 // A baseline of the whole project, taken when every GUID is fixed: the archive lists rows in the
 // order of their GUIDs.
-void TakeBaseline(dorvane::CDorvaneData& data) {
+void TakeBaseline(dorvane::CDorvaneData& data, dorvane::DorvaneSession&) {
   Check(!data.CreateBaseline("First release", "1.0", "The requirements as first agreed.").empty(), "a baseline",
         data.GetLastError());
 }
 
-// The ID settings of the category the open made continue the IDs the requirements have
-// ("REQ00001" ...), as a user would set them for the project.
-void ContinueIds(const fs::path& path, const storage::FixtureProject& project) {
+// The requirements' IDs continue the category's prefix ("REQ00001" ...), as a user would set it
+// for the project before the first requirement.
+void StartIds(const fs::path& path) {
   storage::Database db(path.string(), storage::Database::OpenMode::Existing);
-  char next[16];
-  std::snprintf(next, sizeof next, "%05zu", project.requirementIds.size() + 1);
-  db.prepare("update t_xref set Namespace = 'REQ', \"Partition\" = ? where Type = 'DorvaneCategory'").bind(1, next).run();
+  db.execScript("update t_xref set Namespace = 'REQ', \"Partition\" = '00001' where Type = 'DorvaneCategory'");
 }
 
-// Builds into a temporary name and renames, so an interrupted build leaves no half file.
-void Make(const fs::path& target, const storage::FixtureSpec& spec, bool sysML, const Program& program) {
-  fs::path temp = target;
-  temp += ".part";
+// The sample's team at work, each in a session of their own.
+void MakeSample(const Program& program, const fs::path& path) {
+  StartIds(path);
+  WithLibrary(program, path, sample::kAnalyst, WriteSpecification);
+  std::vector<std::string> builders;
+  ForEachSampleRequirement([&](const sample::SampleRequirement& spec) {
+    if (spec.assigned && std::find(builders.begin(), builders.end(), spec.assigned) == builders.end())
+      builders.push_back(spec.assigned);
+  });
+  for (const std::string& member : builders) WithLibrary(program, path, member, Progress(member));
+  WithLibrary(program, path, sample::kApprover, Approve);
+  WithLibrary(program, path, sample::kApprover, Furnish);
+}
+
+// Builds into a temporary name and renames, so an interrupted build leaves no half file. The
+// temporary name keeps the ending: the library opens a project by its ending, and one it does not
+// know as a project file it reaches only through the tool, not as the program reaches the file.
+void Make(const fs::path& target, bool sysML, bool withSample, const Program& program) {
+  const fs::path temp = target.parent_path() / (target.stem().string() + ".part" + target.extension().string());
   fs::remove(temp);
-  storage::FixtureProject project = storage::BuildFixture(temp.string(), spec);
-  {
-    // The fixture's requirements record a last change older than their creation: the shipped
-    // ones were last changed when they were made.
-    storage::Database db(temp.string(), storage::Database::OpenMode::Existing);
-    db.prepare("update t_objectproperties set Value = ? where Property = 'LastModifiedDate'")
-        .bind(1, std::string_view(kFixedTagDateTime))
-        .run();
-  }
+  storage::FixtureProject project = storage::BuildFixture(
+      temp.string(),
+      {.packages = 0, .requirements = 0, .tagsPerRequirement = 0, .relations = 0, .historyPerRequirement = 0});
   AddTypesAndStatuses(temp, project, sysML);
   BuildDays days;
   days.days.push_back(LocalDay(std::time(nullptr)));
   OpenAndClose(program, temp);
-  if (!project.requirementIds.empty()) {
-    WithLibrary(program, temp, Furnish);
-    ContinueIds(temp, project);
+  if (withSample) {
+    MakeSample(program, temp);
     // The library's saves above leave what a later open would add to them.
     OpenAndClose(program, temp);
   }
   days.days.push_back(LocalDay(std::time(nullptr)));
   std::map<std::string, std::string> guids;
   Normalize(temp, days, guids);
-  if (!project.requirementIds.empty()) {
-    WithLibrary(program, temp, TakeBaseline);
+  if (withSample) {
+    WithLibrary(program, temp, sample::kApprover, TakeBaseline);
     OpenAndClose(program, temp);
     days.days.push_back(LocalDay(std::time(nullptr)));
     Normalize(temp, days, guids);
@@ -402,43 +584,6 @@ void AddTypesAndStatuses(const fs::path& path, const storage::FixtureProject& pr
     for (const char* type : {"Functional", "Non-functional", "Constraint"})
       db.prepare("insert into t_requiretypes(Requirement, Description) values(?, ?)").bind(1, type).bind(2, type).run();
   }
-  // The requirements carry their types as stereotypes, as a save by the library leaves them, so
-  // that the open finds no type to fill in; types and statuses vary over the sample.
-  static const char* kTypes[] = {"Functional", "Non-functional", "Constraint"};
-  static const char* kStatuses[] = {"Proposed", "Approved", "Implemented", "Validated"};
-  static const char* kPriorities[] = {"High", "Medium", "Low"};
-  db.prepare("update t_objectproperties set Value = 'Requirement' where Property = 'RequirementCategory'").run();
-  // "REQ" is the category's ID prefix (ContinueIds): the requirement keeps the number.
-  db.prepare("update t_objectproperties set Value = substr(Value, 4) where Property = 'RequirementID' and Value glob "
-             "'REQ[0-9]*'")
-      .run();
-  for (size_t i = 0; i < project.requirementIds.size(); ++i) {
-    const char* type = kTypes[i % std::size(kTypes)];
-    db.prepare("update t_object set Stereotype = ?1, StereotypeEx = ?1, Status = ?2, pdata2 = ?3 where Object_ID = ?4")
-        .bind(1, type)
-        .bind(2, kStatuses[(i / 2) % std::size(kStatuses)])
-        .bind(3, kPriorities[(i / 3) % std::size(kPriorities)])
-        .bind(4, project.requirementIds[i])
-        .run();
-    db.prepare("insert into t_xref(XrefID, Name, Type, Visibility, \"Partition\", Description, Client) "
-               "select ?, 'Stereotypes', 'element property', 'Public', '0', ?, tl_guid from t_object where Object_ID = ?")
-        .bind(1, storage::NewGuidText())
-        .bind(2, std::string("@STEREO;Name=") + type + ";@ENDSTEREO;")
-        .bind(3, project.requirementIds[i])
-        .run();
-  }
-  // Requirements related in the other kinds than the builder's dependencies.
-  const size_t n = project.requirementIds.size();
-  for (size_t i = 0; n >= 8 && i < 4; ++i)
-    db.prepare("insert into t_connector(Direction, Connector_Type, SourceAccess, DestAccess, Start_Object_ID, "
-               "End_Object_ID, CreatedDate, tl_guid) values('Source -> Destination', ?, 'Public', 'Public', ?, ?, "
-               "?, ?)")
-        .bind(1, i % 2 ? "Nesting" : "Aggregation")
-        .bind(2, project.requirementIds[n - 1 - i])
-        .bind(3, project.requirementIds[i])
-        .bind(4, kFixedDateTime)
-        .bind(5, storage::NewGuidText())
-        .run();
   // One document template, so that a document of the project can be made from the start.
   db.prepare("insert into t_document(DocID, DocName, Notes, ElementID, ElementType, StrContent, DocType, Author, "
              "\"Version\", IsActive, DocDate) values(?, 'Requirements Document', 'Every requirement of a package "
@@ -476,13 +621,9 @@ int main(int argc, char** argv) {
     fs::path folder = argv[1];
     const Program program{fs::absolute(argv[2]), fs::absolute(argv[3])};
     fs::create_directories(folder);
-    storage::FixtureSpec empty{.packages = 0, .requirements = 0, .tagsPerRequirement = 0, .relations = 0,
-                               .historyPerRequirement = 0};
-    Make(folder / "DorvaneBase.qtlx", empty, false, program);
-    Make(folder / "DorvaneBaseSysML.qtlx", empty, true, program);
-    Make(folder / "DorvaneSample.qtlx",
-         {.packages = 3, .requirements = 30, .tagsPerRequirement = 6, .relations = 8, .historyPerRequirement = 1},
-         false, program);
+    Make(folder / "DorvaneBase.qtlx", false, false, program);
+    Make(folder / "DorvaneBaseSysML.qtlx", true, false, program);
+    Make(folder / "DorvaneSample.qtlx", false, true, program);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "makeprojects: %s\n", e.what());
     return 1;

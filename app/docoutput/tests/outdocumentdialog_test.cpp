@@ -306,6 +306,9 @@ TEST(DocumentJourney, ExportRtfOfThreeThousandRequirementsThroughTheDialog) {
   ASSERT_GE(progress->count(), 1);
   EXPECT_EQ(progress->item(progress->count() - 1)->text().toStdString(), "Exported to RTF document successfully");
   const std::string text = valdo::rtf::RtfToPlainText(valdo::testsupport::ReadFile(file));
+  // Through the template, not as the outline: its title block, numbered packages, relations.
+  for (const char* part : {"Requirements Specification", "1. Package 1", "30. Package 30", "depends on REQ"})
+    EXPECT_NE(text.find(part), std::string::npos) << part;
   char id[16];
   size_t at = 0;
   for (int i = 1; i <= 3000; ++i) {

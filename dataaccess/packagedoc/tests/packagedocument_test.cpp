@@ -240,6 +240,28 @@ TEST_P(PackageDocument, TheToolWritesAnRtfDocumentTheEngineReadsBack) {
   EXPECT_FALSE(top->GetLastError().empty());
 }
 
+TEST_P(PackageDocument, TheToolFillsTheTemplatesSectionsAndNamesAnUnknownOne) {
+  Globals().LocalizedTextTable[67] = "Unknown section %s";
+  auto add = [](const std::string& name, const std::string& rtf) {
+    Repository().Execute("insert into t_document(DocID, DocName, ElementID, StrContent, IsActive) values('{T-" + name +
+                         "}', '" + name + "', 'VSDOCSTYLE', '" + rtf + "', 1)");
+  };
+  add("Numbered", "{\\rtf1\\ansi [[#package]]\\par [[Number]] [[Name]]\\par [[#requirement]]\\par [[ID]] - "
+                  "[[Summary]] ([[Status]])\\par [[#relations]]\\par [[Kind]] [[ID]]\\par [[/relations]]\\par "
+                  "[[/requirement]]\\par [[/package]]\\par}");
+  add("Odd", "{\\rtf1\\ansi [[#package]]\\par [[#appendix]]\\par [[/appendix]]\\par [[/package]]\\par}");
+  std::string rtfPath = out_ + ".rtf";
+  auto top = Top();
+  ASSERT_TRUE(top->GenerateDocument(0, rtfPath, 0, "Numbered")) << top->GetLastError();
+  std::string text = valdo::rtf::RtfToPlainText(ReadFile(rtfPath));
+  EXPECT_EQ(text, "Top <&\">\r\n001 - Login <a & \"b\"> (Proposed <new>)\r\n1. Mid\r\n002 - Logout (Proposed "
+                  "<new>)\r\nDependency 001\r\n1.1. Low");
+
+  std::filesystem::remove(rtfPath);
+  EXPECT_FALSE(top->GenerateDocument(0, rtfPath, 0, "Odd"));
+  EXPECT_EQ(top->GetLastError(), "Unknown section appendix");
+  EXPECT_FALSE(std::filesystem::exists(rtfPath));
+}
 
 VALDO_ON_BOTH_BACKENDS(PackageDocument);
 

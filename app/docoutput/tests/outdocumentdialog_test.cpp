@@ -232,6 +232,23 @@ TEST_P(ShippedProjectDocument, ExportRtfRunsWithTheProjectsTemplateAndHoldsEvery
   int count = 0;
   for (std::string id; std::getline(lines, id); ++count) EXPECT_NE(text.find(id), std::string::npos) << id << "\n" << text;
   EXPECT_GE(count, 2);
+  // The template's document: its title block and its table; each public comment under its
+  // label, no private one.
+  EXPECT_NE(text.find("Requirements Specification"), std::string::npos) << text;
+  EXPECT_NE(text.find("Type\nStatus\nPriority\nVersion\nAuthor\n"), std::string::npos) << text;
+  std::istringstream comments(Sqlite(path, "select Author || ', ' || substr(CreatedDate, 1, 10) || ':' || char(9) || "
+                                           "replace(Note, char(13) || char(10), ' ') from t_object where Object_Type = "
+                                           "'Note' and Stereotype = 'Public'"));
+  int publicComments = 0;
+  for (std::string line; std::getline(comments, line); ++publicComments) {
+    const std::string label = "Comment by " + line.substr(0, line.find('\t')) + "\n";
+    const std::string body = line.substr(line.find('\t') + 1);
+    EXPECT_NE(text.find(label + body), std::string::npos) << label << body << "\n" << text;
+  }
+  if (std::string(GetParam()) == "DorvaneSample.qtlx") EXPECT_GE(publicComments, 1) << "the sample's comment";
+  std::istringstream hidden(Sqlite(path, "select Note from t_object where Object_Type = 'Note' and coalesce(Stereotype, "
+                                         "'') <> 'Public' and Note <> ''"));
+  for (std::string line; std::getline(hidden, line);) EXPECT_EQ(text.find(line), std::string::npos) << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ShippedProjectDocument,

@@ -149,15 +149,23 @@ TEST_F(ClosedProjectWindows, EveryModelessWindowOfACommandGoesWithItsProject) {
     }
   };
   runEnabled();
-  // Then what a chosen requirement enables: its window, its lists, its relationship map.
+  // Then what a chosen requirement enables: its window, its lists, its relationship map. The
+  // commands above opened trees of their own: the requirement is chosen in the project tree.
+  frame_->GetLeftView()->SelectTab(0);
   auto* tree = dynamic_cast<CTreeDialog*>(frame_->GetLeftView()->CurrentTree());
   ASSERT_TRUE(tree);
   CDorvaneTreeCtrl& treeCtrl = *tree->Tree();
   treeCtrl.expandAll();
   bool onRequirement = false;
   for (QModelIndex at = treeCtrl.model()->index(0, 0); at.isValid() && !onRequirement; at = treeCtrl.indexBelow(at)) {
+    // A package whose children are packages shows them as it opens, as the user opens it.
+    treeCtrl.expand(at);
+    QApplication::processEvents();
     treeCtrl.scrollTo(at);
     QTest::mouseClick(treeCtrl.viewport(), Qt::LeftButton, {}, treeCtrl.visualRect(at).center());
+    // A row below the small offscreen pane's edge, chosen with the keyboard.
+    if (treeCtrl.currentIndex() != at) treeCtrl.setCurrentIndex(at);
+    QApplication::processEvents();
     onRequirement = tessaly::ObjectTypeOf(frame_->GetLeftView()->GetSelectedElement()) == tessaly::TypeRequirement;
   }
   ASSERT_TRUE(onRequirement) << "no requirement in the tree";

@@ -451,8 +451,8 @@ TEST_F(Journey, TheLogMonitorFromTheToolsMenuSavesTheProgramsLines) {
 // program selects it.
 TEST_F(Journey, PointcallFromOutsideSelectsTheRequirementInTheRunningProgram) {
   const std::string id = Sql("select p.Value from t_objectproperties p join t_object o on o.Object_ID = p.Object_ID "
-                             "where p.Property = 'RequirementID' and o.Name glob '* - Requirement 17'");
-  const std::string wanted = "Requirement 17";
+                             "where p.Property = 'RequirementID' and o.Name glob '* - Serve 500 users at the same time'");
+  const std::string wanted = "Serve 500 users at the same time";
   ASSERT_FALSE(id.empty());
   ASSERT_NO_FATAL_FAILURE(Start());
   ClickTreeRoot(*Frame());

@@ -149,15 +149,23 @@ TEST_F(Journey, ListsSortFilterTickAndEditInPlace) {
   std::set<uint32_t> waiting(offered.begin(), offered.end());
   for (uint32_t command : opened) waiting.erase(command);
   EXPECT_EQ(waiting, (std::set<uint32_t>{32843, 32844, 32847}));
-  // A requirement clicked in the project tree: its destinations and its sources list too.
+  // A requirement clicked in the project tree: its destinations and its sources list too. The
+  // commands above opened trees of their own: the requirement is chosen in the project tree.
+  Frame()->GetLeftView()->SelectTab(0);
   auto* tree = dynamic_cast<CTreeDialog*>(Frame()->GetLeftView()->CurrentTree());
   ASSERT_TRUE(tree);
   CDorvaneTreeCtrl& treeCtrl = *tree->Tree();
   treeCtrl.expandAll();
   bool onRequirement = false;
   for (QModelIndex at = treeCtrl.model()->index(0, 0); at.isValid() && !onRequirement; at = treeCtrl.indexBelow(at)) {
+    // A package whose children are packages shows them as it opens, as the user opens it.
+    treeCtrl.expand(at);
+    QApplication::processEvents();
     treeCtrl.scrollTo(at);
     QTest::mouseClick(treeCtrl.viewport(), Qt::LeftButton, {}, treeCtrl.visualRect(at).center());
+    // A row below the small offscreen pane's edge, chosen with the keyboard.
+    if (treeCtrl.currentIndex() != at) treeCtrl.setCurrentIndex(at);
+    QApplication::processEvents();
     onRequirement = tessaly::ObjectTypeOf(Frame()->GetLeftView()->GetSelectedElement()) == tessaly::TypeRequirement;
   }
   ASSERT_TRUE(onRequirement) << "no requirement in the tree";
@@ -169,6 +177,8 @@ TEST_F(Journey, ListsSortFilterTickAndEditInPlace) {
   // Back on the project's root: the requirement list holds the whole project.
   treeCtrl.scrollToTop();
   QTest::mouseClick(treeCtrl.viewport(), Qt::LeftButton, {}, treeCtrl.visualRect(treeCtrl.model()->index(0, 0)).center());
+  if (treeCtrl.currentIndex() != treeCtrl.model()->index(0, 0)) treeCtrl.setCurrentIndex(treeCtrl.model()->index(0, 0));
+  QApplication::processEvents();
 
   ASSERT_TRUE(Choose("&List", kRequirementList));
   CListRequirementDialog* list = CurrentList();

@@ -81,11 +81,13 @@ Lines OpenedItems(valdo::ui::CommandMenu& menu) {
   return items;
 }
 
-// The first requirement below a package, depth first.
+// The first requirement below a package, depth first, that a user may change: not locked and
+// without child requirements.
 int32_t FirstRequirement(tessaly::_ElementList& list) {
   for (int32_t i = 0; i < list.Count(); ++i) {
     auto element = list.GetAt(i);
-    if (auto r = element.As<tessaly::_Requirement>()) return r->get_TLAID();
+    if (auto r = element.As<tessaly::_Requirement>(); r && !r->get_IsLocked() && !r->GetChildList()->get_HasElement())
+      return r->get_TLAID();
     if (auto p = element.As<tessaly::_Package>())
       if (int32_t found = FirstRequirement(*p->GetChildList())) return found;
   }

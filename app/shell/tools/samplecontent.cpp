@@ -17,6 +17,32 @@ constexpr const char* kOmar = "Omar Haddad";
 }  // namespace
 
 const std::vector<SamplePackage> kSpecification = {
+    {"Rooms and equipment",
+     "The rooms that can be booked and what they offer.",
+     {
+         {0, {"Show a floor plan",
+              "Each floor has a plan on which the user can see the rooms and pick one.",
+              F, "Low", "High", "Proposed", nullptr}},
+         {0, {"Show the day's bookings at the door",
+              "The screen beside each door shows the room's bookings of the day and whether it is free now.",
+              F, "Low", "High", "Proposed", nullptr}},
+         {0, {"Keep a list of rooms",
+              "The service keeps every bookable room with its name, floor, capacity and a photograph.",
+              F, "High", "Low", "Approved", kOmar}},
+         {0, {"Record the equipment of each room",
+              "For each room the service records its equipment: projector, screen, video conference kit, "
+              "whiteboard.",
+              F, "Medium", "Low", "Implemented", kOmar}},
+         {1, {"Find rooms by their equipment",
+              "The search for a free room can ask for equipment, for example a room with a projector for eight "
+              "people.",
+              F, "Low", "Medium", "Implemented", kOmar}},
+         {0, {"Close a room for maintenance",
+              "A facilities manager can close a room for a period; it cannot be booked then, and the organisers "
+              "of bookings in that period are told.",
+              F, "Medium", "Medium", "Validated", kEngineer}},
+     },
+     {}},
     {"Booking",
      "How staff find a free room and book it, and how they change a booking later.",
      {},
@@ -71,32 +97,6 @@ const std::vector<SamplePackage> kSpecification = {
           },
           {}},
      }},
-    {"Rooms and equipment",
-     "The rooms that can be booked and what they offer.",
-     {
-         {0, {"Keep a list of rooms",
-              "The service keeps every bookable room with its name, floor, capacity and a photograph.",
-              F, "High", "Low", "Approved", kOmar}},
-         {0, {"Record the equipment of each room",
-              "For each room the service records its equipment: projector, screen, video conference kit, "
-              "whiteboard.",
-              F, "Medium", "Low", "Implemented", kOmar}},
-         {1, {"Find rooms by their equipment",
-              "The search for a free room can ask for equipment, for example a room with a projector for eight "
-              "people.",
-              F, "Low", "Medium", "Implemented", kOmar}},
-         {0, {"Close a room for maintenance",
-              "A facilities manager can close a room for a period; it cannot be booked then, and the organisers "
-              "of bookings in that period are told.",
-              F, "Medium", "Medium", "Validated", kEngineer}},
-         {0, {"Show the day's bookings at the door",
-              "The screen beside each door shows the room's bookings of the day and whether it is free now.",
-              F, "Low", "High", "Proposed", nullptr}},
-         {0, {"Show a floor plan",
-              "Each floor has a plan on which the user can see the rooms and pick one.",
-              F, "Low", "High", "Proposed", nullptr}},
-     },
-     {}},
     {"Accounts and access",
      "Who may use the service and what each of them may do.",
      {

@@ -38,6 +38,7 @@ constexpr DataLayerText kDataLayerTextTable[kDataLayerTextCount] = {
     {544, nullptr}, {592, nullptr}, {0, ""},        {0, "Please see the \"text\" Tagged Value."},
     {0, "text タグ付き値を参照してください。"},
     {165, nullptr},
+    {0, "The document template has an unknown section: %s"},
 };
 
 // Message numbers of the start-up.

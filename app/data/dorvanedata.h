@@ -69,7 +69,7 @@ inline constexpr uint32_t MF_DISABLED = 0x2;
 inline constexpr int kCategoryIconWidth = 16;
 inline constexpr int kCategoryIconHeight = 15;
 // Number of texts of the table handed to the manager.
-inline constexpr int kDataLayerTextCount = 67;
+inline constexpr int kDataLayerTextCount = 68;
 
 // The text of each position of the table handed to the manager: a string number of the
 // program, or a fixed text. A contract with the library, which reads them by position.
@@ -78,7 +78,7 @@ struct DataLayerText {
   const char* text;
 };
 std::span<const DataLayerText> DataLayerTextTable();
-// The text handed over at a position (0 to 66; "" outside).
+// The text handed over at a position (0 to 67; "" outside).
 std::string DataLayerTextAt(int position);
 
 class CDorvaneData {

@@ -28,7 +28,7 @@ class ReferenceData;
 class TLManager;
 
 // The number of user-interface texts the main program hands over (StoreString).
-inline constexpr int32_t kLocalizedTextSize = 67;
+inline constexpr int32_t kLocalizedTextSize = 68;
 
 struct GlobalVariables {
   // The modelling tool's repository object: set by Init, released by Quit.

@@ -13,6 +13,7 @@
 #include "manager/tlmanager.h"
 #include "manager/tracelog.h"
 #include "modeltool/collection.h"
+#include "modeltool/document_template.h"
 #include "modeltool/element.h"
 #include "modeltool/project_interface.h"
 #include "package/package.h"
@@ -30,6 +31,8 @@ namespace {
 constexpr const char* kCrLf = "\r\n";
 constexpr int32_t kDocumentRtf = 0;
 constexpr int32_t kDocumentHtml = 1;
+// "The document template has an unknown section: %s"
+constexpr int kUnknownSectionEntry = 67;
 
 const std::string& Label(int entry) { return Globals().LocalizedTextTable[static_cast<size_t>(entry)]; }
 
@@ -78,7 +81,12 @@ DocumentSwitches DocumentSwitches::FromOptions(int32_t optionType) {
   return s;
 }
 
-std::string PackageDocumentWriter::Text(std::string text) const {
+std::string PackageDocumentWriter::Text(std::string text) {
+  GlobalFunctions::XmlEscape(text);
+  return text;
+}
+
+std::string PackageDocumentWriter::DetailText(std::string text) const {
   if (switches_.escaping) GlobalFunctions::XmlEscape(text);
   return text;
 }
@@ -134,7 +142,7 @@ void PackageDocumentWriter::WriteRequirementSection(Requirement& r, const std::s
     out_ += "<tr><td>" + Label(label) + ": " + "</td><td>" + value + "</td></tr>";
   };
   std::string detail = r.GetAttributeString(624);
-  row(18, Breaks(Text(detail)));
+  row(18, Breaks(DetailText(detail)));
   row(19, Text(r.get_RequirementType()));
   row(20, Text(r.get_Version()));
   row(41, Text(r.get_Revision()));
@@ -162,7 +170,7 @@ void PackageDocumentWriter::WriteRequirementSection(Requirement& r, const std::s
             "</td></tr></table></p>" + kCrLf;
   };
   block(25, Breaks(GetFileList(r, true)));
-  std::string attributes = GetExAttributeList(r, switches_.escaping ? 3 : 2);
+  std::string attributes = GetExAttributeList(r, 3);
   if (!attributes.empty())
     out_ += "<p><table border=0><tr><td>" + Label(26) + "</td></tr></table><table border=1>" + Breaks(attributes) +
             "</table></p>" + kCrLf;
@@ -292,8 +300,12 @@ bool Package::GenerateDocument(int32_t documentType, const std::string& filePath
     Repository().RefreshModelView(IDFuctory::GetTLID(m_TLAID).ToInt32());
     if (documentType == kDocumentRtf) {
       com::ComPtr<tool::IProjectInterface> project = Repository().GetProjectInterface();
-      if (!project->RunReport(ToolPackage().get_PackageGUID(), optionStr, filePath))
-        Raise(kErrInvalidArgument, project->GetLastError());
+      if (!project->RunReport(ToolPackage().get_PackageGUID(), optionStr, filePath)) {
+        std::string reason = project->GetLastError();
+        if (auto section = tool::UnknownSectionOf(reason); section && !Label(kUnknownSectionEntry).empty())
+          reason = Replaced(Label(kUnknownSectionEntry), "%s", *section);
+        Raise(kErrInvalidArgument, reason);
+      }
     } else if (documentType == kDocumentHtml) {
       std::string document;
       try {

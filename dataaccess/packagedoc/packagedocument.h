@@ -40,8 +40,11 @@ class PackageDocumentWriter {
   std::string GetExAttributeList(Requirement& requirement, int mode);
 
  private:
-  // Model text as the switches want it in element content.
-  std::string Text(std::string text) const;
+  // Model text in element content: always escaped, so that no name, user or comment becomes
+  // markup in a file that is mailed around.
+  static std::string Text(std::string text);
+  // The detail, the one text that "Allow HTML tags" leaves as typed.
+  std::string DetailText(std::string text) const;
   // Attribute values are always escaped, quotes included, so that no model text ends them.
   static std::string AttributeValue(std::string text);
   std::string IdPrefix(Requirement& requirement);

@@ -32,14 +32,7 @@ int64_t PackageId(Database& db, const std::string& guid) {
   Fail("No package has the GUID " + guid + ".");
 }
 
-std::string DocDateNow() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y/%m/%d %H:%M:%S", &local);
-  return buf;
-}
+std::string DocDateNow() { return LocalTimeText("%Y/%m/%d %H:%M:%S"); }
 
 // The XMI text of the baseline row (its archive unpacked); raises when there is no such row.
 std::string BaselineXmi(Database& db, const std::string& docId, std::string* elementId) {

@@ -1,5 +1,11 @@
 #include "project.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+
 #include "user_security.h"
 
 namespace valdo::modeltool {
@@ -7,6 +13,21 @@ namespace valdo::modeltool {
 storage::Database& Project::database() const {
   if (!db) throw com::Error(kToolError, "No project is open.", "TL.Repository");
   return *db;
+}
+
+std::string LoginName() {
+  if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name) return pw->pw_name;
+  const char* user = std::getenv("USER");
+  return user ? user : "";
+}
+
+std::string LocalTimeText(const char* format) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buf[64];
+  std::strftime(buf, sizeof buf, format, &local);
+  return buf;
 }
 
 void RaiseToolError(std::string& lastError, std::string_view source, const std::string& text) {

@@ -30,6 +30,11 @@ struct Project {
 };
 using ProjectRef = std::shared_ptr<Project>;
 
+// The name of the system user the tool runs as.
+std::string LoginName();
+// The local time now in strftime's format.
+std::string LocalTimeText(const char* format);
+
 // Keeps text as the last error and raises it with the stand-in's error number.
 [[noreturn]] void RaiseToolError(std::string& lastError, std::string_view source,
                                  const std::string& text);

@@ -16,7 +16,7 @@
 
 namespace valdo::modeltool {
 
-void WritePackageDocument(storage::Database& db, const std::string& packageGuid, const std::string& templateName,
+void WritePackageDocument(const Project& project, const std::string& packageGuid, const std::string& templateName,
                           const std::string& file);
 
 namespace {
@@ -240,7 +240,7 @@ class ProjectInterface final : public ToolObject<ProjectInterface, IProjectInter
   bool RunReport(const std::string& packageGuid, const std::string& templateName,
                  const std::string& file) override {
     return Answer("ProjectInterface::RunReport",
-                  [&] { WritePackageDocument(Current()->database(), packageGuid, templateName, file); });
+                  [&] { WritePackageDocument(*Current(), packageGuid, templateName, file); });
   }
 
  private:

@@ -90,12 +90,6 @@ int LibraryVersionSetting() {
   return kDefaultLibraryVersion;
 }
 
-std::string LoginName() {
-  if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name) return pw->pw_name;
-  const char* user = std::getenv("USER");
-  return user ? user : "";
-}
-
 class Repository final : public ToolObject<Repository, IRepository> {
  public:
   Repository() : libraryVersion_(LibraryVersionSetting()) {}

@@ -70,11 +70,11 @@ TEST_F(Startup, TheToolsBitnessComesBeforeTheFirstText) {
   }
 }
 
-TEST_F(Startup, TheManagerReceivesSixtySevenTextsInTheirOrder) {
+TEST_F(Startup, TheManagerReceivesSixtyEightTextsInTheirOrder) {
   fake_->answers["Init"] = true;
   auto data = Start();
   const std::vector<std::string>& texts = fake_->storedTexts;
-  ASSERT_EQ(texts.size(), 67u);
+  ASSERT_EQ(texts.size(), 68u);
   EXPECT_EQ(texts[49], "Requirements") << "position 49 arrives as the 50th text";
   EXPECT_EQ(texts[50], "Use Cases");
   EXPECT_EQ(texts[0], "");
@@ -83,20 +83,21 @@ TEST_F(Startup, TheManagerReceivesSixtySevenTextsInTheirOrder) {
   EXPECT_EQ(texts[60], "付属ドキュメントを参照してください。");
   EXPECT_EQ(texts[64], "Please see the \"text\" Tagged Value.");
   EXPECT_EQ(texts[65], "text タグ付き値を参照してください。");
+  EXPECT_EQ(texts[67], "The document template has an unknown section: %s");
   const std::pair<int, const char*> named[] = {{1, "High"},     {2, "Medium"},       {3, "Low"},
                                                {15, "Trash"},   {43, "Linking to Tarvolin..."},
                                                {51, "Attribute"}, {52, "Operation"}, {53, "Diagram"},
                                                {62, "Requirement"}, {66, "Functional"}};
   for (const auto& [pos, text] : named) EXPECT_EQ(texts[pos], text) << "position " << pos;
-  for (int i = 0; i < 67; ++i) {
+  for (int i = 0; i < 68; ++i) {
     uint32_t id = DataLayerTextTable()[i].stringId;
     if (id) {
       EXPECT_NE(FindResourceString(id), nullptr) << "string " << id << " of position " << i;
     }
   }
   // Init follows the last text; nothing else came between.
-  ASSERT_GE(fake_->calls.size(), 68u);
-  EXPECT_EQ(fake_->calls[67], "Init");
+  ASSERT_GE(fake_->calls.size(), 69u);
+  EXPECT_EQ(fake_->calls[68], "Init");
   EXPECT_TRUE(boxes_.Shown().empty());
 }
 

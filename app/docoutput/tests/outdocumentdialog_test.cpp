@@ -3,6 +3,8 @@
 // package read back by LibreOffice with the requirement reference resolved, the remembered
 // template, and a failed generation's reason in the progress list.
 #include <gtest/gtest.h>
+#include <chrono>
+#include <cstdio>
 #include <sstream>
 
 #include <QCheckBox>
@@ -27,6 +29,7 @@
 #include "tessaly/package.h"
 #include "tessaly/requirement.h"
 #include "tessaly/types.h"
+#include "platform/rtf/plaintext.h"
 
 namespace dorvane {
 namespace {
@@ -229,6 +232,23 @@ TEST_P(ShippedProjectDocument, ExportRtfRunsWithTheProjectsTemplateAndHoldsEvery
   int count = 0;
   for (std::string id; std::getline(lines, id); ++count) EXPECT_NE(text.find(id), std::string::npos) << id << "\n" << text;
   EXPECT_GE(count, 2);
+  // The template's document: its title block and its table; each public comment under its
+  // label, no private one.
+  EXPECT_NE(text.find("Requirements Specification"), std::string::npos) << text;
+  EXPECT_NE(text.find("Type\nStatus\nPriority\nVersion\nAuthor\n"), std::string::npos) << text;
+  std::istringstream comments(Sqlite(path, "select Author || ', ' || substr(CreatedDate, 1, 10) || ':' || char(9) || "
+                                           "replace(Note, char(13) || char(10), ' ') from t_object where Object_Type = "
+                                           "'Note' and Stereotype = 'Public'"));
+  int publicComments = 0;
+  for (std::string line; std::getline(comments, line); ++publicComments) {
+    const std::string label = "Comment by " + line.substr(0, line.find('\t')) + "\n";
+    const std::string body = line.substr(line.find('\t') + 1);
+    EXPECT_NE(text.find(label + body), std::string::npos) << label << body << "\n" << text;
+  }
+  if (std::string(GetParam()) == "DorvaneSample.qtlx") EXPECT_GE(publicComments, 1) << "the sample's comment";
+  std::istringstream hidden(Sqlite(path, "select Note from t_object where Object_Type = 'Note' and coalesce(Stereotype, "
+                                         "'') <> 'Public' and Note <> ''"));
+  for (std::string line; std::getline(hidden, line);) EXPECT_EQ(text.find(line), std::string::npos) << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ShippedProjectDocument,
@@ -262,6 +282,60 @@ TEST_F(OutDocument, AFailureIsShownLineByLineAndNoTemplatesBlockRtf) {
   EXPECT_FALSE(fs::exists(missing));
   EXPECT_FALSE(reg::KeyExists(valdo::win::Hive::CurrentUser, kOptionsKey)) << "a missing key is not made";
   (void)d;
+}
+
+TEST_F(OutDocument, AnUnknownSectionOfTheTemplateIsAProgressLine) {
+  Sqlite(path_, "insert into t_document(DocID, DocName, ElementID, StrContent, IsActive) values('{T-C}', 'Chapters', "
+                "'VSDOCSTYLE', '{\\rtf1\\ansi [[#chapter]]\\par x\\par [[/chapter]]\\par}', 1)");
+  Dialog(kDocumentTypeRtf);
+  const fs::path file = valdo::testsupport::NewFolder("chapters") / "c.rtf";
+  Control<QLineEdit>(1278)->setText(QString::fromStdString(file.string()));
+  Run();
+  EXPECT_EQ(Progress(),
+            (std::vector<std::string>{"Start", "(The document template has an unknown section: chapter)"}));
+  EXPECT_FALSE(fs::exists(file));
+}
+
+// Export > RTF of a project of 3,000 requirements with the shipped template, as a user runs it:
+// every requirement is in the document. How long it took is reported (the benchmark row of
+// large projects holds the limit; a loaded machine must not fail a test).
+TEST(DocumentJourney, ExportRtfOfThreeThousandRequirementsThroughTheDialog) {
+  ScriptedBoxes boxes;
+  DataHarness h;
+  const std::string path = NewFixture("large", {.packages = 30, .requirements = 3000, .tagsPerRequirement = 6,
+                                                .relations = 3000, .historyPerRequirement = 0});
+  Sqlite(path, "attach '" + std::string(PROGRAM_FOLDER) + "DorvaneSample.qtlx' as sample; insert into "
+               "t_document(DocID, DocName, ElementID, StrContent, IsActive) select DocID, DocName, ElementID, "
+               "StrContent, 1 from sample.t_document where ElementID = 'VSDOCSTYLE'");
+  ASSERT_TRUE(h.data->Open(path, false));
+  COutDocumentDialog dialog(*h.data, h.session, kDocumentTypeRtf);
+  dialog.m_strToolOptionsKey = kOptionsKey;
+  dialog.show();
+  ASSERT_EQ(dialog.findChild<QComboBox*>("1294")->currentText().toStdString(), "Requirements Document");
+  const fs::path file = valdo::testsupport::NewFolder("large-doc") / "large.rtf";
+  dialog.findChild<QLineEdit*>("1278")->setText(QString::fromStdString(file.string()));
+  auto* run = dialog.findChild<QPushButton*>("1");
+  ASSERT_TRUE(run->isEnabled());
+  const auto start = std::chrono::steady_clock::now();
+  QTest::mouseClick(run, Qt::LeftButton);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  auto* progress = dialog.findChild<QListWidget*>("1280");
+  ASSERT_GE(progress->count(), 1);
+  EXPECT_EQ(progress->item(progress->count() - 1)->text().toStdString(), "Exported to RTF document successfully");
+  const std::string text = valdo::rtf::RtfToPlainText(valdo::testsupport::ReadFile(file));
+  // Through the template, not as the outline: its title block, numbered packages, relations.
+  for (const char* part : {"Requirements Specification", "1. Package 1", "30. Package 30", "depends on REQ"})
+    EXPECT_NE(text.find(part), std::string::npos) << part;
+  char id[16];
+  size_t at = 0;
+  for (int i = 1; i <= 3000; ++i) {
+    std::snprintf(id, sizeof id, "REQ%05d - ", i);
+    at = text.find(id, at);
+    ASSERT_NE(at, std::string::npos) << id << " in tree order";
+  }
+  ::testing::Test::RecordProperty("export_seconds", std::to_string(seconds));
+  std::printf("Export > RTF of 3,000 requirements: %.2f s (journey limit 5 s on 2 cores)\n", seconds);
+  if (seconds >= 5) std::printf("  over the journey limit on this machine now\n");
 }
 
 TEST(DocumentOutputCommand, RtfAndHtmlOpenTheDialogForTheirType) {

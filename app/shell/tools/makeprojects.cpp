@@ -54,6 +54,7 @@
 #include "platform/win/process.h"
 #include "platform/win/window_messages.h"
 #include "platform/win/window_state.h"
+#include "requirementsdocument.h"
 
 namespace fs = std::filesystem;
 namespace storage = valdo::modeltool::storage;
@@ -588,7 +589,7 @@ void AddTypesAndStatuses(const fs::path& path, const storage::FixtureProject& pr
              "\"Version\", IsActive, DocDate) values(?, 'Requirements Document', 'Every requirement of a package "
              "with its attributes.', 'VSDOCSTYLE', 'Template', ?, 'SSDOCSTYLE', ?, '1.0', 1, ?)")
       .bind(1, storage::NewGuidText())
-      .bind(2, "{\\rtf1\\ansi {\\b Package} {\\b Requirement} {\\b Notes}\\par}")
+      .bind(2, dorvane::shipped::RequirementsDocumentTemplate())
       .bind(3, kBuildUser)
       .bind(4, kFixedDateTime)
       .run();

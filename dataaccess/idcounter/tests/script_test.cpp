@@ -11,12 +11,12 @@ TEST(CountersScript, DrawsThreeIDsUnderEachSchemeByName) {
   std::string project = (valdo::testsupport::NewFolder("script") / "ids.qtl").string();
   valdo::modeltool::storage::BuildFixture(
       project, {.packages = 1, .requirements = 1, .tagsPerRequirement = 2, .relations = 0, .historyPerRequirement = 0});
-  // The manager as the main program makes it: its 67 texts first (entry 0 names the language).
+  // The manager as the main program makes it: its 68 texts first (entry 0 names the language).
   std::string script = (valdo::testsupport::SandboxDir() / "counters.script").string();
   {
     std::ofstream out(script);
     out << "let manager = CreateObject(\"Tessaly.TLManager\")\n";
-    for (int i = 0; i < 67; ++i) out << "manager.StoreString(\"" << (i == 0 ? "ENGLISH" : "Text") << "\")\n";
+    for (int i = 0; i < 68; ++i) out << "manager.StoreString(\"" << (i == 0 ? "ENGLISH" : "Text") << "\")\n";
     out << valdo::testsupport::ReadFile(COUNTERS_SCRIPT_PATH);
   }
   std::string printed = tessaly::testing::RunScriptHost(SCRIPTHOST_PATH, {script, project});

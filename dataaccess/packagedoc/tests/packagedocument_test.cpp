@@ -139,9 +139,11 @@ TEST_P(PackageDocument, SwitchesChangeTheTexts) {
        {"<h1>Top &lt;&amp;\"&gt;</h1>", "<h2>Mid</h2>", "<h3>Low</h3>", "001 Login &lt;a &amp; \"b\"&gt;",
         "<td>Proposed &lt;new&gt;</td>", "Author: </td><td>Bob &amp; Co</td>", "DATE Ann &lt;QA&gt;</div>"},
        {"<h2>1. Mid"}},
-      {"raw HTML copies every text", 32,
-       {"<h1>Top <&\"></h1>", "001 Login <a & \"b\">", "<td>Proposed <new></td>", "DATE Ann <QA></div>"},
-       {"&amp;"}},
+      // Allowing HTML tags leaves the detail alone as typed: names, values and the user stay text.
+      {"HTML tags allowed in the detail only", 32,
+       {"<h1>Top &lt;&amp;\"&gt;</h1>", "001 Login &lt;a &amp; \"b\"&gt;", "<td>Proposed &lt;new&gt;</td>",
+        "DATE Ann &lt;QA&gt;</div>", "Author: </td><td>Bob &amp; Co</td>", "Detail: </td><td>First & <second><br>third</td>"},
+       {"<h1>Top <&", "Login <a", "Proposed <new>", "Ann <QA>", "Bob & Co", "First &amp;"}},
       {"numbering", 16, {"<h1>Top &lt;&amp;\"&gt;</h1>", "<h2>1. Mid</h2>", "<h3>1.1. Low</h3>"}, {}},
   };
   for (const Case& c : cases) {
@@ -238,6 +240,28 @@ TEST_P(PackageDocument, TheToolWritesAnRtfDocumentTheEngineReadsBack) {
   EXPECT_FALSE(top->GetLastError().empty());
 }
 
+TEST_P(PackageDocument, TheToolFillsTheTemplatesSectionsAndNamesAnUnknownOne) {
+  Globals().LocalizedTextTable[67] = "Unknown section %s";
+  auto add = [](const std::string& name, const std::string& rtf) {
+    Repository().Execute("insert into t_document(DocID, DocName, ElementID, StrContent, IsActive) values('{T-" + name +
+                         "}', '" + name + "', 'VSDOCSTYLE', '" + rtf + "', 1)");
+  };
+  add("Numbered", "{\\rtf1\\ansi [[#package]]\\par [[Number]] [[Name]]\\par [[#requirement]]\\par [[ID]] - "
+                  "[[Summary]] ([[Status]])\\par [[#relations]]\\par [[Kind]] [[ID]]\\par [[/relations]]\\par "
+                  "[[/requirement]]\\par [[/package]]\\par}");
+  add("Odd", "{\\rtf1\\ansi [[#package]]\\par [[#appendix]]\\par [[/appendix]]\\par [[/package]]\\par}");
+  std::string rtfPath = out_ + ".rtf";
+  auto top = Top();
+  ASSERT_TRUE(top->GenerateDocument(0, rtfPath, 0, "Numbered")) << top->GetLastError();
+  std::string text = valdo::rtf::RtfToPlainText(ReadFile(rtfPath));
+  EXPECT_EQ(text, "Top <&\">\r\n001 - Login <a & \"b\"> (Proposed <new>)\r\n1. Mid\r\n002 - Logout (Proposed "
+                  "<new>)\r\nDependency 001\r\n1.1. Low");
+
+  std::filesystem::remove(rtfPath);
+  EXPECT_FALSE(top->GenerateDocument(0, rtfPath, 0, "Odd"));
+  EXPECT_EQ(top->GetLastError(), "Unknown section appendix");
+  EXPECT_FALSE(std::filesystem::exists(rtfPath));
+}
 
 VALDO_ON_BOTH_BACKENDS(PackageDocument);
 

@@ -74,6 +74,9 @@ class MarkDelegate : public QStyledItemDelegate {
 // The tool tips of the buttons; the others have none.
 QString ButtonTip(uint32_t id) {
   switch (id) {
+    case kTreeProperties: return "Properties";
+    case kTreeMoveUpButton: return "Move Up";
+    case kTreeMoveDownButton: return "Move Down";
     case kExpandAll: return "Expand All";
     case kCollapseAll: return "Collapse All";
     case kTreeOptions: return "Tree Options";

@@ -2,6 +2,7 @@
 // dialog that a menu command opens fits the screen at its opening size and on each of its tabs,
 // and every command of the picture table shows its picture wherever it is offered.
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -129,9 +130,9 @@ void Inspect(QWidget* w, Seen& seen) {
   }
 }
 
-// Runs the command; every modal window it opens is inspected and cancelled, every other window
-// it leaves open is inspected and closed.
-std::vector<Seen> OpenThroughCommand(CMainFrame& frame, uint32_t id) {
+// Runs the command; every modal window it opens is inspected (and looked at by look, when given)
+// and cancelled, every other window it leaves open is inspected and closed.
+std::vector<Seen> OpenThroughCommand(CMainFrame& frame, uint32_t id, const std::function<void(QWidget*)>& look = {}) {
   std::vector<Seen> seen;
   std::set<QWidget*> before;
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -146,6 +147,7 @@ std::vector<Seen> OpenThroughCommand(CMainFrame& frame, uint32_t id) {
     Seen s;
     Inspect(modal, s);
     seen.push_back(s);
+    if (look) look(modal);
     if (auto* dialog = qobject_cast<QDialog*>(modal))
       dialog->reject();
     else
@@ -160,6 +162,7 @@ std::vector<Seen> OpenThroughCommand(CMainFrame& frame, uint32_t id) {
     Seen s;
     Inspect(w, s);
     seen.push_back(s);
+    if (look) look(w);
     w->close();
   }
   QApplication::processEvents();
@@ -172,6 +175,19 @@ bool OpensAWindow(const CommandRow& row) {
   static const std::set<uint32_t> kWindows = {32882, 32948, 32798, 32799, 32876, 32907, 32810, 32879, 32881};
   const bool dots = row.text.size() > 3 && row.text.compare(row.text.size() - 3, 3, "...") == 0;
   return !row.menu.empty() && (dots || kWindows.count(row.id));
+}
+
+// Each name is part of a window's description among those seen.
+void ExpectSeen(const std::set<std::string>& windows, std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    bool found = false;
+    for (const std::string& w : windows) found = found || w.find(name) != std::string::npos;
+    EXPECT_TRUE(found) << name << " was not opened; seen:\n" << [&] {
+      std::string all;
+      for (const std::string& w : windows) all += w + "\n";
+      return all;
+    }();
+  }
 }
 
 TEST_F(LookTest, EveryDialogOfTheMenusFitsTheScreenOnEveryTab) {
@@ -188,16 +204,80 @@ TEST_F(LookTest, EveryDialogOfTheMenusFitsTheScreenOnEveryTab) {
   }
   EXPECT_TRUE(faults.empty()) << Joined(faults);
   // The ones a user reaches first must have been seen.
-  for (const char* name : {"147", "Project Options", "Local Options", "100"}) {
-    bool found = false;
-    for (const std::string& w : windows) found = found || w.find(name) != std::string::npos;
-    EXPECT_TRUE(found) << name << " was not opened; seen:\n" << [&] {
-      std::string all;
-      for (const std::string& w : windows) all += w + "\n";
-      return all;
-    }();
-  }
+  ExpectSeen(windows, {"147", "Project Options", "Local Options", "100"});
   EXPECT_GT(opened, 10);
+}
+
+// What an assistive client reads as a button's name.
+QString AccessibleName(QWidget* w) {
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+  return face ? face->text(QAccessible::Name).trimmed() : QString();
+}
+
+// Every tool button of every top-level window, the main window's and those its menu commands
+// open, has a name an assistive client reads; a picture alone says nothing to it.
+TEST_F(LookTest, EveryToolButtonOfEveryWindowHasAnAccessibleName) {
+  ListWindow* list = frame_->GetMainView()->CurrentList();
+  ASSERT_NE(list, nullptr);
+  valdo::ui::ReportControl* report = list->GetReportControl();
+  ASSERT_GT(report->rowCount(), 0);
+  std::vector<std::string> unnamed;
+  std::set<std::string> windows;
+  int buttons = 0;
+  auto look = [&](QWidget* window) {
+    windows.insert(Describe(window));
+    for (QToolButton* b : window->findChildren<QToolButton*>()) {
+      // The toolkit's extension arrow of a bar is not there until the bar is too short; the
+      // bar's own buttons count whether they fit or not.
+      if (b->isHidden() && b->objectName().startsWith(QStringLiteral("qt_"))) continue;
+      ++buttons;
+      if (AccessibleName(b).isEmpty())
+        unnamed.push_back(Describe(window) + ": button " + b->objectName().toStdString() + " in " +
+                          (b->parentWidget() ? b->parentWidget()->objectName().toStdString() + " " + b->parentWidget()->metaObject()->className() : "") + " action " + (b->defaultAction() ? b->defaultAction()->objectName().toStdString() : "") + " tooltip \"" +
+                          b->toolTip().toStdString() + "\"");
+    }
+  };
+  look(frame_.get());
+  // The editor and the map of the list's first requirement (New Requirement, Show Relationship Map).
+  for (uint32_t command : {32800u, 32810u}) {
+    frame_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
+    report->setFocus();
+    report->setCurrentIndex(report->model()->index(0, 1));
+    QApplication::processEvents();
+    ASSERT_TRUE(frame_->StateOfCommand(command).enabled) << command;
+    OpenThroughCommand(*frame_, command, look);
+  }
+  for (const CommandRow& row : registry_.commands.Rows())
+    if (OpensAWindow(row) && frame_->StateOfCommand(row.id).enabled) OpenThroughCommand(*frame_, row.id, look);
+  EXPECT_TRUE(unnamed.empty()) << Joined(unnamed);
+  ExpectSeen(windows, {"[New Requirement]", "Project Options", "Glossary", "Relationships between",
+                       "Requirement Relationships"});
+  EXPECT_GT(buttons, 20);
+}
+
+// A tab shows at most 14 characters of its title; its tip, which an assistive client reads too,
+// holds the whole title.
+TEST_F(LookTest, ATabWhoseTitleIsCutShowsTheWholeTitleAsItsTip) {
+  int cut = 0, tabs = 0;
+  for (TabPane* pane : std::initializer_list<TabPane*>{frame_->GetLeftView(), frame_->GetMainView()}) {
+    auto* bar = pane->findChild<QTabBar*>(QStringLiteral("1000"));
+    ASSERT_NE(bar, nullptr);
+    for (int i = 0; i < bar->count(); ++i) {
+      ++tabs;
+      const QString text = bar->tabText(i), tip = bar->tabToolTip(i);
+      EXPECT_FALSE(tip.isEmpty()) << text.toStdString();
+      if (!text.endsWith(QStringLiteral("..."))) {
+        EXPECT_EQ(tip, text);
+        continue;
+      }
+      ++cut;
+      EXPECT_TRUE(tip.startsWith(text.chopped(3))) << text.toStdString() << " / " << tip.toStdString();
+      EXPECT_GT(tip.size(), text.size() - 3);
+    }
+  }
+  EXPECT_GE(tabs, 3);
+  EXPECT_GE(cut, 1) << "the sample's list page \"All Requirements\" is cut";
 }
 
 // The editor remembers its size; a size stored on a larger screen, or one the user dragged past

@@ -25,6 +25,7 @@
 #include <set>
 
 #include "apptesting.h"
+#include "samplewindows.h"
 #include "data/dorvanedata.h"
 #include "data/session.h"
 #include "resources/commandimages.h"
@@ -46,47 +47,18 @@ namespace {
 
 constexpr QSize kScreen(1280, 800);
 
-class LookTest : public ::testing::Test {
+class LookTest : public testing::SampleFrameTest {
  protected:
   void SetUp() override {
     ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), kScreen)
         << "the test program runs with its 1280 x 800 screen (its ctest environment)";
-    path_ = (valdo::testsupport::NewFolder("look") / "Sample.qtlx").string();
-    std::filesystem::copy_file(PROGRAM_FOLDER "DorvaneSample.qtlx", path_);
-    data_ = std::make_unique<CDorvaneData>(session_);
-    data_->LoadAppSettings();
-    RegisterProgramCommands(registry_);
-    CMainFrame::Services s;
-    s.session = &session_;
-    s.data = data_.get();
-    s.registry = &registry_;
-    s.programFolder = PROGRAM_FOLDER;
-    s.publishWindow = false;
-    frame_ = std::make_unique<CMainFrame>(std::move(s));
-    frame_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
-    ASSERT_TRUE(frame_->OpenProject(path_, false)) << Joined(boxes_.Texts());
-    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(OpenSample());
   }
-  void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w != frame_.get() && w->isVisible()) w->close();
-    frame_.reset();
-    data_.reset();
-  }
-  static std::string Joined(const std::vector<std::string>& texts) {
-    std::string out;
-    for (const std::string& t : texts) out += t + "\n";
-    return out;
-  }
-
-  dorvane::testing::MessageBoxes boxes_{valdo::win::IDCANCEL};
-  DorvaneSession session_;
-  std::unique_ptr<CDorvaneData> data_;
-  ProgramRegistry registry_;
-  std::unique_ptr<CMainFrame> frame_;
-  std::string path_;
 };
+
+using testing::Describe;
+using testing::ExpectSeen;
+using testing::OpensAWindow;
 
 // --- Dialogs fit.
 
@@ -95,10 +67,6 @@ struct Seen {
   std::string window;
   std::vector<std::string> faults;
 };
-
-std::string Describe(const QWidget* w) {
-  return (w->objectName() + QStringLiteral(" \"") + w->windowTitle() + QStringLiteral("\"")).toStdString();
-}
 
 void CheckFits(const QWidget* w, const std::string& where, Seen& seen) {
   auto over = [](QSize s) { return s.width() > kScreen.width() || s.height() > kScreen.height(); };
@@ -134,60 +102,13 @@ void Inspect(QWidget* w, Seen& seen) {
 // and cancelled, every other window it leaves open is inspected and closed.
 std::vector<Seen> OpenThroughCommand(CMainFrame& frame, uint32_t id, const std::function<void(QWidget*)>& look = {}) {
   std::vector<Seen> seen;
-  std::set<QWidget*> before;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible()) before.insert(w);
-  std::set<QWidget*> inspected;
-  QTimer watcher;
-  watcher.setInterval(20);
-  QObject::connect(&watcher, &QTimer::timeout, [&] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || inspected.count(modal)) return;
-    inspected.insert(modal);
-    Seen s;
-    Inspect(modal, s);
-    seen.push_back(s);
-    if (look) look(modal);
-    if (auto* dialog = qobject_cast<QDialog*>(modal))
-      dialog->reject();
-    else
-      modal->close();
-  });
-  watcher.start();
-  frame.RunCommand(id);
-  QApplication::processEvents();
-  watcher.stop();
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (!w->isVisible() || before.count(w) || inspected.count(w) || qobject_cast<QMenu*>(w)) continue;
+  testing::OpenEachWindow(frame, id, [&](QWidget* w) {
     Seen s;
     Inspect(w, s);
     seen.push_back(s);
     if (look) look(w);
-    w->close();
-  }
-  QApplication::processEvents();
+  });
   return seen;
-}
-
-// The commands of the main menu that open a window: their text ends in "...", or they show
-// a window of their own.
-bool OpensAWindow(const CommandRow& row) {
-  static const std::set<uint32_t> kWindows = {32882, 32948, 32798, 32799, 32876, 32907, 32810, 32879, 32881};
-  const bool dots = row.text.size() > 3 && row.text.compare(row.text.size() - 3, 3, "...") == 0;
-  return !row.menu.empty() && (dots || kWindows.count(row.id));
-}
-
-// Each name is part of a window's description among those seen.
-void ExpectSeen(const std::set<std::string>& windows, std::initializer_list<const char*> names) {
-  for (const char* name : names) {
-    bool found = false;
-    for (const std::string& w : windows) found = found || w.find(name) != std::string::npos;
-    EXPECT_TRUE(found) << name << " was not opened; seen:\n" << [&] {
-      std::string all;
-      for (const std::string& w : windows) all += w + "\n";
-      return all;
-    }();
-  }
 }
 
 TEST_F(LookTest, EveryDialogOfTheMenusFitsTheScreenOnEveryTab) {
@@ -217,10 +138,6 @@ QString AccessibleName(QWidget* w) {
 // Every tool button of every top-level window, the main window's and those its menu commands
 // open, has a name an assistive client reads; a picture alone says nothing to it.
 TEST_F(LookTest, EveryToolButtonOfEveryWindowHasAnAccessibleName) {
-  ListWindow* list = frame_->GetMainView()->CurrentList();
-  ASSERT_NE(list, nullptr);
-  valdo::ui::ReportControl* report = list->GetReportControl();
-  ASSERT_GT(report->rowCount(), 0);
   std::vector<std::string> unnamed;
   std::set<std::string> windows;
   int buttons = 0;
@@ -232,19 +149,15 @@ TEST_F(LookTest, EveryToolButtonOfEveryWindowHasAnAccessibleName) {
       if (b->isHidden() && b->objectName().startsWith(QStringLiteral("qt_"))) continue;
       ++buttons;
       if (AccessibleName(b).isEmpty())
-        unnamed.push_back(Describe(window) + ": button " + b->objectName().toStdString() + " in " +
-                          (b->parentWidget() ? b->parentWidget()->objectName().toStdString() + " " + b->parentWidget()->metaObject()->className() : "") + " action " + (b->defaultAction() ? b->defaultAction()->objectName().toStdString() : "") + " tooltip \"" +
-                          b->toolTip().toStdString() + "\"");
+        unnamed.push_back(Describe(window) + ": button " + b->objectName().toStdString() + " of " +
+                          (b->defaultAction() ? b->defaultAction()->objectName().toStdString() : "no action") + " in " +
+                          (b->parentWidget() ? b->parentWidget()->objectName().toStdString() : ""));
     }
   };
   look(frame_.get());
   // The editor and the map of the list's first requirement (New Requirement, Show Relationship Map).
   for (uint32_t command : {32800u, 32810u}) {
-    frame_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
-    report->setFocus();
-    report->setCurrentIndex(report->model()->index(0, 1));
-    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(ChooseFirstRow());
     ASSERT_TRUE(frame_->StateOfCommand(command).enabled) << command;
     OpenThroughCommand(*frame_, command, look);
   }
@@ -286,15 +199,7 @@ TEST_F(LookTest, TheEditorAtAStoredSizeLargerThanTheScreenOpensWhole) {
   WriteProfileInt(kSettingsSection, "ReqDlgCX", 1700);
   WriteProfileInt(kSettingsSection, "ReqDlgCY", 1300);
   constexpr uint32_t kCommand = 32800;  // New Requirement, in the list's package
-  ListWindow* list = frame_->GetMainView()->CurrentList();
-  ASSERT_NE(list, nullptr);
-  valdo::ui::ReportControl* report = list->GetReportControl();
-  ASSERT_GT(report->rowCount(), 0);
-  frame_->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
-  report->setFocus();
-  report->setCurrentIndex(report->model()->index(0, 1));
-  QApplication::processEvents();
+  ASSERT_NO_FATAL_FAILURE(ChooseFirstRow());
   ASSERT_TRUE(frame_->StateOfCommand(kCommand).enabled);
   std::vector<std::string> faults;
   bool sawButtons = false;

@@ -6,6 +6,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
+#include "columnshare.h"
 #include "reportitemdelegate.h"
 #include "ui/report/reportcontrol.h"
 #include "ui/report/reportpaintmanager.h"
@@ -62,17 +63,26 @@ ReportPrinter::Layout ReportPrinter::layout(QPrinter& printer) const {
                       static_cast<int>(paint.height() / result.scale));
 
   int total = 0;
+  std::vector<int> minimums;
   for (int c = 0; c < control_.columnCount(); ++c) {
     ReportColumn* column = control_.column(c);
     if (!column->isVisible()) continue;
     result.columns.push_back(column);
     result.widths.push_back(std::max(1, column->width()));
+    minimums.push_back(control_.sharedMinimumWidth(*column));
     total += result.widths.back();
   }
-  // Columns wider than the page shrink together.
-  if (total > result.page.width()) {
-    for (int& width : result.widths)
-      width = static_cast<int>(static_cast<long long>(width) * result.page.width() / total);
+  // The columns fit the page as automatic sizing fits them to the view: shared by their widths,
+  // each keeping its caption and first texts whole; a list narrower than the page fills it only
+  // with automatic sizing. When even those minimums do not fit, they shrink together.
+  const int page = result.page.width();
+  long long least = 0;
+  for (int m : minimums) least += m;
+  if (least > page) {
+    for (size_t i = 0; i < minimums.size(); ++i)
+      result.widths[i] = std::max(1, static_cast<int>(minimums[i] * page / least));
+  } else if (total > page || control_.autoColumnSizing()) {
+    result.widths = ShareWidths(page, result.widths, minimums);
   }
 
   const ReportPaintManager& manager = *control_.paintManager();
@@ -106,6 +116,8 @@ ReportPrinter::Layout ReportPrinter::layout(QPrinter& printer) const {
   result.pages.emplace_back(first, control_.rowCount());
   return result;
 }
+
+std::vector<int> ReportPrinter::columnWidths(QPrinter& printer) const { return layout(printer).widths; }
 
 int ReportPrinter::print(QPrinter& printer) const {
   Layout pages = layout(printer);

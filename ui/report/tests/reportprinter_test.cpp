@@ -94,9 +94,11 @@ TEST_F(ReportPrinterTest, APrintedListFitsItsColumnsToThePage) {
     addColumn(1, "Summary", c.widths[1]);
     addColumn(2, "Status", c.widths[2]);
     addColumn(3, "Author", c.widths[3]);
+    // A column that does not size itself (an icon's) keeps its width on the page as in the view.
+    addColumn(4, "Category Icon", 18)->setAutoSize(false);
     for (int i = 1; i <= 40; ++i)
       addRow(i, {QString("REQ%1").arg(i, 5, 10, QChar('0')), QString("The operator exports the alarm log %1").arg(i),
-                 i % 2 ? "Approved" : "Proposed", "Ann Example"});
+                 i % 2 ? "Approved" : "Proposed", "Ann Example", ""});
     control_->populate();
     show();
     QTemporaryDir dir;
@@ -107,13 +109,14 @@ TEST_F(ReportPrinterTest, APrintedListFitsItsColumnsToThePage) {
     printer.setPageSize(QPageSize(QPageSize::A4));
     ReportPrinter report(*control_);
     const std::vector<int> widths = report.columnWidths(printer);
-    ASSERT_EQ(widths.size(), 4u) << c.name;
+    ASSERT_EQ(widths.size(), 5u) << c.name;
+    EXPECT_EQ(widths[4], 18) << c.name;
     const double scale = double(printer.resolution()) / control_->logicalDpiY();
     const int page = static_cast<int>(printer.pageLayout().paintRectPixels(printer.resolution()).width() / scale);
     int sum = 0;
     for (int w : widths) sum += w;
     if (c.keeps) {
-      EXPECT_EQ(widths, c.widths) << c.name;
+      EXPECT_EQ(std::vector<int>(widths.begin(), widths.begin() + 4), c.widths) << c.name;
     } else {
       EXPECT_EQ(sum, page) << c.name;
     }

@@ -60,10 +60,13 @@ std::vector<MenuEntry> RichEditPopup() {
 struct ToolEntry {
   int image;
   unsigned command;
+  const char* tip;  // also the button's name for assistive clients
 };
 constexpr ToolEntry kToolEntries[] = {
-    {0, kToolBold}, {1, kToolItalic}, {2, kToolUnderline}, {3, kToolTextColor}, {8, kChangeFont},
-    {-1, 0},        {4, kToolBullets}, {5, kToolNumbering}, {-1, 0},            {9, kInsertTable},
+    {0, kToolBold, "Bold"},       {1, kToolItalic, "Italic"},       {2, kToolUnderline, "Underline"},
+    {3, kToolTextColor, "Text Color"}, {8, kChangeFont, "Font"},    {-1, 0, nullptr},
+    {4, kToolBullets, "Bullets"}, {5, kToolNumbering, "Numbering"}, {-1, 0, nullptr},
+    {9, kInsertTable, "Insert Table"},
 };
 
 QIcon ToolbarImage(const QImage& strip, int index) {
@@ -156,7 +159,7 @@ void CXRichEditCtrl::CreateToolBar() {
       toolBar_->addSeparator();
       continue;
     }
-    QAction* action = toolBar_->addAction(ToolbarImage(strip, entry.image), QString());
+    QAction* action = toolBar_->addAction(ToolbarImage(strip, entry.image), QString::fromUtf8(entry.tip));
     action->setObjectName(QString::number(entry.command));
     if (entry.command == kChangeFont || entry.command == kInsertTable) action->setEnabled(extended);
     const unsigned command = entry.command;

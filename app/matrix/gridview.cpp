@@ -476,13 +476,17 @@ std::unique_ptr<QMenu> CGridView::MakeCellPopup(int row, int column) {
   struct Item {
     int command;
     bool enabled;
+    const char* tip;
   };
-  const Item items[] = {{kCellAddToRow, kind != kMatrixMember},
-                        {kCellAddToColumn, kind != kMatrixUseCase && kind != kMatrixItem},
-                        {kCellDelete, true}};
+  const Item items[] = {{kCellAddToRow, kind != kMatrixMember, "Add a relation from the column to the row"},
+                        {kCellAddToColumn, kind != kMatrixUseCase && kind != kMatrixItem,
+                         "Add a relation from the row to the column"},
+                        {kCellDelete, true, "Delete the relation"}};
+  // The texts are blank: the pictures say it, and the tips for one who cannot see them.
+  menu->setToolTipsVisible(true);
   for (const Item& item : items) {
-    // The texts are blank: the pictures say it.
     QAction* action = menu->addAction(images.Icon(static_cast<unsigned>(item.command)), " ");
+    action->setToolTip(QString::fromUtf8(item.tip));
     action->setObjectName(QString::number(item.command));
     action->setEnabled(item.enabled && !anyReadOnly);
     connect(action, &QAction::triggered, this, [this, command = item.command] { ApplyCellCommand(command); });

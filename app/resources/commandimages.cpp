@@ -51,8 +51,13 @@ QIcon ResourceIcon(int id) {
   static const valdo::ui::ImageStrip strip =
       LoadStrip(QStringLiteral(":/dorvane/iconpictures.png")).Scaled(valdo::ui::DpiScale::Screen());
   const auto table = IconPictures();
-  for (size_t i = 0; i < table.size(); ++i)
-    if (table[i].id == id) return QIcon(QPixmap::fromImage(strip.Image(static_cast<int>(i))));
+  for (size_t i = 0; i < table.size(); ++i) {
+    if (table[i].id != id) continue;
+    QIcon icon(QPixmap::fromImage(strip.Image(static_cast<int>(i))));
+    // The program's icon carries its large picture too, for title bars and task switchers.
+    if (id == kIconProgram) icon.addFile(QStringLiteral(":/dorvane/icon128.png"));
+    return icon;
+  }
   return QIcon();
 }
 

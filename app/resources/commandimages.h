@@ -21,7 +21,7 @@ QIcon CommandIcon(uint32_t command);
 QImage CommandPictureImage(uint32_t command);
 
 // The icon resource of that number (commandpictures.h, IconPictures); a null icon when the
-// program has none.
+// program has none. The program's icon (kIconProgram) holds its small and its large picture.
 QIcon ResourceIcon(int id);
 
 // Bitmap 1480: the picture of the About box.

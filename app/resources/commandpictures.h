@@ -21,7 +21,7 @@ struct CommandPicture {
 
 std::span<const CommandPicture> CommandPictures();
 
-// Icon resources that belong to no command (the options sheet's tab icons), by their number;
+// Icon resources that belong to no command (the options sheet's tab icons, the program's icon), by their number;
 // the build puts them into a strip of their own in the same way.
 struct IconPicture {
   int id;
@@ -29,6 +29,13 @@ struct IconPicture {
 };
 
 std::span<const IconPicture> IconPictures();
+
+// Icon 128, the program's own: its row of the icon table is the small picture; its large one
+// (64 x 64), which the build also writes as dorvane.png beside the program for the desktop
+// entry, is the picture of the About box.
+inline constexpr int kIconProgram = 128;
+inline constexpr const char* kProgramIconLarge = "ours/about";
+inline constexpr int kProgramIconLargeSize = 64;
 
 // The prefix of our own pictures.
 inline constexpr const char* kOwnPicturePrefix = "ours/";

@@ -45,6 +45,7 @@ std::span<const IconPicture> IconPictures() {
       {283, "ours/statuses"},                    // Status and Initial Values
       {284, "categories/applications-system"},   // General Features 1 and 2
       {285, "ours/attributes"},                  // User-Defined Attributes
+      {kIconProgram, "ours/about-program"},      // the program's windows
   };
   return kTable;
 }

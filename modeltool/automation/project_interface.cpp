@@ -145,7 +145,8 @@ class ProjectInterface final : public ToolObject<ProjectInterface, IProjectInter
       Database& db = project->database();
       Scene scene = LoadScene(db, diagramGuid);
       std::vector<diagrams::Box> boxes;
-      for (const auto& b : scene.picture.boxes) boxes.push_back(b.box);
+      // Each box first gets room for its text, so the layers are spaced by the boxes as drawn.
+      for (const auto& b : scene.picture.boxes) boxes.push_back(diagrams::BoxFittingText(b));
       diagrams::LayeredLayout(boxes, scene.edges, DirectionOf(style), iterations, layerSpacing,
                               columnSpacing);
       if (!save) return;

@@ -8,7 +8,8 @@
 // frame (x - L + 25, T - y + 35), where L is the smallest left edge and T the greatest top
 // edge of all boxes: the box map that the data-access library writes beside a
 // relationship-map image relies on exactly these numbers. Boxes are filled, outlined and carry their text lines centred from the top; lines
-// join the box borders along the line between the box centres, with an arrowhead at the end.
+// join the box borders along the line between the box centres, bent around any box in their
+// way, with an arrowhead at the end.
 #pragma once
 
 #include <cstdint>
@@ -79,6 +80,21 @@ struct BoxText {
 };
 // Throws std::runtime_error when the font cannot be loaded.
 BoxText FitBoxText(const PictureBox& box, const std::string& fontPath = kDefaultFontPath);
+
+// The box grown downwards, its top and width kept, until its text fits at kFontPixels: the
+// tool's layout makes room for what a box says. A box that fits already, or one too narrow to
+// hold text (a port's square), is kept. Throws std::runtime_error when the font cannot be loaded.
+Box BoxFittingText(const PictureBox& box, const std::string& fontPath = kDefaultFontPath);
+
+// The course of each line in image pixels, from the border of its `from` box to the border of
+// its `to` box: straight when that crosses no other box, else bent at the corners of the boxes
+// in its way along the shortest course that keeps kLineClearance pixels from them. Empty for a
+// line that is not drawn (a box index out of range, a line from a box to itself).
+inline constexpr int kLineClearance = 4;
+struct PixelPoint {
+  double x = 0, y = 0;
+};
+std::vector<std::vector<PixelPoint>> LineCourses(const Picture& picture);
 
 // Throws std::runtime_error when the font cannot be loaded.
 Image RenderPicture(const Picture& picture, const std::string& fontPath = kDefaultFontPath);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -239,6 +240,138 @@ BoxText FitBoxText(const PictureBox& box, const std::string& fontPath) {
   return FitText(font, box);
 }
 
+Box BoxFittingText(const PictureBox& box, const std::string& fontPath) {
+  Box fitted = box.box;
+  const int inset = InsetOf(box);
+  const int width = box.box.right - box.box.left - 2 * inset;
+  if (width < 4 * kFontPixels || box.texts.empty()) return fitted;
+  Font font(fontPath);
+  font.SetPixels(kFontPixels);
+  size_t lines = 0;
+  for (const std::string& paragraph : box.texts) lines += font.Wrap(paragraph, width).size();
+  const int needed = static_cast<int>(lines) * font.LineHeight() + 2 * inset;
+  if (needed > fitted.Height()) fitted.bottom = fitted.top - needed;
+  return fitted;
+}
+
+namespace {
+
+// A box in image pixels, top above bottom.
+struct PixelRect {
+  double left, top, right, bottom;
+  PixelRect Grown(double by) const { return {left - by, top - by, right + by, bottom + by}; }
+  bool Holds(PixelPoint p) const { return p.x > left && p.x < right && p.y > top && p.y < bottom; }
+  PixelPoint Centre() const { return {(left + right) / 2, (top + bottom) / 2}; }
+};
+
+// Whether the segment runs through the inside of the rectangle (touching its edge does not count).
+bool Crosses(PixelPoint p, PixelPoint q, const PixelRect& r) {
+  const double dx = q.x - p.x, dy = q.y - p.y;
+  const double ps[4] = {-dx, dx, -dy, dy};
+  const double qs[4] = {p.x - r.left, r.right - p.x, p.y - r.top, r.bottom - p.y};
+  double t0 = 0, t1 = 1;
+  for (int i = 0; i < 4; ++i) {
+    if (ps[i] == 0) {
+      if (qs[i] <= 0) return false;
+      continue;
+    }
+    const double t = qs[i] / ps[i];
+    if (ps[i] < 0)
+      t0 = std::max(t0, t);
+    else
+      t1 = std::min(t1, t);
+    if (t0 >= t1) return false;
+  }
+  return t1 - t0 > 1e-9;
+}
+
+// Boxes beyond this many in a picture leave their lines straight: the search grows with the
+// cube of the boxes.
+constexpr size_t kMostRoutedBoxes = 120;
+
+// The corners of the course from the centre of `from` to the centre of `to` around the other
+// boxes, both centres included; only the two centres when no bent course is found.
+std::vector<PixelPoint> Course(const std::vector<PixelRect>& boxes, size_t from, size_t to) {
+  const PixelRect& source = boxes[from];
+  const PixelRect& target = boxes[to];
+  std::vector<PixelRect> obstacles;
+  for (size_t i = 0; i < boxes.size(); ++i)
+    if (i != from && i != to) obstacles.push_back(boxes[i].Grown(kLineClearance));
+  const PixelPoint start = source.Centre(), goal = target.Centre();
+  // May the segment from node a to node b be drawn? Node 0 is the start, node 1 the goal.
+  std::vector<PixelPoint> nodes{start, goal};
+  auto clear = [&](size_t a, size_t b) {
+    const PixelPoint p = nodes[a], q = nodes[b];
+    for (const PixelRect& o : obstacles)
+      if (Crosses(p, q, o)) return false;
+    // The course leaves its own box once and enters the other's once.
+    if (a != 0 && b != 0 && Crosses(p, q, source)) return false;
+    if (a != 1 && b != 1 && Crosses(p, q, target)) return false;
+    return true;
+  };
+  if (clear(0, 1) || obstacles.size() > kMostRoutedBoxes) return {start, goal};
+  for (const PixelRect& o : obstacles) {
+    const PixelRect c = o.Grown(1);
+    for (PixelPoint corner : {PixelPoint{c.left, c.top}, PixelPoint{c.right, c.top}, PixelPoint{c.left, c.bottom},
+                              PixelPoint{c.right, c.bottom}}) {
+      bool inside = source.Holds(corner) || target.Holds(corner);
+      for (const PixelRect& other : obstacles) inside = inside || other.Holds(corner);
+      if (!inside) nodes.push_back(corner);
+    }
+  }
+  // Dijkstra over the corners, each segment tested when it is first needed.
+  const size_t n = nodes.size();
+  std::vector<double> distance(n, 1e300);
+  std::vector<size_t> previous(n, SIZE_MAX);
+  std::vector<bool> done(n, false);
+  distance[0] = 0;
+  for (;;) {
+    size_t v = SIZE_MAX;
+    for (size_t i = 0; i < n; ++i)
+      if (!done[i] && distance[i] < 1e300 && (v == SIZE_MAX || distance[i] < distance[v])) v = i;
+    if (v == SIZE_MAX) return {start, goal};
+    if (v == 1) break;
+    done[v] = true;
+    for (size_t w = 1; w < n; ++w) {
+      if (done[w]) continue;
+      const double d = distance[v] + std::hypot(nodes[w].x - nodes[v].x, nodes[w].y - nodes[v].y);
+      if (d < distance[w] && clear(v, w)) {
+        distance[w] = d;
+        previous[w] = v;
+      }
+    }
+  }
+  std::vector<PixelPoint> course;
+  for (size_t v = 1; v != SIZE_MAX; v = previous[v]) course.push_back(nodes[v]);
+  std::reverse(course.begin(), course.end());
+  return course;
+}
+
+}  // namespace
+
+std::vector<std::vector<PixelPoint>> LineCourses(const Picture& picture) {
+  const Origin o = PictureOrigin(picture);
+  std::vector<PixelRect> boxes;
+  for (const PictureBox& pb : picture.boxes)
+    boxes.push_back({static_cast<double>(pb.box.left + o.x), static_cast<double>(o.y - pb.box.top),
+                     static_cast<double>(pb.box.right + o.x), static_cast<double>(o.y - pb.box.bottom)});
+  std::vector<std::vector<PixelPoint>> courses;
+  for (const PictureLine& line : picture.lines) {
+    std::vector<PixelPoint>& course = courses.emplace_back();
+    if (line.from >= boxes.size() || line.to >= boxes.size() || line.from == line.to) continue;
+    course = Course(boxes, line.from, line.to);
+    // The ends on the borders, each towards its neighbour on the course.
+    const PixelRect& a = boxes[line.from];
+    const PixelRect& b = boxes[line.to];
+    const PixelPoint next = course[1], before = course[course.size() - 2];
+    const Point first = BorderPoint(a.left, a.top, a.right, a.bottom, next.x, next.y);
+    const Point last = BorderPoint(b.left, b.top, b.right, b.bottom, before.x, before.y);
+    course.front() = {first.x, first.y};
+    course.back() = {last.x, last.y};
+  }
+  return courses;
+}
+
 Image RenderPicture(const Picture& picture, const std::string& fontPath) {
   Font font(fontPath);
   Origin o = PictureOrigin(picture);
@@ -273,18 +406,21 @@ Image RenderPicture(const Picture& picture, const std::string& fontPath) {
     canvas.NoClip();
   }
 
-  for (const PictureLine& line : picture.lines) {
-    if (line.from >= picture.boxes.size() || line.to >= picture.boxes.size() || line.from == line.to) continue;
-    auto [a0, a1, a2, a3] = pixelBox(picture.boxes[line.from].box);
-    auto [b0, b1, b2, b3] = pixelBox(picture.boxes[line.to].box);
-    Point from = BorderPoint(a0, a1, a2, a3, (b0 + b2) / 2.0, (b1 + b3) / 2.0);
-    Point to = BorderPoint(b0, b1, b2, b3, (a0 + a2) / 2.0, (a1 + a3) / 2.0);
+  const std::vector<std::vector<PixelPoint>> courses = LineCourses(picture);
+  for (size_t l = 0; l < picture.lines.size(); ++l) {
+    const std::vector<PixelPoint>& course = courses[l];
+    if (course.size() < 2) continue;
+    const PixelPoint to = course.back(), from = course[course.size() - 2];
     double dx = to.x - from.x, dy = to.y - from.y, length = std::hypot(dx, dy);
-    if (length < 1) continue;
+    if (length < 1 && course.size() == 2) continue;
+    if (length < 1) length = 1;
     double ux = dx / length, uy = dy / length;
-    canvas.Line(static_cast<int>(std::lround(from.x)), static_cast<int>(std::lround(from.y)),
-                static_cast<int>(std::lround(to.x - ux * 4)), static_cast<int>(std::lround(to.y - uy * 4)),
-                black, line.dashed);
+    auto round = [](double v) { return static_cast<int>(std::lround(v)); };
+    for (size_t i = 0; i + 1 < course.size(); ++i) {
+      const bool lastPart = i + 2 == course.size();
+      const PixelPoint p = course[i], q = lastPart ? PixelPoint{to.x - ux * 4, to.y - uy * 4} : course[i + 1];
+      canvas.Line(round(p.x), round(p.y), round(q.x), round(q.y), black, picture.lines[l].dashed);
+    }
     double baseX = to.x - ux * 9, baseY = to.y - uy * 9;
     canvas.Triangle(to.x, to.y, baseX - uy * 4, baseY + ux * 4, baseX + uy * 4, baseY - ux * 4, black);
   }

@@ -87,6 +87,103 @@ TEST(BoxTextTest, AMapBoxShowsItsLinesWhole) {
   }
 }
 
+TEST(BoxTextTest, TheLayoutGivesABoxRoomForItsTextAtFullSize) {
+  struct Case {
+    const char* name;
+    Box box;
+    std::vector<std::string> texts;
+    bool grows;
+  } cases[] = {
+      {"fits", {10, -10, 170, -52}, {"REQ1 - Short"}, false},
+      {"three_paragraphs",
+       {10, -10, 170, -52},
+       {"\xC2\xAB" "Functional" "\xC2\xBB", "REQ00002 - Requirement 2", "(from Package 1)"},
+       true},
+      {"long_name",
+       {10, -10, 170, -52},
+       {"\xC2\xAB" "Functional" "\xC2\xBB", "REQ00002 - The operator exports the alarm log of the last shift as a file"},
+       true},
+      {"port", {0, 0, 10, -10}, {"A port with a name"}, false},
+      {"no_text", {10, -10, 170, -52}, {}, false},
+  };
+  for (const Case& c : cases) {
+    diagrams::PictureBox box;
+    box.box = c.box;
+    box.lineWidth = 2;
+    box.texts = c.texts;
+    const Box fitted = diagrams::BoxFittingText(box);
+    EXPECT_EQ(fitted.top, c.box.top) << c.name;
+    EXPECT_EQ(fitted.left, c.box.left) << c.name;
+    EXPECT_EQ(fitted.right, c.box.right) << c.name;
+    EXPECT_EQ(fitted.Height() > c.box.Height(), c.grows) << c.name;
+    if (c.name == std::string("port")) continue;
+    box.box = fitted;
+    const diagrams::BoxText fit = diagrams::FitBoxText(box);
+    EXPECT_EQ(fit.pixels, diagrams::kFontPixels) << c.name << ": the text is not drawn smaller";
+    EXPECT_LE(static_cast<int>(fit.lines.size()) * fit.lineHeight, fitted.Height() - 2 * (2 + 2)) << c.name;
+  }
+}
+
+// A segment runs through the inside of a pixel rectangle (its edge does not count).
+bool RunsThrough(diagrams::PixelPoint p, diagrams::PixelPoint q, double left, double top, double right, double bottom) {
+  for (int i = 1; i < 200; ++i) {
+    const double t = i / 200.0, x = p.x + (q.x - p.x) * t, y = p.y + (q.y - p.y) * t;
+    if (x > left && x < right && y > top && y < bottom) return true;
+  }
+  return false;
+}
+
+// The boxes a line's course runs through, other than its own two.
+std::vector<size_t> BoxesCrossed(const diagrams::Picture& picture, size_t line,
+                                 const std::vector<diagrams::PixelPoint>& course) {
+  const diagrams::Origin o = diagrams::PictureOrigin(picture);
+  std::vector<size_t> crossed;
+  for (size_t i = 0; i < picture.boxes.size(); ++i) {
+    if (i == picture.lines[line].from || i == picture.lines[line].to) continue;
+    const Box& b = picture.boxes[i].box;
+    for (size_t k = 0; k + 1 < course.size(); ++k)
+      if (RunsThrough(course[k], course[k + 1], b.left + o.x, o.y - b.top, b.right + o.x, o.y - b.bottom)) {
+        crossed.push_back(i);
+        break;
+      }
+  }
+  return crossed;
+}
+
+TEST(LineCourseTest, ALineGoesAroundTheBoxesInItsWayAndEndsOnItsBoxesBorders) {
+  // A row as the map lays out to the left, 0 <- 1 <- 2 <- 3, and 4 below 2: the lines 3 -> 0
+  // and 4 -> 0 would run straight through 1 (and 2).
+  diagrams::Picture picture;
+  for (const Box& b : {Box{10, -10, 170, -52}, Box{190, -10, 350, -52}, Box{370, -10, 530, -52},
+                       Box{550, -10, 710, -52}, Box{370, -72, 530, -114}})
+    picture.boxes.push_back({b, {}, {}, 1, {"box"}});
+  picture.lines = {{1, 0, false}, {2, 1, false}, {3, 2, true}, {3, 0, false}, {4, 0, true}};
+  const diagrams::Origin o = diagrams::PictureOrigin(picture);
+  const auto courses = diagrams::LineCourses(picture);
+  ASSERT_EQ(courses.size(), picture.lines.size());
+  int bent = 0;
+  for (size_t l = 0; l < courses.size(); ++l) {
+    const auto& course = courses[l];
+    ASSERT_GE(course.size(), 2u) << l;
+    if (course.size() > 2) ++bent;
+    EXPECT_TRUE(BoxesCrossed(picture, l, course).empty()) << "line " << l;
+    // The ends lie on the borders of the line's own boxes.
+    for (const auto& [point, index] : {std::pair{course.front(), picture.lines[l].from}, std::pair{course.back(), picture.lines[l].to}}) {
+      const Box& b = picture.boxes[index].box;
+      const double left = b.left + o.x, right = b.right + o.x, top = o.y - b.top, bottom = o.y - b.bottom;
+      const bool onSide = (std::abs(point.x - left) < 0.01 || std::abs(point.x - right) < 0.01) && point.y >= top - 0.01 && point.y <= bottom + 0.01;
+      const bool onTopOrBottom = (std::abs(point.y - top) < 0.01 || std::abs(point.y - bottom) < 0.01) && point.x >= left - 0.01 && point.x <= right + 0.01;
+      EXPECT_TRUE(onSide || onTopOrBottom) << "line " << l << " at " << point.x << ", " << point.y;
+    }
+  }
+  EXPECT_EQ(bent, 2) << "3 -> 0 and 4 -> 0 go around, the others run straight";
+  // Two boxes side by side: one straight segment.
+  diagrams::Picture two;
+  two.boxes = {picture.boxes[0], picture.boxes[1]};
+  two.lines = {{1, 0, false}};
+  EXPECT_EQ(diagrams::LineCourses(two)[0].size(), 2u);
+}
+
 TEST(LayoutTest, ACycleIsLaidOutOnce) {
   auto boxes = SameSizeBoxes(3);
   diagrams::LayeredLayout(boxes, {{0, 1}, {1, 2}, {2, 0}, {1, 1}}, LayoutDirection::Down, 4, 20, 20);
@@ -176,6 +273,28 @@ TEST_P(DiagramExportTest, LayoutStoresTheLayers) {
   ASSERT_TRUE(project_->LayoutDiagram(text::ToLowerAscii(diagram_->get_DiagramGUID()),
                                       IProjectInterface::kLayoutDown, 4, 20, 20, false));
   EXPECT_EQ(Objects()[0].right + 20, Objects()[1].left);
+}
+
+// A name that needs more lines than the box has room for: the layout stores a box that holds it
+// at full size, its width kept.
+TEST_P(DiagramExportTest, LayoutGivesALongNameRoomInItsBox) {
+  const std::string name = "Every alarm is written to the log with its time, its source and its text";
+  a_->put_Name(name);
+  a_->Update();
+  ASSERT_TRUE(project_->LayoutDiagram(diagram_->get_DiagramGUID(), IProjectInterface::kLayoutLeft, 4, 20, 20, true))
+      << project_->GetLastError();
+  auto placed = Objects();
+  ASSERT_EQ(placed.size(), 2u);
+  diagrams::PictureBox box;
+  box.box = {placed[0].left, placed[0].top, placed[0].right, placed[0].bottom};
+  box.lineWidth = 2;
+  box.texts = {name};
+  const diagrams::BoxText fit = diagrams::FitBoxText(box);
+  EXPECT_EQ(fit.pixels, diagrams::kFontPixels);
+  EXPECT_LE(static_cast<int>(fit.lines.size()) * fit.lineHeight, box.box.Height() - 2 * 4);
+  EXPECT_GT(box.box.Height(), 42);
+  EXPECT_EQ(placed[0].right - placed[0].left, 160);
+  EXPECT_EQ(placed[1].top - placed[1].bottom, 42) << "\"Beta\" fits as it is";
 }
 
 // The box map of the relationship map: pixel rows and columns from the stored objects.

@@ -283,8 +283,9 @@ TEST(GlossaryWindow, TheCommandOpensOneWindowWhoseTermTheShellFinds) {
   DataHarness h;
   const std::string path = NewFixture("glossarycommand", {.packages = 1, .requirements = 1, .tagsPerRequirement = 2,
                                                           .relations = 0, .historyPerRequirement = 0});
-  WriteProfileInt(kSettingsSection, "TermDlgCX", 900);
-  WriteProfileInt(kSettingsSection, "TermDlgCY", 520);
+  // A stored size that fits this program's 800 x 600 screen (one that does not is brought onto it).
+  WriteProfileInt(kSettingsSection, "TermDlgCX", 700);
+  WriteProfileInt(kSettingsSection, "TermDlgCY", 420);
   ProgramRegistry registry;
   AddShellCommandRows(registry.commands);
   RegisterGlossary(registry);
@@ -298,7 +299,7 @@ TEST(GlossaryWindow, TheCommandOpensOneWindowWhoseTermTheShellFinds) {
   auto frames = frame->findChildren<CTermFrm*>();
   ASSERT_EQ(frames.size(), 1) << "the open window is brought forward";
   CTermFrm* window = frames[0];
-  EXPECT_EQ(window->View()->size(), QSize(900, 520));
+  EXPECT_EQ(window->View()->size(), QSize(700, 420));
 
   CTermView& view = *window->View();
   view.TermField()->setText("Hydrant");

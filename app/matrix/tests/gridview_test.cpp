@@ -102,6 +102,16 @@ TEST_F(MatrixWindowTest, CellPopupsOfferTheKindsCommandsAndNoneOverReadOnlyCells
     }
     EXPECT_EQ(ids, (std::vector<std::string>{"32919", "32917", "32918"}));
     EXPECT_EQ(enabled, c.enabled) << c.kind;
+    // Blank texts; the tips name the direction.
+    std::vector<std::string> texts, tips;
+    for (QAction* a : menu->actions()) {
+      texts.push_back(a->text().toStdString());
+      tips.push_back(a->toolTip().toStdString());
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{" ", " ", " "}));
+    EXPECT_EQ(tips, (std::vector<std::string>{"Add a relation from the column to the row",
+                                              "Add a relation from the row to the column", "Delete the relation"}));
+    EXPECT_TRUE(menu->toolTipsVisible());
     auto corner = view.MakeCornerPopup();
     for (QAction* a : corner->actions()) {
       if (a->objectName() == "32912" || a->objectName() == "32913") {

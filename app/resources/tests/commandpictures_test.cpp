@@ -83,3 +83,11 @@ TEST(CommandPictures, AboutBoxHasItsPicture) {
   ASSERT_FALSE(about.isNull());
   EXPECT_EQ(about.size(), QSize(64, 64));
 }
+
+TEST(CommandPictures, TheProgramsIconHoldsItsSmallAndItsLargePicture) {
+  const QIcon icon = ResourceIcon(kIconProgram);
+  ASSERT_FALSE(icon.isNull());
+  EXPECT_EQ(Premultiplied(icon.pixmap(16, 16).toImage()), Premultiplied(SourcePicture("ours/about-program")));
+  const int large = kProgramIconLargeSize;
+  EXPECT_EQ(Premultiplied(icon.pixmap(large, large).toImage()), Premultiplied(SourcePicture(kProgramIconLarge)));
+}

@@ -16,6 +16,8 @@
 #include "platform/win/registry.h"
 #include "platform/win/window_messages.h"
 #include "platform/win/window_state.h"
+#include "resources/commandimages.h"
+#include "resources/commandpictures.h"
 #include "resources/stringtable.h"
 #include "shell/commands/registry.h"
 #include "shell/frame/mainframe.h"
@@ -193,6 +195,8 @@ bool CDorvaneApp::InitInstance(const std::vector<std::string>& arguments) {
   }
   recent_ = std::make_unique<CDorvaneRecentFileList>(4);
   recent_->ReadList();
+  // Every window of the program shows its icon unless it sets another.
+  QApplication::setWindowIcon(ResourceIcon(kIconProgram));
   programFolder_ = ProgramFolderOf(ExecutablePath());
   RegisterWithDesktop();
   CDorvaneCommandLineInfo info = CDorvaneCommandLineInfo::Parse(arguments);

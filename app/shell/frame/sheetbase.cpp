@@ -32,6 +32,8 @@ CSheetBase::CSheetBase(DorvaneSession& session, QWidget* parent) : QWidget(paren
   closeButton_->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
   closeButton_->setAutoRaise(true);
   closeButton_->setIconSize(QSize(10, 9));
+  closeButton_->setToolTip(QStringLiteral("Close"));
+  closeButton_->setAccessibleName(closeButton_->toolTip());
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 1, 0, 0);
   column->setSpacing(1);

@@ -1,11 +1,9 @@
 #include "shell/frame/tabpane.h"
 
 #include <QContextMenuEvent>
-#include <QHelpEvent>
 #include <QMenu>
 #include <QStackedLayout>
 #include <QTabBar>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "resources/commandimages.h"
@@ -21,7 +19,6 @@ TabPane::TabPane(ViewKind kind, QWidget* parent) : QWidget(parent), kind_(kind) 
   tabs_->setObjectName(QStringLiteral("1000"));
   tabs_->setExpanding(false);
   tabs_->setDrawBase(true);
-  tabs_->installEventFilter(this);
   area_ = new QWidget(this);
   stack_ = new QStackedLayout(area_);
   stack_->setContentsMargins(0, 0, 0, 0);
@@ -59,6 +56,7 @@ void TabPane::ShowPlaced(int index, bool replaced) {
   } else {
     tabs_->insertTab(index, QString::fromStdString(page->GetTabTitle()));
   }
+  ShowTitleAsTip(index);
   if (host) {
     host->setParent(area_);
     stack_->addWidget(host);
@@ -125,21 +123,15 @@ void TabPane::NextTab(bool backwards) {
 }
 
 void TabPane::RefreshTabTitle() {
-  if (SheetProperty* page = sheets_.CurrentPage())
+  if (SheetProperty* page = sheets_.CurrentPage()) {
     tabs_->setTabText(sheets_.Current(), QString::fromStdString(page->GetTabTitle()));
+    ShowTitleAsTip(sheets_.Current());
+  }
 }
 
-bool TabPane::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == tabs_ && e->type() == QEvent::ToolTip) {
-    auto* help = static_cast<QHelpEvent*>(e);
-    int index = tabs_->tabAt(help->pos());
-    if (SheetProperty* page = sheets_.At(index))
-      QToolTip::showText(help->globalPos(), QString::fromStdString(page->GetTitle()), tabs_);
-    else
-      QToolTip::hideText();
-    return true;
-  }
-  return QWidget::eventFilter(watched, e);
+void TabPane::ShowTitleAsTip(int index) {
+  // The tab may show its title cut; its tip (which assistive clients read too) has it whole.
+  if (SheetProperty* page = sheets_.At(index)) tabs_->setTabToolTip(index, QString::fromStdString(page->GetTitle()));
 }
 
 void TabPane::contextMenuEvent(QContextMenuEvent* e) {

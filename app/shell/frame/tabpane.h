@@ -51,11 +51,11 @@ class TabPane : public QWidget, public PageView {
  protected:
   // Places a page put into the list at index: the tab (inserted or renamed), the host window.
   void ShowPlaced(int index, bool replaced);
-  bool eventFilter(QObject* watched, QEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
 
  private:
   void SyncCurrent();
+  void ShowTitleAsTip(int index);
 
   ViewKind kind_;
   SheetList sheets_;

@@ -49,6 +49,17 @@ constexpr const char* kWordWrapBox = "1383";       // local option WordWrap
 
 // Options: a project option and a local option changed through their sheets are there when a
 // new process of the program has opened the project and ended, and the sheets show them again.
+// The program's windows show its icon: the application's, small and large.
+TEST_F(Journey, TheProgramsWindowsShowItsIcon) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  const QIcon icon = QApplication::windowIcon();
+  ASSERT_FALSE(icon.isNull());
+  EXPECT_FALSE(icon.pixmap(16, 16).isNull());
+  EXPECT_GE(icon.availableSizes().size(), 2) << "the small and the large picture";
+  EXPECT_FALSE(Frame()->windowIcon().isNull());
+  EXPECT_EQ(Frame()->windowIcon().cacheKey(), icon.cacheKey());
+}
+
 TEST_F(Journey, OptionsAreKeptAcrossANewProcess) {
   ASSERT_NO_FATAL_FAILURE(Start());
   bool confirmDelete = false, wordWrap = false;

@@ -2,6 +2,7 @@
 // dialog that a menu command opens fits the screen at its opening size and on each of its tabs,
 // and every command of the picture table shows its picture wherever it is offered.
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -24,6 +25,7 @@
 #include <set>
 
 #include "apptesting.h"
+#include "samplewindows.h"
 #include "data/dorvanedata.h"
 #include "data/session.h"
 #include "resources/commandimages.h"
@@ -45,47 +47,18 @@ namespace {
 
 constexpr QSize kScreen(1280, 800);
 
-class LookTest : public ::testing::Test {
+class LookTest : public testing::SampleFrameTest {
  protected:
   void SetUp() override {
     ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), kScreen)
         << "the test program runs with its 1280 x 800 screen (its ctest environment)";
-    path_ = (valdo::testsupport::NewFolder("look") / "Sample.qtlx").string();
-    std::filesystem::copy_file(PROGRAM_FOLDER "DorvaneSample.qtlx", path_);
-    data_ = std::make_unique<CDorvaneData>(session_);
-    data_->LoadAppSettings();
-    RegisterProgramCommands(registry_);
-    CMainFrame::Services s;
-    s.session = &session_;
-    s.data = data_.get();
-    s.registry = &registry_;
-    s.programFolder = PROGRAM_FOLDER;
-    s.publishWindow = false;
-    frame_ = std::make_unique<CMainFrame>(std::move(s));
-    frame_->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
-    ASSERT_TRUE(frame_->OpenProject(path_, false)) << Joined(boxes_.Texts());
-    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(OpenSample());
   }
-  void TearDown() override {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w != frame_.get() && w->isVisible()) w->close();
-    frame_.reset();
-    data_.reset();
-  }
-  static std::string Joined(const std::vector<std::string>& texts) {
-    std::string out;
-    for (const std::string& t : texts) out += t + "\n";
-    return out;
-  }
-
-  dorvane::testing::MessageBoxes boxes_{valdo::win::IDCANCEL};
-  DorvaneSession session_;
-  std::unique_ptr<CDorvaneData> data_;
-  ProgramRegistry registry_;
-  std::unique_ptr<CMainFrame> frame_;
-  std::string path_;
 };
+
+using testing::Describe;
+using testing::ExpectSeen;
+using testing::OpensAWindow;
 
 // --- Dialogs fit.
 
@@ -94,10 +67,6 @@ struct Seen {
   std::string window;
   std::vector<std::string> faults;
 };
-
-std::string Describe(const QWidget* w) {
-  return (w->objectName() + QStringLiteral(" \"") + w->windowTitle() + QStringLiteral("\"")).toStdString();
-}
 
 void CheckFits(const QWidget* w, const std::string& where, Seen& seen) {
   auto over = [](QSize s) { return s.width() > kScreen.width() || s.height() > kScreen.height(); };
@@ -129,49 +98,17 @@ void Inspect(QWidget* w, Seen& seen) {
   }
 }
 
-// Runs the command; every modal window it opens is inspected and cancelled, every other window
-// it leaves open is inspected and closed.
-std::vector<Seen> OpenThroughCommand(CMainFrame& frame, uint32_t id) {
+// Runs the command; every modal window it opens is inspected (and looked at by look, when given)
+// and cancelled, every other window it leaves open is inspected and closed.
+std::vector<Seen> OpenThroughCommand(CMainFrame& frame, uint32_t id, const std::function<void(QWidget*)>& look = {}) {
   std::vector<Seen> seen;
-  std::set<QWidget*> before;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible()) before.insert(w);
-  std::set<QWidget*> inspected;
-  QTimer watcher;
-  watcher.setInterval(20);
-  QObject::connect(&watcher, &QTimer::timeout, [&] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || inspected.count(modal)) return;
-    inspected.insert(modal);
-    Seen s;
-    Inspect(modal, s);
-    seen.push_back(s);
-    if (auto* dialog = qobject_cast<QDialog*>(modal))
-      dialog->reject();
-    else
-      modal->close();
-  });
-  watcher.start();
-  frame.RunCommand(id);
-  QApplication::processEvents();
-  watcher.stop();
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (!w->isVisible() || before.count(w) || inspected.count(w) || qobject_cast<QMenu*>(w)) continue;
+  testing::OpenEachWindow(frame, id, [&](QWidget* w) {
     Seen s;
     Inspect(w, s);
     seen.push_back(s);
-    w->close();
-  }
-  QApplication::processEvents();
+    if (look) look(w);
+  });
   return seen;
-}
-
-// The commands of the main menu that open a window: their text ends in "...", or they show
-// a window of their own.
-bool OpensAWindow(const CommandRow& row) {
-  static const std::set<uint32_t> kWindows = {32882, 32948, 32798, 32799, 32876, 32907, 32810, 32879, 32881};
-  const bool dots = row.text.size() > 3 && row.text.compare(row.text.size() - 3, 3, "...") == 0;
-  return !row.menu.empty() && (dots || kWindows.count(row.id));
 }
 
 TEST_F(LookTest, EveryDialogOfTheMenusFitsTheScreenOnEveryTab) {
@@ -188,16 +125,72 @@ TEST_F(LookTest, EveryDialogOfTheMenusFitsTheScreenOnEveryTab) {
   }
   EXPECT_TRUE(faults.empty()) << Joined(faults);
   // The ones a user reaches first must have been seen.
-  for (const char* name : {"147", "Project Options", "Local Options", "100"}) {
-    bool found = false;
-    for (const std::string& w : windows) found = found || w.find(name) != std::string::npos;
-    EXPECT_TRUE(found) << name << " was not opened; seen:\n" << [&] {
-      std::string all;
-      for (const std::string& w : windows) all += w + "\n";
-      return all;
-    }();
-  }
+  ExpectSeen(windows, {"147", "Project Options", "Local Options", "100"});
   EXPECT_GT(opened, 10);
+}
+
+// What an assistive client reads as a button's name.
+QString AccessibleName(QWidget* w) {
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+  return face ? face->text(QAccessible::Name).trimmed() : QString();
+}
+
+// Every tool button of every top-level window, the main window's and those its menu commands
+// open, has a name an assistive client reads; a picture alone says nothing to it.
+TEST_F(LookTest, EveryToolButtonOfEveryWindowHasAnAccessibleName) {
+  std::vector<std::string> unnamed;
+  std::set<std::string> windows;
+  int buttons = 0;
+  auto look = [&](QWidget* window) {
+    windows.insert(Describe(window));
+    for (QToolButton* b : window->findChildren<QToolButton*>()) {
+      // The toolkit's extension arrow of a bar is not there until the bar is too short; the
+      // bar's own buttons count whether they fit or not.
+      if (b->isHidden() && b->objectName().startsWith(QStringLiteral("qt_"))) continue;
+      ++buttons;
+      if (AccessibleName(b).isEmpty())
+        unnamed.push_back(Describe(window) + ": button " + b->objectName().toStdString() + " of " +
+                          (b->defaultAction() ? b->defaultAction()->objectName().toStdString() : "no action") + " in " +
+                          (b->parentWidget() ? b->parentWidget()->objectName().toStdString() : ""));
+    }
+  };
+  look(frame_.get());
+  // The editor and the map of the list's first requirement (New Requirement, Show Relationship Map).
+  for (uint32_t command : {32800u, 32810u}) {
+    ASSERT_NO_FATAL_FAILURE(ChooseFirstRow());
+    ASSERT_TRUE(frame_->StateOfCommand(command).enabled) << command;
+    OpenThroughCommand(*frame_, command, look);
+  }
+  for (const CommandRow& row : registry_.commands.Rows())
+    if (OpensAWindow(row) && frame_->StateOfCommand(row.id).enabled) OpenThroughCommand(*frame_, row.id, look);
+  EXPECT_TRUE(unnamed.empty()) << Joined(unnamed);
+  ExpectSeen(windows, {"[New Requirement]", "Project Options", "Glossary", "Relationships between",
+                       "Requirement Relationships"});
+  EXPECT_GT(buttons, 20);
+}
+
+// A tab shows at most 14 characters of its title; its tip, which an assistive client reads too,
+// holds the whole title.
+TEST_F(LookTest, ATabWhoseTitleIsCutShowsTheWholeTitleAsItsTip) {
+  int cut = 0, tabs = 0;
+  for (TabPane* pane : std::initializer_list<TabPane*>{frame_->GetLeftView(), frame_->GetMainView()}) {
+    auto* bar = pane->findChild<QTabBar*>(QStringLiteral("1000"));
+    ASSERT_NE(bar, nullptr);
+    for (int i = 0; i < bar->count(); ++i) {
+      ++tabs;
+      const QString text = bar->tabText(i), tip = bar->tabToolTip(i);
+      EXPECT_FALSE(tip.isEmpty()) << text.toStdString();
+      if (!text.endsWith(QStringLiteral("..."))) {
+        EXPECT_EQ(tip, text);
+        continue;
+      }
+      ++cut;
+      EXPECT_TRUE(tip.startsWith(text.chopped(3))) << text.toStdString() << " / " << tip.toStdString();
+      EXPECT_GT(tip.size(), text.size() - 3);
+    }
+  }
+  EXPECT_GE(tabs, 3);
+  EXPECT_GE(cut, 1) << "the sample's list page \"All Requirements\" is cut";
 }
 
 // The editor remembers its size; a size stored on a larger screen, or one the user dragged past
@@ -206,15 +199,7 @@ TEST_F(LookTest, TheEditorAtAStoredSizeLargerThanTheScreenOpensWhole) {
   WriteProfileInt(kSettingsSection, "ReqDlgCX", 1700);
   WriteProfileInt(kSettingsSection, "ReqDlgCY", 1300);
   constexpr uint32_t kCommand = 32800;  // New Requirement, in the list's package
-  ListWindow* list = frame_->GetMainView()->CurrentList();
-  ASSERT_NE(list, nullptr);
-  valdo::ui::ReportControl* report = list->GetReportControl();
-  ASSERT_GT(report->rowCount(), 0);
-  frame_->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
-  report->setFocus();
-  report->setCurrentIndex(report->model()->index(0, 1));
-  QApplication::processEvents();
+  ASSERT_NO_FATAL_FAILURE(ChooseFirstRow());
   ASSERT_TRUE(frame_->StateOfCommand(kCommand).enabled);
   std::vector<std::string> faults;
   bool sawButtons = false;

@@ -392,8 +392,23 @@ TEST_F(ProgramProcess, RegOnlyEndsWithoutAWindow) {
   }
   // The desktop learnt the program and its project types.
   fs::path data = valdo::testsupport::SandboxDir() / "data";
-  EXPECT_NE(valdo::testsupport::ReadFile(data / "applications" / "dorvane.desktop").find("Exec=\"" DORVANE_PATH "\" %f"),
-            std::string::npos);
+  const std::string entry = valdo::testsupport::ReadFile(data / "applications" / "dorvane.desktop");
+  EXPECT_NE(entry.find("Exec=\"" DORVANE_PATH "\" %f"), std::string::npos);
+  // Its icon is the program's, installed beside it: a PNG of 64 x 64.
+  const std::string icon = (fs::path(DORVANE_PATH).parent_path() / "dorvane.png").string();
+  EXPECT_NE(entry.find("\nIcon=" + icon + "\n"), std::string::npos) << entry;
+  const std::string png = valdo::testsupport::ReadFile(icon);
+  ASSERT_GE(png.size(), 24u) << icon;
+  EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  auto number = [&](size_t at) {
+    return (static_cast<uint32_t>(static_cast<unsigned char>(png[at])) << 24) |
+           (static_cast<uint32_t>(static_cast<unsigned char>(png[at + 1])) << 16) |
+           (static_cast<uint32_t>(static_cast<unsigned char>(png[at + 2])) << 8) |
+           static_cast<uint32_t>(static_cast<unsigned char>(png[at + 3]));
+  };
+  EXPECT_EQ(png.substr(12, 4), "IHDR");
+  EXPECT_EQ(number(16), 64u);
+  EXPECT_EQ(number(20), 64u);
   EXPECT_NE(valdo::testsupport::ReadFile(data / "mime" / "packages" / "dorvane.xml").find("*.qtlx"), std::string::npos);
 }
 

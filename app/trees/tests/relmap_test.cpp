@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QImageReader>
 #include <QMenu>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -229,6 +230,46 @@ TEST_F(RelationshipMap, WithoutTheListOptionTheMapOpensInTheViewer) {
   ASSERT_TRUE(viewer);
   EXPECT_EQ(viewer->Map()->GetRequirementTLAID(), requirement->get_TLAID());
   EXPECT_FALSE(viewer->Map()->GetImage().isNull());
+  viewer->close();
+}
+
+// Two related requirements whose names need several lines: the viewer opens at least as large
+// as the picture, inside the screen, and the picture gives each box room for its name.
+TEST_F(RelationshipMap, TheViewerOfTwoRelatedRequirementsShowsTheirWholePicture) {
+  session_.OptionMap["MapViewInList"] = "false";
+  MapHost host;
+  auto requirement = RelatedRequirement(host);
+  ASSERT_TRUE(requirement);
+  CImageData probe(host, requirement);
+  ASSERT_EQ(probe.MakeRequirementView(), 1);
+  const int32_t other = probe.Boxes()[0].handle == requirement->get_TLAID() ? probe.Boxes()[1].handle : probe.Boxes()[0].handle;
+  auto related = data_->GetElementByTLAID(other).As<tessaly::_Requirement>();
+  ASSERT_TRUE(related);
+  requirement->put_Name("The operator exports the alarm log of the last shift as a file");
+  ASSERT_TRUE(requirement->UpdateWithRelation(false));
+  related->put_Name("Every alarm is written to the log with its time, its source and its text");
+  ASSERT_TRUE(related->UpdateWithRelation(false));
+  registry_.factories.relationshipMap(*frame_, requirement->get_TLAID());
+  CViewImage* viewer = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* v = qobject_cast<CViewImage*>(w); v && v->isVisible()) viewer = v;
+  ASSERT_TRUE(viewer);
+  QApplication::processEvents();
+  const QSize picture = viewer->Map()->GetImageSize();
+  EXPECT_GE(viewer->width(), picture.width());
+  EXPECT_GE(viewer->height(), picture.height());
+  EXPECT_TRUE(viewer->screen()->availableGeometry().contains(viewer->frameGeometry()))
+      << viewer->frameGeometry().width() << " x " << viewer->frameGeometry().height();
+  // Each name wraps to three lines or more at the box's width: the boxes are taller than the
+  // tool's default of 42, and inside the picture.
+  auto* map = dynamic_cast<CImageData*>(viewer->Map());
+  ASSERT_NE(map, nullptr);
+  const QSize pixels = map->GetPictureSize();
+  ASSERT_GE(map->Boxes().size(), 2u);
+  for (const MapBox& b : map->Boxes()) {
+    EXPECT_GT(b.bottom - b.top, 42) << b.handle;
+    EXPECT_TRUE(QRect(0, 0, pixels.width(), pixels.height()).contains(QRect(b.left, b.top, b.right - b.left, b.bottom - b.top)));
+  }
   viewer->close();
 }
 

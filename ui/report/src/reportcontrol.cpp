@@ -8,6 +8,7 @@
 #include <map>
 #include <unordered_set>
 
+#include "columnshare.h"
 #include "reportitemdelegate.h"
 #include "reportmodel.h"
 #include "ui/images/imagelist.h"
@@ -128,40 +129,14 @@ void ReportControl::layoutColumns() {
   const int room = std::max(0, viewport()->width() - fixed);
   // The room is shared by the columns' widths; a column whose share would cut its caption or its
   // first texts keeps that width, and the others share what is left.
-  std::vector<int> minimum(shared.size());
-  std::vector<bool> pinned(shared.size(), false);
-  for (size_t i = 0; i < shared.size(); ++i)
-    minimum[i] = shared[i]->wordWrap() ? header()->sectionSizeHint(shared[i]->index_) : contentWidth(*shared[i]);
-  for (bool changed = true; changed;) {
-    changed = false;
-    long long left = room, weights = 0;
-    for (size_t i = 0; i < shared.size(); ++i)
-      pinned[i] ? left -= minimum[i] : weights += std::max(1, shared[i]->width_);
-    for (size_t i = 0; i < shared.size() && weights > 0; ++i) {
-      if (pinned[i] || std::max(0LL, left) * std::max(1, shared[i]->width_) / weights >= minimum[i]) continue;
-      pinned[i] = changed = true;
-    }
+  std::vector<int> weights, minimums;
+  for (ReportColumn* col : shared) {
+    weights.push_back(col->width_);
+    minimums.push_back(sharedMinimumWidth(*col));
   }
+  const std::vector<int> widths = ShareWidths(room, weights, minimums);
   std::map<int, int> sharedWidth;
-  long long left = room, weights = 0;
-  size_t lastFree = shared.size();
-  for (size_t i = 0; i < shared.size(); ++i) {
-    if (pinned[i]) {
-      left -= minimum[i];
-      sharedWidth[shared[i]->index_] = minimum[i];
-    } else {
-      weights += std::max(1, shared[i]->width_);
-      lastFree = i;
-    }
-  }
-  int given = 0;
-  for (size_t i = 0; i < shared.size(); ++i) {
-    if (pinned[i]) continue;
-    const int width = i == lastFree ? static_cast<int>(std::max(0LL, left)) - given
-                                    : static_cast<int>(std::max(0LL, left) * std::max(1, shared[i]->width_) / weights);
-    sharedWidth[shared[i]->index_] = width;
-    given += width;
-  }
+  for (size_t i = 0; i < shared.size(); ++i) sharedWidth[shared[i]->index_] = widths[i];
   for (const auto& col : columns_) {
     head->setSectionHidden(col->index_, !col->isVisible());
     if (!col->isVisible()) continue;
@@ -170,6 +145,45 @@ void ReportControl::layoutColumns() {
     head->resizeSection(col->index_, std::max(width, head->minimumSectionSize()));
   }
   layingOutColumns_ = false;
+}
+
+std::vector<int> ShareWidths(int room, const std::vector<int>& weights, const std::vector<int>& minimums) {
+  const size_t n = weights.size();
+  auto weight = [&](size_t i) { return static_cast<long long>(std::max(1, weights[i])); };
+  std::vector<bool> pinned(n, false);
+  for (bool changed = true; changed;) {
+    changed = false;
+    long long left = room, total = 0;
+    for (size_t i = 0; i < n; ++i) pinned[i] ? left -= minimums[i] : total += weight(i);
+    for (size_t i = 0; i < n && total > 0; ++i) {
+      if (pinned[i] || std::max(0LL, left) * weight(i) / total >= minimums[i]) continue;
+      pinned[i] = changed = true;
+    }
+  }
+  std::vector<int> widths(n, 0);
+  long long left = room, total = 0;
+  size_t lastFree = n;
+  for (size_t i = 0; i < n; ++i) {
+    if (pinned[i]) {
+      left -= minimums[i];
+      widths[i] = minimums[i];
+    } else {
+      total += weight(i);
+      lastFree = i;
+    }
+  }
+  left = std::max(0LL, left);
+  int given = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (pinned[i]) continue;
+    widths[i] = i == lastFree ? static_cast<int>(left) - given : static_cast<int>(left * weight(i) / total);
+    given += widths[i];
+  }
+  return widths;
+}
+
+int ReportControl::sharedMinimumWidth(const ReportColumn& column) const {
+  return column.wordWrap() ? header()->sectionSizeHint(column.index_) : contentWidth(column);
 }
 
 int ReportControl::contentWidth(const ReportColumn& column, int firstRow) const {

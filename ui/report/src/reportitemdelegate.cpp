@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
+#include <cmath>
 
 #include "ui/report/reportcontrol.h"
 #include "ui/images/imagelist.h"
@@ -140,11 +141,12 @@ int ReportItemDelegate::contentWidth(const QModelIndex& index) const {
     width += control_.imageList()->ImageSize().width() + kIconGap;
   else if (item->hasCheckBox())
     width += checkBoxSize(&control_).width() + kIconGap;
-  const QFontMetrics fm(metrics.font);
-  int textWidth = 0;
-  for (const QString& line : item->caption().split('\n'))
-    textWidth = std::max(textWidth, fm.horizontalAdvance(line));
-  return width + textWidth;
+  // The fractional advance, rounded up: a page printed at a finer resolution lays text out
+  // without the screen's whole pixels, and the rounded-down rest would cut its last letter.
+  const QFontMetricsF fm(metrics.font);
+  qreal textWidth = 0;
+  for (const QString& line : item->caption().split('\n')) textWidth = std::max(textWidth, fm.horizontalAdvance(line));
+  return width + static_cast<int>(std::ceil(textWidth));
 }
 
 QWidget* ReportItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,

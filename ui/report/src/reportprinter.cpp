@@ -6,6 +6,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
+#include "columnshare.h"
 #include "reportitemdelegate.h"
 #include "ui/report/reportcontrol.h"
 #include "ui/report/reportpaintmanager.h"
@@ -61,18 +62,39 @@ ReportPrinter::Layout ReportPrinter::layout(QPrinter& printer) const {
   result.page = QRect(0, 0, static_cast<int>(paint.width() / result.scale),
                       static_cast<int>(paint.height() / result.scale));
 
-  int total = 0;
+  // The columns fit the page as automatic sizing fits them to the view: the columns that size
+  // themselves share what the others leave, by their widths, each keeping its caption and first
+  // texts whole; a list narrower than the page fills it only with automatic sizing. When even
+  // those minimums do not fit, every column shrinks with them.
+  int total = 0, fixed = 0;
+  std::vector<size_t> shared;
+  std::vector<int> weights, minimums, allMinimums;
   for (int c = 0; c < control_.columnCount(); ++c) {
     ReportColumn* column = control_.column(c);
     if (!column->isVisible()) continue;
+    const int width = std::max(1, column->width());
+    const int minimum = column->autoSize() ? control_.sharedMinimumWidth(*column) : width;
+    if (column->autoSize()) {
+      shared.push_back(result.columns.size());
+      weights.push_back(width);
+      minimums.push_back(minimum);
+    } else {
+      fixed += width;
+    }
     result.columns.push_back(column);
-    result.widths.push_back(std::max(1, column->width()));
-    total += result.widths.back();
+    result.widths.push_back(width);
+    allMinimums.push_back(minimum);
+    total += width;
   }
-  // Columns wider than the page shrink together.
-  if (total > result.page.width()) {
-    for (int& width : result.widths)
-      width = static_cast<int>(static_cast<long long>(width) * result.page.width() / total);
+  const int page = result.page.width();
+  long long least = 0;
+  for (int m : allMinimums) least += m;
+  if (least > page) {
+    for (size_t i = 0; i < allMinimums.size(); ++i)
+      result.widths[i] = std::max(1, static_cast<int>(allMinimums[i] * page / least));
+  } else if (total > page || control_.autoColumnSizing()) {
+    const std::vector<int> widths = ShareWidths(page - fixed, weights, minimums);
+    for (size_t i = 0; i < shared.size(); ++i) result.widths[shared[i]] = widths[i];
   }
 
   const ReportPaintManager& manager = *control_.paintManager();
@@ -106,6 +128,8 @@ ReportPrinter::Layout ReportPrinter::layout(QPrinter& printer) const {
   result.pages.emplace_back(first, control_.rowCount());
   return result;
 }
+
+std::vector<int> ReportPrinter::columnWidths(QPrinter& printer) const { return layout(printer).widths; }
 
 int ReportPrinter::print(QPrinter& printer) const {
   Layout pages = layout(printer);

@@ -70,6 +70,66 @@ TEST_F(ReportPrinterTest, EveryPageHasHeaderFooterAndCaptionsAndEveryRowIsPrinte
   }
 }
 
+// The printed columns fit the page: with automatic sizing they fill it, sharing it as the view
+// does (each keeping its caption and first texts whole); without, a list that fits keeps its
+// widths and one wider than the page shares it the same way.
+TEST_F(ReportPrinterTest, APrintedListFitsItsColumnsToThePage) {
+  struct Case {
+    const char* name;
+    bool automatic;
+    int viewWidth;
+    std::vector<int> widths;  // as the columns were made
+    bool keeps;               // printed at those widths
+  } cases[] = {
+      {"automatic, a view wider than the page", true, 1400, {60, 900, 60, 300}, false},
+      {"automatic, a view narrower than the page", true, 420, {60, 200, 60, 100}, false},
+      {"fixed, fits the page", false, 600, {90, 300, 90, 120}, true},
+      {"fixed, wider than the page", false, 600, {60, 1200, 60, 400}, false},
+  };
+  for (const Case& c : cases) {
+    control_ = std::make_unique<ReportControl>();
+    control_->resize(c.viewWidth, 400);
+    control_->setAutoColumnSizing(c.automatic);
+    addColumn(0, "ID", c.widths[0]);
+    addColumn(1, "Summary", c.widths[1]);
+    addColumn(2, "Status", c.widths[2]);
+    addColumn(3, "Author", c.widths[3]);
+    // A column that does not size itself (an icon's) keeps its width on the page as in the view.
+    addColumn(4, "Category Icon", 18)->setAutoSize(false);
+    for (int i = 1; i <= 40; ++i)
+      addRow(i, {QString("REQ%1").arg(i, 5, 10, QChar('0')), QString("The operator exports the alarm log %1").arg(i),
+                 i % 2 ? "Approved" : "Proposed", "Ann Example", ""});
+    control_->populate();
+    show();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("list.pdf"));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    ReportPrinter report(*control_);
+    const std::vector<int> widths = report.columnWidths(printer);
+    ASSERT_EQ(widths.size(), 5u) << c.name;
+    EXPECT_EQ(widths[4], 18) << c.name;
+    const double scale = double(printer.resolution()) / control_->logicalDpiY();
+    const int page = static_cast<int>(printer.pageLayout().paintRectPixels(printer.resolution()).width() / scale);
+    int sum = 0;
+    for (int w : widths) sum += w;
+    if (c.keeps) {
+      EXPECT_EQ(std::vector<int>(widths.begin(), widths.begin() + 4), c.widths) << c.name;
+    } else {
+      EXPECT_EQ(sum, page) << c.name;
+    }
+    for (int i = 0; i < 4; ++i)
+      EXPECT_GE(widths[static_cast<size_t>(i)], control_->sharedMinimumWidth(*control_->column(i)))
+          << c.name << ": column " << i;
+    ASSERT_GE(report.print(printer), 1);
+    const QString text = pdfText(dir.filePath("list.pdf"));
+    for (const char* whole : {"REQ00001", "REQ00040", "Proposed", "Approved", "Ann Example"})
+      EXPECT_TRUE(text.contains(whole)) << c.name << ": " << whole << " in\n" << text.left(600).toStdString();
+  }
+}
+
 TEST_F(ReportPrinterTest, ThePreviewShowsThePages) {
   addColumn(0, "Key");
   for (int i = 0; i < 120; ++i) addRow(i, {QString::number(i)});

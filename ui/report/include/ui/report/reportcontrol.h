@@ -47,6 +47,9 @@ class ReportControl : public QTreeView {
   // On (the default): the auto-sized columns share the view's width. Off: widths are the user's.
   void setAutoColumnSizing(bool on);
   bool autoColumnSizing() const { return autoColumnSizing_; }
+  // The least width automatic sizing gives the column: its caption and the widest of its first
+  // screenful of texts (its caption alone when it wraps).
+  int sharedMinimumWidth(const ReportColumn& column) const;
 
   // Records. Added records show after the next populate(); removed ones leave at once, or at
   // endUpdate() when removed inside an update.

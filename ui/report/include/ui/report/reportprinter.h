@@ -28,6 +28,8 @@ class ReportPrinter {
 
   QString formatText(const QString& format, int page, int pageCount) const;
 
+  // The widths the shown columns print at on the printer's page, in the control's pixels.
+  std::vector<int> columnWidths(QPrinter& printer) const;
   // Prints every shown row; answers the number of pages, 0 when the printer could not start.
   int print(QPrinter& printer) const;
   // The print-preview dialog; answers whether it was accepted (and so printed).

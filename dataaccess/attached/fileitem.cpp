@@ -87,7 +87,7 @@ bool FileItem::Update() {
         if (tlaid_ == 0) {
           tlaid_ = IDFuctory::NewTLAID(TypeFile, key);
         } else {
-          IDFuctory::SetTLID(tlaid_, key);
+          IDFuctory::SetStoredTLID(tlaid_, key);
         }
         DataFactory::RegisterObject(AsDispatch());
         last_.Clear();

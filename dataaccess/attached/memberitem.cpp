@@ -77,7 +77,7 @@ bool MemberItem::Update() {
         if (tlaid_ == 0) {
           tlaid_ = IDFuctory::NewTLAID(TypeMember, key);
         } else {
-          IDFuctory::SetTLID(tlaid_, key);
+          IDFuctory::SetStoredTLID(tlaid_, key);
         }
         DataFactory::RegisterObject(AsDispatch());
         last_.Clear();

@@ -72,7 +72,7 @@ bool TestItem::Update() {
         ToolObject::Put(t, kRunBy, com::Variant(runBy_));
         ToolObject::Put(t, kCheckedBy, com::Variant(checkedBy_));
         ToolObject::Save(t);
-        IDFuctory::SetTLID(tlaid_, TestKey(ItemKeys::NumberOf(requirementTlaid_), t));
+        IDFuctory::SetStoredTLID(tlaid_, TestKey(ItemKeys::NumberOf(requirementTlaid_), t));
         DataFactory::RegisterObject(AsDispatch());
         last_.Clear();
         return true;

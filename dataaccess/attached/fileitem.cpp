@@ -82,6 +82,9 @@ bool FileItem::Update() {
         GuardStep(Handler{"FileItem::Update"}, [&] {
           ToolObject::Put(e, kFileDate, com::Variant(valdo::com::FormatOleDate(ModifiedTime(address_))));
         });
+        ToolObject::RenewOnRollback(entry_, "FileID", AsDispatch(), [this] {
+          return FilesOf(ItemKeys::NumberOf(requirementTlaid_))->AddNew("", "File");
+        });
         ToolObject::Save(e);
         const std::string key = ItemKeys::OfEntry(ItemKeys::NumberOf(requirementTlaid_), address_);
         if (tlaid_ == 0) {

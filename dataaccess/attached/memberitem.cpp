@@ -72,6 +72,9 @@ bool MemberItem::Update() {
         ToolObject::Put(a, kDateStart, com::Variant::Date(dateStart_));
         ToolObject::Put(a, kExpectedHours, com::Variant(expectedHours_));
         ToolObject::Put(a, kActualHours, com::Variant(actualHours_));
+        ToolObject::RenewOnRollback(assignment_, kIdentity, AsDispatch(), [this] {
+          return AssignmentsOf(ItemKeys::NumberOf(requirementTlaid_))->AddNew(name_, "");
+        });
         ToolObject::Save(a);
         const std::string key = ItemKeys::OfMember(ItemKeys::NumberOf(requirementTlaid_), name_, role_);
         if (tlaid_ == 0) {

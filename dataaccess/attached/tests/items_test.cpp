@@ -13,6 +13,7 @@
 #include "attached/tests/attachedfixture.h"
 #include "package/tests/treebackends.h"
 #include "attached/toolobjects.h"
+#include "manager/savebatch.h"
 #include "requirement/datetext.h"
 #include "tessaly/attached.h"
 
@@ -361,6 +362,61 @@ INSTANTIATE_TEST_SUITE_P(
             "update t_objectfiles set FileName = 'C' where FileName = 'B'",
             [](_FileItem& f) { return f.get_Address(); }, [](_FileItem& f, const std::string& k) { f.put_Address(k); })),
     [](const ::testing::TestParamInfo<StaleKeyCase>& info) { return std::string(info.param.name); });
+
+// A new item saved as a part of a batch that rolls back: its entry stood for a row gone with
+// the batch, and the save repeated after the refused one said the object no longer exists.
+struct RefusedCase {
+  const char* name;
+  std::function<com::ComPtr<com::IDispatch>(int32_t elementId)> newItem;
+  std::function<int32_t(int32_t elementId)> count;
+};
+
+template <class List>
+int32_t CountOf(int32_t elementId) {
+  return ListOf<List>(elementId)->Count();
+}
+
+class RefusedSaves : public ItemProject, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedSaves, ANewItemSavedAgainAfterItsBatchRolledBackIsStored) {
+  const RefusedCase& c = GetParam();
+  com::ComPtr<com::IDispatch> item = c.newItem(Req(0));
+  ASSERT_TRUE(item);
+  {
+    SaveBatch refused;
+    ASSERT_TRUE(com::CallMethod(item.Get(), "Update").ToBool());
+  }
+  EXPECT_EQ(c.count(Req(0)), 0) << "the batch rolled back";
+  EXPECT_TRUE(com::CallMethod(item.Get(), "Update").ToBool()) << com::CallMethod(item.Get(), "GetLastError").ToString();
+  Reopen();
+  EXPECT_EQ(c.count(Req(0)), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, RefusedSaves,
+    ::testing::Values(
+        RefusedCase{"test",
+                    [](int32_t id) {
+                      com::ComPtr<_TestItem> t = ListOf<TestItemList>(id)->AddNew();
+                      t->put_Name("Login works");
+                      return com::ComPtr<com::IDispatch>(t);
+                    },
+                    CountOf<TestItemList>},
+        RefusedCase{"member",
+                    [](int32_t id) {
+                      com::ComPtr<_MemberItem> m = ListOf<MemberItemList>(id)->AddNew("Ann");
+                      m->put_Role("Reviewer");
+                      return com::ComPtr<com::IDispatch>(m);
+                    },
+                    CountOf<MemberItemList>},
+        RefusedCase{"file",
+                    [](int32_t id) {
+                      com::ComPtr<_FileItem> f = ListOf<FileItemList>(id)->AddNew();
+                      f->put_Address("/no/such/spec.txt");
+                      return com::ComPtr<com::IDispatch>(f);
+                    },
+                    CountOf<FileItemList>}),
+    [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 class ListGetters : public OnBackends<ItemProject> {};
 

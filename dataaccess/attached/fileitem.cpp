@@ -82,12 +82,15 @@ bool FileItem::Update() {
         GuardStep(Handler{"FileItem::Update"}, [&] {
           ToolObject::Put(e, kFileDate, com::Variant(valdo::com::FormatOleDate(ModifiedTime(address_))));
         });
+        ToolObject::RenewOnRollback(entry_, "FileID", AsDispatch(), [this] {
+          return FilesOf(ItemKeys::NumberOf(requirementTlaid_))->AddNew("", "File");
+        });
         ToolObject::Save(e);
         const std::string key = ItemKeys::OfEntry(ItemKeys::NumberOf(requirementTlaid_), address_);
         if (tlaid_ == 0) {
           tlaid_ = IDFuctory::NewTLAID(TypeFile, key);
         } else {
-          IDFuctory::SetTLID(tlaid_, key);
+          IDFuctory::SetStoredTLID(tlaid_, key);
         }
         DataFactory::RegisterObject(AsDispatch());
         last_.Clear();

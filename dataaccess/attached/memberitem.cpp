@@ -72,12 +72,15 @@ bool MemberItem::Update() {
         ToolObject::Put(a, kDateStart, com::Variant::Date(dateStart_));
         ToolObject::Put(a, kExpectedHours, com::Variant(expectedHours_));
         ToolObject::Put(a, kActualHours, com::Variant(actualHours_));
+        ToolObject::RenewOnRollback(assignment_, kIdentity, AsDispatch(), [this] {
+          return AssignmentsOf(ItemKeys::NumberOf(requirementTlaid_))->AddNew(name_, "");
+        });
         ToolObject::Save(a);
         const std::string key = ItemKeys::OfMember(ItemKeys::NumberOf(requirementTlaid_), name_, role_);
         if (tlaid_ == 0) {
           tlaid_ = IDFuctory::NewTLAID(TypeMember, key);
         } else {
-          IDFuctory::SetTLID(tlaid_, key);
+          IDFuctory::SetStoredTLID(tlaid_, key);
         }
         DataFactory::RegisterObject(AsDispatch());
         last_.Clear();

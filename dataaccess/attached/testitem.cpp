@@ -71,8 +71,11 @@ bool TestItem::Update() {
         ToolObject::Put(t, kResults, com::Variant(testResults_));
         ToolObject::Put(t, kRunBy, com::Variant(runBy_));
         ToolObject::Put(t, kCheckedBy, com::Variant(checkedBy_));
+        ToolObject::RenewOnRollback(test_, "TestID", AsDispatch(), [this] {
+          return TestsOf(ItemKeys::NumberOf(requirementTlaid_))->AddNew("", "Test");
+        });
         ToolObject::Save(t);
-        IDFuctory::SetTLID(tlaid_, TestKey(ItemKeys::NumberOf(requirementTlaid_), t));
+        IDFuctory::SetStoredTLID(tlaid_, TestKey(ItemKeys::NumberOf(requirementTlaid_), t));
         DataFactory::RegisterObject(AsDispatch());
         last_.Clear();
         return true;

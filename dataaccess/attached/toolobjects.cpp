@@ -1,6 +1,7 @@
 #include "attached/toolobjects.h"
 
 #include "manager/globalvariables.h"
+#include "manager/savebatch.h"
 #include "modeltool/ids.h"
 #include "requirement/datetext.h"
 
@@ -80,6 +81,19 @@ FailureHook DuplicateAs(LastError& last, std::string key) {
   return [&last, key = std::move(key)](const Failure& failure) {
     if (failure.number == kDuplicateEntry) last.Set(key);
   };
+}
+
+void RenewOnRollback(com::ComPtr<com::IDispatch>& entry, std::string_view identity,
+                     com::ComPtr<com::IDispatch> owner, std::function<com::ComPtr<com::IDispatch>()> renew) {
+  if (!SaveBatch::Open() || !entry || Long(entry.Get(), identity) != 0) return;
+  SaveBatch::OnRollback([slot = &entry, stored = entry, owner = std::move(owner), renew = std::move(renew)] {
+    if (slot->Get() != stored.Get()) return;
+    try {
+      if (com::ComPtr<com::IDispatch> fresh = renew()) *slot = fresh;
+    } catch (...) {
+      // The tool is gone with the rollback: the entry's next save says why.
+    }
+  });
 }
 
 }  // namespace tessaly::ToolObject

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,12 @@ double OptionalDate(com::IDispatch* object, std::string_view name);
 void PutOptionalText(com::IDispatch* object, std::string_view name, const std::string& value);
 // Calls the object's Update and raises with its GetLastError when it answers false.
 void Save(com::IDispatch* object);
+// Before an entry's save inside a batch: an entry not stored yet (its identity property 0) that
+// the batch stores stands, when the batch rolls back, for a row that is gone with it. It is then
+// replaced by a new entry from renew, which the item's next save fills and stores anew; owner
+// (the item holding the entry) is kept until the batch ends.
+void RenewOnRollback(com::ComPtr<com::IDispatch>& entry, std::string_view identity,
+                     com::ComPtr<com::IDispatch> owner, std::function<com::ComPtr<com::IDispatch>()> renew);
 
 // A failure hook that keeps key as the last error when the tool refused a duplicate entry.
 FailureHook DuplicateAs(LastError& last, std::string key);

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "idmap/idfuctory.h"
+#include "manager/savebatch.h"
 #include "manager/textfunctions.h"
 #include "manager/tracelog.h"
 #include "platform/win/message_box.h"
@@ -187,7 +188,11 @@ bool RequirementLog::Update() {
         LastError_.Clear();
         return true;
       },
-      [](const Failure& failure) { valdo::win::MessageBox(0, failure.description, "", valdo::win::MB_OK); });
+      [](const Failure& failure) {
+        // The box waits for the user: shown after the save's write, which another user waits for.
+        SaveBatch::AfterEnd(
+            [text = failure.description] { valdo::win::MessageBox(0, text, "", valdo::win::MB_OK); });
+      });
 }
 
 const com::DispatchTable<RequirementLog>& RequirementLog::Table() {

@@ -96,6 +96,14 @@ void SetTLID(TLAID tlaid, const ToolKey& key) {
   slot.handleOf.insert_or_assign(key, tlaid);
 }
 
+void SetStoredTLID(TLAID tlaid, const ToolKey& key) {
+  Slot& slot = SlotOf(tlaid);
+  auto holder = slot.handleOf.find(key);
+  if (holder != slot.handleOf.end() && holder->second != tlaid && slot.keyOf.contains(tlaid))
+    RemoveTLAID(holder->second);
+  SetTLID(tlaid, key);
+}
+
 void RemoveTLAID(TLAID tlaid) {
   Slot& slot = SlotOf(tlaid);
   auto it = slot.keyOf.find(tlaid);

@@ -35,6 +35,10 @@ TLAID NewTLAID(int32_t objectType, const ToolKey& key);
 // ("IDFuctory::SetTLID error" logged) for a handle that is not mapped, and when another handle
 // of the type holds the new key; the maps do not change then.
 void SetTLID(TLAID tlaid, const ToolKey& key);
+// SetTLID for the key of the row the handle's object has just stored. The tool keeps those keys
+// unique, so another handle that still holds the key is stale (its row's key was changed
+// outside after it was read) and is forgotten instead of refusing the key.
+void SetStoredTLID(TLAID tlaid, const ToolKey& key);
 // Forgets the handle; a handle that is not mapped changes nothing.
 void RemoveTLAID(TLAID tlaid);
 // The handle's key, or the integer 0 for a handle that is not mapped.

@@ -11,6 +11,19 @@ namespace {
 
 int g_depth = 0;
 std::vector<std::function<void()>> g_undo;
+std::vector<std::function<void()>> g_afterEnd;
+
+void RunAfterEnd() {
+  std::vector<std::function<void()>> steps;
+  steps.swap(g_afterEnd);
+  for (auto& step : steps) {
+    try {
+      step();
+    } catch (...) {
+      // What waits for the end only tells the user; the save's answer is already made.
+    }
+  }
+}
 
 void RunUndo() {
   std::vector<std::function<void()>> undo;
@@ -29,19 +42,23 @@ SaveBatch::SaveBatch() {
   outer_ = true;
   ++g_depth;
   g_undo.clear();
+  g_afterEnd.clear();
   direct_ = std::move(Globals().DirectConnection);
 }
 
 SaveBatch::~SaveBatch() {
   --g_depth;
-  if (!outer_ || done_) return;
-  Globals().DirectConnection = std::move(direct_);
-  try {
-    Repository().RollbackBatch();
-  } catch (...) {
-    // The repository is gone: nothing of the batch was stored.
+  if (!outer_) return;
+  if (!done_) {
+    Globals().DirectConnection = std::move(direct_);
+    try {
+      Repository().RollbackBatch();
+    } catch (...) {
+      // The repository is gone: nothing of the batch was stored.
+    }
+    RunUndo();
   }
-  RunUndo();
+  RunAfterEnd();
 }
 
 void SaveBatch::Commit() {
@@ -61,6 +78,13 @@ bool SaveBatch::Open() { return g_depth > 0; }
 
 void SaveBatch::OnRollback(std::function<void()> undo) {
   if (g_depth > 0) g_undo.push_back(std::move(undo));
+}
+
+void SaveBatch::AfterEnd(std::function<void()> step) {
+  if (g_depth > 0)
+    g_afterEnd.push_back(std::move(step));
+  else
+    step();
 }
 
 }  // namespace tessaly

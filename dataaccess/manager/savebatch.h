@@ -36,6 +36,9 @@ class SaveBatch {
   // Runs undo when the open batch rolls back (the outermost, in reverse order); nothing without
   // a batch or after a commit.
   static void OnRollback(std::function<void()> undo);
+  // Runs step once the open batch has ended (committed or rolled back), at once without one:
+  // for what waits on the user (a message box), which must not hold the writer lock.
+  static void AfterEnd(std::function<void()> step);
 
  private:
   bool outer_ = false;

@@ -213,6 +213,9 @@ struct ServerSession {
       // counts as open.
       const char* severity = PQresultErrorField(r, PG_DIAG_SEVERITY_NONLOCALIZED);
       broken = severity && (std::strcmp(severity, "FATAL") == 0 || std::strcmp(severity, "PANIC") == 0);
+      // A failure libpq made itself (no SQLSTATE) on a connection that reads nothing more: the
+      // server went away under a pipeline, which still counts the connection as open.
+      broken = broken || (!PQresultErrorField(r, PG_DIAG_SQLSTATE) && PQconsumeInput(conn) == 0);
     }
     if (message.empty()) message = PQerrorMessage(conn);
     while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();

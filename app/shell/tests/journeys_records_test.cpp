@@ -1,7 +1,8 @@
 // Journeys of the records: a requirement edited in its window is kept exactly, on a project
 // file and on a server database; a package and a requirement made, moved by the clipboard and
 // by the mouse, deleted into the trash and dragged back out; an approval withdrawn, which
-// sends the requirements that depend on it back to review.
+// sends the requirements that depend on it back to review; a save while the server is stopped,
+// refused whole, and File > Reload once it is back.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -30,6 +31,7 @@
 #include "editor/requestdialog.h"
 #include "editor/requestoutline.h"
 #include "journey.h"
+#include "modeltool/storage/server.h"
 #include "options/optiondialog.h"
 #include "options/optionpage.h"
 #include "trees/packagedialog.h"
@@ -583,5 +585,75 @@ TEST_F(Journey, UnlockingAnApprovedRequirementSendsItsDependantBackToReview) {
   EXPECT_EQ(Sql(TagSql(b, "IsApproved")), "False");
   EXPECT_EQ(Sql("select Status from t_object where Object_ID = " + b), initial);
 }
+
+// A server of the test's own stopped while the Requirement window holds a change: the save
+// answers with the lost connection's words and the advice to reload, nothing of it is stored;
+// once the server is back File > Reload gives a session in which the same save is stored.
+class CrashServerInTheProgram : public RecordsJourney {
+ protected:
+  void SetUp() override {
+    Journey::SetUp();
+    valdo::testsupport::PgServer::StartOwn();  // it stops its server
+    ASSERT_NO_FATAL_FAILURE(UseServerProject());
+  }
+};
+
+TEST_P(CrashServerInTheProgram, ASaveDuringTheStopIsRefusedWholeAndAReloadSavesIt) {
+  const std::string element = Sql(
+      "select o.Object_ID from t_object o join t_objectproperties p on p.Object_ID = o.Object_ID where "
+      "p.Property = 'RequirementID' and p.Value = '00002'");
+  ASSERT_FALSE(element.empty());
+  const std::string stored = Sql("select Name from t_object where Object_ID = " + element);
+  const std::string name = Shown(stored);
+  const std::set<std::string> none;
+  std::vector<std::string> rowsBefore;
+  const QString changed = QString::fromUtf8("Geprüft nach dem Halt");
+  valdo::testsupport::PgServer& pg = valdo::testsupport::PgServer::Get();
+
+  // The user's change and OK in the Requirement window opened from the tree; the server stops
+  // before the OK when asked (the window holds the requirement's lock by then).
+  auto saveInTheWindow = [&](bool stop) {
+    CDorvaneTreeCtrl* tree = ProjectTree(*Frame());
+    ASSERT_TRUE(tree);
+    const QModelIndex node = NodeNamed(*tree, name);
+    ASSERT_TRUE(node.isValid());
+    RunWithDialog<QDialog>([&] { QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, Centre(*tree, node)); },
+                           InWindow([&](CRequestDialog& window) {
+                             auto* summary = dynamic_cast<CRequestOutline*>(window.GetRequest()->Page(0));
+                             ASSERT_TRUE(summary);
+                             summary->Summary()->selectAll();
+                             TypeText(summary->Summary(), changed);
+                             if (!stop) return ClickButton(window, "1");
+                             rowsBefore = Rows(element, none);
+                             pg.Stop(true);
+                             ClickButton(window, "1");
+                           }));
+  };
+
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(saveInTheWindow(true));
+  const std::vector<std::string> shown = boxes_->Texts();
+  ASSERT_FALSE(shown.empty()) << "the refused save says so";
+  // The editor's "Error occurred.(<the library's words>)".
+  const std::string& refusal = shown.front();
+  const std::string words = refusal.substr(refusal.find('(') + 1);
+  EXPECT_TRUE(valdo::modeltool::storage::NamesLostConnection(words)) << refusal;
+  EXPECT_NE(refusal.find("Reload the project (File > Reload)."), std::string::npos) << refusal;
+
+  pg.Start();
+  EXPECT_EQ(Sql("select Name from t_object where Object_ID = " + element), stored);
+  ASSERT_FALSE(rowsBefore.empty());
+  EXPECT_EQ(testing::Difference(Join(rowsBefore), Join(Rows(element, none))), "") << "nothing of the save is stored";
+
+  boxes_ = std::make_unique<testing::MessageBoxes>();
+  ASSERT_TRUE(Choose("&File", 32771)) << "File > Reload";
+  ASSERT_EQ(Frame()->CurrentProject(), project_);
+  ASSERT_NO_FATAL_FAILURE(saveInTheWindow(false));
+  EXPECT_EQ(boxes_->Texts(), std::vector<std::string>{});
+  EXPECT_EQ(Shown(Sql("select Name from t_object where Object_ID = " + element)), changed.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, CrashServerInTheProgram, ::testing::Values(true),
+                         [](const ::testing::TestParamInfo<bool>&) { return std::string("Stopped"); });
 
 }  // namespace dorvane::journey_records

@@ -2,6 +2,7 @@
 // requirement's list getters, over a project file of the stand-in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 
@@ -12,6 +13,7 @@
 #include "attached/tests/attachedfixture.h"
 #include "package/tests/treebackends.h"
 #include "attached/toolobjects.h"
+#include "manager/savebatch.h"
 #include "requirement/datetext.h"
 #include "tessaly/attached.h"
 
@@ -270,6 +272,151 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       "MSG:562"}),
     [](const ::testing::TestParamInfo<DuplicateCase>& info) { return std::string(info.param.name); });
+
+// An item read again after its sibling's key was changed outside saves that sibling's old key:
+// the stale handle of the old read still held it, and the save, though stored, answered False.
+struct StaleKeyCase {
+  const char* name;
+  // Adds two items of the keys "A" and "B" to the requirement's list.
+  std::function<void(int32_t elementId)> addTwo;
+  // The outside change of "B" into "C", to which the element's condition is added.
+  std::string renameOutside;
+  // Reads the list again, gives "A" the key "B" and saves it: the answer, its error and
+  // whether the handle stayed.
+  std::function<std::tuple<bool, std::string, bool>(int32_t elementId)> rekey;
+  // The keys the list reads, in order.
+  std::function<std::vector<std::string>(int32_t elementId)> keys;
+};
+
+template <class List, class Item>
+StaleKeyCase StaleKey(const char* name, std::function<void(int32_t)> addTwo, std::string renameOutside,
+                      std::string (*key)(Item&), void (*put)(Item&, const std::string&)) {
+  auto rekey = [key, put](int32_t elementId) -> std::tuple<bool, std::string, bool> {
+    auto list = ListOf<List>(elementId);
+    for (int32_t i = 0; i < list->Count(); ++i) {
+      auto item = list->GetAt(i);
+      if (!item || key(*item) != "A") continue;
+      const int32_t handle = item->get_TLAID();
+      put(*item, "B");
+      const bool saved = item->Update();
+      return {saved, item->GetLastError(), item->get_TLAID() == handle};
+    }
+    ADD_FAILURE() << "no item A";
+    return {};
+  };
+  auto keys = [key](int32_t elementId) {
+    std::vector<std::string> out;
+    auto list = ListOf<List>(elementId);
+    for (int32_t i = 0; i < list->Count(); ++i) out.push_back(key(*list->GetAt(i)));
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  return {name, std::move(addTwo), std::move(renameOutside), rekey, keys};
+}
+
+class StaleKeys : public ItemProject, public ::testing::WithParamInterface<StaleKeyCase> {};
+
+TEST_P(StaleKeys, AnItemReadAgainSavesAKeyAStaleHandleHeld) {
+  const StaleKeyCase& c = GetParam();
+  c.addTwo(Req(0));
+  Repository().Execute(c.renameOutside + " and Object_ID = " + std::to_string(Req(0)));
+  const auto [saved, error, sameHandle] = c.rekey(Req(0));
+  EXPECT_TRUE(saved) << error;
+  EXPECT_EQ(error, "");
+  EXPECT_TRUE(sameHandle);
+  Reopen();
+  EXPECT_EQ(c.keys(Req(0)), (std::vector<std::string>{"B", "C"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, StaleKeys,
+    ::testing::Values(
+        StaleKey<TestItemList, _TestItem>(
+            "test",
+            [](int32_t id) {
+              auto list = ListOf<TestItemList>(id);
+              AddTest(*list, "A");
+              AddTest(*list, "B");
+            },
+            "update t_objecttests set Test = 'C' where Test = 'B'", [](_TestItem& t) { return t.get_Name(); },
+            [](_TestItem& t, const std::string& k) { t.put_Name(k); }),
+        StaleKey<MemberItemList, _MemberItem>(
+            "member",
+            [](int32_t id) {
+              auto list = ListOf<MemberItemList>(id);
+              Assign(*list, "A", "Reviewer");
+              Assign(*list, "B", "Reviewer");
+            },
+            "update t_objectresource set Resource = 'C' where Resource = 'B'",
+            [](_MemberItem& m) { return m.get_Name(); }, [](_MemberItem& m, const std::string& k) { m.put_Name(k); }),
+        StaleKey<FileItemList, _FileItem>(
+            "file",
+            [](int32_t id) {
+              auto list = ListOf<FileItemList>(id);
+              for (const char* address : {"A", "B"}) {
+                com::ComPtr<_FileItem> f = list->AddNew();
+                f->put_Address(address);
+                ASSERT_TRUE(f->Update()) << f->GetLastError();
+              }
+            },
+            "update t_objectfiles set FileName = 'C' where FileName = 'B'",
+            [](_FileItem& f) { return f.get_Address(); }, [](_FileItem& f, const std::string& k) { f.put_Address(k); })),
+    [](const ::testing::TestParamInfo<StaleKeyCase>& info) { return std::string(info.param.name); });
+
+// A new item saved as a part of a batch that rolls back: its entry stood for a row gone with
+// the batch, and the save repeated after the refused one said the object no longer exists.
+struct RefusedCase {
+  const char* name;
+  std::function<com::ComPtr<com::IDispatch>(int32_t elementId)> newItem;
+  std::function<int32_t(int32_t elementId)> count;
+};
+
+template <class List>
+int32_t CountOf(int32_t elementId) {
+  return ListOf<List>(elementId)->Count();
+}
+
+class RefusedSaves : public ItemProject, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedSaves, ANewItemSavedAgainAfterItsBatchRolledBackIsStored) {
+  const RefusedCase& c = GetParam();
+  com::ComPtr<com::IDispatch> item = c.newItem(Req(0));
+  ASSERT_TRUE(item);
+  {
+    SaveBatch refused;
+    ASSERT_TRUE(com::CallMethod(item.Get(), "Update").ToBool());
+  }
+  EXPECT_EQ(c.count(Req(0)), 0) << "the batch rolled back";
+  EXPECT_TRUE(com::CallMethod(item.Get(), "Update").ToBool()) << com::CallMethod(item.Get(), "GetLastError").ToString();
+  Reopen();
+  EXPECT_EQ(c.count(Req(0)), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, RefusedSaves,
+    ::testing::Values(
+        RefusedCase{"test",
+                    [](int32_t id) {
+                      com::ComPtr<_TestItem> t = ListOf<TestItemList>(id)->AddNew();
+                      t->put_Name("Login works");
+                      return com::ComPtr<com::IDispatch>(t);
+                    },
+                    CountOf<TestItemList>},
+        RefusedCase{"member",
+                    [](int32_t id) {
+                      com::ComPtr<_MemberItem> m = ListOf<MemberItemList>(id)->AddNew("Ann");
+                      m->put_Role("Reviewer");
+                      return com::ComPtr<com::IDispatch>(m);
+                    },
+                    CountOf<MemberItemList>},
+        RefusedCase{"file",
+                    [](int32_t id) {
+                      com::ComPtr<_FileItem> f = ListOf<FileItemList>(id)->AddNew();
+                      f->put_Address("/no/such/spec.txt");
+                      return com::ComPtr<com::IDispatch>(f);
+                    },
+                    CountOf<FileItemList>}),
+    [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 class ListGetters : public OnBackends<ItemProject> {};
 

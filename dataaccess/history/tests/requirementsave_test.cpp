@@ -13,6 +13,7 @@
 #include "modeltool/ids.h"
 #include "modeltool/storage/server.h"
 #include "platform/com/factory.h"
+#include "platform/win/message_box.h"
 #include "manager/tlmanager.h"
 #include "package/tests/treebackends.h"
 #include "refdata/projectreference.h"
@@ -332,6 +333,47 @@ TEST_P(Save, ASaveThatFailsAfterTheInsertLeavesNothingAndIsRepeatedAsANewOne) {
   ASSERT_TRUE(r->UpdateWithRelation(false)) << r->GetLastError();
   EXPECT_EQ(Rows("select count(*) from t_object where Name = 'Half made'"), "1|;");
   EXPECT_EQ(Tag(ElementId(r->get_GUID()), "RequirementID"), "002|;");
+}
+
+// A history entry the store refuses never stops the save; its message box waits for the user,
+// so it comes once the save's write has ended, not while the writer lock is held.
+TEST_P(Save, AHistoryEntryThatFailsIsShownAfterTheSavesWriteAndTheSaveIsStored) {
+  if (GetParam() == Backend::Server) {
+    Repository().Execute(
+        "create function refuse_history() returns trigger language plpgsql as "
+        "$$ begin raise exception 'no history here'; end $$");
+    Repository().Execute(
+        "create trigger refuse_history before insert on t_objectconstraint for each row execute function "
+        "refuse_history()");
+  } else {
+    Repository().Execute(
+        "create trigger refuse_history before insert on t_objectconstraint begin select raise(abort, 'no history "
+        "here'); end");
+  }
+  std::vector<bool> inBatch;
+  std::vector<std::string> texts;
+  const auto previous = valdo::win::SetMessageBoxHandler([&](const valdo::win::MessageBoxRequest& box) {
+    inBatch.push_back(Repository().get_InBatch());
+    texts.push_back(box.text);
+    return valdo::win::IDOK;
+  });
+  auto r = RequirementOf(fixture_.requirementIds[0]);
+  r->put_Name("Saved without its history");
+  const bool saved = r->UpdateWithRelation(false);
+  valdo::win::SetMessageBoxHandler(previous);
+  // On a server the refused statement ends the database transaction, and the save with it, whole;
+  // the box waits for the end there too.
+  if (GetParam() == Backend::File) {
+    EXPECT_TRUE(saved) << r->GetLastError();
+    EXPECT_EQ(Rows("select Name from t_object where Object_ID = " + std::to_string(fixture_.requirementIds[0])),
+              "Saved without its history|;");
+  }
+  EXPECT_EQ(Rows("select count(*) from t_objectconstraint where Object_ID = " +
+                 std::to_string(fixture_.requirementIds[0])),
+            "0|;");
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NE(texts[0].find("no history here"), std::string::npos) << texts[0];
+  EXPECT_EQ(inBatch, std::vector<bool>{false}) << "the box came while the save held the writer lock";
 }
 
 TEST_P(Save, TheFirstChangeOfANewRequirementRecordsOnlyWhatChanged) {

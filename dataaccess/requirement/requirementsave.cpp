@@ -198,11 +198,18 @@ bool Requirement::UpdateWithRelation(bool createRelation) {
         std::string oldDetail;
         // Whether the element as stored holds the lock flag: a new one is the element just read.
         bool storedLocked = false;
+        // Another user's lock mark, set since this object read the element, stays.
+        bool keepStoredMark = false;
         if (!isNew) {
           auto stored = com::MakeCom<Requirement>();
           com::ComPtr<tool::IElement> fresh = Repository().GetElementByID(ToolKeyOf(TLAID));
           stored->SetAttributes(fresh, true);
           storedLocked = fresh->get_Locked();
+          // Another user may have saved since this object read the element: the fields this
+          // user left alone are written as stored, and the element written is the one just read.
+          MergeStored(*stored);
+          keepStoredMark = storedLocked && KeepsStoredLock(*stored);
+          Element = fresh;
           entry = GetRevisionDiff(*stored, &history);
           oldDetail = stored->GetTargetValue(kDetailTerm, false);
         } else {
@@ -210,7 +217,7 @@ bool Requirement::UpdateWithRelation(bool createRelation) {
           if (!CreateUser.empty()) Element->put_Author(CreateUser);
         }
 
-        CopyAttributeToTLObj(storedLocked);
+        CopyAttributeToTLObj(storedLocked, keepStoredMark);
         DataFactory::RegisterObject(com::ComPtr<com::IDispatch>(static_cast<_Requirement*>(this)));
 
         bool historyAdded = false;
@@ -255,7 +262,7 @@ void Requirement::DrawNewID() {
                         .ToString();
 }
 
-void Requirement::CopyAttributeToTLObj(std::optional<bool> storedLocked) {
+void Requirement::CopyAttributeToTLObj(std::optional<bool> storedLocked, bool keepStoredMark) {
   const GlobalVariables& g = Globals();
   tool::IElement& element = ToolElement();
   // The flag is stored at once: cleared only where it is set, or may be as far as we know.
@@ -366,12 +373,14 @@ void Requirement::CopyAttributeToTLObj(std::optional<bool> storedLocked) {
   SaveTagValues();
   // The flag was cleared above and stored so with the element's update: only a set one is
   // written again.
-  if (IsLocked || element.get_Locked()) element.put_Locked(IsLocked);
+  const bool locked = IsLocked || keepStoredMark;
+  if (locked || element.get_Locked()) element.put_Locked(locked);
 
   TLAID = IDFuctory::NewTLAID(TypeRequirement, element.get_ElementID());
   RegisteredDate = element.get_Created().ToDate();
   GUID = element.get_ElementGUID();
   ObjStatus = StatusNoNew;
+  KeepWrittenState();
 }
 
 }  // namespace tessaly

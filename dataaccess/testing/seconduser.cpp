@@ -18,8 +18,9 @@
 //     in turn: "req <element ID>" (the requirement as the open read it), "pkg <package ID>",
 //     "comment <position>" (of the requirement's comments), "set <property> <text>" (of the
 //     object last taken, by its member name), "lock" and "unlock" (the requirement's exclusive
-//     lock), "save" ("saved True|False [<reason>]"), "signal <file>" (made), "wait <file>"
-//     (until another process makes it).
+//     lock), "save" ("saved True|False [<reason>]"), "query <sql>" (the rows as the tool's
+//     SQL query answers them, on one line), "signal <file>" (made), "wait <file>" (until
+//     another process makes it).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -185,6 +186,9 @@ int Edit(const char* path, const char* user, char** steps, int count) {
                                        : com::CallMethod(current.Get(), "Update").ToBool();
       std::string reason = com::CallMethod(current.Get(), "GetLastError").ToString();
       std::printf("saved %s [%s]\n", saved ? "True" : "False", reason.c_str());
+    } else if (step == "query") {
+      std::string rows = Repository().SQLQuery(next());
+      std::printf("%s\n", rows.c_str());
     } else if (step == "signal") {
       std::FILE* f = std::fopen(next(), "w");
       if (!f) return 5;

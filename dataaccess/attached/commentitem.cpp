@@ -4,6 +4,7 @@
 #include "attached/toolobjects.h"
 #include "idmap/guidfactory.h"
 #include "idmap/idfuctory.h"
+#include "manager/savebatch.h"
 #include "manager/globalvariables.h"
 #include "modeltool/connector.h"
 #include "platform/com/guid.h"
@@ -114,6 +115,10 @@ std::vector<Fingerprint> CommentItem::Prints() const {
 
 void CommentItem::MergeStored() {
   if (!read_.Known() || note_->get_ElementID() == 0) return;
+  // A save that rolls back leaves what the comment read as it was.
+  SaveBatch::OnRollback([self = com::ComPtr<_CommentItem>(static_cast<_CommentItem*>(this)), read = read_] {
+    static_cast<CommentItem*>(self.Get())->read_ = read;
+  });
   com::ComPtr<tool::IElement> fresh = ToolObject::Element(note_->get_ElementID());
   const std::vector<Fingerprint> own = Prints();
   std::string user = fresh->get_Author();
@@ -127,7 +132,7 @@ void CommentItem::MergeStored() {
 }
 
 bool CommentItem::Update() {
-  return Guard(Handler{"CommentItem::Update", &last_}, false, [&] {
+  return Guard(Handler{"CommentItem::Update", &last_}, false, InOneWrite([&] {
     if (!note_) Raise(kErrObjectNotSet);
     // Another user may have saved the comment since it was read.
     MergeStored();
@@ -144,7 +149,7 @@ bool CommentItem::Update() {
     SyncIssue(true);
     last_.Clear();
     return true;
-  });
+  }));
 }
 
 const com::DispatchTable<CommentItem>& CommentItem::Table() {

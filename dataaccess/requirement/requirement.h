@@ -260,6 +260,8 @@ class Requirement final : public com::DispatchObject<Requirement, _Requirement> 
   // Whether the save keeps the lock mark of stored: this object left IsLocked as read and the
   // stored element's mark changed since (another user's exclusive lock, say).
   bool KeepsStoredLock(const Requirement& stored) const;
+  // Puts back what a save that rolls back changed in the object (at the batch's rollback).
+  void ForgetOnRollback();
 
   // Relations: the next GetRelatedRequirements builds its lists anew; the list of the
   // requirements of the list given that are not in the trash; the relations named by a

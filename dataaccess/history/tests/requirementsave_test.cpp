@@ -320,7 +320,9 @@ TEST_P(Save, TheLockFlagEndsAsTheRequirementHoldsIt) {
   }
 }
 
-TEST_P(Save, ASaveThatFailsAfterTheInsertIsRepeatedAsAnUpdate) {
+TEST_P(Save, ASaveThatFailsAfterTheInsertLeavesNothingAndIsRepeatedAsANewOne) {
+  UseCounters(valdo::com::MakeCom<SavingCounters>());
+  const std::string before = Rows("select count(*) from t_object") + Rows("select count(*) from t_objectproperties");
   auto r = NewRequirement(PackageHandle(0), "Half made");
   const std::string missing = (std::filesystem::path(path_).parent_path() / "missing.rtf").string();
   ASSERT_TRUE(r->SetLoadLinkedDocumentFilename(missing));
@@ -328,11 +330,14 @@ TEST_P(Save, ASaveThatFailsAfterTheInsertIsRepeatedAsAnUpdate) {
   EXPECT_FALSE(r->UpdateWithRelation(false));
   EXPECT_TRUE(AnyLineContains(debug.lines, "Requirement::UpdateWithRelation ErrHandler ["));
   EXPECT_NE(r->GetLastError(), "");
-  const std::string guid = r->get_GUID();
-  EXPECT_EQ(ElementRow(guid, "Name"), "Half made|;");
+  // Neither the element nor its drawn ID nor any tag of it was stored; the object is new still.
+  EXPECT_EQ(Rows("select count(*) from t_object") + Rows("select count(*) from t_objectproperties"), before);
+  EXPECT_EQ(r->get_GUID(), "");
+  EXPECT_EQ(r->GetInnerRequirementID(), "");
+  EXPECT_EQ(r->get_TLAID(), 0);
   ASSERT_TRUE(r->UpdateWithRelation(false)) << r->GetLastError();
   EXPECT_EQ(Rows("select count(*) from t_object where Name = 'Half made'"), "1|;");
-  EXPECT_EQ(r->get_GUID(), guid);
+  EXPECT_EQ(Tag(ElementId(r->get_GUID()), "RequirementID"), "002|;");
 }
 
 TEST_P(Save, TheFirstChangeOfANewRequirementRecordsOnlyWhatChanged) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "attached/fileheadline.h"
+#include "attached/itemmerge.h"
 #include "attached/itemkeys.h"
 #include "attached/keyedfill.h"
 #include "attached/toolobjects.h"
@@ -66,6 +67,30 @@ void FileItem::SetAttributes(com::ComPtr<com::IDispatch> entry, int32_t requirem
     requirementTlaid_ = ItemKeys::Requirement(requirementElementId);
     tlaid_ = IDFuctory::NewTLAID(TypeFile, ItemKeys::OfEntry(requirementElementId, address_));
   });
+  read_.Keep(Prints(), {}, nullptr);
+}
+
+std::vector<Fingerprint> FileItem::Prints() const {
+  return {FingerprintOf(address_), FingerprintOf(name_), FingerprintOf(fileID_), FingerprintOf(note_)};
+}
+
+void FileItem::MergeStored() {
+  if (!read_.Known() || tlaid_ == 0) return;
+  const int32_t elementId = ItemKeys::NumberOf(requirementTlaid_);
+  com::ComPtr<com::IDispatch> stored =
+      StoredEntry(*FilesOf(elementId), IDFuctory::GetTLID(tlaid_).ToString(), [&](com::IDispatch* e) {
+        return ItemKeys::OfEntry(elementId, ToolObject::Text(e, kName));
+      });
+  if (!stored) return;
+  std::string address = ToolObject::Text(stored.Get(), kName);
+  FileHeadLine::Parts parts;
+  if (!FileHeadLine::Parse(ToolObject::Text(stored.Get(), kNotes), parts)) parts.name = name_, parts.fileID = fileID_;
+  const std::vector<Fingerprint> own = Prints();
+  if (TakesStored(read_, 0, own[0], FingerprintOf(address))) address_ = std::move(address);
+  if (TakesStored(read_, 1, own[1], FingerprintOf(parts.name))) name_ = std::move(parts.name);
+  if (TakesStored(read_, 2, own[2], FingerprintOf(parts.fileID))) fileID_ = std::move(parts.fileID);
+  if (TakesStored(read_, 3, own[3], FingerprintOf(parts.note))) note_ = std::move(parts.note);
+  entry_ = stored;
 }
 
 bool FileItem::Update() {
@@ -73,6 +98,8 @@ bool FileItem::Update() {
       Handler{"FileItem::Update", &last_}, false,
       InOneWrite([&] {
         if (!entry_) Raise(kErrObjectNotSet);
+        // Another user may have saved the entry since it was read.
+        MergeStored();
         com::IDispatch* e = entry_.Get();
         registered_ = NowOleDate();
         ToolObject::Put(e, kName, com::Variant(address_));
@@ -84,6 +111,7 @@ bool FileItem::Update() {
           ToolObject::Put(e, kFileDate, com::Variant(valdo::com::FormatOleDate(ModifiedTime(address_))));
         });
         ToolObject::Save(e);
+        read_.Keep(Prints(), {}, nullptr);
         const std::string key = ItemKeys::OfEntry(ItemKeys::NumberOf(requirementTlaid_), address_);
         if (tlaid_ == 0) {
           tlaid_ = IDFuctory::NewTLAID(TypeFile, key);

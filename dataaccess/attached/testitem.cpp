@@ -53,6 +53,14 @@ void TestItem::SetAttributes(com::ComPtr<com::IDispatch> test, int32_t requireme
   checkedBy_ = ToolObject::Text(t, kCheckedBy);
   requirementTlaid_ = ItemKeys::Requirement(requirementElementId);
   tlaid_ = IDFuctory::NewTLAID(TypeTest, TestKey(requirementElementId, t));
+  read_.Keep(ItemPrints(Values()), {}, nullptr);
+}
+
+std::vector<ItemValue> TestItem::Values() {
+  return {{kClass, &class_},           {kTestName, &name_},     {kTestNotes, &note_},
+          {kTestType, &testType_},     {kInput, &testInput_},   {kAcceptanceCriteria, &acceptanceCriteria_},
+          {kStatus, &status_},         {kDateRun, &dateRun_},   {kResults, &testResults_},
+          {kRunBy, &runBy_},           {kCheckedBy, &checkedBy_}};
 }
 
 bool TestItem::Update() {
@@ -60,6 +68,17 @@ bool TestItem::Update() {
       Handler{"TestItem::Update", &last_}, false,
       InOneWrite([&] {
         if (!test_) Raise(kErrObjectNotSet);
+        // Another user may have saved the test since it was read: the save writes over the
+        // test as stored, with what this item's user left alone as it is stored.
+        const int32_t elementId = ItemKeys::NumberOf(requirementTlaid_);
+        if (read_.Known() && tlaid_ != 0) {
+          com::ComPtr<com::IDispatch> stored = StoredEntry(*TestsOf(elementId), IDFuctory::GetTLID(tlaid_).ToString(),
+                                                           [&](com::IDispatch* e) { return TestKey(elementId, e); });
+          if (stored) {
+            MergeItem(Values(), *stored, read_);
+            test_ = stored;
+          }
+        }
         com::IDispatch* t = test_.Get();
         ToolObject::Put(t, kClass, com::Variant(class_));
         ToolObject::Put(t, kTestName, com::Variant(name_));
@@ -74,6 +93,7 @@ bool TestItem::Update() {
         ToolObject::Put(t, kCheckedBy, com::Variant(checkedBy_));
         ToolObject::Save(t);
         IDFuctory::SetTLID(tlaid_, TestKey(ItemKeys::NumberOf(requirementTlaid_), t));
+        read_.Keep(ItemPrints(Values()), {}, nullptr);
         DataFactory::RegisterObject(AsDispatch());
         last_.Clear();
         return true;

@@ -16,7 +16,8 @@
 //   tessaly_second_user <project file> edit <user> <step>...
 //     the project is opened as the main program opens it, by the user named, and the steps run
 //     in turn: "req <element ID>" (the requirement as the open read it), "pkg <package ID>",
-//     "comment <position>" (of the requirement's comments), "set <property> <text>" (of the
+//     "item <list getter> <position>" (an attached item of the requirement, its list by the
+//     getter's name: "GetCommentItemList" ...), "set <property> <text>" (of the
 //     object last taken, by its member name), "lock" and "unlock" (the requirement's exclusive
 //     lock), "save" ("saved True|False [<reason>]"), "query <sql>" (the rows as the tool's
 //     SQL query answers them, on one line), "signal <file>" (made), "wait <file>" (until
@@ -40,7 +41,6 @@
 #include "platform/com/dispatch.h"
 #include "platform/com/factory.h"
 #include "requirement/requirement.h"
-#include "tessaly/attached.h"
 #include "tessaly/idcounter.h"
 #include "tessaly/types.h"
 
@@ -168,11 +168,13 @@ int Edit(const char* path, const char* user, char** steps, int count) {
     } else if (step == "pkg") {
       current = DataFactory::GetByTLAID(IDFuctory::NewTLAID(TypePackage, std::atoi(next())));
       if (!current) return 4;
-    } else if (step == "comment") {
+    } else if (step == "item") {
+      // The requirement's list of that getter ("GetCommentItemList", "GetTestItemList" ...).
       if (!requirement) return 4;
-      com::ComPtr<_CommentItemList> comments = requirement->GetCommentItemList();
-      if (!comments) return 4;
-      current = com::ComPtr<com::IDispatch>(comments->GetAt(std::atoi(next())).Get());
+      const std::string getter = next();
+      com::ComPtr<com::IDispatch> list = com::CallMethod(requirement.Get(), getter).ToDispatch();
+      if (!list) return 4;
+      current = com::CallMethod(list.Get(), "GetAt", {com::Variant(std::atoi(next()))}).ToDispatch();
       if (!current) return 4;
     } else if (step == "set") {
       const std::string name = next();

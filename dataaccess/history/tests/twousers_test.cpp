@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "attached/commentitem.h"
+#include "attached/memberitem.h"
+#include "attached/testitem.h"
 #include "backends.h"
 #include "modeltool/storage/fixture.h"
 #include "package/tests/openproject.h"
@@ -75,18 +77,36 @@ class TwoUsersProject : public ::testing::Test {
   std::string History() {
     return Stored("select HistoryUser, Notes from t_objectconstraint where Object_ID = " + id_ + " order by Revision");
   }
-  // A comment of the requirement, saved before the users start.
-  void AddComment() {
+  // A comment, a test and a member of the requirement, saved before the users start.
+  void AddItems() {
     tessaly::testing::OpenAsLibraryRepository(path_);
+    const int32_t element = std::stoi(id_);
     auto comments = valdo::com::MakeCom<CommentItemList>();
-    ASSERT_TRUE(comments->Initialize(std::stoi(id_))) << comments->GetLastError();
+    ASSERT_TRUE(comments->Initialize(element)) << comments->GetLastError();
     valdo::com::ComPtr<_CommentItem> comment = comments->AddNew();
     ASSERT_TRUE(comment);
     comment->put_User("carol");
     comment->put_Detail("First words");
     ASSERT_TRUE(comment->Update()) << comment->GetLastError();
+    auto tests = valdo::com::MakeCom<TestItemList>();
+    ASSERT_TRUE(tests->Initialize(element)) << tests->GetLastError();
+    valdo::com::ComPtr<_TestItem> test = tests->AddNew();
+    ASSERT_TRUE(test);
+    test->put_Name("Smoke");
+    test->put_Status("Not Run");
+    ASSERT_TRUE(test->Update()) << test->GetLastError();
+    auto members = valdo::com::MakeCom<MemberItemList>();
+    ASSERT_TRUE(members->Initialize(element)) << members->GetLastError();
+    valdo::com::ComPtr<_MemberItem> member = members->AddNew("erin");
+    ASSERT_TRUE(member);
+    member->put_Role("Tester");
+    ASSERT_TRUE(member->Update()) << member->GetLastError();
     comment.Reset();
+    test.Reset();
+    member.Reset();
     comments.Reset();
+    tests.Reset();
+    members.Reset();
     tessaly::testing::CloseLibraryRepository();
   }
   std::string path_;
@@ -152,7 +172,9 @@ struct SaveCase {
 void PrintTo(const SaveCase& c, std::ostream* out) { *out << c.name; }
 
 const std::vector<std::string> kRequirement{"req", "%r"};
-const std::vector<std::string> kComment{"req", "%r", "comment", "0"};
+const std::vector<std::string> kComment{"req", "%r", "item", "GetCommentItemList", "0"};
+const std::vector<std::string> kTest{"req", "%r", "item", "GetTestItemList", "0"};
+const std::vector<std::string> kMember{"req", "%r", "item", "GetMemberItemList", "0"};
 
 const SaveCase kSaveCases[] = {
     {"different_fields_of_a_requirement", kRequirement, {"set", "Name", "Renamed by A"}, {"set", "Status", "Validated"},
@@ -168,6 +190,10 @@ const SaveCase kSaveCases[] = {
      "select Name, Notes from t_package where Package_ID = %p", "Renamed by A|Noted by B|;", ""},
     {"a_comments_detail_and_user", kComment, {"set", "Detail", "Reworded by A"}, {"set", "User", "dave"},
      "select Author, Note from t_object where Object_Type = 'Note' and ParentID = %r", "dave|Reworded by A|;", ""},
+    {"a_test_items_status_and_runner", kTest, {"set", "Status", "Passed"}, {"set", "RunBy", "bob"},
+     "select Test, Status, RunBy from t_objecttests where Object_ID = %r", "Smoke|Passed|bob|;", ""},
+    {"a_members_notes_and_role", kMember, {"set", "Notes", "Reviewing"}, {"set", "Role", "Lead"},
+     "select Resource, Role, Notes from t_objectresource where Object_ID = %r", "erin|Lead|Reviewing|;", ""},
 };
 
 class TwoUsersSaving : public TwoUsersProject, public ::testing::WithParamInterface<std::tuple<SaveCase, Backend>> {
@@ -188,7 +214,7 @@ class TwoUsersSaving : public TwoUsersProject, public ::testing::WithParamInterf
 
 TEST_P(TwoUsersSaving, StoresWhatEachUserChanged) {
   const SaveCase& c = std::get<0>(GetParam());
-  if (c.read == kComment) AddComment();
+  if (c.read.size() > 2) AddItems();
   Interleaved users = SaveOneAfterTheOther(path_, Named(c.read), c.changeA, Named(c.read), c.changeB);
   EXPECT_EQ(users.a, "saved True []\n");
   EXPECT_EQ(users.b, "saved True []\n");

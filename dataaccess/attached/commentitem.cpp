@@ -4,8 +4,8 @@
 #include "attached/toolobjects.h"
 #include "idmap/guidfactory.h"
 #include "idmap/idfuctory.h"
-#include "manager/savebatch.h"
 #include "manager/globalvariables.h"
+#include "manager/savebatch.h"
 #include "modeltool/connector.h"
 #include "platform/com/guid.h"
 

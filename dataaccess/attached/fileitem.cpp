@@ -12,7 +12,6 @@
 #include "attached/keyedfill.h"
 #include "attached/toolobjects.h"
 #include "idmap/idfuctory.h"
-#include "manager/savebatch.h"
 #include "manager/globalvariables.h"
 #include "requirement/datetext.h"
 
@@ -96,7 +95,7 @@ void FileItem::MergeStored() {
 bool FileItem::Update() {
   return Guard(
       Handler{"FileItem::Update", &last_}, false,
-      InOneWrite([&] {
+      [&] {
         if (!entry_) Raise(kErrObjectNotSet);
         // Another user may have saved the entry since it was read.
         MergeStored();
@@ -121,7 +120,7 @@ bool FileItem::Update() {
         DataFactory::RegisterObject(AsDispatch());
         last_.Clear();
         return true;
-      }),
+      },
       ToolObject::DuplicateAs(last_, "MSG:562"));
 }
 

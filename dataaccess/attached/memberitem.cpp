@@ -1,6 +1,5 @@
 #include "attached/memberitem.h"
 
-#include "manager/savebatch.h"
 #include "attached/itemkeys.h"
 #include "attached/keyedfill.h"
 #include "attached/toolobjects.h"
@@ -74,7 +73,7 @@ std::vector<ItemValue> MemberItem::Values() {
 bool MemberItem::Update() {
   return Guard(
       Handler{"MemberItem::Update", &last_}, false,
-      InOneWrite([&] {
+      [&] {
         if (!assignment_) Raise(kErrObjectNotSet);
         // Another user may have saved the assignment since it was read.
         const int32_t elementId = ItemKeys::NumberOf(requirementTlaid_);
@@ -108,7 +107,7 @@ bool MemberItem::Update() {
         DataFactory::RegisterObject(AsDispatch());
         last_.Clear();
         return true;
-      }),
+      },
       ToolObject::DuplicateAs(last_, "MSG:566"));
 }
 

@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "manager/savebatch.h"
 #include "attached/itemkeys.h"
 #include "attached/toolobjects.h"
 #include "idmap/idfuctory.h"
 #include "manager/globalvariables.h"
+#include "manager/savebatch.h"
 #include "manager/tracelog.h"
 #include "modeltool/ids.h"
 #include "modeltool/repository.h"

@@ -3,10 +3,10 @@
 #include <charconv>
 #include <vector>
 
-#include "manager/savebatch.h"
 #include "attached/itemkeys.h"
 #include "attached/toolobjects.h"
 #include "manager/errorhandler.h"
+#include "manager/savebatch.h"
 
 namespace tessaly {
 

@@ -1,6 +1,5 @@
 #include "attached/testitem.h"
 
-#include "manager/savebatch.h"
 #include "attached/itemkeys.h"
 #include "attached/keyedfill.h"
 #include "attached/toolobjects.h"
@@ -66,7 +65,7 @@ std::vector<ItemValue> TestItem::Values() {
 bool TestItem::Update() {
   return Guard(
       Handler{"TestItem::Update", &last_}, false,
-      InOneWrite([&] {
+      [&] {
         if (!test_) Raise(kErrObjectNotSet);
         // Another user may have saved the test since it was read: the save writes over the
         // test as stored, with what this item's user left alone as it is stored.
@@ -97,7 +96,7 @@ bool TestItem::Update() {
         DataFactory::RegisterObject(AsDispatch());
         last_.Clear();
         return true;
-      }),
+      },
       ToolObject::DuplicateAs(last_, "MSG:720"));
 }
 

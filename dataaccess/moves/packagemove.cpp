@@ -1,11 +1,11 @@
 // Package::Move and Package::Delete: a package under another package, into or out of the
 // trash, or deleted for good; and ElementList::Delete.
 #include "elementlist/elementlist.h"
-#include "manager/savebatch.h"
 #include "idmap/idfuctory.h"
 #include "lock/lockfunctions.h"
 #include "manager/datafactory.h"
 #include "manager/globalvariables.h"
+#include "manager/savebatch.h"
 #include "modeltool/collection.h"
 #include "modeltool/element.h"
 #include "moves/moveobjects.h"

@@ -1,14 +1,15 @@
 // Requirement: Move, CopyWithRelation, Delete and their helpers.
 #include <array>
 
-#include "manager/savebatch.h"
 #include "elementlist/elementlist.h"
 #include "history/requirementlog.h"
 #include "idmap/idfuctory.h"
 #include "lock/lockfunctions.h"
 #include "manager/datafactory.h"
 #include "manager/globalvariables.h"
+#include "manager/savebatch.h"
 #include "manager/tlmanager.h"
+#include "manager/tracelog.h"
 #include "modeltool/collection.h"
 #include "modeltool/element.h"
 #include "moves/moveobjects.h"
@@ -18,7 +19,6 @@
 #include "package/treeaccess.h"
 #include "package/treeobjects.h"
 #include "requirement/requirement.h"
-#include "manager/tracelog.h"
 #include "tessaly/requirementlog.h"
 
 namespace tessaly {

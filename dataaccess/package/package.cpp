@@ -3,13 +3,13 @@
 #include <charconv>
 #include <pugixml.hpp>
 
-#include "manager/savebatch.h"
 #include "elementlist/elementlist.h"
 #include "idmap/idfuctory.h"
 #include "lock/lockfunctions.h"
 #include "manager/datafactory.h"
 #include "manager/globalvariables.h"
 #include "manager/queryxml.h"
+#include "manager/savebatch.h"
 #include "manager/sqldialect.h"
 #include "manager/tracelog.h"
 #include "modeltool/collection.h"

@@ -1483,7 +1483,13 @@ void Database::settleCall(bool failed) {
     for (auto& write : server_->waiting) write->keyOut = nullptr;
     return;
   }
-  server_->flush();
+  // Only a new row's key must reach its object before the call returns; the other writes wait
+  // for the next exchange.
+  for (auto& write : server_->waiting)
+    if (write->keyOut) {
+      server_->flush();
+      return;
+    }
 }
 
 WriteGroup::~WriteGroup() {

@@ -125,6 +125,60 @@ TEST_P(RepositoryTest, ExecuteRaisesWithSqlitesMessageAndMayNotLeaveATransaction
             "<Result><Data><Row><n>1</n></Row></Data></Result>");
 }
 
+// The writes of several calls in one batch: the batch reads its own writes, another user sees
+// none of them before the commit, and a batch that rolls back (or is left open at the close)
+// leaves nothing; the next batch stores all.
+TEST_P(RepositoryTest, ABatchStoresAllOfItsCallsAtItsCommitOrNothing) {
+  enum class End { Commit, Rollback, Close };
+  struct Case {
+    const char* what;
+    End end;
+  };
+  const Case cases[] = {{"committed", End::Commit}, {"rolled back", End::Rollback}, {"left open at the close", End::Close}};
+  auto other = CreateRepository();
+  ASSERT_TRUE(other->OpenFile(path_)) << other->GetLastError();
+  auto count = [&](IRepository& r, const std::string& name) {
+    return Body(r.SQLQuery("select count(*) as n from t_object where Name = '" + name + "'"));
+  };
+  const std::string none = "<Result><Data><Row><n>0</n></Row></Data></Result>";
+  const std::string one = "<Result><Data><Row><n>1</n></Row></Data></Result>";
+  for (const Case& c : cases) {
+    const std::string name = std::string("batch ") + c.what;
+    auto package = AddPackage(Model(), name + " package");
+    EXPECT_FALSE(repo_->get_InBatch());
+    repo_->BeginBatch();
+    EXPECT_TRUE(repo_->get_InBatch()) << c.what;
+    EXPECT_THROW(repo_->BeginBatch(), com::Error) << c.what;
+    auto element = AddElement(package, name);
+    element->put_Status("Approved");
+    ASSERT_TRUE(element->Update()) << element->GetLastError();
+    repo_->Execute("update t_object set Version = '2' where Object_ID = " + std::to_string(element->get_ElementID()));
+    EXPECT_EQ(count(*repo_, name), one) << c.what << ": the batch reads its own writes";
+    EXPECT_EQ(count(*other, name), none) << c.what << ": another user sees nothing before the commit";
+    switch (c.end) {
+      case End::Commit:
+        repo_->CommitBatch();
+        break;
+      case End::Rollback:
+        repo_->RollbackBatch();
+        break;
+      case End::Close:
+        repo_->CloseFile();
+        ASSERT_TRUE(repo_->OpenFile(path_)) << repo_->GetLastError();
+        break;
+    }
+    EXPECT_FALSE(repo_->get_InBatch()) << c.what;
+    const std::string stored = c.end == End::Commit ? one : none;
+    EXPECT_EQ(count(*other, name), stored) << c.what;
+    EXPECT_EQ(Body(other->SQLQuery("select count(*) as n from t_object where Name = '" + name +
+                                   "' and Status = 'Approved' and Version = '2'")),
+              stored)
+        << c.what;
+  }
+  EXPECT_THROW(repo_->CommitBatch(), com::Error);
+  other->Exit();
+}
+
 TEST_P(RepositoryTest, SqlQueryRefusesOtherStatements) {
   EXPECT_THROW(repo_->SQLQuery("delete from t_package"), com::Error);
   EXPECT_NE(repo_->GetLastError().find("SELECT"), std::string::npos);

@@ -422,8 +422,8 @@ TEST_P(Save, APackageLockedByVersionControlOrNotKnownRefusesTheSave) {
 VALDO_ON_BOTH_BACKENDS(Save);
 
 // A server of the test's own, stopped and started again between two saves: the open project's
-// connection is lost. The first failed save names it; every later save fails in the same words
-// and says to reload; nothing of them is stored.
+// connection is lost. The first failed save names it and says to reload; every later save fails
+// in the same words; nothing of them is stored.
 class SaveAfterTheServerRestarted : public Save {
  protected:
   std::string NewProjectLocation() override {
@@ -448,6 +448,7 @@ TEST_P(SaveAfterTheServerRestarted, EveryLaterSaveNamesTheLostConnectionInTheFir
   EXPECT_EQ(first->GetLastError().rfind(words, 0), 0u) << first->GetLastError();
   EXPECT_EQ(first->GetLastError().find("MSG:"), std::string::npos) << first->GetLastError();
   const std::string later = words + " " + kReloadAdvice;
+  EXPECT_EQ(first->GetLastError(), later);
   EXPECT_FALSE(second->UpdateWithRelation(false));
   EXPECT_EQ(second->GetLastError(), later);
   auto fresh = NewRequirement(PackageHandle(0), "New after the connection was lost");

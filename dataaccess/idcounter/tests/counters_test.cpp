@@ -12,6 +12,7 @@
 #include "idcounter/autoidschemes.h"
 #include "idcounter/halfwidth.h"
 #include "idcounter/tests/counterproject.h"
+#include "manager/savebatch.h"
 #include "package/tests/treebackends.h"
 #include "modeltool/collection.h"
 #include "modeltool/element.h"
@@ -48,6 +49,25 @@ TEST_P(ToolCounter, MissingRowGivesTheDefaultsAndTheFirstDrawInsertsIt) {
   EXPECT_EQ(Notes(), "prefix=REQ;suffix= - ;counter=002;active=0;prefix_a=;suffix_a=;counter_a=;active_a=0;|;");
   EXPECT_EQ(ids_->CountUP(nullptr), "002");
   EXPECT_EQ(Rows("select count(*) from t_trxtypes where Description = 'Autocount'"), "1|;");
+}
+
+// A number drawn inside a save's batch is stored with it: drawn again after a rollback, and
+// taken for good by a commit.
+TEST_P(ToolCounter, ANumberDrawnInABatchThatRollsBackIsDrawnAgain) {
+  ids_->put_AutoIDType(AutoIDByTL);
+  {
+    SaveBatch batch;
+    EXPECT_EQ(ids_->CountUP(nullptr), "001");
+    EXPECT_EQ(ids_->CountUP(nullptr), "002");
+  }
+  EXPECT_EQ(Rows("select count(*) from t_trxtypes where Description = 'Autocount'"), "0|;");
+  {
+    SaveBatch batch;
+    EXPECT_EQ(ids_->CountUP(nullptr), "001");
+    batch.Commit();
+  }
+  EXPECT_EQ(ids_->CountUP(nullptr), "002");
+  EXPECT_EQ(Notes(), "prefix=REQ;suffix= - ;counter=003;active=0;prefix_a=;suffix_a=;counter_a=;active_a=0;|;");
 }
 
 struct DrawCase {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "elementlist/elementlist.h"
+#include "manager/savebatch.h"
 #include "package/tests/treebackends.h"
 
 using namespace tessaly;
@@ -268,6 +269,36 @@ TEST_P(PackageTree, AStalePrguidLeavesAnOrdinaryPackage) {
   auto p = PackageOf(fixture_.packageIds[1]);
   EXPECT_EQ(p->get_ParentTLAID(), IDFuctory::NewTLAID(TypePackage, static_cast<int32_t>(fixture_.rootPackageId)));
   EXPECT_EQ(p->get_Name(), "Package 2");
+}
+
+// A new package saved inside a write that rolls back: nothing of it stays, neither in the
+// project nor in the identity map, and the object is new again, so that its next save makes it.
+TEST_P(PackageTree, ANewPackageWhoseWriteRollsBackLeavesNothingAndIsSavedAgainAsNew) {
+  auto parent = PackageOf(fixture_.packageIds[0]);
+  ComPtr<_ElementList> list = parent->GetChildList();
+  ASSERT_TRUE(list) << parent->GetLastError();
+  auto created = list->AddNew(TypePackage).As<_Package>();
+  ASSERT_TRUE(created);
+  created->put_Name("Rolled back");
+  auto counts = [&] {
+    return Rows("select count(*) from t_package") + Rows("select count(*) from t_object") +
+           Rows("select count(*) from t_objectproperties");
+  };
+  const std::string before = counts();
+  int32_t handle = 0;
+  {
+    SaveBatch outer;
+    ASSERT_TRUE(created->Update()) << created->GetLastError();
+    handle = created->get_TLAID();
+    EXPECT_TRUE(DataFactory::GetByTLAID(handle));
+  }
+  EXPECT_EQ(counts(), before);
+  EXPECT_EQ(created->get_TLAID(), 0);
+  EXPECT_EQ(created->get_ObjStatus() & StatusNoNew, 0);
+  EXPECT_FALSE(DataFactory::GetByTLAID(handle));
+  ASSERT_TRUE(created->Update()) << created->GetLastError();
+  EXPECT_EQ(Rows("select count(*) from t_package where Name = 'Rolled back'"), "1|;");
+  EXPECT_TRUE(DataFactory::GetByTLAID(created->get_TLAID()));
 }
 
 VALDO_ON_BOTH_BACKENDS(PackageTree);

@@ -175,9 +175,9 @@ class Database {
   // before, when the group is to run again (WriteGroup::mustRepeat).
   void keepForRepeat(std::function<void()> undo);
 
-  // Inside a group on a server: every write call ends with its writes sent (the group's commit
-  // still ends the transaction), so that what a call hands out (the keys of new rows) is known
-  // when it returns, for a group whose calls outlive the objects they store.
+  // Inside a group on a server: a write call that inserted rows ends with its writes sent (the
+  // group's commit still ends the transaction), so that the keys of the new rows are in their
+  // objects when it returns, for a group whose calls outlive the objects they store.
   void settleWritesAtEachCall(bool on) { settleEachCall_ = on; }
 
   // Waits at most this long for another connection's lock (default 10 s).

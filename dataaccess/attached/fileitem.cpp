@@ -24,6 +24,7 @@ namespace {
 // The element's file entries and an entry's members, as the tool names them; the head of
 // entries that are references to model items.
 constexpr std::string_view kFiles = "Files";
+constexpr std::string_view kFileID = "FileID";
 constexpr std::string_view kName = "Name";
 constexpr std::string_view kNotes = "Notes";
 constexpr std::string_view kSize = "Size";
@@ -74,12 +75,8 @@ std::vector<Fingerprint> FileItem::Prints() const {
 }
 
 void FileItem::MergeStored() {
-  if (!read_.Known() || tlaid_ == 0) return;
-  const int32_t elementId = ItemKeys::NumberOf(requirementTlaid_);
-  com::ComPtr<com::IDispatch> stored =
-      StoredEntry(*FilesOf(elementId), IDFuctory::GetTLID(tlaid_).ToString(), [&](com::IDispatch* e) {
-        return ItemKeys::OfEntry(elementId, ToolObject::Text(e, kName));
-      });
+  if (!read_.Known()) return;
+  com::ComPtr<com::IDispatch> stored = StoredEntry(*FilesOf(ItemKeys::NumberOf(requirementTlaid_)), *entry_.Get(), kFileID);
   if (!stored) return;
   std::string address = ToolObject::Text(stored.Get(), kName);
   FileHeadLine::Parts parts;

@@ -24,12 +24,13 @@ std::vector<Fingerprint> ItemPrints(const std::vector<ItemValue>& values) {
   return prints;
 }
 
-com::ComPtr<com::IDispatch> StoredEntry(tool::ICollection& entries, const std::string& key,
-                                        const std::function<std::string(com::IDispatch*)>& keyOf) {
+com::ComPtr<com::IDispatch> StoredEntry(tool::ICollection& entries, com::IDispatch& own, std::string_view identity) {
+  const int32_t id = ToolObject::OptionalLong(&own, identity);
+  if (id == 0) return {};
   entries.Refresh();
   for (int32_t i = 0, n = entries.get_Count(); i < n; ++i) {
     com::ComPtr<com::IDispatch> entry = ToolObject::EntryAt(entries, i);
-    if (entry && keyOf(entry.Get()) == key) return entry;
+    if (entry && ToolObject::OptionalLong(entry.Get(), identity) == id) return entry;
   }
   return {};
 }

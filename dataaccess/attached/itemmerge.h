@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -26,10 +25,11 @@ struct ItemValue {
 
 std::vector<Fingerprint> ItemPrints(const std::vector<ItemValue>& values);
 
-// The entry of the collection, refreshed, whose key (keyOf) is key; none when no stored entry
-// has it (a new item, or one another user removed).
-valdo::com::ComPtr<valdo::com::IDispatch> StoredEntry(valdo::modeltool::ICollection& entries, const std::string& key,
-                                                      const std::function<std::string(valdo::com::IDispatch*)>& keyOf);
+// The stored entry of the collection, refreshed, that is the entry the item holds (the same
+// value of the tool's identity member); none for an entry not stored yet, or one another user
+// removed.
+valdo::com::ComPtr<valdo::com::IDispatch> StoredEntry(valdo::modeltool::ICollection& entries,
+                                                      valdo::com::IDispatch& own, std::string_view identity);
 
 // Takes into the item's values what another user stored since the read and the item's user
 // left alone.

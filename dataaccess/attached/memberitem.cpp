@@ -77,10 +77,8 @@ bool MemberItem::Update() {
         if (!assignment_) Raise(kErrObjectNotSet);
         // Another user may have saved the assignment since it was read.
         const int32_t elementId = ItemKeys::NumberOf(requirementTlaid_);
-        if (read_.Known() && tlaid_ != 0) {
-          com::ComPtr<com::IDispatch> stored =
-              StoredEntry(*AssignmentsOf(elementId), IDFuctory::GetTLID(tlaid_).ToString(),
-                          [&](com::IDispatch* e) { return AssignmentKey(elementId, e); });
+        if (read_.Known()) {
+          com::ComPtr<com::IDispatch> stored = StoredEntry(*AssignmentsOf(elementId), *assignment_.Get(), kIdentity);
           if (stored) {
             MergeItem(Values(), *stored, read_);
             assignment_ = stored;

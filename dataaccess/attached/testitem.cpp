@@ -13,6 +13,7 @@ namespace {
 
 // The element's tests and a test's members, as the tool names them.
 constexpr std::string_view kTests = "Tests";
+constexpr std::string_view kTestID = "TestID";
 constexpr std::string_view kClass = "Class";
 constexpr std::string_view kTestName = "Name";
 constexpr std::string_view kTestNotes = "Notes";
@@ -70,9 +71,8 @@ bool TestItem::Update() {
         // Another user may have saved the test since it was read: the save writes over the
         // test as stored, with what this item's user left alone as it is stored.
         const int32_t elementId = ItemKeys::NumberOf(requirementTlaid_);
-        if (read_.Known() && tlaid_ != 0) {
-          com::ComPtr<com::IDispatch> stored = StoredEntry(*TestsOf(elementId), IDFuctory::GetTLID(tlaid_).ToString(),
-                                                           [&](com::IDispatch* e) { return TestKey(elementId, e); });
+        if (read_.Known()) {
+          com::ComPtr<com::IDispatch> stored = StoredEntry(*TestsOf(elementId), *test_.Get(), kTestID);
           if (stored) {
             MergeItem(Values(), *stored, read_);
             test_ = stored;

@@ -307,9 +307,12 @@ class Requirement final : public com::DispatchObject<Requirement, _Requirement> 
   struct MergedField {
     Fingerprint (*fingerprint)(const Requirement&);
     void (*take)(Requirement&, const Requirement&);  // null: fingerprinted only
+    // The fingerprint of the field as stored, where that is not the object's own form.
+    Fingerprint (*stored)(const Requirement&) = nullptr;
   };
   static const MergedField* MergedFields(size_t& count);
-  std::vector<Fingerprint> FieldPrints() const;
+  std::vector<Fingerprint> FieldPrints(bool storedForm) const;
+  Fingerprint StoredPrint(const MergedField& field, bool storedForm) const;
   _ElementList& ChildListOrRaise();
   void SaveTagValuesThroughTool();
   void SaveTagValuesOver(DbConnection& connection);

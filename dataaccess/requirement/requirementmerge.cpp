@@ -3,6 +3,7 @@
 #include <array>
 
 #include "package/readstate.h"
+#include "platform/com/dispatch.h"
 #include "requirement/requirement.h"
 
 namespace tessaly {
@@ -13,6 +14,10 @@ namespace {
 // nothing about the stored element.
 bool UnreadByStored(std::string_view name) {
   return name == "RTFDetail" || name == "UseCaseRefID" || name == "AutoIDCounter";
+}
+
+std::string CategoryName(const com::ComPtr<com::IDispatch>& category) {
+  return category ? valdo::com::GetProperty(category.Get(), "Name").ToString() : std::string();
 }
 
 }  // namespace
@@ -26,8 +31,15 @@ const Requirement::MergedField* Requirement::MergedFields(size_t& count) {
   MergedField{[](const R& r) { return FingerprintOf(r.member); },                 \
               [](R& r, const R& stored) { r.member = stored.member; }}
   static const std::array kFields{
-      MergedField{[](const R& r) { return FingerprintOf(static_cast<const void*>(r.Category.Get())); },
-                  [](R& r, const R& stored) { r.Category = stored.Category; }},
+      // The object's by name (its objects are made again when the categories are read again);
+      // the stored one as the tag holds it: the category a load finds for it depends on the
+      // categories the program has read.
+      MergedField{[](const R& r) { return FingerprintOf(CategoryName(r.Category)); },
+                  [](R& r, const R& stored) { r.Category = stored.Category; },
+                  [](const R& r) {
+                    const std::string* tag = r.TagCache_ ? r.TagCache_->Find("RequirementCategory") : nullptr;
+                    return FingerprintOf(tag ? *tag : std::string());
+                  }},
       DV_MERGED(RequirementType),
       DV_MERGED(Name),
       DV_MERGED(Alias),
@@ -58,16 +70,22 @@ const Requirement::MergedField* Requirement::MergedFields(size_t& count) {
   return kFields.data();
 }
 
-std::vector<Fingerprint> Requirement::FieldPrints() const {
+std::vector<Fingerprint> Requirement::FieldPrints(bool storedForm) const {
   size_t count = 0;
   const MergedField* fields = MergedFields(count);
   std::vector<Fingerprint> prints;
   prints.reserve(count);
-  for (size_t i = 0; i < count; ++i) prints.push_back(fields[i].fingerprint(*this));
+  for (size_t i = 0; i < count; ++i) prints.push_back(StoredPrint(fields[i], storedForm));
   return prints;
 }
 
-void Requirement::KeepReadState() { Read_.Keep(FieldPrints(), {}, TagCache_ ? &*TagCache_ : nullptr); }
+Fingerprint Requirement::StoredPrint(const MergedField& field, bool storedForm) const {
+  return storedForm && field.stored ? field.stored(*this) : field.fingerprint(*this);
+}
+
+void Requirement::KeepReadState() {
+  Read_.Keep(FieldPrints(false), FieldPrints(true), TagCache_ ? &*TagCache_ : nullptr);
+}
 
 void Requirement::KeepWrittenState() {
   // A load does not read every field back as it was written (the type from its stereotype, the
@@ -76,7 +94,7 @@ void Requirement::KeepWrittenState() {
   auto written = com::MakeCom<Requirement>();
   written->TagCache_ = TagCache_;
   written->SetAttributes(Element, true);
-  Read_.Keep(FieldPrints(), written->FieldPrints(), TagCache_ ? &*TagCache_ : nullptr);
+  Read_.Keep(FieldPrints(false), written->FieldPrints(true), TagCache_ ? &*TagCache_ : nullptr);
 }
 
 void Requirement::MergeStored(Requirement& stored) {
@@ -84,7 +102,7 @@ void Requirement::MergeStored(Requirement& stored) {
   size_t count = 0;
   const MergedField* fields = MergedFields(count);
   for (size_t i = 0; i < count; ++i)
-    if (fields[i].take && TakesStored(Read_, i, fields[i].fingerprint(*this), fields[i].fingerprint(stored)))
+    if (fields[i].take && TakesStored(Read_, i, fields[i].fingerprint(*this), stored.StoredPrint(fields[i], true)))
       fields[i].take(*this, stored);
   if (TagCache_) MergeTags(*TagCache_, stored.Tags(), Read_, UnreadByStored);
 }
@@ -93,7 +111,7 @@ bool Requirement::KeepsStoredLock(const Requirement& stored) const {
   size_t count = 0;
   const MergedField* fields = MergedFields(count);
   const size_t lock = count - 1;
-  return TakesStored(Read_, lock, fields[lock].fingerprint(*this), fields[lock].fingerprint(stored));
+  return TakesStored(Read_, lock, fields[lock].fingerprint(*this), stored.StoredPrint(fields[lock], true));
 }
 
 }  // namespace tessaly

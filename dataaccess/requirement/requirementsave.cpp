@@ -9,6 +9,7 @@
 #include "history/requirementloglist.h"
 #include "idmap/guidfactory.h"
 #include "idmap/idfuctory.h"
+#include "lock/lockfunctions.h"
 #include "manager/datafactory.h"
 #include "manager/globalvariables.h"
 #include "manager/referencetexts.h"
@@ -195,7 +196,9 @@ bool Requirement::UpdateWithRelation(bool createRelation) {
           // Another user may have saved since this object read the element: the fields this
           // user left alone are written as stored, and the element written is the one just read.
           MergeStored(*stored);
-          keepStoredMark = storedLocked && KeepsStoredLock(*stored);
+          // Only another user's mark: this program's own exclusive lock is given back by the
+          // save as before.
+          keepStoredMark = storedLocked && KeepsStoredLock(*stored) && LockFunctions::GetLockCount(GUID) == 0;
           Element = fresh;
           entry = GetRevisionDiff(*stored, &history);
           oldDetail = stored->GetTargetValue(kDetailTerm, false);

@@ -140,22 +140,24 @@ Interleaved SaveOneAfterTheOther(const std::string& project, const std::vector<s
 
 }  // namespace
 
+// A holds the exclusive lock (as its Requirement window does); B, who read the requirement
+// before, saves a new status meanwhile: B's save leaves A's lock in place, and A's save of its
+// summary afterwards keeps B's status.
 TEST_P(TwoUsers, DifferentFieldsAreBothKeptWhileTheFirstUserHoldsTheExclusiveLock) {
   const std::string style = "select Style from t_object where Object_ID = " + id_;
   User userA(path_, "alice",
-             {"req", id_, "lock", "signal", Mark("a-locked"), "wait", Mark("b-read"), "set", "Name", "Renamed by A",
-              "save", "signal", Mark("a-saved"), "wait", Mark("b-saved"), "unlock"});
+             {"req", id_, "signal", Mark("a-read"), "wait", Mark("b-read"), "lock", "signal", Mark("a-locked"), "wait",
+              Mark("b-saved"), "set", "Name", "Renamed by A", "save", "unlock"});
   User userB(path_, "bob",
-             {"req", id_, "signal", Mark("b-read"), "wait", Mark("a-saved"), "set", "Status", "Validated", "save",
+             {"req", id_, "signal", Mark("b-read"), "wait", Mark("a-locked"), "set", "Status", "Validated", "save",
               "query", style, "signal", Mark("b-saved")});
   const std::string a = userA.Finish(), b = userB.Finish();
   EXPECT_EQ(a, "lock True\nsaved True []\nunlock True\n");
-  // B's save leaves A's lock in place.
   EXPECT_EQ(b.substr(0, b.find('\n')), "saved True []");
-  EXPECT_NE(b.find("Locked=true;"), std::string::npos) << b;
+  EXPECT_NE(b.find("Locked=true;"), std::string::npos) << "B's save left A's lock: " << b;
   EXPECT_EQ(Stored("select Name, Status from t_object where Object_ID = " + id_), "REQ00001 - Renamed by A|Validated|;");
   EXPECT_EQ(Stored(style).rfind("Locked=false;", 0), 0u) << Stored(style);
-  EXPECT_EQ(History(), "alice|178##Requirement 1##Renamed by A##|;bob|180##Proposed##Validated##|;");
+  EXPECT_EQ(History(), "bob|180##Proposed##Validated##|;alice|178##Requirement 1##Renamed by A##|;");
 }
 
 namespace {

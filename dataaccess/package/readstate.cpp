@@ -46,14 +46,19 @@ Fingerprint FingerprintOf(const void* object) {
 void ReadState::Forget() {
   fields_ = {};
   ownCount_ = 0;
+  stored_ = {};
   tags_ = {};
 }
 
 void ReadState::Keep(std::vector<Fingerprint> own, const std::vector<Fingerprint>& stored, const TagCache* tags) {
   fields_ = std::move(own);
-  ownCount_ = fields_.size();
-  if (stored.size() == ownCount_ && stored != fields_) fields_.insert(fields_.end(), stored.begin(), stored.end());
   fields_.shrink_to_fit();
+  ownCount_ = fields_.size();
+  stored_.clear();
+  if (stored.size() == ownCount_)
+    for (size_t i = 0; i < ownCount_; ++i)
+      if (stored[i] != fields_[i]) stored_.emplace_back(static_cast<uint32_t>(i), stored[i]);
+  stored_.shrink_to_fit();
   tags_.clear();
   if (tags) {
     tags_.reserve(tags->Size());
@@ -67,7 +72,9 @@ bool ReadState::Unchanged(size_t field, Fingerprint now) const { return field < 
 
 bool ReadState::StoredUnchanged(size_t field, Fingerprint now) const {
   if (field >= ownCount_) return false;
-  return fields_[fields_.size() > ownCount_ ? ownCount_ + field : field] == now;
+  for (const auto& [at, print] : stored_)
+    if (at == field) return print == now;
+  return fields_[field] == now;
 }
 
 bool ReadState::TagUnchanged(std::string_view name, std::string_view text) const {

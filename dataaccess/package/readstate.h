@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "package/tagcache.h"
@@ -43,9 +44,10 @@ class ReadState {
   bool TagUnchanged(std::string_view name, std::string_view text) const;
 
  private:
-  // The own fingerprints, then the stored ones when they differ anywhere.
   std::vector<Fingerprint> fields_;
   size_t ownCount_ = 0;
+  // The stored fingerprints that differ from the own ones, by field: few or none.
+  std::vector<std::pair<uint32_t, Fingerprint>> stored_;
   // Sorted fingerprints of name and text together.
   std::vector<Fingerprint> tags_;
 };

@@ -103,14 +103,39 @@ void CommentItem::SetAttributes(com::ComPtr<tool::IElement> note, int32_t requir
     statusFlag_ = note_->get_Stereotype() == kPublic ? 1 : 0;
     requirementTlaid_ = ItemKeys::Requirement(requirementElementId);
     tlaid_ = IDFuctory::NewTLAID(TypeComment, note_->get_ElementID());
+    read_.Keep(Prints(), {}, nullptr);
     if (statusFlag_ != 0) SyncIssue(false);
     last_.Clear();
   });
 }
 
+std::vector<Fingerprint> CommentItem::Prints() const {
+  return {FingerprintOf(user_), FingerprintOf(detail_), FingerprintOf(statusFlag_)};
+}
+
+void CommentItem::MergeStored() {
+  if (!read_.Known() || note_->get_ElementID() == 0) return;
+  // A save that rolls back leaves what the comment read as it was.
+  SaveBatch::OnRollback([self = com::ComPtr<_CommentItem>(static_cast<_CommentItem*>(this)), read = read_] {
+    static_cast<CommentItem*>(self.Get())->read_ = read;
+  });
+  com::ComPtr<tool::IElement> fresh = ToolObject::Element(note_->get_ElementID());
+  const std::vector<Fingerprint> own = Prints();
+  std::string user = fresh->get_Author();
+  std::string detail = fresh->get_Notes();
+  int32_t flag = fresh->get_Stereotype() == kPublic ? 1 : 0;
+  if (TakesStored(read_, 0, own[0], FingerprintOf(user))) user_ = std::move(user);
+  if (TakesStored(read_, 1, own[1], FingerprintOf(detail))) detail_ = std::move(detail);
+  if (TakesStored(read_, 2, own[2], FingerprintOf(flag))) statusFlag_ = flag;
+  // The write goes over the note as stored.
+  note_ = std::move(fresh);
+}
+
 bool CommentItem::Update() {
   return Guard(Handler{"CommentItem::Update", &last_}, false, InOneWrite([&] {
     if (!note_) Raise(kErrObjectNotSet);
+    // Another user may have saved the comment since it was read.
+    MergeStored();
     {
       UserLockHold lock(Globals().RequireLockFlag ? note_.Get() : nullptr);
       note_->put_Author(user_);
@@ -119,6 +144,7 @@ bool CommentItem::Update() {
       ToolObject::Save(note_.Get());
       updatedDate_ = DateOf(note_->get_Modified());
     }
+    read_.Keep(Prints(), {}, nullptr);
     DataFactory::RegisterObject(AsDispatch());
     SyncIssue(true);
     last_.Clear();

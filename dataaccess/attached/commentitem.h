@@ -9,6 +9,7 @@
 
 #include "attached/slotlist.h"
 #include "modeltool/element.h"
+#include "package/readstate.h"
 #include "tessaly/attached.h"
 
 namespace tessaly {
@@ -38,6 +39,10 @@ class CommentItem final : public com::DispatchObject<CommentItem, _CommentItem> 
   // The issue that mirrors a public comment: made when missing and the comment is public,
   // written from the comment when it exists (and always when rewrite).
   void SyncIssue(bool rewrite);
+  // User, detail and status as read; a save takes what another user changed since and this
+  // object did not.
+  std::vector<Fingerprint> Prints() const;
+  void MergeStored();
 
   com::ComPtr<valdo::modeltool::IElement> note_;
   std::string user_;
@@ -48,6 +53,7 @@ class CommentItem final : public com::DispatchObject<CommentItem, _CommentItem> 
   int32_t requirementTlaid_ = 0;
   int32_t tlaid_ = 0;
   LastError last_;
+  ReadState read_;
 };
 
 class CommentItemList final : public com::DispatchObject<CommentItemList, _CommentItemList> {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "attached/fileheadline.h"
+#include "attached/itemmerge.h"
 #include "attached/itemkeys.h"
 #include "attached/keyedfill.h"
 #include "attached/toolobjects.h"
@@ -23,6 +24,7 @@ namespace {
 // The element's file entries and an entry's members, as the tool names them; the head of
 // entries that are references to model items.
 constexpr std::string_view kFiles = "Files";
+constexpr std::string_view kFileID = "FileID";
 constexpr std::string_view kName = "Name";
 constexpr std::string_view kNotes = "Notes";
 constexpr std::string_view kSize = "Size";
@@ -65,6 +67,26 @@ void FileItem::SetAttributes(com::ComPtr<com::IDispatch> entry, int32_t requirem
     requirementTlaid_ = ItemKeys::Requirement(requirementElementId);
     tlaid_ = IDFuctory::NewTLAID(TypeFile, ItemKeys::OfEntry(requirementElementId, address_));
   });
+  read_.Keep(Prints(), {}, nullptr);
+}
+
+std::vector<Fingerprint> FileItem::Prints() const {
+  return {FingerprintOf(address_), FingerprintOf(name_), FingerprintOf(fileID_), FingerprintOf(note_)};
+}
+
+void FileItem::MergeStored() {
+  if (!read_.Known()) return;
+  com::ComPtr<com::IDispatch> stored = StoredEntry(*FilesOf(ItemKeys::NumberOf(requirementTlaid_)), *entry_.Get(), kFileID);
+  if (!stored) return;
+  std::string address = ToolObject::Text(stored.Get(), kName);
+  FileHeadLine::Parts parts;
+  if (!FileHeadLine::Parse(ToolObject::Text(stored.Get(), kNotes), parts)) parts.name = name_, parts.fileID = fileID_;
+  const std::vector<Fingerprint> own = Prints();
+  if (TakesStored(read_, 0, own[0], FingerprintOf(address))) address_ = std::move(address);
+  if (TakesStored(read_, 1, own[1], FingerprintOf(parts.name))) name_ = std::move(parts.name);
+  if (TakesStored(read_, 2, own[2], FingerprintOf(parts.fileID))) fileID_ = std::move(parts.fileID);
+  if (TakesStored(read_, 3, own[3], FingerprintOf(parts.note))) note_ = std::move(parts.note);
+  entry_ = stored;
 }
 
 bool FileItem::Update() {
@@ -72,6 +94,8 @@ bool FileItem::Update() {
       Handler{"FileItem::Update", &last_}, false,
       [&] {
         if (!entry_) Raise(kErrObjectNotSet);
+        // Another user may have saved the entry since it was read.
+        MergeStored();
         com::IDispatch* e = entry_.Get();
         registered_ = NowOleDate();
         ToolObject::Put(e, kName, com::Variant(address_));
@@ -86,6 +110,7 @@ bool FileItem::Update() {
           return FilesOf(ItemKeys::NumberOf(requirementTlaid_))->AddNew("", "File");
         });
         ToolObject::Save(e);
+        read_.Keep(Prints(), {}, nullptr);
         const std::string key = ItemKeys::OfEntry(ItemKeys::NumberOf(requirementTlaid_), address_);
         if (tlaid_ == 0) {
           tlaid_ = IDFuctory::NewTLAID(TypeFile, key);

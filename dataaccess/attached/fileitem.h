@@ -6,6 +6,7 @@
 #include <string>
 
 #include "attached/slotlist.h"
+#include "package/readstate.h"
 #include "tessaly/attached.h"
 
 namespace tessaly {
@@ -44,6 +45,10 @@ class FileItem final : public com::DispatchObject<FileItem, _FileItem> {
   int32_t requirementTlaid_ = 0;
   int32_t tlaid_ = 0;
   LastError last_;
+  // Address, name, file ID and note as read; a save takes what another user changed since.
+  std::vector<Fingerprint> Prints() const;
+  void MergeStored();
+  ReadState read_;
 };
 
 class FileItemList final : public com::DispatchObject<FileItemList, _FileItemList> {

@@ -53,8 +53,21 @@ void MemberItem::SetAttributes(com::ComPtr<com::IDispatch> assignment, int32_t r
     actualHours_ = ToolObject::OptionalLong(a, kActualHours);
     requirementTlaid_ = ItemKeys::Requirement(requirementElementId);
     tlaid_ = IDFuctory::NewTLAID(TypeMember, ItemKeys::OfMember(requirementElementId, name_, role_));
+    read_.Keep(ItemPrints(Values()), {}, nullptr);
     last_.Clear();
   });
+}
+
+std::vector<ItemValue> MemberItem::Values() {
+  return {{kResource, &name_},
+          {kRole, &role_},
+          {kTime, &time_, true},
+          {kAssignmentNotes, &notes_},
+          {kPercentComplete, &percentComplete_, true},
+          {kDateEnd, &dateEnd_, true},
+          {kDateStart, &dateStart_, true},
+          {kExpectedHours, &expectedHours_, true},
+          {kActualHours, &actualHours_, true}};
 }
 
 bool MemberItem::Update() {
@@ -62,6 +75,15 @@ bool MemberItem::Update() {
       Handler{"MemberItem::Update", &last_}, false,
       [&] {
         if (!assignment_) Raise(kErrObjectNotSet);
+        // Another user may have saved the assignment since it was read.
+        const int32_t elementId = ItemKeys::NumberOf(requirementTlaid_);
+        if (read_.Known()) {
+          com::ComPtr<com::IDispatch> stored = StoredEntry(*AssignmentsOf(elementId), *assignment_.Get(), kIdentity);
+          if (stored) {
+            MergeItem(Values(), *stored, read_);
+            assignment_ = stored;
+          }
+        }
         com::IDispatch* a = assignment_.Get();
         ToolObject::Put(a, kResource, com::Variant(name_));
         ToolObject::Put(a, kRole, com::Variant(role_));
@@ -76,6 +98,7 @@ bool MemberItem::Update() {
           return AssignmentsOf(ItemKeys::NumberOf(requirementTlaid_))->AddNew(name_, "");
         });
         ToolObject::Save(a);
+        read_.Keep(ItemPrints(Values()), {}, nullptr);
         const std::string key = ItemKeys::OfMember(ItemKeys::NumberOf(requirementTlaid_), name_, role_);
         if (tlaid_ == 0) {
           tlaid_ = IDFuctory::NewTLAID(TypeMember, key);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "attached/itemmerge.h"
 #include "attached/slotlist.h"
 #include "tessaly/attached.h"
 
@@ -36,6 +37,8 @@ class MemberItem final : public com::DispatchObject<MemberItem, _MemberItem> {
 
   // Internal to the library.
   void SetAttributes(com::ComPtr<com::IDispatch> assignment, int32_t requirementElementId);
+  // The values a save writes, as the tool names them (the merge with the stored entry).
+  std::vector<ItemValue> Values();
   com::IDispatch* Assignment() const { return assignment_.Get(); }
   com::ComPtr<com::IDispatch> AsDispatch() { return com::ComPtr<com::IDispatch>(static_cast<_MemberItem*>(this)); }
 
@@ -52,6 +55,7 @@ class MemberItem final : public com::DispatchObject<MemberItem, _MemberItem> {
   int32_t requirementTlaid_ = 0;
   int32_t tlaid_ = 0;
   LastError last_;
+  ReadState read_;
 };
 
 class MemberItemList final : public com::DispatchObject<MemberItemList, _MemberItemList> {

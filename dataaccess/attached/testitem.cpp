@@ -13,6 +13,7 @@ namespace {
 
 // The element's tests and a test's members, as the tool names them.
 constexpr std::string_view kTests = "Tests";
+constexpr std::string_view kTestID = "TestID";
 constexpr std::string_view kClass = "Class";
 constexpr std::string_view kTestName = "Name";
 constexpr std::string_view kTestNotes = "Notes";
@@ -52,6 +53,14 @@ void TestItem::SetAttributes(com::ComPtr<com::IDispatch> test, int32_t requireme
   checkedBy_ = ToolObject::Text(t, kCheckedBy);
   requirementTlaid_ = ItemKeys::Requirement(requirementElementId);
   tlaid_ = IDFuctory::NewTLAID(TypeTest, TestKey(requirementElementId, t));
+  read_.Keep(ItemPrints(Values()), {}, nullptr);
+}
+
+std::vector<ItemValue> TestItem::Values() {
+  return {{kClass, &class_},           {kTestName, &name_},     {kTestNotes, &note_},
+          {kTestType, &testType_},     {kInput, &testInput_},   {kAcceptanceCriteria, &acceptanceCriteria_},
+          {kStatus, &status_},         {kDateRun, &dateRun_},   {kResults, &testResults_},
+          {kRunBy, &runBy_},           {kCheckedBy, &checkedBy_}};
 }
 
 bool TestItem::Update() {
@@ -59,6 +68,16 @@ bool TestItem::Update() {
       Handler{"TestItem::Update", &last_}, false,
       [&] {
         if (!test_) Raise(kErrObjectNotSet);
+        // Another user may have saved the test since it was read: the save writes over the
+        // test as stored, with what this item's user left alone as it is stored.
+        const int32_t elementId = ItemKeys::NumberOf(requirementTlaid_);
+        if (read_.Known()) {
+          com::ComPtr<com::IDispatch> stored = StoredEntry(*TestsOf(elementId), *test_.Get(), kTestID);
+          if (stored) {
+            MergeItem(Values(), *stored, read_);
+            test_ = stored;
+          }
+        }
         com::IDispatch* t = test_.Get();
         ToolObject::Put(t, kClass, com::Variant(class_));
         ToolObject::Put(t, kTestName, com::Variant(name_));
@@ -76,6 +95,7 @@ bool TestItem::Update() {
         });
         ToolObject::Save(t);
         IDFuctory::SetStoredTLID(tlaid_, TestKey(ItemKeys::NumberOf(requirementTlaid_), t));
+        read_.Keep(ItemPrints(Values()), {}, nullptr);
         DataFactory::RegisterObject(AsDispatch());
         last_.Clear();
         return true;

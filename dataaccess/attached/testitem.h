@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "attached/itemmerge.h"
 #include "attached/slotlist.h"
 #include "tessaly/attached.h"
 
@@ -40,6 +41,8 @@ class TestItem final : public com::DispatchObject<TestItem, _TestItem> {
 
   // Internal to the library; errors reach the caller.
   void SetAttributes(com::ComPtr<com::IDispatch> test, int32_t requirementElementId);
+  // The values a save writes, as the tool names them (the merge with the stored entry).
+  std::vector<ItemValue> Values();
   com::ComPtr<com::IDispatch> AsDispatch() { return com::ComPtr<com::IDispatch>(static_cast<_TestItem*>(this)); }
 
   static const com::DispatchTable<TestItem>& Table();
@@ -53,6 +56,7 @@ class TestItem final : public com::DispatchObject<TestItem, _TestItem> {
   int32_t requirementTlaid_ = 0;
   int32_t tlaid_ = 0;
   LastError last_;
+  ReadState read_;
 };
 
 class TestItemList final : public com::DispatchObject<TestItemList, _TestItemList> {

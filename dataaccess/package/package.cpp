@@ -56,10 +56,11 @@ int32_t Package::GetParentPackageTLAID() {
   return m_IsTopPackage ? 0 : IDFuctory::NewTLAID(TypePackage, m_ParentPackageTLID);
 }
 
-void Package::ReadTagValues() {
-  TagCache& tags = Tags();
-  if (!m_TLPackage || !tags.Empty()) return;
-  com::ComPtr<tool::IElement> element = m_TLPackage->get_Element();
+namespace {
+
+// The package element's tagged values but the ID counters, which are written on their own.
+void ReadPackageTags(tool::IPackage& package, TagCache& tags) {
+  com::ComPtr<tool::IElement> element = package.get_Element();
   if (!element) return;
   com::ComPtr<tool::ICollection> values = element->get_TaggedValues();
   values->Refresh();
@@ -69,6 +70,46 @@ void Package::ReadTagValues() {
     if (IsAutoIDTag(name)) continue;
     tags.Set(name, ReadToolTagText(*tag, false));
   }
+}
+
+}  // namespace
+
+void Package::ReadTagValues() {
+  TagCache& tags = Tags();
+  if (!m_TLPackage || !tags.Empty()) return;
+  ReadPackageTags(*m_TLPackage, tags);
+}
+
+std::vector<Fingerprint> Package::FieldPrints() const {
+  return {FingerprintOf(m_Name), FingerprintOf(m_Note), FingerprintOf(static_cast<int32_t>(m_Tpos)),
+          FingerprintOf(m_ID)};
+}
+
+void Package::KeepReadState() { m_Read.Keep(FieldPrints(), {}, m_TagValues ? &*m_TagValues : nullptr); }
+
+void Package::MergeStored() {
+  if (!m_Read.Known()) return;
+  // A save that rolls back leaves what the package read as it was.
+  SaveBatch::OnRollback([self = com::ComPtr<_Package>(static_cast<_Package*>(this)), read = m_Read] {
+    static_cast<Package*>(self.Get())->m_Read = read;
+  });
+  com::ComPtr<tool::IPackage> fresh = Repository().GetPackageByID(ToolKeyOf(m_TLAID));
+  if (!fresh) Raise(kErrObjectNotSet);
+  TagCache storedTags;
+  ReadPackageTags(*fresh, storedTags);
+  const std::string* storedID = storedTags.Find("ID");
+  const std::vector<Fingerprint> own = FieldPrints();
+  auto take = [&](size_t field, Fingerprint stored) { return TakesStored(m_Read, field, own[field], stored); };
+  std::string name = fresh->get_Name();
+  std::string note = fresh->get_Notes();
+  int32_t tpos = fresh->get_TreePos();
+  if (take(0, FingerprintOf(name))) m_Name = std::move(name);
+  if (take(1, FingerprintOf(note))) m_Note = std::move(note);
+  if (take(2, FingerprintOf(tpos))) m_Tpos = tpos;
+  if (take(3, FingerprintOf(storedID ? *storedID : std::string()))) m_ID = storedID ? *storedID : std::string();
+  if (m_TagValues) MergeTags(*m_TagValues, storedTags, m_Read);
+  // The save writes over the package as stored, not over the copy this object read.
+  m_TLPackage = std::move(fresh);
 }
 
 bool Package::SaveTagValues() {
@@ -149,6 +190,8 @@ bool Package::Update() {
       LockFunctions::SetLockCount(m_TLPackage->get_PackageGUID(), 1);
     } else {
       ToolPackage();
+      // Another user may have saved the package since this object read it.
+      MergeStored();
     }
     com::ComPtr<tool::IElement> element = m_TLPackage->get_Element();
     if (element && element->get_Locked()) {
@@ -174,6 +217,7 @@ void Package::CopyAttributeToTLObj(const com::ComPtr<tool::IElement>& parentRequ
   if (parentRequirement) SetTagValue("PRGUID", parentRequirement->get_ElementGUID());
   SaveTagValues();
   m_ObjStatus = StatusNoNew;
+  KeepReadState();
 }
 
 bool Package::UpdateTpos() {
@@ -210,6 +254,7 @@ void Package::SetAttributes(const com::ComPtr<tool::IPackage>& package) {
     m_ObjStatus = StatusNoNew;
     m_ChildPack = com::Variant();
     m_ChildReqIDs = com::Variant();
+    KeepReadState();
   });
   if (!filled) {
     m_TLPackage.Reset();
@@ -274,6 +319,7 @@ bool Package::SetAttributesFromXML(const PreReadRow& packageRow, const PreReadRo
     }
     m_ChildReqIDs = com::Variant(std::move(requirementIds));
     m_ChildReqGUIDs = com::Variant(std::move(requirementGuids));
+    KeepReadState();
     return true;
   });
 }

@@ -14,6 +14,7 @@
 #include "manager/errorhandler.h"
 #include "modeltool/element.h"
 #include "modeltool/package.h"
+#include "package/readstate.h"
 #include "package/tagcache.h"
 #include "tessaly/package.h"
 
@@ -130,6 +131,11 @@ class Package final : public com::DispatchObject<Package, _Package> {
  private:
   void CopyAttributeToTLObj(const com::ComPtr<valdo::modeltool::IElement>& parentRequirement);
   TagCache& Tags();
+  // What the package read (name, notes, position, ID and tags), and the merge of a save with
+  // the package as stored: what another user changed since, and this object did not, is kept.
+  std::vector<Fingerprint> FieldPrints() const;
+  void KeepReadState();
+  void MergeStored();
   // The cached child list; raises with its reason when it cannot be built.
   _ElementList& ChildListOrRaise();
   void AddChildRequirements(ElementList& target, std::vector<std::string>& requirementGuids);
@@ -153,6 +159,7 @@ class Package final : public com::DispatchObject<Package, _Package> {
   com::Variant m_ChildReqIDs;
   com::Variant m_ChildReqGUIDs;
   int32_t m_ParentPackageTLID = 0;
+  ReadState m_Read;
   // The version-control check (packagelocks.cpp): tick of the last check, its answer, and
   // whether a controlled package may lie above.
   uint32_t m_VCCheckTick = 0;

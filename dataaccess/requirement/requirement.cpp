@@ -211,6 +211,7 @@ void Requirement::SetAttributes(const com::ComPtr<tool::IElement>& element, bool
   SetAttributesFromTags(storedName, element->get_Notes(), element->get_Author(), element->get_Modified().ToDate(),
                         type);
   PreReadChildIDs = com::Variant();
+  KeepReadState();
 }
 
 bool Requirement::SetAttributesFromXML(const PreReadRow& row, const PreReadRows* tagRows, int32_t& tagCursor,
@@ -271,6 +272,7 @@ bool Requirement::SetAttributesFromXML(const PreReadRow& row, const PreReadRows*
       if (parent == objectId) children.emplace_back(ColumnInt(child, 0));
     }
     PreReadChildIDs = com::Variant(std::move(children));
+    KeepReadState();
     return true;
   });
 }

@@ -18,6 +18,7 @@
 #include "manager/errorhandler.h"
 #include "modeltool/element.h"
 #include "package/package.h"
+#include "package/readstate.h"
 #include "package/tagcache.h"
 #include "tessaly/requirement.h"
 
@@ -245,10 +246,20 @@ class Requirement final : public com::DispatchObject<Requirement, _Requirement> 
                                               com::ComPtr<valdo::modeltool::ICollection>* history = nullptr);
   // Writes every field into the tool element, saves it and the tagged values; errors pass.
   // storedLocked: whether the element as stored holds the lock flag, when the caller has just
-  // read it.
-  void CopyAttributeToTLObj(std::optional<bool> storedLocked = std::nullopt);
+  // read it; keepStoredMark: the flag ends set also when IsLocked is clear.
+  void CopyAttributeToTLObj(std::optional<bool> storedLocked = std::nullopt, bool keepStoredMark = false);
   // The save's ID draw: a new ID when the requirement has none and automatic IDs are on.
   void DrawNewID();
+  // Keeps what the object holds as what it read: after a load or a refresh, and after a save
+  // (KeepWrittenState, from the element and tags as written).
+  void KeepReadState();
+  void KeepWrittenState();
+  // Takes from stored (a fresh copy of the element) every field and tag that another user
+  // changed and this object has not since it read them; nothing for an object that read nothing.
+  void MergeStored(Requirement& stored);
+  // Whether the save keeps the lock mark of stored: this object left IsLocked as read and the
+  // stored element's mark changed since (another user's exclusive lock, say).
+  bool KeepsStoredLock(const Requirement& stored) const;
   // Puts back what a save that rolls back changed in the object (at the batch's rollback).
   void ForgetOnRollback();
 
@@ -293,6 +304,15 @@ class Requirement final : public com::DispatchObject<Requirement, _Requirement> 
 
   valdo::modeltool::IElement& ToolElement();
   TagCache& Tags();
+  struct MergedField {
+    Fingerprint (*fingerprint)(const Requirement&);
+    void (*take)(Requirement&, const Requirement&);  // null: fingerprinted only
+    // The fingerprint of the field as stored, where that is not the object's own form.
+    Fingerprint (*stored)(const Requirement&) = nullptr;
+  };
+  static const MergedField* MergedFields(size_t& count);
+  std::vector<Fingerprint> FieldPrints(bool storedForm) const;
+  Fingerprint StoredPrint(const MergedField& field, bool storedForm) const;
   _ElementList& ChildListOrRaise();
   void SaveTagValuesThroughTool();
   void SaveTagValuesOver(DbConnection& connection);
@@ -349,6 +369,7 @@ class Requirement final : public com::DispatchObject<Requirement, _Requirement> 
   std::string RelatedFingerprint;
   // Translations by language code, in the order they were made.
   std::optional<std::vector<std::pair<std::string, com::ComPtr<RequirementTXData>>>> Translations;
+  ReadState Read_;
 };
 
 }  // namespace tessaly

@@ -9,6 +9,7 @@
 #include "history/requirementloglist.h"
 #include "idmap/guidfactory.h"
 #include "idmap/idfuctory.h"
+#include "lock/lockfunctions.h"
 #include "manager/datafactory.h"
 #include "manager/globalvariables.h"
 #include "manager/referencetexts.h"
@@ -185,11 +186,20 @@ bool Requirement::UpdateWithRelation(bool createRelation) {
         std::string oldDetail;
         // Whether the element as stored holds the lock flag: a new one is the element just read.
         bool storedLocked = false;
+        // Another user's lock mark, set since this object read the element, stays.
+        bool keepStoredMark = false;
         if (!isNew) {
           auto stored = com::MakeCom<Requirement>();
           com::ComPtr<tool::IElement> fresh = Repository().GetElementByID(ToolKeyOf(TLAID));
           stored->SetAttributes(fresh, true);
           storedLocked = fresh->get_Locked();
+          // Another user may have saved since this object read the element: the fields this
+          // user left alone are written as stored, and the element written is the one just read.
+          MergeStored(*stored);
+          // Only another user's mark: this program's own exclusive lock is given back by the
+          // save as before.
+          keepStoredMark = storedLocked && KeepsStoredLock(*stored) && LockFunctions::GetLockCount(GUID) == 0;
+          Element = fresh;
           entry = GetRevisionDiff(*stored, &history);
           oldDetail = stored->GetTargetValue(kDetailTerm, false);
         } else {
@@ -197,7 +207,7 @@ bool Requirement::UpdateWithRelation(bool createRelation) {
           if (!CreateUser.empty()) Element->put_Author(CreateUser);
         }
 
-        CopyAttributeToTLObj(storedLocked);
+        CopyAttributeToTLObj(storedLocked, keepStoredMark);
         DataFactory::RegisterObject(com::ComPtr<com::IDispatch>(static_cast<_Requirement*>(this)));
 
         bool historyAdded = false;
@@ -248,9 +258,10 @@ void Requirement::ForgetOnRollback() {
     std::string guid, requirementId, createUser;
     double registeredDate, modifiedDate;
     std::optional<TagCache> tags;
+    ReadState read;  // what the object read stays what a later save merges with
   };
   auto kept = std::make_shared<Kept>(Kept{ObjStatus, TLAID, GUID, RequirementID, CreateUser, RegisteredDate,
-                                          ModifiedDate, TagCache_});
+                                          ModifiedDate, TagCache_, Read_});
   com::ComPtr<_Requirement> self(static_cast<_Requirement*>(this));
   SaveBatch::OnRollback([self, kept] {
     auto* r = static_cast<Requirement*>(self.Get());
@@ -262,6 +273,7 @@ void Requirement::ForgetOnRollback() {
     r->RegisteredDate = kept->registeredDate;
     r->ModifiedDate = kept->modifiedDate;
     r->TagCache_ = kept->tags;
+    r->Read_ = kept->read;
     r->Element = nullptr;
   });
 }
@@ -273,7 +285,7 @@ void Requirement::DrawNewID() {
                         .ToString();
 }
 
-void Requirement::CopyAttributeToTLObj(std::optional<bool> storedLocked) {
+void Requirement::CopyAttributeToTLObj(std::optional<bool> storedLocked, bool keepStoredMark) {
   const GlobalVariables& g = Globals();
   tool::IElement& element = ToolElement();
   // The flag is stored at once: cleared only where it is set, or may be as far as we know.
@@ -384,12 +396,14 @@ void Requirement::CopyAttributeToTLObj(std::optional<bool> storedLocked) {
   SaveTagValues();
   // The flag was cleared above and stored so with the element's update: only a set one is
   // written again.
-  if (IsLocked || element.get_Locked()) element.put_Locked(IsLocked);
+  const bool locked = IsLocked || keepStoredMark;
+  if (locked || element.get_Locked()) element.put_Locked(locked);
 
   TLAID = IDFuctory::NewTLAID(TypeRequirement, element.get_ElementID());
   RegisteredDate = element.get_Created().ToDate();
   GUID = element.get_ElementGUID();
   ObjStatus = StatusNoNew;
+  KeepWrittenState();
 }
 
 }  // namespace tessaly

@@ -20,7 +20,16 @@
 //     reopens it (File > Reload) and goes on;
 //   tessaly_second_user <project file> optionlock <state>...
 //     the project is opened as the main program opens it and the project-options lock asked
-//     for each state in turn (0 release, 1 take, 2 keep alive): "<state> True|False".
+//     for each state in turn (0 release, 1 take, 2 keep alive): "<state> True|False";
+//   tessaly_second_user <project file> edit <user> <step>...
+//     the project is opened as the main program opens it, by the user named, and the steps run
+//     in turn: "req <element ID>" (the requirement as the open read it), "pkg <package ID>",
+//     "item <list getter> <position>" (an attached item of the requirement, its list by the
+//     getter's name: "GetCommentItemList" ...), "set <property> <text>" (of the
+//     object last taken, by its member name), "lock" and "unlock" (the requirement's exclusive
+//     lock), "save" ("saved True|False [<reason>]"), "query <sql>" (the rows as the tool's
+//     SQL query answers them, on one line), "signal <file>" (made), "wait <file>" (until
+//     another process makes it).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +47,7 @@
 #include "manager/sqldialect.h"
 #include "manager/tlmanager.h"
 #include "modeltool/ids.h"
+#include "platform/com/dispatch.h"
 #include "platform/com/factory.h"
 #include "requirement/requirement.h"
 #include "tessaly/idcounter.h"
@@ -183,6 +193,74 @@ int DrawUnderAScheme(const char* path, int count, const char* scheme, int32_t el
   return 0;
 }
 
+// Waits for a file another process makes; the bound only guards a test against a hang.
+bool WaitForFile(const char* file) {
+  for (int i = 0; i < 6000; ++i) {
+    if (std::FILE* f = std::fopen(file, "r")) {
+      std::fclose(f);
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+int Edit(const char* path, const char* user, char** steps, int count) {
+  com::ComPtr<TLManager> manager = OpenAsTheMainProgram(path);
+  if (!manager) return 3;
+  manager->SetAuthor(user);
+  com::ComPtr<com::IDispatch> current;
+  com::ComPtr<Requirement> requirement;
+  for (int i = 0; i < count; ++i) {
+    const std::string step = steps[i];
+    auto next = [&]() -> const char* { return i + 1 < count ? steps[++i] : ""; };
+    if (step == "req") {
+      current = DataFactory::GetByTLAID(IDFuctory::NewTLAID(TypeRequirement, std::atoi(next())));
+      requirement = com::ComPtr<Requirement>(dynamic_cast<Requirement*>(current.Get()));
+      if (!requirement) return 4;
+    } else if (step == "pkg") {
+      current = DataFactory::GetByTLAID(IDFuctory::NewTLAID(TypePackage, std::atoi(next())));
+      if (!current) return 4;
+    } else if (step == "item") {
+      // The requirement's list of that getter ("GetCommentItemList", "GetTestItemList" ...).
+      if (!requirement) return 4;
+      const std::string getter = next();
+      com::ComPtr<com::IDispatch> list = com::CallMethod(requirement.Get(), getter).ToDispatch();
+      if (!list) return 4;
+      current = com::CallMethod(list.Get(), "GetAt", {com::Variant(std::atoi(next()))}).ToDispatch();
+      if (!current) return 4;
+    } else if (step == "set") {
+      const std::string name = next();
+      com::PutProperty(current.Get(), name, com::Variant(std::string(next())));
+    } else if (step == "lock" || step == "unlock") {
+      if (!requirement) return 4;
+      std::printf("%s %s\n", step.c_str(), requirement->SetExclusiveLock(step == "lock") ? "True" : "False");
+    } else if (step == "save") {
+      const bool isRequirement = dynamic_cast<Requirement*>(current.Get()) != nullptr;
+      const bool saved = isRequirement ? com::CallMethod(current.Get(), "UpdateWithRelation", {com::Variant(false)}).ToBool()
+                                       : com::CallMethod(current.Get(), "Update").ToBool();
+      std::string reason = com::CallMethod(current.Get(), "GetLastError").ToString();
+      std::printf("saved %s [%s]\n", saved ? "True" : "False", reason.c_str());
+    } else if (step == "query") {
+      std::string rows = Repository().SQLQuery(next());
+      std::printf("%s\n", rows.c_str());
+    } else if (step == "signal") {
+      std::FILE* f = std::fopen(next(), "w");
+      if (!f) return 5;
+      std::fclose(f);
+    } else if (step == "wait") {
+      if (!WaitForFile(next())) return 6;
+    } else {
+      return 2;
+    }
+    std::fflush(stdout);
+  }
+  current.Reset();
+  requirement.Reset();
+  Close(*manager);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -195,6 +273,7 @@ int main(int argc, char** argv) {
     if (mode == "create" && argc == 4) return CreateRequirements(argv[1], std::atoi(argv[3]));
     if (mode == "write" && argc == 4) return WriteUntilKilled(argv[1], std::atoi(argv[3]));
     if (mode == "reopen" && argc == 4) return Reopen(argv[1], std::atoi(argv[3]));
+    if (mode == "edit" && argc >= 4) return Edit(argv[1], argv[3], argv + 4, argc - 4);
     return 2;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());

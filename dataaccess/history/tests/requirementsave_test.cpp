@@ -281,19 +281,24 @@ TEST_P(Save, AChangedRequirementWritesExactlyOneHistoryEntry) {
   EXPECT_EQ(r->get_Revision(), "3");
 }
 
-// The element's lock flag ends as the requirement holds it, also where another writer set the
-// flag after the requirement was read; the save writes through a set flag.
+// The element's lock flag ends as the requirement holds it when the requirement's user set or
+// cleared it; a mark another writer set after the requirement was read (another user's
+// exclusive lock) stays when the save leaves the lock alone. The save writes through a set flag.
 TEST_P(Save, TheLockFlagEndsAsTheRequirementHoldsIt) {
   struct Case {
     const char* what;
+    bool lockedBefore;  // IsLocked as the requirement was saved and read
     bool setElsewhere;  // the flag set in the project after the requirement was read
-    bool locked;        // IsLocked of the requirement
+    bool locked;        // IsLocked of the requirement at the save
+    bool stored;        // the flag in the project after the save
   };
   const Case cases[] = {
-      {"unlocked, left unlocked", false, false},
-      {"locked elsewhere, saved unlocked", true, false},
-      {"unlocked, saved locked", false, true},
-      {"locked elsewhere, saved locked", true, true},
+      {"unlocked, left unlocked", false, false, false, false},
+      {"locked elsewhere, lock left alone", false, true, false, true},
+      {"unlocked, saved locked", false, false, true, true},
+      {"locked elsewhere, saved locked", false, true, true, true},
+      {"locked, saved unlocked", true, false, false, false},
+      {"locked, also elsewhere, saved unlocked", true, true, false, false},
   };
   const int64_t id = fixture_.requirementIds[0];
   auto locked = [&] {
@@ -301,16 +306,17 @@ TEST_P(Save, TheLockFlagEndsAsTheRequirementHoldsIt) {
   };
   int n = 0;
   for (const Case& c : cases) {
+    Repository().Execute("update t_object set Style = '' where Object_ID = " + std::to_string(id));
     auto r = RequirementOf(id);
     ASSERT_TRUE(r) << c.what;
-    r->put_IsLocked(false);
+    r->put_IsLocked(c.lockedBefore);
     ASSERT_TRUE(r->UpdateWithRelation(false)) << c.what << ": " << r->GetLastError();
     if (c.setElsewhere) Repository().Execute("update t_object set Style = 'Locked=true;' where Object_ID = " + std::to_string(id));
     const std::string name = "Saved " + std::to_string(++n);
     r->put_Name(name);
     r->put_IsLocked(c.locked);
     ASSERT_TRUE(r->UpdateWithRelation(false)) << c.what << ": " << r->GetLastError();
-    EXPECT_EQ(locked(), c.locked) << c.what;
+    EXPECT_EQ(locked(), c.stored) << c.what;
     EXPECT_EQ(Rows("select Name from t_object where Object_ID = " + std::to_string(id)), name + "|;") << c.what;
   }
 }

@@ -1,0 +1,446 @@
+// Two users of one project, each with a program of their own: the other user is a process of
+// this test program that runs only the case OtherUser below (the real start-up again, with a
+// home, folders and registry of its own), holding a requirement in its Requirement window and
+// saving a new summary there; this process is the first user, with the project's lists. What
+// the project holds afterwards is read from outside.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+
+#include "editor/request.h"
+#include "editor/requestdialog.h"
+#include "controls/dorvanecolorcombobox.h"
+#include "editor/requestoutline.h"
+#include "journey.h"
+#include "lists/listrequirementdialog.h"
+#include "lists/listrequirementrecord.h"
+#include "trees/treedialog.h"
+
+namespace dorvane::journey_twousers {
+
+using journey::Journey;
+namespace fs = std::filesystem;
+namespace win = valdo::win;
+using namespace std::chrono_literals;
+
+constexpr uint32_t kRequirementList = 32789, kCut = 57635, kPaste = 57637;
+// What the other user does, for its process: project, the requirement's summary, the folder of
+// the marks by which the two wait for each other, the new summary, and "wait" when it saves
+// only once the first user is done; separated by new lines.
+constexpr const char* kOtherUserPlan = "DORVANE_OTHER_USER";
+
+void Touch(const fs::path& mark) { std::ofstream(mark).put('\n'); }
+
+// Processes the program's events until the mark exists, or the other program (when given) has
+// ended without making it; the bound only guards against a hang.
+bool WaitFor(const fs::path& mark, win::Process* other = nullptr) {
+  for (auto end = std::chrono::steady_clock::now() + 5min; std::chrono::steady_clock::now() < end;) {
+    if (fs::exists(mark)) return true;
+    if (other && other->Wait(0ms)) return fs::exists(mark);
+    QTest::qWait(20);
+  }
+  return false;
+}
+
+// The tree's node whose text ends in the name, the tree opened on the way.
+QModelIndex NodeNamed(QTreeView& tree, const QString& name) {
+  std::function<QModelIndex(const QModelIndex&)> walk = [&](const QModelIndex& parent) -> QModelIndex {
+    QAbstractItemModel& model = *tree.model();
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+      const QModelIndex at = model.index(row, 0, parent);
+      const QString text = at.data().toString();
+      if (text == name || text.endsWith(" " + name)) return at;
+      if (!model.hasChildren(at)) continue;
+      tree.expand(at);
+      if (const QModelIndex found = walk(at); found.isValid()) return found;
+    }
+    return {};
+  };
+  return walk({});
+}
+
+// The summary of a stored element name ("<ID> - <summary>").
+std::string Shown(const std::string& stored) {
+  const size_t dash = stored.find(" - ");
+  return dash == std::string::npos ? stored : stored.substr(dash + 3);
+}
+
+// The attribute numbers a history entry records ("term##before##after##" each).
+std::set<std::string> Terms(const std::string& notes) {
+  std::set<std::string> terms;
+  std::vector<std::string> parts;
+  for (size_t at = 0, next; (next = notes.find("##", at)) != std::string::npos; at = next + 2)
+    parts.push_back(notes.substr(at, next - at));
+  for (size_t i = 0; i < parts.size(); i += 3) terms.insert(parts[i]);
+  return terms;
+}
+
+// The window's Cancel button, clicked (the window keeps reject to itself).
+void Cancel(QWidget& window) {
+  if (auto* cancel = window.findChild<QAbstractButton*>("2")) QTest::mouseClick(cancel, Qt::LeftButton);
+}
+
+class OtherUser : public Journey {};
+
+// Not a journey of its own: the other user's part, run by the journeys below in a process of
+// its own.
+TEST_F(OtherUser, HoldsTheRequirementInItsWindowAndSavesANewSummary) {
+  const char* plan = std::getenv(kOtherUserPlan);
+  if (!plan) GTEST_SKIP() << "the other user of the two-user journeys";
+  std::istringstream lines(plan);
+  std::string project, name, marks, summary, wait;
+  std::getline(lines, project);
+  std::getline(lines, name);
+  std::getline(lines, marks);
+  std::getline(lines, summary);
+  std::getline(lines, wait);
+  project_ = project;
+  ASSERT_NO_FATAL_FAILURE(Start());
+  auto* page = dynamic_cast<CTreeDialog*>(Frame()->GetLeftView()->CurrentTree());
+  ASSERT_TRUE(page);
+  QTreeView& tree = *page->Tree();
+  const QModelIndex node = NodeNamed(tree, QString::fromStdString(name));
+  ASSERT_TRUE(node.isValid()) << name;
+  bool shown = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* window = qobject_cast<CRequestDialog*>(QApplication::activeModalWidget());
+    if (shown || !window || !window->isVisible()) return;
+    shown = true;
+    poll.stop();
+    Touch(fs::path(marks) / "open");
+    if (wait == "wait") EXPECT_TRUE(WaitFor(fs::path(marks) / "go"));
+    auto* outline = dynamic_cast<CRequestOutline*>(window->GetRequest()->Page(0));
+    if (!outline) {
+      ADD_FAILURE() << "no summary page";
+      Cancel(*window);
+      return;
+    }
+    outline->Summary()->selectAll();
+    QTest::keyClicks(outline->Summary(), QString::fromStdString(summary));
+    auto* ok = window->findChild<QAbstractButton*>("1");
+    EXPECT_TRUE(ok && ok->isEnabled());
+    if (ok && ok->isEnabled()) QTest::mouseClick(ok, Qt::LeftButton);
+    // A window that could not save is closed, so that this program ends.
+    if (window->isVisible()) Cancel(*window);
+  });
+  poll.start(20);
+  tree.scrollTo(node);
+  QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(node).center());
+  for (int i = 0; i < 500 && !shown; ++i) QTest::qWait(20);
+  ASSERT_TRUE(shown) << "no Requirement window";
+  Touch(fs::path(marks) / "saved");
+  EXPECT_EQ(boxes_->Texts(), std::vector<std::string>{});
+}
+
+class TwoUsersJourney : public Journey {
+ protected:
+  // The requirement both users work on: its element ID, and its summary as shown.
+  void Choose(const std::string& requirementId) {
+    element_ = Sql(
+        "select o.Object_ID from t_object o join t_objectproperties p on p.Object_ID = o.Object_ID where "
+        "p.Property = 'RequirementID' and p.Value = '" + requirementId + "'");
+    ASSERT_FALSE(element_.empty());
+    guid_ = Sql("select tl_guid from t_object where Object_ID = " + element_);
+    name_ = Shown(Sql("select Name from t_object where Object_ID = " + element_));
+  }
+  // The other user's program, started on the project.
+  void StartOther(const std::string& summary, bool wait) {
+    marks_ = valdo::testsupport::NewFolder("marks");
+    const std::string plan = project_ + "\n" + name_ + "\n" + marks_.string() + "\n" + summary + "\n" +
+                             (wait ? "wait" : "now") + "\n";
+    setenv(kOtherUserPlan, plan.c_str(), 1);
+    win::ProcessOptions options;
+    otherLog_ = (marks_ / "other.txt").string();
+    options.outputFile = otherLog_;
+    other_ = win::Process::Start({"/proc/self/exe", "--gtest_filter=OtherUser.*"}, options);
+    unsetenv(kOtherUserPlan);
+  }
+  bool Reached(const char* mark) { return WaitFor(marks_ / mark, other_.get()); }
+  void EndOther() {
+    std::optional<int> code = other_->Wait(5min);
+    if (!code) other_->Terminate();
+    EXPECT_EQ(code, std::optional<int>(0)) << valdo::testsupport::ReadFile(otherLog_);
+    other_.reset();
+  }
+  // The row of the requirement in the list.
+  int RowIn(CListRequirementDialog& list) {
+    valdo::ui::ReportControl& rows = *list.GetReportControl();
+    for (int i = 0; i < rows.rowCount(); ++i)
+      if (auto* row = dynamic_cast<CListRequirementRecord*>(rows.row(i)); row && row->Requirement().get_GUID() == guid_)
+        return i;
+    return -1;
+  }
+  // The history entries of the requirement after the first count of them: the attribute
+  // numbers each records.
+  std::vector<std::set<std::string>> EntriesAfter(int count) {
+    std::istringstream lines(Sql("select Notes from t_objectconstraint where Object_ID = " + element_ +
+                                 " order by Revision"));
+    std::vector<std::set<std::string>> entries;
+    int n = 0;
+    for (std::string line; std::getline(lines, line);)
+      if (++n > count) entries.push_back(Terms(line));
+    return entries;
+  }
+  int Entries() { return std::stoi(Sql("select count(*) from t_objectconstraint where Object_ID = " + element_)); }
+  void SummaryThereStatusHere();
+
+ public:
+  // For the write paths' steps.
+  CMainFrame* MainFrame() const { return Frame(); }
+  CListRequirementDialog* List() const { return CurrentList(); }
+  bool ChooseItem(const char* menu, uint32_t command) { return Journey::Choose(menu, command); }
+  template <class Dialog>
+  void InDialog(std::function<void()> open, std::function<void(Dialog&)> steps) {
+    RunWithDialog<Dialog>(std::move(open), std::move(steps));
+  }
+  std::string Query(const std::string& sql) const { return Sql(sql); }
+  const std::string& Element() const { return element_; }
+  const std::string& SummaryShown() const { return name_; }
+  const std::string& StatusBefore() const { return statusBefore_; }
+  const std::string& PackageBefore() const { return packageBefore_; }
+  int RowOf(CListRequirementDialog& list) { return RowIn(list); }
+
+ protected:
+  std::string statusBefore_, packageBefore_;
+
+  std::string element_, guid_, name_;
+  fs::path marks_;
+  std::string otherLog_;
+  std::unique_ptr<win::Process> other_;
+};
+
+void TwoUsersJourney::SummaryThereStatusHere() {
+  ASSERT_NO_FATAL_FAILURE(Choose("00002"));
+  const int before = Entries();
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_TRUE(Journey::Choose("&List", kRequirementList));
+  CListRequirementDialog* list = CurrentList();
+  ASSERT_TRUE(list);
+  const int row = RowIn(*list);
+  ASSERT_GE(row, 0);
+
+  StartOther("Saved by the other user", false);
+  ASSERT_TRUE(Reached("saved")) << valdo::testsupport::ReadFile(otherLog_);
+  EndOther();
+  ASSERT_NE(Sql("select Name from t_object where Object_ID = " + element_).find("Saved by the other user"),
+            std::string::npos);
+
+  valdo::ui::ReportControl& rows = *list->GetReportControl();
+  valdo::ui::ReportColumn* status = rows.findColumn("180");
+  ASSERT_TRUE(status);
+  const std::string statusBefore = Sql("select Status from t_object where Object_ID = " + element_);
+  QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, rows.cellRect(rows.row(row), status).center());
+  auto* choice = rows.viewport()->findChild<QComboBox*>();
+  if (!choice) choice = rows.findChild<QComboBox*>();
+  ASSERT_TRUE(choice && choice->isVisible()) << "no editor in the status cell";
+  int other = -1;
+  for (int i = 0; i < choice->count() && other < 0; ++i)
+    if (choice->itemText(i).toStdString() != statusBefore) other = i;
+  ASSERT_GE(other, 0);
+  const std::string statusAfter = choice->itemText(other).toStdString();
+  choice->setCurrentIndex(other);
+  QTest::keyClick(choice, Qt::Key_Return);
+  QApplication::processEvents();
+
+  EXPECT_EQ(Shown(Sql("select Name from t_object where Object_ID = " + element_)), "Saved by the other user");
+  EXPECT_EQ(Sql("select Status from t_object where Object_ID = " + element_), statusAfter);
+  EXPECT_EQ(EntriesAfter(before), (std::vector<std::set<std::string>>{{"178"}, {"180"}}));
+}
+
+// The other user changes the summary in the Requirement window and saves while this user has
+// the requirement list open; this user then changes the status in the list's cell, from the row
+// read before the other's save: the project holds both, one history entry each naming its own
+// attribute (178 the summary, 180 the status).
+TEST_F(TwoUsersJourney, ASummarySavedInTheWindowAndAStatusEditedInTheListAreBothKept) {
+  SummaryThereStatusHere();
+}
+
+TEST_F(TwoUsersJourney, OnTheServerASummarySavedInTheWindowAndAStatusEditedInTheListAreBothKept) {
+  ASSERT_NO_FATAL_FAILURE(UseServerProject());
+  SummaryThereStatusHere();
+}
+
+// The paths of the program that write a requirement, each taken by this user while the other
+// user's Requirement window holds the requirement; the other then saves a new summary. A path
+// that takes the requirement's exclusive lock is refused (the window shows the requirement
+// read-only, the cell takes no edit); the others write their change, and the other's save then
+// writes its summary over them without undoing them.
+struct WritePath {
+  const char* name;
+  bool refused;  // the path takes the exclusive lock, which the other user holds
+  // This user's change, by the path; and whether the project holds it.
+  std::function<void(TwoUsersJourney&)> change;
+  std::function<bool(TwoUsersJourney&)> stored;
+};
+void PrintTo(const WritePath& path, std::ostream* out) { *out << path.name; }
+
+class TwoUsersPathJourney : public TwoUsersJourney, public ::testing::WithParamInterface<WritePath> {};
+
+QTreeView* ProjectTree(CMainFrame& frame) {
+  auto* page = dynamic_cast<CTreeDialog*>(frame.GetLeftView()->CurrentTree());
+  return page ? page->Tree() : nullptr;
+}
+
+void ClickNode(QTreeView& tree, const QModelIndex& at) {
+  tree.scrollTo(at);
+  QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(at).center());
+  QApplication::processEvents();
+}
+
+// The node dragged with the left button onto the other, through the main window as the mouse
+// moves over it.
+void Drag(CMainFrame& frame, QTreeView& tree, const QModelIndex& from, const QModelIndex& to) {
+  QWindow* window = frame.windowHandle();
+  ASSERT_TRUE(window);
+  auto inWindow = [&](const QModelIndex& at) {
+    tree.scrollTo(at);
+    return window->mapFromGlobal(tree.viewport()->mapToGlobal(tree.visualRect(at).center()));
+  };
+  const QPoint start = inWindow(from);
+  QTest::mousePress(window, Qt::LeftButton, {}, start);
+  QTest::mouseMove(window, start + QPoint(0, QApplication::startDragDistance() + 4));
+  ASSERT_TRUE(frame.Drag().isDragging()) << "the press and the move began a drag";
+  QPoint end = inWindow(to);
+  for (int tries = 0; tries < 5; ++tries) {
+    QTest::mouseMove(window, end);
+    const QPoint now = window->mapFromGlobal(tree.viewport()->mapToGlobal(tree.visualRect(to).center()));
+    if (now == end) break;
+    end = now;
+  }
+  QTest::mouseRelease(window, Qt::LeftButton, {}, end);
+  QApplication::processEvents();
+}
+
+// The first other package below the root package, by name.
+std::string OtherPackage(TwoUsersJourney& j) {
+  const std::string package = j.Query("select Package_ID from t_object where Object_ID = " + j.Element());
+  return j.Query(
+      "select p.Name from t_package p join t_package r on r.Package_ID = p.Parent_ID where r.Name = "
+      "'Requirements' and p.Package_ID <> " + package + " order by p.TPos, p.Package_ID limit 1");
+}
+
+bool Moved(TwoUsersJourney& j) {
+  return j.Query("select Package_ID from t_object where Object_ID = " + j.Element()) != j.PackageBefore();
+}
+
+// A status other than the one the combo shows.
+int OtherChoice(QComboBox& choice, const std::string& now) {
+  for (int i = 0; i < choice.count(); ++i)
+    if (choice.itemText(i).toStdString() != now) return i;
+  return -1;
+}
+
+std::string StatusOf(TwoUsersJourney& j, const std::string& element) {
+  return j.Query("select Status from t_object where Object_ID = " + element);
+}
+
+const WritePath kWritePaths[] = {
+    {"requirement_window", true,
+     [](TwoUsersJourney& j) {
+       QTreeView* tree = ProjectTree(*j.MainFrame());
+       ASSERT_TRUE(tree);
+       const QModelIndex node = NodeNamed(*tree, QString::fromStdString(j.SummaryShown()));
+       ASSERT_TRUE(node.isValid());
+       j.InDialog<QDialog>(
+           [&] {
+             tree->scrollTo(node);
+             QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(node).center());
+           },
+           [&](QDialog& dialog) {
+             auto* window = qobject_cast<CRequestDialog*>(&dialog);
+             ASSERT_TRUE(window);
+             auto* outline = dynamic_cast<CRequestOutline*>(window->GetRequest()->Page(0));
+             ASSERT_TRUE(outline);
+             // Shown read-only: the status cannot be chosen, the window only closes.
+             EXPECT_FALSE(outline->Status()->isEnabled());
+             if (outline->Status()->isEnabled()) {
+               outline->Status()->setCurrentIndex(OtherChoice(*outline->Status(), StatusOf(j, j.Element())));
+               if (auto* ok = window->findChild<QAbstractButton*>("1")) QTest::mouseClick(ok, Qt::LeftButton);
+             }
+           });
+     },
+     [](TwoUsersJourney& j) { return StatusOf(j, j.Element()) != j.StatusBefore(); }},
+    {"list_cell", true,
+     [](TwoUsersJourney& j) {
+       ASSERT_TRUE(j.ChooseItem("&List", kRequirementList));
+       CListRequirementDialog* list = j.List();
+       ASSERT_TRUE(list);
+       const int row = j.RowOf(*list);
+       ASSERT_GE(row, 0);
+       valdo::ui::ReportControl& rows = *list->GetReportControl();
+       valdo::ui::ReportColumn* status = rows.findColumn("180");
+       ASSERT_TRUE(status);
+       QTest::mouseClick(rows.viewport(), Qt::LeftButton, {}, rows.cellRect(rows.row(row), status).center());
+       auto* choice = rows.viewport()->findChild<QComboBox*>();
+       // The cell takes no edit of a requirement another user holds.
+       EXPECT_FALSE(choice && choice->isVisible());
+       if (choice && choice->isVisible()) {
+         choice->setCurrentIndex(OtherChoice(*choice, j.StatusBefore()));
+         QTest::keyClick(choice, Qt::Key_Return);
+       }
+       QApplication::processEvents();
+     },
+     [](TwoUsersJourney& j) { return StatusOf(j, j.Element()) != j.StatusBefore(); }},
+    {"cut_and_paste", false,
+     [](TwoUsersJourney& j) {
+       QTreeView* tree = ProjectTree(*j.MainFrame());
+       ASSERT_TRUE(tree);
+       const std::string other = OtherPackage(j);
+       ASSERT_FALSE(other.empty());
+       ClickNode(*tree, NodeNamed(*tree, QString::fromStdString(j.SummaryShown())));
+       ASSERT_TRUE(j.ChooseItem("&Edit", kCut));
+       ClickNode(*tree, NodeNamed(*tree, QString::fromStdString(other)));
+       ASSERT_TRUE(j.ChooseItem("&Edit", kPaste));
+     },
+     Moved},
+    {"drag_move", false,
+     [](TwoUsersJourney& j) {
+       QTreeView* tree = ProjectTree(*j.MainFrame());
+       ASSERT_TRUE(tree);
+       const std::string other = OtherPackage(j);
+       ASSERT_FALSE(other.empty());
+       Drag(*j.MainFrame(), *tree, NodeNamed(*tree, QString::fromStdString(j.SummaryShown())),
+            NodeNamed(*tree, QString::fromStdString(other)));
+     },
+     Moved},
+};
+
+TEST_P(TwoUsersPathJourney, EachPathIsRefusedOrKeptBesideTheOtherUsersSave) {
+  const WritePath& path = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Choose("00002"));
+  statusBefore_ = Sql("select Status from t_object where Object_ID = " + element_);
+  packageBefore_ = Sql("select Package_ID from t_object where Object_ID = " + element_);
+  ASSERT_NO_FATAL_FAILURE(Start());
+  StartOther("Saved by the other user", true);
+  ASSERT_TRUE(Reached("open")) << valdo::testsupport::ReadFile(otherLog_);
+  ASSERT_NE(Sql("select Style from t_object where Object_ID = " + element_).find("Locked=true;"), std::string::npos)
+      << "the other user's window holds the requirement";
+
+  path.change(*this);
+  const bool storedBefore = path.stored(*this);
+  Touch(marks_ / "go");
+  ASSERT_TRUE(Reached("saved")) << valdo::testsupport::ReadFile(otherLog_);
+  EndOther();
+
+  EXPECT_EQ(Shown(Sql("select Name from t_object where Object_ID = " + element_)), "Saved by the other user");
+  EXPECT_EQ(storedBefore, !path.refused) << "this user's change, before the other's save";
+  EXPECT_EQ(path.stored(*this), !path.refused) << "this user's change, after the other's save";
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, TwoUsersPathJourney, ::testing::ValuesIn(kWritePaths),
+                         [](const ::testing::TestParamInfo<WritePath>& info) { return std::string(info.param.name); });
+
+}  // namespace dorvane::journey_twousers

@@ -228,6 +228,9 @@ TEST_F(LookTest, TheSamplesListShowsItsIdsTypesAndStatusesWhole) {
     ++checked;
     const QString first = report->model()->index(0, c).data().toString();
     EXPECT_GE(column->width(), metrics.horizontalAdvance(first) + 6) << caption.toStdString() << ": " << first.toStdString();
+    // Whole on the screen, not behind the scroll bar: the sample's long summaries give way.
+    EXPECT_LE(report->header()->sectionPosition(c) + column->width(), report->viewport()->width())
+        << caption.toStdString();
   }
   EXPECT_EQ(checked, 3);
 }

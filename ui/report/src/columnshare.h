@@ -7,8 +7,9 @@
 
 namespace valdo::ui {
 
-// One width per weight; weights below 1 count as 1. When the minimums alone take the whole room
-// the free columns get 0.
-std::vector<int> ShareWidths(int room, const std::vector<int>& weights, const std::vector<int>& minimums);
+// One width per weight; weights below 1 count as 1. When the minimums alone are wider than the
+// room, the widest minimums are lowered to one common width so that they fit (the free columns
+// then get 0).
+std::vector<int> ShareWidths(int room, const std::vector<int>& weights, std::vector<int> minimums);
 
 }  // namespace valdo::ui

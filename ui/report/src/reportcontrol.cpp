@@ -147,8 +147,23 @@ void ReportControl::layoutColumns() {
   layingOutColumns_ = false;
 }
 
-std::vector<int> ShareWidths(int room, const std::vector<int>& weights, const std::vector<int>& minimums) {
+std::vector<int> ShareWidths(int room, const std::vector<int>& weights, std::vector<int> minimums) {
   const size_t n = weights.size();
+  // Where the minimums alone are wider than the room, the widest columns give it up first, down
+  // to one common width: a long summary is cut so that the short texts beside it stay whole.
+  auto fitted = [&](long long cap) {
+    long long sum = 0;
+    for (int m : minimums) sum += std::min<long long>(m, cap);
+    return sum;
+  };
+  if (n > 0 && room > 0 && fitted(*std::max_element(minimums.begin(), minimums.end())) > room) {
+    long long low = 0, high = *std::max_element(minimums.begin(), minimums.end());
+    while (low < high) {
+      const long long mid = (low + high + 1) / 2;
+      fitted(mid) <= room ? low = mid : high = mid - 1;
+    }
+    for (int& m : minimums) m = static_cast<int>(std::min<long long>(m, low));
+  }
   auto weight = [&](size_t i) { return static_cast<long long>(std::max(1, weights[i])); };
   std::vector<bool> pinned(n, false);
   for (bool changed = true; changed;) {

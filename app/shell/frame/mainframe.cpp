@@ -23,6 +23,7 @@
 #include <QToolButton>
 #include <QWindowStateChangeEvent>
 
+#include "controls/progresswindow.h"
 #include "controls/toolbardropdownbutton.h"
 #include "data/dorvanedata.h"
 #include "data/projectstring.h"
@@ -474,7 +475,8 @@ CommandState CMainFrame::StateOfCommand(uint32_t id) {
 }
 
 void CMainFrame::RunCommand(uint32_t id) {
-  if (busy_) return;
+  // A long command keeps the window painting; nothing else starts before it ends.
+  if (busy_ || LongWork::IsRunning()) return;
   if (leftView_ && leftView_->RouteCommand(id)) return;
   if (!StateOfCommand(id).enabled) return;
   registry_->commands.Run(id, *this);

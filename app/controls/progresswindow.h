@@ -1,0 +1,61 @@
+// CProgressWindow: the modal window of a long command that has no progress of its own: its
+// caption, a bar and the count done ("120 of 3000"), and no button. The work stays on the
+// interface thread, where the library's objects live; each step repaints the program and runs
+// its timers now and then, while the user's input waits (QEventLoop::ExcludeUserInputEvents).
+// While a window is open, IsRunning() is true and the main frame starts no other command.
+//
+// Pump() is the same repaint for work that shows its progress elsewhere (a dialog's progress
+// lines): it marks the program busy for as long as a LongWork lives. Interface thread only.
+#pragma once
+
+#include <QDialog>
+#include <QElapsedTimer>
+
+class QProgressBar;
+
+namespace dorvane {
+
+// The program is busy for as long as one lives: the main frame starts no command meanwhile.
+class LongWork {
+ public:
+  LongWork();
+  ~LongWork();
+  LongWork(const LongWork&) = delete;
+  LongWork& operator=(const LongWork&) = delete;
+
+  static bool IsRunning();
+  // Repaints and runs timers, input left waiting; at most every few tens of milliseconds
+  // unless forced, so a step costs nothing when the work is fast.
+  void Pump(bool force = false);
+
+ private:
+  QElapsedTimer sincePump_;
+};
+
+class CProgressWindow : public QDialog {
+  Q_OBJECT
+ public:
+  // Shown at once over the owner's window; total 0 shows a busy bar until SetTotal.
+  CProgressWindow(QWidget* owner, const QString& caption, int total);
+  ~CProgressWindow() override;
+
+  void SetTotal(int total);
+  // Counts steps done and repaints now and then.
+  void Step(int steps = 1);
+  void SetDone(int done);
+  // A repaint now and then inside a step that takes long.
+  void Pump() { work_.Pump(); }
+  int Done() const { return done_; }
+  int Total() const { return total_; }
+  QProgressBar* Bar() const { return bar_; }
+
+  static bool IsRunning() { return LongWork::IsRunning(); }
+
+ private:
+  LongWork work_;
+  QProgressBar* bar_ = nullptr;
+  int done_ = 0;
+  int total_ = 0;
+};
+
+}  // namespace dorvane

@@ -1,0 +1,167 @@
+// The long commands through the program as it starts (every part's commands, the real
+// data-access module) on a copy of the shipped sample: while each runs, a 0 ms timer
+// started before it fires, its progress window is among the top-level windows, and a key of
+// another command pressed then starts nothing. No time limit: the fixture is small, the
+// checks are about what happens between the steps; the sample holds enough for several.
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "controls/progresswindow.h"
+#include "data/dorvanedata.h"
+#include "data/session.h"
+#include "journey.h"
+#include "shell/commands/registry.h"
+#include "shell/frame/mainframe.h"
+#include "shell/frame/panes.h"
+#include "tessaly/elementlist.h"
+#include "tessaly/package.h"
+#include "tessaly/requirement.h"
+#include "trees/projecttreemenus.h"
+#include "trees/projecttreemodel.h"
+#include "trees/projectview.h"
+#include "trees/treedialog.h"
+
+namespace dorvane {
+namespace {
+
+// What the watch saw while the command ran.
+struct Seen {
+  int fires = 0;
+  bool progressShown = false;
+  bool keyPressed = false;
+  bool keyStartedCommand = false;
+};
+
+class LongCommandTest : public journey::Journey {
+ protected:
+  void SetUp() override {
+    Journey::SetUp();
+    Start();
+    // As a user works in it: the main window in front.
+    Frame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Frame(), 30000));
+    CountNextTabRuns();
+  }
+
+  CDorvaneData& Data() const { return *app_->Data(); }
+  CProjectView& ProjectTree() const {
+    auto* view = dynamic_cast<CProjectView*>(Frame()->GetLeftView()->CurrentTree());
+    if (!view) throw std::runtime_error("no project tree page");
+    return *view;
+  }
+  // How often Next Tab ran: its handler counts its runs before it does its work.
+  int NextTabRuns() const { return nextTabRuns_; }
+  void CountNextTabRuns() {
+    CommandTable& commands = Frame()->Registry().commands;
+    CommandHandler handler = commands.Find(kNextTab)->handler;
+    commands.SetHandler(kNextTab, [this, handler](CMainFrame& f) {
+      ++nextTabRuns_;
+      if (handler) handler(f);
+    });
+  }
+  // Ctrl+Tab (Next Tab) as the window system hands it to the main window.
+  void PressNextTab() const { QTest::keyClick(Frame()->windowHandle(), Qt::Key_Tab, Qt::ControlModifier); }
+
+  // Runs the command with a 0 ms timer that, at each firing, looks for the progress window and
+  // presses once the key of another command.
+  Seen Watch(const std::function<void()>& command, const std::function<bool(QWidget*)>& isProgress = {}) {
+    Seen seen;
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      ++seen.fires;
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->isWindow() &&
+            (isProgress ? isProgress(top) : qobject_cast<CProgressWindow*>(top) != nullptr))
+          seen.progressShown = true;
+      if (!seen.keyPressed && seen.progressShown) {
+        seen.keyPressed = true;
+        const auto before = NextTabRuns();
+        PressNextTab();
+        seen.keyStartedCommand = NextTabRuns() != before;
+      }
+    });
+    timer.start();
+    command();
+    timer.stop();
+    return seen;
+  }
+  // The key does start its command when nothing runs: the watch would have seen it.
+  void ExpectTheKeyWorksWhenIdle() {
+    QApplication::processEvents();
+    const auto before = NextTabRuns();
+    // The owner is in front again once the progress window is gone.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Frame(), 30000));
+    PressNextTab();
+    QApplication::processEvents();
+    EXPECT_NE(NextTabRuns(), before) << "the key starts no command even when idle";
+  }
+  static void ExpectAlive(const Seen& seen) {
+    EXPECT_GE(seen.fires, 1) << "no timer ran before the command returned";
+    EXPECT_TRUE(seen.progressShown) << "no progress window while it ran";
+    EXPECT_TRUE(seen.keyPressed);
+    EXPECT_FALSE(seen.keyStartedCommand) << "a key started another command meanwhile";
+  }
+
+  static constexpr uint32_t kNextTab = 32936;
+  int nextTabRuns_ = 0;
+};
+
+TEST_F(LongCommandTest, ExpandAllOpensEveryLevelWhileTheWindowLives) {
+  CProjectView& view = ProjectTree();
+  ProjectTreeModel& model = view.Model();
+  const QModelIndex root = model.index(0, 0);
+  view.Tree()->setCurrentIndex(root);
+  const Seen seen = Watch([&] { view.ToolButton(kExpandAll)->trigger(); });
+  ExpectAlive(seen);
+  // Every node with children is open, and every requirement of the packages has its node.
+  int requirements = 0;
+  std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+    if (model.hasChildren(parent)) EXPECT_TRUE(view.Tree()->isExpanded(parent)) << model.data(parent).toString().toStdString();
+    for (int r = 0; r < model.rowCount(parent); ++r) {
+      const QModelIndex child = model.index(r, 0, parent);
+      if (model.KindOf(child) == ProjectTreeModel::Kind::Requirement) ++requirements;
+      walk(child);
+    }
+  };
+  walk(root);
+  EXPECT_EQ(std::to_string(requirements), Sql("select count(*) from t_object o join t_package p on p.Package_ID = o.Package_ID "
+                                               "where p.Name like 'Package %' and o.Object_Type = 'Requirement';"));
+  ExpectTheKeyWorksWhenIdle();
+}
+
+TEST_F(LongCommandTest, EmptyTrashDeletesEverythingWhileTheWindowLives) {
+  DorvaneSession& session = Frame()->Session();
+  session.OptionMap["CanDelete"] = "true";
+  session.OptionMap["UseTrash"] = "true";
+  // Two packages with their requirements into the trash.
+  auto packages = Data().GetRootPackage()->GetChildList();
+  std::vector<valdo::com::ComPtr<tessaly::_Package>> moved;
+  for (int32_t i = 0; i < packages->Count(); ++i)
+    if (auto p = packages->GetAt(i).As<tessaly::_Package>(); p && (p->get_Name() == "Package 1" || p->get_Name() == "Package 2"))
+      moved.push_back(p);
+  ASSERT_EQ(moved.size(), 2u);
+  for (auto& p : moved) ASSERT_TRUE(p->Delete(true));
+  auto trash = Data().GetTrashPackage();
+  ASSERT_EQ(trash->GetChildList()->Count(), 2);
+  const std::string left = Sql("select count(*) from t_object o join t_package p on p.Package_ID = o.Package_ID "
+                               "where p.Name = 'Package 3' and o.Object_Type = 'Requirement';");
+  CProjectView& view = ProjectTree();
+  view.RefreshTree();
+  view.Tree()->setCurrentIndex(view.Model().IndexOf(trash->get_TLAID()));
+  const Seen seen = Watch([&] { view.RouteCommand(kCmdEmptyTrash); });
+  ExpectAlive(seen);
+  EXPECT_EQ(Data().GetTrashPackage()->GetChildList()->Count(), 0);
+  EXPECT_EQ(Sql("select count(*) from t_object where Object_Type = 'Requirement';"), left);
+  view.Tree()->setCurrentIndex(view.Model().index(0, 0));
+  ExpectTheKeyWorksWhenIdle();
+}
+
+}  // namespace
+}  // namespace dorvane

@@ -24,8 +24,10 @@ LongWork::~LongWork() { --running; }
 
 bool LongWork::IsRunning() { return running > 0; }
 
+bool LongWork::Due() const { return sincePump_.elapsed() >= kPumpEveryMs; }
+
 void LongWork::Pump(bool force) {
-  if (!force && sincePump_.elapsed() < kPumpEveryMs) return;
+  if (!force && !Due()) return;
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   sincePump_.restart();
 }
@@ -41,7 +43,8 @@ CProgressWindow::CProgressWindow(QWidget* owner, const QString& caption, int tot
   bar_->setFormat(QStringLiteral("%v of %m"));
   bar_->setTextVisible(true);
   layout->addWidget(bar_);
-  SetTotal(total);
+  total_ = total;
+  ShowCount();
   show();
   work_.Pump(true);
 }
@@ -52,18 +55,24 @@ CProgressWindow::~CProgressWindow() {
   if (QWidget* owner = parentWidget()) owner->window()->activateWindow();
 }
 
-void CProgressWindow::SetTotal(int total) {
-  total_ = total;
-  bar_->setRange(0, total);
-  bar_->setValue(done_ < total ? done_ : total);
-}
+void CProgressWindow::SetTotal(int total) { total_ = total; }
 
 void CProgressWindow::Step(int steps) { SetDone(done_ + steps); }
 
 void CProgressWindow::SetDone(int done) {
   done_ = done;
-  if (total_ > 0) bar_->setValue(done_ < total_ ? done_ : total_);
-  work_.Pump();
+  Pump();
+}
+
+void CProgressWindow::Pump() {
+  if (!work_.Due()) return;
+  ShowCount();
+  work_.Pump(true);
+}
+
+void CProgressWindow::ShowCount() {
+  bar_->setRange(0, total_);
+  bar_->setValue(done_ < total_ ? done_ : total_);
 }
 
 }  // namespace dorvane

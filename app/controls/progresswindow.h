@@ -24,8 +24,10 @@ class LongWork {
   LongWork& operator=(const LongWork&) = delete;
 
   static bool IsRunning();
-  // Repaints and runs timers, input left waiting; at most every few tens of milliseconds
-  // unless forced, so a step costs nothing when the work is fast.
+  // Whether a repaint is due: one every few tens of milliseconds, so that a step costs
+  // nothing when the work is fast.
+  bool Due() const;
+  // Repaints and runs timers, input left waiting; only when due unless forced.
   void Pump(bool force = false);
 
  private:
@@ -44,7 +46,7 @@ class CProgressWindow : public QDialog {
   void Step(int steps = 1);
   void SetDone(int done);
   // A repaint now and then inside a step that takes long.
-  void Pump() { work_.Pump(); }
+  void Pump();
   int Done() const { return done_; }
   int Total() const { return total_; }
   QProgressBar* Bar() const { return bar_; }
@@ -52,6 +54,8 @@ class CProgressWindow : public QDialog {
   static bool IsRunning() { return LongWork::IsRunning(); }
 
  private:
+  void ShowCount();
+
   LongWork work_;
   QProgressBar* bar_ = nullptr;
   int done_ = 0;

@@ -15,16 +15,14 @@ constexpr qint64 kPumpEveryMs = 40;
 
 }  // namespace
 
-LongWork::LongWork() {
-  ++running;
-  sincePump_.start();
-}
+LongWork::LongWork() { ++running; }
 
 LongWork::~LongWork() { --running; }
 
 bool LongWork::IsRunning() { return running > 0; }
 
-bool LongWork::Due() const { return sincePump_.elapsed() >= kPumpEveryMs; }
+// The first step repaints at once: the work's window shows before anything is done.
+bool LongWork::Due() const { return !sincePump_.isValid() || sincePump_.elapsed() >= kPumpEveryMs; }
 
 void LongWork::Pump(bool force) {
   if (!force && !Due()) return;

@@ -4,10 +4,16 @@
 // another command pressed then starts nothing. No time limit: the fixture is small, the
 // checks are about what happens between the steps; the sample holds enough for several.
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,11 +21,13 @@
 #include "controls/progresswindow.h"
 #include "data/dorvanedata.h"
 #include "data/session.h"
+#include "exchange/inoutlistdialog.h"
 #include "journey.h"
 #include "shell/commands/registry.h"
 #include "shell/frame/mainframe.h"
 #include "shell/frame/panes.h"
 #include "tessaly/elementlist.h"
+#include "tessaly/projectlists.h"
 #include "tessaly/package.h"
 #include "tessaly/requirement.h"
 #include "trees/projecttreemenus.h"
@@ -96,7 +104,8 @@ class LongCommandTest : public journey::Journey {
   void ExpectTheKeyWorksWhenIdle() {
     QApplication::processEvents();
     const auto before = NextTabRuns();
-    // The owner is in front again once the progress window is gone.
+    // The main window in front again, as the window manager puts it after a modal window.
+    Frame()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Frame(), 30000));
     PressNextTab();
     QApplication::processEvents();
@@ -109,7 +118,10 @@ class LongCommandTest : public journey::Journey {
     EXPECT_FALSE(seen.keyStartedCommand) << "a key started another command meanwhile";
   }
 
-  static constexpr uint32_t kNextTab = 32936;
+  std::vector<std::string> RunListDialog(uint32_t command, const std::string& file, const std::string& specification,
+                                         Seen& seen);
+
+  static constexpr uint32_t kNextTab = 32936, kExportCsv = 32774, kImportCsv = 32829, kRequirementList = 32789;
   int nextTabRuns_ = 0;
 };
 
@@ -160,6 +172,70 @@ TEST_F(LongCommandTest, EmptyTrashDeletesEverythingWhileTheWindowLives) {
   EXPECT_EQ(Data().GetTrashPackage()->GetChildList()->Count(), 0);
   EXPECT_EQ(Sql("select count(*) from t_object where Object_Type = 'Requirement';"), left);
   view.Tree()->setCurrentIndex(view.Model().index(0, 0));
+  ExpectTheKeyWorksWhenIdle();
+}
+
+// The list dialog's Run: its progress lines come while the program paints. Answers the lines.
+std::vector<std::string> LongCommandTest::RunListDialog(uint32_t command, const std::string& file,
+                                                        const std::string& specification, Seen& seen) {
+  std::vector<std::string> lines;
+  for (QMenu* sub : OpenMenu("&File")->findChildren<QMenu*>()) emit sub->aboutToShow();
+  ChooseWithDialog<CInoutListDialog>("&File", command, [&](CInoutListDialog& d) {
+    if (!specification.empty()) {
+      auto* specs = d.findChild<QComboBox*>(QStringLiteral("1068"));
+      ASSERT_TRUE(specs);
+      specs->setCurrentIndex(specs->findText(QString::fromStdString(specification)));
+      emit specs->activated(specs->currentIndex());
+    }
+    auto* name = d.findChild<QLineEdit*>(QStringLiteral("1278"));
+    ASSERT_TRUE(name);
+    name->setText(QString::fromStdString(file));
+    auto* run = d.findChild<QPushButton*>(QStringLiteral("1"));
+    ASSERT_TRUE(run && run->isEnabled());
+    seen = Watch([&] { run->click(); }, [&](QWidget* top) { return top == &d; });
+    lines = d.ProgressLines();
+  });
+  return lines;
+}
+
+TEST_F(LongCommandTest, ListExportRunsWhileTheWindowLives) {
+  CProjectView& view = ProjectTree();
+  view.Tree()->setCurrentIndex(view.Model().index(0, 0));
+  ASSERT_TRUE(Choose("&List", kRequirementList));
+  ASSERT_TRUE(CurrentList());
+  const std::string csv = (valdo::testsupport::NewFolder("exchange") / "list.csv").string();
+  Seen seen;
+  const std::vector<std::string> lines = RunListDialog(kExportCsv, csv, "", seen);
+  ExpectAlive(seen);
+  EXPECT_GE(lines.size(), 4u) << "a line per row";
+  EXPECT_GT(std::filesystem::file_size(csv), 100u);
+  ExpectTheKeyWorksWhenIdle();
+}
+
+TEST_F(LongCommandTest, ListImportRunsWhileTheWindowLives) {
+  auto specification = Data().GetTemplateItemList()->AddNew();
+  specification->put_Name("ID and summary");
+  specification->put_Template("177;178;");
+  ASSERT_TRUE(specification->Update());
+  const std::string csv = (valdo::testsupport::NewFolder("exchange") / "in.csv").string();
+  std::string text = "\xEF\xBB\xBF\"ID\",\"Summary\"\r\n";
+  // Rows without an ID: each a new requirement.
+  for (int i = 1; i <= 20; ++i) text += "\"\",\"Imported " + std::to_string(i) + "\"\r\n";
+  valdo::testsupport::WriteFile(csv, text);
+  // The new requirements go to the tree's package: the tree is the active pane.
+  CProjectView& view = ProjectTree();
+  view.Tree()->setCurrentIndex(view.Model().index(0, 0));
+  view.Tree()->setFocus();
+  QApplication::processEvents();
+  const std::string before = Sql("select count(*) from t_object where Object_Type = 'Requirement';");
+  Seen seen;
+  const std::vector<std::string> lines = RunListDialog(kImportCsv, csv, "ID and summary", seen);
+  ExpectAlive(seen);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "Import finished.");
+  EXPECT_EQ(Sql("select count(*) from t_object where Object_Type = 'Requirement' and Name like '%Imported %';"), "20")
+      << Sql("select Name from t_object where Object_Type = 'Requirement' order by Object_ID desc limit 3;");
+  EXPECT_EQ(Sql("select count(*) from t_object where Object_Type = 'Requirement';"), std::to_string(std::stoi(before) + 20));
   ExpectTheKeyWorksWhenIdle();
 }
 

@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
 #include "data/dorvanedata.h"
 #include "data/guidfactory.h"
+#include "data/projectshell.h"
 #include "shell/tracelog.h"
 
 namespace dorvane {
@@ -134,6 +136,29 @@ std::string NewGuid() {
   return guid;
 }
 
+// The rows done of all rows to renew, told every so many rows.
+class RowCount {
+ public:
+  RowCount(const RenewalProgress& report, int64_t total) : report_(report), total_(total) {}
+  void Step() {
+    if (++done_ % kEvery == 0 && report_) report_(done_, total_);
+  }
+  void End() const {
+    if (report_) report_(done_, total_);
+  }
+
+ private:
+  static constexpr int64_t kEvery = 200;
+  const RenewalProgress& report_;
+  int64_t total_;
+  int64_t done_ = 0;
+};
+
+int64_t CountRows(Database& db, const std::string& select) {
+  Statement s(db, ("select count(*) from (" + select + ")").c_str());
+  return s.Step() ? s.Integer(0) : 0;
+}
+
 std::vector<int64_t> Keys(Database& db, const char* select) {
   std::vector<int64_t> keys;
   Statement s(db, select);
@@ -141,14 +166,17 @@ std::vector<int64_t> Keys(Database& db, const char* select) {
   return keys;
 }
 
-void RenewRows(Database& db, const RowRenewal& rows) {
+void RenewRows(Database& db, const RowRenewal& rows, RowCount& count) {
   std::vector<int64_t> keys = Keys(db, rows.select);
   Statement update(db, rows.update);
-  for (int64_t key : keys) update.Run(NewGuid(), key);
+  for (int64_t key : keys) {
+    update.Run(NewGuid(), key);
+    count.Step();
+  }
 }
 
 // Packages and their elements; answers the new GUID of each old package GUID.
-std::map<std::string, std::string> RenewPackages(Database& db) {
+std::map<std::string, std::string> RenewPackages(Database& db, RowCount& count) {
   std::vector<std::pair<int64_t, std::string>> packages;
   {
     Statement s(db, kPackages);
@@ -162,6 +190,7 @@ std::map<std::string, std::string> RenewPackages(Database& db) {
     package.Run(guid, id);
     element.Run(guid, id);
     if (!oldGuid.empty()) renewed[oldGuid] = guid;
+    count.Step();
   }
   return renewed;
 }
@@ -179,23 +208,30 @@ void RepointInfoPackageTags(Database& db, const std::map<std::string, std::strin
   for (const auto& [propertyId, guid] : tags) update.Run(guid, propertyId);
 }
 
-void Renew(Database& db) {
+void Renew(Database& db, const RenewalProgress& progress) {
+  int64_t total = 0;
+  if (progress) {
+    for (const RowRenewal& rows : kRowsBeforePackages) total += CountRows(db, rows.select);
+    total += CountRows(db, kPackages) + CountRows(db, kStereotypes.select);
+  }
+  RowCount count(progress, total);
   {
     Statement project(db, kProjectGuidUpdate);
     project.Run(NewGuid());
   }
-  for (const RowRenewal& rows : kRowsBeforePackages) RenewRows(db, rows);
+  for (const RowRenewal& rows : kRowsBeforePackages) RenewRows(db, rows, count);
   {
     Statement root(db, kRootPackageTag);
     if (root.Step()) TraceLog("TLManager::RenewGUID RootPackageID exist");
   }
-  RepointInfoPackageTags(db, RenewPackages(db));
-  RenewRows(db, kStereotypes);
+  RepointInfoPackageTags(db, RenewPackages(db, count));
+  RenewRows(db, kStereotypes, count);
+  count.End();
 }
 
 }  // namespace
 
-bool RenewProjectFileGuids(const std::string& path) {
+bool RenewProjectFileGuids(const std::string& path, const RenewalProgress& progress) {
   Database db;
   if (int rc = db.Open(path); rc != SQLITE_OK) {
     TraceLog("RenewGUIDQTLX Open NG %d\n", rc);
@@ -214,7 +250,7 @@ bool RenewProjectFileGuids(const std::string& path) {
   try {
     db.Execute("BEGIN IMMEDIATE");
     try {
-      Renew(db);
+      Renew(db, progress);
       db.Execute("COMMIT");
     } catch (...) {
       sqlite3_exec(db.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
@@ -227,6 +263,12 @@ bool RenewProjectFileGuids(const std::string& path) {
   return true;
 }
 
-bool CDorvaneData::RenewGUIDQTLX(const std::string& path) { return RenewProjectFileGuids(path); }
+bool CDorvaneData::RenewGUIDQTLX(const std::string& path) {
+  std::unique_ptr<ProjectShell::Progress> shown = m_pShell ? m_pShell->ShowProgress("New Project") : nullptr;
+  if (!shown) return RenewProjectFileGuids(path);
+  return RenewProjectFileGuids(path, [&shown](int64_t done, int64_t total) {
+    shown->Report(static_cast<int>(done), static_cast<int>(total));
+  });
+}
 
 }  // namespace dorvane

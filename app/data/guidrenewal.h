@@ -10,12 +10,17 @@
 // thread; the file must not be open elsewhere for writing.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace dorvane {
 
+// How many rows are renewed of how many, told now and then while the renewal runs.
+using RenewalProgress = std::function<void(int64_t done, int64_t total)>;
+
 // True when every row was renewed and committed; false (logged) when the file cannot be
 // opened, is no project, or any statement or GUID draw fails, with nothing changed.
-bool RenewProjectFileGuids(const std::string& path);
+bool RenewProjectFileGuids(const std::string& path, const RenewalProgress& progress = {});
 
 }  // namespace dorvane

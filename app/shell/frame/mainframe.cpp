@@ -597,6 +597,26 @@ void CMainFrame::SetStatusText(const std::string& text) { messagePane_->setText(
 QString CMainFrame::StatusText() const { return messagePane_->text(); }
 QString CMainFrame::BaselinePaneText() const { return baselinePane_->text(); }
 
+namespace {
+
+class WindowProgress : public ProjectShell::Progress {
+ public:
+  WindowProgress(QWidget* owner, const std::string& caption) : window_(owner, Q(caption), 0) {}
+  void Report(int done, int total) override {
+    window_.SetTotal(total);
+    window_.SetDone(done);
+  }
+
+ private:
+  CProgressWindow window_;
+};
+
+}  // namespace
+
+std::unique_ptr<ProjectShell::Progress> CMainFrame::ShowProgress(const std::string& caption) {
+  return std::make_unique<WindowProgress>(this, caption);
+}
+
 void CMainFrame::SetBaselinePaneText(const std::string& baselineName) {
   baselinePane_->setText(baselineName.empty() ? QString() : Q(FormatText(ResourceString(293).c_str(), baselineName.c_str())));
 }

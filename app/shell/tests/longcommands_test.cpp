@@ -239,5 +239,22 @@ TEST_F(LongCommandTest, ListImportRunsWhileTheWindowLives) {
   ExpectTheKeyWorksWhenIdle();
 }
 
+// A new project made as a copy of the sample: its GUIDs are renewed row by row before it opens.
+TEST_F(LongCommandTest, TheGuidRenewalOfANewProjectRunsWhileTheWindowLives) {
+  const std::string copy = (valdo::testsupport::NewFolder("new") / "Copy.qtlx").string();
+  std::filesystem::copy_file(project_, copy);
+  const std::string guids = "select group_concat(tl_guid) from (select tl_guid from t_object order by Object_ID);";
+  const std::string before = testing::RunSqlite(copy, guids);
+  // As File > New does: the project open now is closed first.
+  Frame()->CloseProject(true);
+  Seen seen;
+  bool opened = false;
+  seen = Watch([&] { opened = Frame()->OpenProject(copy, true); });
+  ASSERT_TRUE(opened) << ::testing::PrintToString(boxes_->Texts());
+  ExpectAlive(seen);
+  EXPECT_NE(testing::RunSqlite(copy, guids), before);
+  ExpectTheKeyWorksWhenIdle();
+}
+
 }  // namespace
 }  // namespace dorvane

@@ -60,6 +60,10 @@ macro(_valdo_suite_test out name filter timeout single)
   if(A_ENVIRONMENT)
     string(APPEND _props " ENVIRONMENT [==[${A_ENVIRONMENT}]==]")
   endif()
+  # Fault tests are named by the fault's kind (a killed writer, a damaged file).
+  if("${name}" MATCHES "/([A-Za-z]+/)?(Crash|Corrupt)[A-Za-z]*(\\.|$)")
+    string(APPEND _props " LABELS faults")
+  endif()
   string(APPEND ${out} "add_test([==[${name}]==] [==[${A_PROGRAM}]==] [==[--gtest_filter=${filter}]==])\n"
          "set_tests_properties([==[${name}]==] PROPERTIES${_props} WORKING_DIRECTORY [==[${A_WORKING_DIRECTORY}]==]"
          " TIMEOUT ${timeout}")

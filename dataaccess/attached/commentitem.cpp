@@ -4,6 +4,7 @@
 #include "attached/toolobjects.h"
 #include "idmap/guidfactory.h"
 #include "idmap/idfuctory.h"
+#include "manager/savebatch.h"
 #include "manager/globalvariables.h"
 #include "modeltool/connector.h"
 #include "platform/com/guid.h"
@@ -108,7 +109,7 @@ void CommentItem::SetAttributes(com::ComPtr<tool::IElement> note, int32_t requir
 }
 
 bool CommentItem::Update() {
-  return Guard(Handler{"CommentItem::Update", &last_}, false, [&] {
+  return Guard(Handler{"CommentItem::Update", &last_}, false, InOneWrite([&] {
     if (!note_) Raise(kErrObjectNotSet);
     {
       UserLockHold lock(Globals().RequireLockFlag ? note_.Get() : nullptr);
@@ -122,7 +123,7 @@ bool CommentItem::Update() {
     SyncIssue(true);
     last_.Clear();
     return true;
-  });
+  }));
 }
 
 const com::DispatchTable<CommentItem>& CommentItem::Table() {

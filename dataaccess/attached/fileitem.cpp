@@ -11,6 +11,7 @@
 #include "attached/keyedfill.h"
 #include "attached/toolobjects.h"
 #include "idmap/idfuctory.h"
+#include "manager/savebatch.h"
 #include "manager/globalvariables.h"
 #include "requirement/datetext.h"
 
@@ -70,7 +71,7 @@ void FileItem::SetAttributes(com::ComPtr<com::IDispatch> entry, int32_t requirem
 bool FileItem::Update() {
   return Guard(
       Handler{"FileItem::Update", &last_}, false,
-      [&] {
+      InOneWrite([&] {
         if (!entry_) Raise(kErrObjectNotSet);
         com::IDispatch* e = entry_.Get();
         registered_ = NowOleDate();
@@ -92,7 +93,7 @@ bool FileItem::Update() {
         DataFactory::RegisterObject(AsDispatch());
         last_.Clear();
         return true;
-      },
+      }),
       ToolObject::DuplicateAs(last_, "MSG:562"));
 }
 

@@ -2,6 +2,7 @@
 
 #include "attached/mirroredlist.h"
 #include "attached/toolobjects.h"
+#include "manager/savebatch.h"
 #include "manager/globalvariables.h"
 #include "platform/text/utf.h"
 
@@ -50,7 +51,7 @@ void Member::SetAttributes(com::ComPtr<com::IDispatch> entry) {
 }
 
 bool Member::Update() {
-  return Guard(Handler{"Member::Update", &last_}, false, [&] {
+  return Guard(Handler{"Member::Update", &last_}, false, InOneWrite([&] {
     if (!entry_) Raise(kErrObjectNotSet);
     com::IDispatch* e = entry_.Get();
     ToolObject::Put(e, kName, com::Variant(name_));
@@ -65,7 +66,7 @@ bool Member::Update() {
     ToolObject::Save(e);
     last_.Clear();
     return true;
-  });
+  }));
 }
 
 int32_t Member::EntryID() { return entry_ ? ToolObject::Long(entry_.Get(), kEntryID) : 0; }

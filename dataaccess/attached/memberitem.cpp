@@ -1,5 +1,6 @@
 #include "attached/memberitem.h"
 
+#include "manager/savebatch.h"
 #include "attached/itemkeys.h"
 #include "attached/keyedfill.h"
 #include "attached/toolobjects.h"
@@ -60,7 +61,7 @@ void MemberItem::SetAttributes(com::ComPtr<com::IDispatch> assignment, int32_t r
 bool MemberItem::Update() {
   return Guard(
       Handler{"MemberItem::Update", &last_}, false,
-      [&] {
+      InOneWrite([&] {
         if (!assignment_) Raise(kErrObjectNotSet);
         com::IDispatch* a = assignment_.Get();
         ToolObject::Put(a, kResource, com::Variant(name_));
@@ -82,7 +83,7 @@ bool MemberItem::Update() {
         DataFactory::RegisterObject(AsDispatch());
         last_.Clear();
         return true;
-      },
+      }),
       ToolObject::DuplicateAs(last_, "MSG:566"));
 }
 

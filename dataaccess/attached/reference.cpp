@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "manager/savebatch.h"
 #include "attached/itemkeys.h"
 #include "attached/toolobjects.h"
 #include "idmap/idfuctory.h"
@@ -321,7 +322,7 @@ bool Reference::UpdateEntry() {
 }
 
 bool Reference::Update() {
-  return Guard(Handler{"Reference::Update", &last_}, false, [&] {
+  return Guard(Handler{"Reference::Update", &last_}, false, InOneWrite([&] {
     if (!changed_) return true;
     if (deleted_ && !stored_) {
       changed_ = false;
@@ -331,7 +332,7 @@ bool Reference::Update() {
     if (!done) return false;
     changed_ = false;
     return true;
-  });
+  }));
 }
 
 const com::DispatchTable<Reference>& Reference::Table() {

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <vector>
 
+#include "manager/savebatch.h"
 #include "attached/itemkeys.h"
 #include "attached/toolobjects.h"
 #include "manager/errorhandler.h"
@@ -109,6 +110,7 @@ std::string TemplateItem::StoredText() const {
 
 bool TemplateItem::Update() {
   if (!element_) Raise(kErrObjectNotSet);
+  SaveBatch batch;
   com::ComPtr<tool::ICollection> tags = element_->get_TaggedValues();
   com::ComPtr<tool::ITaggedValue> tag;
   if (!idText_.empty()) {
@@ -131,8 +133,9 @@ bool TemplateItem::Update() {
   }
   element_->put_Locked(false);
   ToolObject::Save(tag.Get());
-  idText_ = std::to_string(tag->get_PropertyID());
   element_->put_Locked(true);
+  batch.Commit();
+  idText_ = std::to_string(tag->get_PropertyID());
   return true;
 }
 

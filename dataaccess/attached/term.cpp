@@ -1,5 +1,6 @@
 #include "attached/term.h"
 
+#include "manager/savebatch.h"
 #include "attached/mirroredlist.h"
 #include "attached/toolobjects.h"
 #include "manager/globalvariables.h"
@@ -34,7 +35,7 @@ void Term::SetAttributes(com::ComPtr<com::IDispatch> entry) {
 }
 
 bool Term::Update() {
-  return Guard(Handler{"Term::Update", &last_}, false, [&] {
+  return Guard(Handler{"Term::Update", &last_}, false, InOneWrite([&] {
     if (!entry_) Raise(kErrObjectNotSet);
     ToolObject::Put(entry_.Get(), kTerm, com::Variant(term_));
     ToolObject::Put(entry_.Get(), kType, com::Variant(termType_));
@@ -43,7 +44,7 @@ bool Term::Update() {
     termID_ = ToolObject::Long(entry_.Get(), kTermID);
     last_.Clear();
     return true;
-  });
+  }));
 }
 
 const com::DispatchTable<Term>& Term::Table() {

@@ -1,5 +1,6 @@
 #include "attached/testitem.h"
 
+#include "manager/savebatch.h"
 #include "attached/itemkeys.h"
 #include "attached/keyedfill.h"
 #include "attached/toolobjects.h"
@@ -57,7 +58,7 @@ void TestItem::SetAttributes(com::ComPtr<com::IDispatch> test, int32_t requireme
 bool TestItem::Update() {
   return Guard(
       Handler{"TestItem::Update", &last_}, false,
-      [&] {
+      InOneWrite([&] {
         if (!test_) Raise(kErrObjectNotSet);
         com::IDispatch* t = test_.Get();
         ToolObject::Put(t, kClass, com::Variant(class_));
@@ -76,7 +77,7 @@ bool TestItem::Update() {
         DataFactory::RegisterObject(AsDispatch());
         last_.Clear();
         return true;
-      },
+      }),
       ToolObject::DuplicateAs(last_, "MSG:720"));
 }
 

@@ -4,6 +4,7 @@
 
 #include "connection/dbconnection.h"
 #include "manager/globalvariables.h"
+#include "manager/savebatch.h"
 #include "manager/sqldialect.h"
 #include "open/projectstring.h"
 
@@ -11,6 +12,9 @@ namespace tessaly {
 
 DrawConnection::DrawConnection() {
   GlobalVariables& g = Globals();
+  // Inside a save's batch the tool's connection holds the writer lock: the draw is a part of
+  // the batch, through the tool, and a second connection would wait for that lock for ever.
+  if (SaveBatch::Open()) return;
   if (g.DirectConnection) {
     connection_ = g.DirectConnection.get();
     return;

@@ -2,6 +2,7 @@
 
 #include "manager/errorhandler.h"
 #include "manager/globalvariables.h"
+#include "manager/savebatch.h"
 
 namespace tessaly::DataFactory {
 
@@ -24,6 +25,22 @@ bool RegisterObject(const com::ComPtr<com::IDispatch>& object) {
   auto& map = Map();
   if (!object) Raise(kErrObjectNotSet);
   TLAID tlaid = com::GetProperty(object.Get(), "TLAID").ToInt32();
+  if (SaveBatch::Open()) {
+    // An object of a write that rolls back stands for nothing stored: the handle is the
+    // previous object's again, and a key the store hands out again is not taken for it.
+    auto it = map.find(tlaid);
+    com::ComPtr<com::IDispatch> previous = it == map.end() ? com::ComPtr<com::IDispatch>() : it->second;
+    SaveBatch::OnRollback([tlaid, previous, object] {
+      auto& cache = Globals().ObjectCache;
+      if (!cache) return;
+      auto now = cache->find(tlaid);
+      if (now == cache->end() || now->second.Get() != object.Get()) return;
+      if (previous)
+        now->second = previous;
+      else
+        cache->erase(now);
+    });
+  }
   map.insert_or_assign(tlaid, object);
   return true;
 }

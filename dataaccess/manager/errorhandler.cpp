@@ -113,8 +113,10 @@ std::string g_lost;
 std::string KeptAfterLoss(const std::string& description, std::string kept) {
   std::lock_guard lock(g_lostMutex);
   if (!g_lost.empty()) return g_lost + " " + kReloadAdvice;
-  if (valdo::modeltool::storage::NamesLostConnection(description)) g_lost = description;
-  return kept;
+  if (!valdo::modeltool::storage::NamesLostConnection(description)) return kept;
+  // The failure that met the loss already says what to do: nothing of it was stored.
+  g_lost = description;
+  return g_lost + " " + kReloadAdvice;
 }
 
 }  // namespace

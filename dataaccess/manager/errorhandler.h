@@ -74,9 +74,9 @@ class StorageFailureWatch {
 };
 
 // A server connection that broke stays broken for the open project: the first failure that
-// tells it (its words as the storage layer gives them) is noted, and every later failure a
-// handler keeps is that text with kReloadAdvice, also where a check that could not find its
-// answer refuses (RefusalAfterLoss). Opening or closing a project forgets it.
+// tells it (its words as the storage layer gives them) is noted, and that failure and every
+// later one a handler keeps is that text with kReloadAdvice, also where a check that could not
+// find its answer refuses (RefusalAfterLoss). Opening or closing a project forgets it.
 inline constexpr const char* kReloadAdvice = "Reload the project (File > Reload).";
 // The first such failure's text, "" while none was met.
 std::string LostConnection();

@@ -1,6 +1,7 @@
 // Package::Move and Package::Delete: a package under another package, into or out of the
 // trash, or deleted for good; and ElementList::Delete.
 #include "elementlist/elementlist.h"
+#include "manager/savebatch.h"
 #include "idmap/idfuctory.h"
 #include "lock/lockfunctions.h"
 #include "manager/datafactory.h"
@@ -34,7 +35,7 @@ bool Package::Move(int32_t toTLAID) {
   TrashAccess trash;
   return Guard(
       Handler{"Package::Move", &m_LastError}, false,
-      [&] {
+      InOneWrite([&] {
         GlobalVariables& g = Globals();
         const bool security = g.UserSecurityEnabled;
         const int32_t parent = get_ParentTLAID();
@@ -88,7 +89,7 @@ bool Package::Move(int32_t toTLAID) {
         if (!GetPackageAutoIDEnable()) MoveSub::RenumberChildRequirementIDs(*this, oldParent);
         SetTrashStateAfterMove(*this, g.TrashPackageTLAID, security && g.RequireLockFlag);
         return true;
-      },
+      }),
       [&](const Failure&) { trash.CloseQuietly(); });
 }
 

@@ -1,6 +1,7 @@
 // Requirement: Move, CopyWithRelation, Delete and their helpers.
 #include <array>
 
+#include "manager/savebatch.h"
 #include "elementlist/elementlist.h"
 #include "history/requirementlog.h"
 #include "idmap/idfuctory.h"
@@ -79,7 +80,7 @@ bool Requirement::MoveWithRelation(int32_t toTLAID, bool addRelation, bool delet
   TrashAccess trash;
   return Guard(
       Handler{"Requirement::MoveWithRelation", &LastError_}, false,
-      [&] {
+      InOneWrite([&] {
         GlobalVariables& g = Globals();
         const bool security = g.UserSecurityEnabled, requireLock = g.RequireLockFlag;
         const int32_t trashPackageId = TrashAccess::TrashPackageId();
@@ -232,7 +233,7 @@ bool Requirement::MoveWithRelation(int32_t toTLAID, bool addRelation, bool delet
         trash.Close();
         SetTrashStateAfterMove(*this, g.TrashPackageTLAID, security && requireLock);
         return true;
-      },
+      }),
       [&](const Failure&) { trash.CloseQuietly(); });
 }
 

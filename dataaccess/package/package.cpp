@@ -3,6 +3,7 @@
 #include <charconv>
 #include <pugixml.hpp>
 
+#include "manager/savebatch.h"
 #include "elementlist/elementlist.h"
 #include "idmap/idfuctory.h"
 #include "lock/lockfunctions.h"
@@ -123,9 +124,18 @@ bool Package::SetExtendedAttribute(const std::string& name, const std::string& v
 }
 
 bool Package::Update() {
-  return Guard(Handler{"Package::Update", &m_LastError}, false, [&] {
+  return Guard(Handler{"Package::Update", &m_LastError}, false, InOneWrite([&] {
     com::ComPtr<tool::IElement> parentRequirement;
     if ((m_ObjStatus & StatusNoNew) == 0) {
+      // A new package whose save rolls back stays new: it stands for no package of the tool.
+      com::ComPtr<_Package> self(static_cast<_Package*>(this));
+      SaveBatch::OnRollback([self, status = m_ObjStatus] {
+        auto* package = static_cast<Package*>(self.Get());
+        package->m_ObjStatus = status;
+        package->m_TLAID = 0;
+        package->m_GUID.clear();
+        package->m_TLPackage = nullptr;
+      });
       com::ComPtr<tool::IPackage> parent;
       if ((m_ParentTLAID & kObjectTypeMask) == TypePackage) {
         parent = Repository().GetPackageByID(ToolKeyOf(m_ParentTLAID));
@@ -149,7 +159,7 @@ bool Package::Update() {
     DataFactory::RegisterObject(com::ComPtr<com::IDispatch>(static_cast<_Package*>(this)));
     m_LastError.Clear();
     return true;
-  });
+  }));
 }
 
 void Package::CopyAttributeToTLObj(const com::ComPtr<tool::IElement>& parentRequirement) {

@@ -249,6 +249,8 @@ class Requirement final : public com::DispatchObject<Requirement, _Requirement> 
   void CopyAttributeToTLObj(std::optional<bool> storedLocked = std::nullopt);
   // The save's ID draw: a new ID when the requirement has none and automatic IDs are on.
   void DrawNewID();
+  // Puts back what a save that rolls back changed in the object (at the batch's rollback).
+  void ForgetOnRollback();
 
   // Relations: the next GetRelatedRequirements builds its lists anew; the list of the
   // requirements of the list given that are not in the trash; the relations named by a

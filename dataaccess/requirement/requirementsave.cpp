@@ -7,12 +7,12 @@
 
 #include "connection/dbconnection.h"
 #include "history/requirementloglist.h"
-#include "idcounter/drawconnection.h"
 #include "idmap/guidfactory.h"
 #include "idmap/idfuctory.h"
 #include "manager/datafactory.h"
 #include "manager/globalvariables.h"
 #include "manager/referencetexts.h"
+#include "manager/savebatch.h"
 #include "manager/sqldialect.h"
 #include "manager/textfunctions.h"
 #include "manager/tlmanager.h"
@@ -93,8 +93,9 @@ bool Requirement::UpdateWithRelation(bool createRelation) {
     LastError_.Set(key);
     return false;
   };
-  // A save that failed after the insert leaves the element in the repository: the object
-  // now stands for it, so that a repeated save rewrites it instead of failing on its GUID.
+  // Inside a batch of a caller's that stays open, a save that failed after the insert leaves
+  // the element in that batch: the object then stands for it, so that a repeated save rewrites
+  // it instead of failing on its GUID.
   auto keepInserted = [&] {
     if (inserted && TLAID != 0) ObjStatus |= StatusNoNew;
   };
@@ -102,6 +103,9 @@ bool Requirement::UpdateWithRelation(bool createRelation) {
       Handler{"Requirement::UpdateWithRelation", &LastError_}, false,
       [&] {
         TraceLog(std::string("Requirement::UpdateWithRelation start(") + BoolToString(createRelation) + ")");
+        // The whole save is one write: the draw, the insert, the fields, the tags and the entry.
+        SaveBatch batch;
+        ForgetOnRollback();
         const GlobalVariables& g = Globals();
         const bool parentIsPackage = (ParentTLAID & kObjectTypeMask) == TypePackage;
         int32_t parentElementId = 0;
@@ -128,8 +132,8 @@ bool Requirement::UpdateWithRelation(bool createRelation) {
           const std::string objectType = GetCategoryObjectType();
           const bool givenGuid = !GUID.empty();
           if (!givenGuid) GUID = GUIDFactory::GetGUID();
-          // The ID is drawn before the element exists: it is stored with the element's first
-          // write (below), so that no other user's open ever lists the element without one.
+          // The ID is drawn before the element exists, in the same batch: no other user's open
+          // ever lists the element without one.
           DrawNewID();
           bool duplicate = false;
           auto insert = [&] {
@@ -145,25 +149,8 @@ bool Requirement::UpdateWithRelation(bool createRelation) {
                 EscapeSQLString(objectType) + "', '" + EscapeSQLString(Name) + "', " +
                 std::to_string(ParentPackageToolID) + "," + std::to_string(parentElementId) + ",'" +
                 EscapeSQLString(GUID) + "',-1,0,-1,-1,-1," + GlobalFunctions::FormatDateForSQL(RegisteredDate) + ")";
-            // Only an ID to store with the element needs a connection of the draw's own: opening
-            // one costs more than the insert.
-            std::optional<DrawConnection> file;
-            if (!RequirementID.empty()) file.emplace();
-            if (!file || !file->get()) {
-              Repository().Execute(sql);
-              inserted = true;
-              return;
-            }
-            DbTransaction transaction(*file->get());
-            file->get()->Execute(sql);
-            file->get()->Execute(
-                "insert into t_objectproperties(Object_ID, Property, " + GlobalFunctions::QuoteColumnName("Value") +
-                    ", tl_guid) select Object_ID, 'RequirementID', ?, ? from t_object where tl_guid = ?",
-                {RequirementID, GUIDFactory::GetGUID(), GUID});
-            transaction.Commit();
+            Repository().Execute(sql);
             inserted = true;
-            // The element and its ID row exist: its tags are written as those of a stored one.
-            ObjStatus |= StatusNoNew;
           };
           if (!givenGuid)
             insert();
@@ -239,13 +226,44 @@ bool Requirement::UpdateWithRelation(bool createRelation) {
           return false;
         }
         if (holdsSecurityLock) SetExclusiveLock(false);
+        batch.Commit();
         LastError_.Clear();
         return true;
       },
       [&](const Failure&) {
+        // Rolled back with the batch: the lock and the element were never stored.
+        if (!SaveBatch::Open()) return;
         keepInserted();
         if (holdsSecurityLock) SetExclusiveLock(false);
       });
+}
+
+void Requirement::ForgetOnRollback() {
+  // What the object took from a save that is not stored: a new one stays new (its drawn ID and
+  // the GUID made for it go, a number drawn in vain may be drawn again), and an existing one
+  // reads its element again at the next use.
+  struct Kept {
+    decltype(ObjStatus) objStatus;
+    decltype(TLAID) tlaid;
+    std::string guid, requirementId, createUser;
+    double registeredDate, modifiedDate;
+    std::optional<TagCache> tags;
+  };
+  auto kept = std::make_shared<Kept>(Kept{ObjStatus, TLAID, GUID, RequirementID, CreateUser, RegisteredDate,
+                                          ModifiedDate, TagCache_});
+  com::ComPtr<_Requirement> self(static_cast<_Requirement*>(this));
+  SaveBatch::OnRollback([self, kept] {
+    auto* r = static_cast<Requirement*>(self.Get());
+    r->ObjStatus = kept->objStatus;
+    r->TLAID = kept->tlaid;
+    r->GUID = kept->guid;
+    r->RequirementID = kept->requirementId;
+    r->CreateUser = kept->createUser;
+    r->RegisteredDate = kept->registeredDate;
+    r->ModifiedDate = kept->modifiedDate;
+    r->TagCache_ = kept->tags;
+    r->Element = nullptr;
+  });
 }
 
 void Requirement::DrawNewID() {

@@ -10,6 +10,14 @@
 //     below the root package: "<GUID> <requirement ID>" as the save told it;
 //   tessaly_second_user <project file> reopen <count>
 //     the project opened (and its tree walked) and closed that many times;
+//   tessaly_second_user <project file> write <first save number>
+//     the project is opened as the main program opens it (with IDs in the names) and saves run
+//     until the process is killed: in turn a new requirement (below the previous new one, the
+//     save relating them) and a change of the previous new one. Each save prints
+//     "begin <n> new|change" before and "end <n> True|False <GUID> <ID>" after it; a save of
+//     number n writes "<n>" as version, "s<n>" as approving user and "detail s<n>" as detail,
+//     and a change counts itself in the work amount. A save that says to reload the project
+//     reopens it (File > Reload) and goes on;
 //   tessaly_second_user <project file> optionlock <state>...
 //     the project is opened as the main program opens it and the project-options lock asked
 //     for each state in turn (0 release, 1 take, 2 keep alive): "<state> True|False".
@@ -25,6 +33,7 @@
 #include "idmap/idfuctory.h"
 #include "mainprogramtexts.h"
 #include "manager/datafactory.h"
+#include "manager/errorhandler.h"
 #include "manager/globalvariables.h"
 #include "manager/sqldialect.h"
 #include "manager/tlmanager.h"
@@ -100,6 +109,50 @@ int CreateRequirements(const char* path, int count) {
   return 0;
 }
 
+int WriteUntilKilled(const char* path, int first) {
+  com::ComPtr<TLManager> manager = OpenAsTheMainProgram(path);
+  if (!manager) return 3;
+  if (!manager->SetAddIDInDescriptionFlag(true, false)) return 4;
+  com::ComPtr<Requirement> previous;
+  for (int n = first;; ++n) {
+    const bool change = previous && n % 2 == 1;
+    com::ComPtr<Requirement> r = change ? previous : com::MakeCom<Requirement>();
+    if (!change) {
+      r->put_ParentTLAID(previous ? previous->get_TLAID() : Globals().RootPackageTLAID);
+      r->put_Name("Written " + std::to_string(n));
+    } else {
+      r->put_WorkAmount(r->get_WorkAmount() + 1);
+    }
+    r->put_Version(std::to_string(n));
+    r->put_ApprovedUser("s" + std::to_string(n));
+    r->put_DetailText("detail s" + std::to_string(n));
+    std::printf("begin %d %s\n", n, change ? "change" : "new");
+    std::fflush(stdout);
+    const bool saved = r->UpdateWithRelation(!change && previous);
+    std::printf("end %d %s %s %s\n", n, saved ? "True" : "False", r->get_GUID().c_str(),
+                r->GetRequirementID().c_str());
+    std::fflush(stdout);
+    if (saved) {
+      if (!change) previous = r;
+      continue;
+    }
+    std::fprintf(stderr, "save %d: %s\n", n, r->GetLastError().c_str());
+    if (r->GetLastError().find(kReloadAdvice) == std::string::npos) return 5;
+    // File > Reload: the project opened again, once the server answers.
+    previous = nullptr;
+    manager->CloseProject(false);
+    manager->Quit();
+    manager = nullptr;
+    for (int attempt = 0; !manager && attempt < 3000; ++attempt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      manager = OpenAsTheMainProgram(path);
+    }
+    if (!manager) return 3;
+    std::printf("reloaded\n");
+    std::fflush(stdout);
+  }
+}
+
 int Reopen(const char* path, int count) {
   for (int i = 0; i < count; ++i) {
     com::ComPtr<TLManager> manager = OpenAsTheMainProgram(path);
@@ -140,6 +193,7 @@ int main(int argc, char** argv) {
     if (mode == "draw" && argc == 6) return DrawUnderAScheme(argv[1], std::atoi(argv[3]), argv[4], std::atoi(argv[5]));
     if (mode == "optionlock") return AskOptionLock(argv[1], argv + 3, argc - 3);
     if (mode == "create" && argc == 4) return CreateRequirements(argv[1], std::atoi(argv[3]));
+    if (mode == "write" && argc == 4) return WriteUntilKilled(argv[1], std::atoi(argv[3]));
     if (mode == "reopen" && argc == 4) return Reopen(argv[1], std::atoi(argv[3]));
     return 2;
   } catch (const std::exception& e) {

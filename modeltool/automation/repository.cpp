@@ -185,13 +185,41 @@ class Repository final : public ToolObject<Repository, IRepository> {
       auto st = db.prepare(statement, false);
       if (db.readOnly() && !st.readOnly()) db.requireWritable();
       st.run();
-      if (db.inTransaction()) {
+      if (!batch_ && db.inTransaction()) {
         db.execScript("rollback");
         throw com::Error(kToolError, "Execute runs one statement; a transaction may not stay "
                                      "open after it (rolled back).");
       }
     });
   }
+
+  void BeginBatch() override {
+    ToolCall(lastError_, "Repository::BeginBatch", [&] {
+      Database& db = Open().database();
+      if (batch_) throw com::Error(kToolError, "A batch of writes is open already.");
+      auto batch = std::make_unique<Batch>();
+      if (!db.readOnly()) {
+        batch->group.emplace(db, false, kBatchWriterWaitMs);
+        // The objects a call stores may go before the batch ends.
+        db.settleWritesAtEachCall(true);
+      }
+      batch_ = std::move(batch);
+    });
+  }
+  void CommitBatch() override {
+    ToolCall(lastError_, "Repository::CommitBatch", [&] {
+      if (!batch_) throw com::Error(kToolError, "No batch of writes is open.");
+      std::unique_ptr<Batch> batch = std::move(batch_);
+      Open().database().settleWritesAtEachCall(false);
+      if (batch->group) batch->group->commit();
+    });
+  }
+  void RollbackBatch() override {
+    if (!batch_) return;
+    batch_.reset();
+    if (project_ && project_->db) project_->db->settleWritesAtEachCall(false);
+  }
+  bool get_InBatch() override { return batch_ != nullptr; }
 
   ComPtr<IElement> GetElementByID(int32_t id) override {
     return ById("Repository::GetElementByID", "element", id,
@@ -392,6 +420,7 @@ class Repository final : public ToolObject<Repository, IRepository> {
   void Close(bool fireEvent) {
     if (!project_) return;
     if (fireEvent) Fire("TL_FileClose");
+    batch_.reset();
     project_->db.reset();  // objects still held now answer "No project is open."
     project_.reset();
     current_->reset();
@@ -450,6 +479,12 @@ class Repository final : public ToolObject<Repository, IRepository> {
   int libraryVersion_;
   bool suppressSecurityDialog_ = false;
   std::string instanceGuid_ = storage::NewGuidText();
+  // A batch holds the writer lock as long as a counter's draw would wait for it.
+  static constexpr int kBatchWriterWaitMs = 60000;
+  struct Batch {
+    std::optional<storage::WriteGroup> group;
+  };
+  std::unique_ptr<Batch> batch_;
   int32_t currentDiagram_ = 0;
   std::deque<std::string> selections_;
   std::unique_ptr<AddinHost> host_;
@@ -505,6 +540,10 @@ const com::DispatchTable<Repository>& Repository::Table() {
       com::Property("Terms", idTerms, &R::get_Terms),
       com::Method("PreparePackage", idPreparePackage, &R::PreparePackage),
       com::Property("InstanceGUID", idInstanceGUID, &R::get_InstanceGUID),
+      com::Method("BeginBatch", idBeginBatch, &R::BeginBatch),
+      com::Method("CommitBatch", idCommitBatch, &R::CommitBatch),
+      com::Method("RollbackBatch", idRollbackBatch, &R::RollbackBatch),
+      com::Property("InBatch", idInBatch, &R::get_InBatch),
   };
   return table;
 }

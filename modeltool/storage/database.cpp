@@ -1103,6 +1103,7 @@ void Database::openFile(OpenMode mode) {
   }
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, kDefaultBusyTimeoutMs);
+  busyTimeoutMs_ = kDefaultBusyTimeoutMs;
 
   // Reading the schema is the cheapest test that the file is a database at all.
   char* err = nullptr;
@@ -1368,6 +1369,7 @@ void Database::setBusyTimeout(int milliseconds) {
     server_->exec("set lock_timeout = " + std::to_string(milliseconds));
   else
     sqlite3_busy_timeout(db_, milliseconds);
+  busyTimeoutMs_ = milliseconds;
 }
 
 void Database::beginWrite(bool mayRepeat, std::optional<int> lockWaitMilliseconds) {
@@ -1384,6 +1386,13 @@ void Database::beginWrite(bool mayRepeat, std::optional<int> lockWaitMillisecond
       wait.session = server_.get();
       wait.sql.text = "set local lock_timeout = " + std::to_string(*lockWaitMilliseconds);
     }
+  } else if (lockWaitMilliseconds) {
+    sqlite3_busy_timeout(db_, *lockWaitMilliseconds);
+    struct Restore {
+      Database& db;
+      ~Restore() { sqlite3_busy_timeout(db.db_, db.busyTimeoutMs_); }
+    } restore{*this};
+    execScript("begin immediate");
   } else {
     execScript("begin immediate");
   }
@@ -1404,10 +1413,11 @@ void Database::requireWritable() const {
 
 // ---- Transaction -------------------------------------------------------------------------
 
-Transaction::Transaction(Database& db, bool mayRepeat) : db_(db), depth_(db.transactionDepth_) {
+Transaction::Transaction(Database& db, bool mayRepeat, std::optional<int> lockWaitMilliseconds)
+    : db_(db), depth_(db.transactionDepth_) {
   db_.requireWritable();
   if (depth_ == 0 && !db_.inTransaction())
-    db_.beginWrite(mayRepeat);
+    db_.beginWrite(mayRepeat, lockWaitMilliseconds);
   else if (!db_.grouped_)
     db_.runControl("savepoint tl_nested_" + std::to_string(depth_));
   ++db_.transactionDepth_;
@@ -1419,6 +1429,7 @@ Transaction::~Transaction() {
   if (db_.grouped_ && depth_ > 0) {
     // Undone with the whole group.
     db_.groupFailed_ = true;
+    if (depth_ == 1) db_.settleCall(true);
   } else if (depth_ == 0) {
     db_.rollbackQuietly("rollback");
   } else {
@@ -1430,6 +1441,7 @@ Transaction::~Transaction() {
 void Transaction::commit() {
   if (db_.grouped_ && depth_ > 0) {
     // The group's commit commits it.
+    if (depth_ == 1) db_.settleCall(false);
   } else if (depth_ == 0) {
     db_.execScript("commit");
   } else {
@@ -1441,25 +1453,52 @@ void Transaction::commit() {
 
 // ---- WriteGroup --------------------------------------------------------------------------
 
-WriteGroup::WriteGroup(Database& db, bool mayRepeat) : db_(db), mayRepeat_(mayRepeat) {
+WriteGroup::WriteGroup(Database& db, bool mayRepeat, std::optional<int> lockWaitMilliseconds)
+    : db_(db), mayRepeat_(mayRepeat) {
   const bool inside = db_.grouped_ || db_.transactionDepth_ > 0 || db_.inTransaction();
   if (!db_.onServer()) {
     // Inside a transaction the stores are savepoints of that one already.
     if (inside) return;
     // Each store stays a savepoint of its own, so that one that fails undoes only itself.
-    tx_.emplace(db_);
+    tx_.emplace(db_, false, lockWaitMilliseconds);
+    return;
+  }
+  // Its stores are the outer group's.
+  if (db_.grouped_) {
+    nested_ = true;
+    ++db_.nestedGroups_;
     return;
   }
   if (inside) throw StorageError(kServerFailed, "A group of writes cannot begin inside a transaction.");
-  tx_.emplace(db_, mayRepeat);
+  tx_.emplace(db_, mayRepeat, lockWaitMilliseconds);
   db_.grouped_ = true;
   db_.groupFailed_ = false;
   db_.groupUndo_.clear();
 }
 
+void Database::settleCall(bool failed) {
+  if (!settleEachCall_ || !server_ || nestedGroups_ > 0) return;
+  if (failed) {
+    // The group fails: nothing waiting is sent, and the objects of the failed call may go.
+    for (auto& write : server_->waiting) write->keyOut = nullptr;
+    return;
+  }
+  // Only a new row's key must reach its object before the call returns; the other writes wait
+  // for the next exchange.
+  for (auto& write : server_->waiting)
+    if (write->keyOut) {
+      server_->flush();
+      return;
+    }
+}
+
 WriteGroup::~WriteGroup() {
-  db_.groupUndo_.clear();
+  if (nested_) {
+    --db_.nestedGroups_;
+    db_.settleCall(true);
+  }
   if (!tx_) return;
+  db_.groupUndo_.clear();
   db_.grouped_ = false;
   tx_.reset();  // rolls back unless committed
 }
@@ -1478,6 +1517,11 @@ void Database::keepForRepeat(std::function<void()> undo) {
 }
 
 void WriteGroup::commit() {
+  if (nested_) {
+    nested_ = false;
+    --db_.nestedGroups_;
+    db_.settleCall(false);
+  }
   if (!tx_) return;
   db_.grouped_ = false;
   if (db_.groupFailed_) {
@@ -1489,6 +1533,11 @@ void WriteGroup::commit() {
 }
 
 void WriteGroup::endAfterFailure() {
+  if (nested_) {
+    nested_ = false;
+    --db_.nestedGroups_;
+    db_.settleCall(true);
+  }
   if (!tx_) return;
   if (db_.onServer() || !db_.inTransaction()) {
     db_.grouped_ = false;

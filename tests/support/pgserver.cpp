@@ -242,11 +242,12 @@ void PgServer::Start() {
   throw std::runtime_error("The test server did not answer within 15 s:\n" + Tail(log));
 }
 
-void PgServer::Stop() {
+void PgServer::Stop(bool immediately) {
   if (shared_) throw std::logic_error("the test run's shared server cannot be stopped: call PgServer::StartOwn()");
   if (pid_ <= 0) return;
   CloseAdmin();
-  ::kill(pid_, SIGINT);
+  // SIGQUIT is the immediate shutdown pg_ctl sends.
+  ::kill(pid_, immediately ? SIGQUIT : SIGINT);
   int status = 0;
   ::waitpid(pid_, &status, 0);
   pid_ = 0;

@@ -314,7 +314,9 @@ TEST_P(Save, TheLockFlagEndsAsTheRequirementHoldsIt) {
   }
 }
 
-TEST_P(Save, ASaveThatFailsAfterTheInsertIsRepeatedAsAnUpdate) {
+TEST_P(Save, ASaveThatFailsAfterTheInsertLeavesNothingAndIsRepeatedAsANewOne) {
+  UseCounters(valdo::com::MakeCom<SavingCounters>());
+  const std::string before = Rows("select count(*) from t_object") + Rows("select count(*) from t_objectproperties");
   auto r = NewRequirement(PackageHandle(0), "Half made");
   const std::string missing = (std::filesystem::path(path_).parent_path() / "missing.rtf").string();
   ASSERT_TRUE(r->SetLoadLinkedDocumentFilename(missing));
@@ -322,11 +324,14 @@ TEST_P(Save, ASaveThatFailsAfterTheInsertIsRepeatedAsAnUpdate) {
   EXPECT_FALSE(r->UpdateWithRelation(false));
   EXPECT_TRUE(AnyLineContains(debug.lines, "Requirement::UpdateWithRelation ErrHandler ["));
   EXPECT_NE(r->GetLastError(), "");
-  const std::string guid = r->get_GUID();
-  EXPECT_EQ(ElementRow(guid, "Name"), "Half made|;");
+  // Neither the element nor its drawn ID nor any tag of it was stored; the object is new still.
+  EXPECT_EQ(Rows("select count(*) from t_object") + Rows("select count(*) from t_objectproperties"), before);
+  EXPECT_EQ(r->get_GUID(), "");
+  EXPECT_EQ(r->GetInnerRequirementID(), "");
+  EXPECT_EQ(r->get_TLAID(), 0);
   ASSERT_TRUE(r->UpdateWithRelation(false)) << r->GetLastError();
   EXPECT_EQ(Rows("select count(*) from t_object where Name = 'Half made'"), "1|;");
-  EXPECT_EQ(r->get_GUID(), guid);
+  EXPECT_EQ(Tag(ElementId(r->get_GUID()), "RequirementID"), "002|;");
 }
 
 TEST_P(Save, TheFirstChangeOfANewRequirementRecordsOnlyWhatChanged) {
@@ -411,8 +416,8 @@ TEST_P(Save, APackageLockedByVersionControlOrNotKnownRefusesTheSave) {
 VALDO_ON_BOTH_BACKENDS(Save);
 
 // A server of the test's own, stopped and started again between two saves: the open project's
-// connection is lost. The first failed save names it; every later save fails in the same words
-// and says to reload; nothing of them is stored.
+// connection is lost. The first failed save names it and says to reload; every later save fails
+// in the same words; nothing of them is stored.
 class SaveAfterTheServerRestarted : public Save {
  protected:
   std::string NewProjectLocation() override {
@@ -437,6 +442,7 @@ TEST_P(SaveAfterTheServerRestarted, EveryLaterSaveNamesTheLostConnectionInTheFir
   EXPECT_EQ(first->GetLastError().rfind(words, 0), 0u) << first->GetLastError();
   EXPECT_EQ(first->GetLastError().find("MSG:"), std::string::npos) << first->GetLastError();
   const std::string later = words + " " + kReloadAdvice;
+  EXPECT_EQ(first->GetLastError(), later);
   EXPECT_FALSE(second->UpdateWithRelation(false));
   EXPECT_EQ(second->GetLastError(), later);
   auto fresh = NewRequirement(PackageHandle(0), "New after the connection was lost");

@@ -79,6 +79,10 @@ class RaisingRepository final : public valdo::com::ComObject<tool::IRepository> 
   void LoadAddins() override { real_->LoadAddins(); }
   std::string get_AddinStatus() override { return real_->get_AddinStatus(); }
   int64_t get_MainWindow() override { return real_->get_MainWindow(); }
+  void BeginBatch() override { real_->BeginBatch(); }
+  void CommitBatch() override { real_->CommitBatch(); }
+  void RollbackBatch() override { real_->RollbackBatch(); }
+  bool get_InBatch() override { return real_->get_InBatch(); }
   bool raiseOnOpen = true;
 
  private:

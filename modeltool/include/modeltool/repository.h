@@ -8,9 +8,13 @@
 // OpenFile answers false with "WrongPassword"; without ";User=" the user is the login name of
 // the user running the tool, CurrentUser).
 //
-// Every write is atomic and no transaction stays open between calls, so a second repository
-// object on the same file (a second user) sees committed data and waits for a busy writer
-// (busy timeout) instead of failing. A read-only file opens; every write then raises with a
+// Every write is atomic and, outside a batch, no transaction stays open between calls, so a
+// second repository object on the same file (a second user) sees committed data and waits for a
+// busy writer (busy timeout) instead of failing. A batch (BeginBatch ... CommitBatch) makes the
+// writes of several calls one transaction: it holds the project's writer lock from its begin
+// to its end, every write call inside it is a part of it (on a file a savepoint: a call that
+// fails undoes only itself), the calls read what the batch wrote, and nothing of it is stored
+// unless CommitBatch succeeds (RollbackBatch, CloseFile or a failing commit leave nothing). A read-only file opens; every write then raises with a
 // clear text and changes nothing. Lookups by ID or GUID raise when there is no such object.
 // SQLQuery takes one SELECT and answers the rows as XML (storage/queryxml.h); Execute takes
 // one statement and raises with SQLite's message when it fails. Objects handed out are
@@ -66,7 +70,8 @@ struct IRepository : com::IDispatch {
     idGetAttributeByGuid = 81, idGetMethodByGuid = 82, idSQLQuery = 92, idProjectGUID = 98,
     idGetFormatFromField = 107, idGetFieldFromFormat = 108, idIsTechnologyInUse = 109,
     idLoadAddins = 132, idPreparePackage = 31, idInstanceGUID = 32, idTerms = 33,
-    idMainWindow = 35,
+    idMainWindow = 35, idBeginBatch = 36, idCommitBatch = 37, idRollbackBatch = 38,
+    idInBatch = 39,
   };
 
   virtual bool OpenFile(const std::string& projectString) = 0;
@@ -83,6 +88,15 @@ struct IRepository : com::IDispatch {
 
   virtual std::string SQLQuery(const std::string& select) = 0;
   virtual void Execute(const std::string& statement) = 0;
+
+  // The batch (above). BeginBatch waits up to a minute for another writer; it raises when a
+  // batch is open already. On a read-only project the batch holds nothing (every write raises
+  // as it would without one). CommitBatch raises when the commit fails (nothing is stored
+  // then); both end the batch whatever they answer. RollbackBatch without a batch does nothing.
+  virtual void BeginBatch() = 0;
+  virtual void CommitBatch() = 0;
+  virtual void RollbackBatch() = 0;
+  virtual bool get_InBatch() = 0;
 
   virtual com::ComPtr<IElement> GetElementByID(int32_t id) = 0;
   virtual com::ComPtr<IElement> GetElementByGuid(const std::string& guid) = 0;

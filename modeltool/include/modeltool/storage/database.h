@@ -175,6 +175,11 @@ class Database {
   // before, when the group is to run again (WriteGroup::mustRepeat).
   void keepForRepeat(std::function<void()> undo);
 
+  // Inside a group on a server: a write call that inserted rows ends with its writes sent (the
+  // group's commit still ends the transaction), so that the keys of the new rows are in their
+  // objects when it returns, for a group whose calls outlive the objects they store.
+  void settleWritesAtEachCall(bool on) { settleEachCall_ = on; }
+
   // Waits at most this long for another connection's lock (default 10 s).
   void setBusyTimeout(int milliseconds);
 
@@ -182,8 +187,8 @@ class Database {
   void requireWritable() const;
 
   // Begins a write transaction that holds the project's one writer lock until it ends
-  // (BEGIN IMMEDIATE on a file); Transaction is the scoped form. On a server, lockWait replaces
-  // the connection's wait for that lock in this transaction only.
+  // (BEGIN IMMEDIATE on a file); Transaction is the scoped form. lockWait replaces the
+  // connection's wait for that lock: on a server in this transaction, on a file for the begin.
   void beginWrite(bool mayRepeat = false, std::optional<int> lockWaitMilliseconds = std::nullopt);
 
   // The SQLite connection; null on a server.
@@ -211,11 +216,16 @@ class Database {
   sqlite3* db_ = nullptr;
   bool readOnly_ = false;
   bool writeAhead_ = false;
+  int busyTimeoutMs_ = 0;
   int transactionDepth_ = 0;
   // Inside a WriteGroup: its writes' transactions are parts of the group's; one that failed
   // fails the group.
   bool grouped_ = false;
   bool groupFailed_ = false;
+  bool settleEachCall_ = false;
+  int nestedGroups_ = 0;
+  // The end of a write call inside a group (settleWritesAtEachCall).
+  void settleCall(bool failed);
   std::vector<std::function<void()>> groupUndo_;
   uint64_t writes_ = 0;
   std::unique_ptr<Cache> cache_;
@@ -226,8 +236,10 @@ class Database {
 class Transaction {
  public:
   // mayRepeat: the caller runs the transaction again when it fails with kServerPolicyChanged
-  // (policyInWrite).
-  explicit Transaction(Database& db, bool mayRepeat = false);
+  // (policyInWrite). lockWaitMilliseconds: how long the begin waits for another connection's
+  // writer lock, in place of the connection's wait (the nested ones wait for nothing).
+  explicit Transaction(Database& db, bool mayRepeat = false,
+                       std::optional<int> lockWaitMilliseconds = std::nullopt);
   ~Transaction();
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
@@ -247,11 +259,14 @@ class Transaction {
 // throws, as it throws when the commit itself fails; nothing of the group is written then, and
 // the objects stored inside stand as if stored. On a file each store is a savepoint of the
 // group: one that fails undoes only itself, and the stores before it are kept by
-// endAfterFailure() as if each had committed on its own. Not nested. mayRepeat: as a
+// endAfterFailure() as if each had committed on its own. A group begun inside another group is
+// a part of that one (its commit and failure are the outer group's). mayRepeat: as a
 // Transaction's, for the whole group; the caller asks mustRepeat() after a failure.
+// lockWaitMilliseconds: as a Transaction's.
 class WriteGroup {
  public:
-  explicit WriteGroup(Database& db, bool mayRepeat = false);
+  explicit WriteGroup(Database& db, bool mayRepeat = false,
+                      std::optional<int> lockWaitMilliseconds = std::nullopt);
   ~WriteGroup();
   WriteGroup(const WriteGroup&) = delete;
   WriteGroup& operator=(const WriteGroup&) = delete;
@@ -268,6 +283,7 @@ class WriteGroup {
  private:
   Database& db_;
   bool mayRepeat_;
+  bool nested_ = false;
   std::optional<Transaction> tx_;
 };
 

@@ -47,9 +47,10 @@ class PgServer {
   // A new database and its project string (the trusted user).
   std::string NewProject(const std::string& hint);
 
-  // Stops the server (fast shutdown) and starts it again on the same folder; a server of this
-  // process only.
-  void Stop();
+  // Stops the server (fast shutdown; immediately: as "pg_ctl stop -m immediate", which ends
+  // every session at once and leaves recovery to the next start) and starts it again on the
+  // same folder; a server of this process only.
+  void Stop(bool immediately = false);
   void Start();
 
   // Runs SQL as the trusted user on a database ("postgres" by default); throws on failure.

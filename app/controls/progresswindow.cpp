@@ -10,6 +10,7 @@ namespace dorvane {
 namespace {
 
 int running = 0;
+CProgressWindow* current = nullptr;
 // Often enough that the window looks alive, seldom enough that the work pays nothing for it.
 constexpr qint64 kPumpEveryMs = 40;
 
@@ -21,17 +22,20 @@ LongWork::~LongWork() { --running; }
 
 bool LongWork::IsRunning() { return running > 0; }
 
-// The first step repaints at once: the work's window shows before anything is done.
-bool LongWork::Due() const { return !sincePump_.isValid() || sincePump_.elapsed() >= kPumpEveryMs; }
+// The first step repaints at once: the window shows what the work has begun with.
+bool LongWork::Due() const { return !stepped_ || !sincePump_.isValid() || sincePump_.elapsed() >= kPumpEveryMs; }
 
 void LongWork::Pump(bool force) {
   if (!force && !Due()) return;
+  if (!force) stepped_ = true;
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   sincePump_.restart();
 }
 
 CProgressWindow::CProgressWindow(QWidget* owner, const QString& caption, int total)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+  outer_ = current;
+  current = this;
   setObjectName(QStringLiteral("progress"));
   setWindowTitle(caption);
   setWindowModality(Qt::ApplicationModal);
@@ -48,10 +52,13 @@ CProgressWindow::CProgressWindow(QWidget* owner, const QString& caption, int tot
 }
 
 CProgressWindow::~CProgressWindow() {
+  current = outer_;
   hide();
   // The work's window comes to the front again, as after any modal window.
   if (QWidget* owner = parentWidget()) owner->window()->activateWindow();
 }
+
+CProgressWindow* CProgressWindow::Current() { return current; }
 
 void CProgressWindow::SetTotal(int total) { total_ = total; }
 

@@ -24,14 +24,16 @@ class LongWork {
   LongWork& operator=(const LongWork&) = delete;
 
   static bool IsRunning();
-  // Whether a repaint is due: one every few tens of milliseconds, so that a step costs
-  // nothing when the work is fast.
+  // Whether a repaint is due: at the first step, then one every few tens of milliseconds, so
+  // that a step costs nothing when the work is fast.
   bool Due() const;
-  // Repaints and runs timers, input left waiting; only when due unless forced.
+  // Repaints and runs timers, input left waiting; only when due unless forced. A forced one
+  // (the window's first paint) is no step.
   void Pump(bool force = false);
 
  private:
   QElapsedTimer sincePump_;
+  bool stepped_ = false;
 };
 
 class CProgressWindow : public QDialog {
@@ -52,11 +54,14 @@ class CProgressWindow : public QDialog {
   QProgressBar* Bar() const { return bar_; }
 
   static bool IsRunning() { return LongWork::IsRunning(); }
+  // The window of the innermost long work running; null when none runs.
+  static CProgressWindow* Current();
 
  private:
   void ShowCount();
 
   LongWork work_;
+  CProgressWindow* outer_ = nullptr;
   QProgressBar* bar_ = nullptr;
   int done_ = 0;
   int total_ = 0;

@@ -611,7 +611,34 @@ class WindowProgress : public ProjectShell::Progress {
   CProgressWindow window_;
 };
 
+// The library's progress view: while a long command of the program runs a library service, the
+// service's steps count on the command's window and let the program repaint between them. The
+// open keeps its own progress: with no window running, nothing happens.
+class LibraryProgress final : public valdo::com::ComObject<tessaly::_ProgressView> {
+ public:
+  void Show(int64_t) override {}
+  void Hide() override {}
+  void SetMessage(const std::string&) override {}
+  void SetMaximum(float maximum) override {
+    if (CProgressWindow* window = CProgressWindow::Current()) window->SetTotal(static_cast<int>(maximum));
+  }
+  void SetValue(float value) override {
+    if (CProgressWindow* window = CProgressWindow::Current()) window->SetDone(static_cast<int>(value));
+  }
+  void Pump() override {
+    if (CProgressWindow* window = CProgressWindow::Current()) window->Pump();
+  }
+};
+
 }  // namespace
+
+void CMainFrame::HandLibraryProgressView(bool hand) {
+  if (!data_ || !data_->m_pManager) return;
+  if (hand)
+    data_->m_pManager->SetProgressView(valdo::com::MakeCom<LibraryProgress>());
+  else
+    data_->m_pManager->SetProgressView(nullptr);
+}
 
 std::unique_ptr<ProjectShell::Progress> CMainFrame::ShowProgress(const std::string& caption) {
   return std::make_unique<WindowProgress>(this, caption);

@@ -5,6 +5,7 @@
 // checks are about what happens between the steps; the sample holds enough for several.
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -23,7 +24,9 @@
 #include "data/session.h"
 #include "exchange/inoutlistdialog.h"
 #include "journey.h"
+#include "modeltool/storage/fixture.h"
 #include "shell/commands/registry.h"
+#include "shell/dialogs/usecasetools.h"
 #include "shell/frame/mainframe.h"
 #include "shell/frame/panes.h"
 #include "tessaly/elementlist.h"
@@ -41,6 +44,7 @@ namespace {
 // What the watch saw while the command ran.
 struct Seen {
   int fires = 0;
+  bool firedAfterAStep = false;
   bool progressShown = false;
   bool keyPressed = false;
   bool keyStartedCommand = false;
@@ -50,8 +54,11 @@ class LongCommandTest : public journey::Journey {
  protected:
   void SetUp() override {
     Journey::SetUp();
-    Start();
-    // As a user works in it: the main window in front.
+    StartInFront();
+  }
+  // The program started on the project, its main window in front as a user works in it.
+  void StartInFront() {
+    ASSERT_NO_FATAL_FAILURE(Start());
     Frame()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Frame(), 30000));
     CountNextTabRuns();
@@ -78,12 +85,17 @@ class LongCommandTest : public journey::Journey {
 
   // Runs the command with a 0 ms timer that, at each firing, looks for the progress window and
   // presses once the key of another command.
-  Seen Watch(const std::function<void()>& command, const std::function<bool(QWidget*)>& isProgress = {}) {
+  // A step is done when the progress window counts one (or, for a window with progress lines of
+  // its own, when stepDone says so).
+  Seen Watch(const std::function<void()>& command, const std::function<bool(QWidget*)>& isProgress = {},
+             const std::function<bool()>& stepDone = {}) {
     Seen seen;
     QTimer timer;
     timer.setInterval(0);
     QObject::connect(&timer, &QTimer::timeout, [&] {
       ++seen.fires;
+      if (stepDone ? stepDone() : CProgressWindow::Current() && CProgressWindow::Current()->Done() > 0)
+        seen.firedAfterAStep = true;
       for (QWidget* top : QApplication::topLevelWidgets())
         if (top->isVisible() && top->isWindow() &&
             (isProgress ? isProgress(top) : qobject_cast<CProgressWindow*>(top) != nullptr))
@@ -113,6 +125,7 @@ class LongCommandTest : public journey::Journey {
   }
   static void ExpectAlive(const Seen& seen) {
     EXPECT_GE(seen.fires, 1) << "no timer ran before the command returned";
+    EXPECT_TRUE(seen.firedAfterAStep) << "no timer ran between the command's steps";
     EXPECT_TRUE(seen.progressShown) << "no progress window while it ran";
     EXPECT_TRUE(seen.keyPressed);
     EXPECT_FALSE(seen.keyStartedCommand) << "a key started another command meanwhile";
@@ -121,6 +134,7 @@ class LongCommandTest : public journey::Journey {
   std::vector<std::string> RunListDialog(uint32_t command, const std::string& file, const std::string& specification,
                                          Seen& seen);
 
+  static constexpr uint32_t kGenerateUseCases = 32811;
   static constexpr uint32_t kNextTab = 32936, kExportCsv = 32774, kImportCsv = 32829, kRequirementList = 32789;
   int nextTabRuns_ = 0;
 };
@@ -192,7 +206,8 @@ std::vector<std::string> LongCommandTest::RunListDialog(uint32_t command, const 
     name->setText(QString::fromStdString(file));
     auto* run = d.findChild<QPushButton*>(QStringLiteral("1"));
     ASSERT_TRUE(run && run->isEnabled());
-    seen = Watch([&] { run->click(); }, [&](QWidget* top) { return top == &d; });
+    seen = Watch([&] { run->click(); }, [&](QWidget* top) { return top == &d; },
+                 [&] { return !d.ProgressLines().empty(); });
     lines = d.ProgressLines();
   });
   return lines;
@@ -253,6 +268,39 @@ TEST_F(LongCommandTest, TheGuidRenewalOfANewProjectRunsWhileTheWindowLives) {
   ASSERT_TRUE(opened) << ::testing::PrintToString(boxes_->Texts());
   ExpectAlive(seen);
   EXPECT_NE(testing::RunSqlite(copy, guids), before);
+  ExpectTheKeyWorksWhenIdle();
+}
+
+// Generate Use Cases into a package "Use Cases" below the model, named as the project's use-case
+// package before the program starts: the synchronisation counts its elements on the window.
+class GenerateUseCasesTest : public LongCommandTest {
+ protected:
+  void SetUp() override {
+    Journey::SetUp();
+    const std::string model = Sql("select Parent_ID from t_package where Name = 'Requirements';");
+    const int64_t useCases = valdo::modeltool::storage::AddFixturePackage(project_, "Use Cases", std::stoll(model), 9);
+    Sql("insert into t_objectproperties (Object_ID, Property, Value, tl_guid) select o.Object_ID, 'UseCasePackageID', "
+        "p.tl_guid, '{long-usecase-option}' from t_object o, t_package p where o.Name = '##DorvaneInfo##' and "
+        "o.Object_Type = 'Package' and p.Package_ID = " + std::to_string(useCases) + ";");
+    LongCommandTest::StartInFront();
+  }
+};
+
+TEST_F(GenerateUseCasesTest, GenerateUseCasesRunsWhileTheWindowLives) {
+  ASSERT_EQ(Sql("select count(*) from t_object where Object_Type = 'UseCase';"), "0");
+  Seen seen;
+  for (QMenu* sub : OpenMenu("T&ools")->findChildren<QMenu*>()) emit sub->aboutToShow();
+  ChooseWithDialog<CUseCaseToolDialog>("T&ools", kGenerateUseCases, [&](CUseCaseToolDialog& d) {
+    auto* run = d.findChild<QPushButton*>(QStringLiteral("IDOK"));
+    ASSERT_TRUE(run && run->isEnabled()) << "no use-case package";
+    seen = Watch([&] { run->click(); });
+    auto* status = d.findChild<QLabel*>(QStringLiteral("1067"));
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->text(), "Operation is finished.");
+  });
+  ExpectAlive(seen);
+  EXPECT_EQ(Sql("select count(*) from t_object where Object_Type = 'UseCase';"),
+            Sql("select count(*) from t_object where Object_Type = 'Requirement';"));
   ExpectTheKeyWorksWhenIdle();
 }
 

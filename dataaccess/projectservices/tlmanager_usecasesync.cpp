@@ -37,11 +37,7 @@ constexpr int kPlaceholderNotes[] = {59, 60, 64, 65};
 // between them.
 int32_t elementsDone = 0;
 
-void ElementDone() {
-  _ProgressView& view = UserInterface::ProgressView();
-  view.SetValue(static_cast<float>(++elementsDone));
-  view.Pump();
-}
+void ElementDone() { UserInterface::ElementDone(++elementsDone); }
 
 TLIDCounter& UseCaseCounter() {
   auto* counter = dynamic_cast<TLIDCounter*>(Globals().UseCaseIDCounter.Get());

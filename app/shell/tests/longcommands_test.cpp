@@ -19,12 +19,15 @@
 #include <memory>
 #include <string>
 
+#include "controls/confirmrenumbering.h"
 #include "controls/progresswindow.h"
 #include "data/dorvanedata.h"
 #include "data/session.h"
 #include "exchange/inoutlistdialog.h"
 #include "journey.h"
 #include "modeltool/storage/fixture.h"
+#include "options/optiondialog.h"
+#include "options/optionstatus.h"
 #include "shell/commands/registry.h"
 #include "shell/dialogs/usecasetools.h"
 #include "shell/frame/mainframe.h"
@@ -134,7 +137,7 @@ class LongCommandTest : public journey::Journey {
   std::vector<std::string> RunListDialog(uint32_t command, const std::string& file, const std::string& specification,
                                          Seen& seen);
 
-  static constexpr uint32_t kGenerateUseCases = 32811;
+  static constexpr uint32_t kGenerateUseCases = 32811, kProjectOptions = 32823;
   static constexpr uint32_t kNextTab = 32936, kExportCsv = 32774, kImportCsv = 32829, kRequirementList = 32789;
   int nextTabRuns_ = 0;
 };
@@ -268,6 +271,43 @@ TEST_F(LongCommandTest, TheGuidRenewalOfANewProjectRunsWhileTheWindowLives) {
   ASSERT_TRUE(opened) << ::testing::PrintToString(boxes_->Texts());
   ExpectAlive(seen);
   EXPECT_NE(testing::RunSqlite(copy, guids), before);
+  ExpectTheKeyWorksWhenIdle();
+}
+
+// A new counter typed on the status page of the project options, and the IDs given again from it:
+// every requirement is saved again under the window, counted.
+TEST_F(LongCommandTest, RenumberingTheRequirementsRunsWhileTheWindowLives) {
+  const std::string ids = "select group_concat(Value) from (select Value from t_objectproperties "
+                          "where Property = 'RequirementID' order by Object_ID);";
+  const std::string before = Sql(ids);
+  Seen seen;
+  // The question comes first: from the counter typed.
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    if (auto* ask = qobject_cast<CConfirmRenumbering*>(QApplication::activeModalWidget())) {
+      if (auto* fromCounter = ask->findChild<QPushButton*>(QStringLiteral("1468"))) fromCounter->click();
+    }
+  });
+  answer.start(10);
+  ChooseWithDialog<COptionDialog>("T&ools", kProjectOptions, [&](COptionDialog& sheet) {
+    auto* page = dynamic_cast<COptionStatus*>(sheet.Page(2));
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(page->NumberingBox()->isChecked());
+    // The scheme "All": one counter for every requirement.
+    if (!page->SchemeButton(1)->isChecked()) page->SchemeButton(1)->click();
+    ASSERT_TRUE(page->CounterEdit()->isEnabled()) << "the counter of the scheme All";
+    page->CounterEdit()->setFocus();
+    page->CounterEdit()->selectAll();
+    QTest::keyClicks(page->CounterEdit(), QStringLiteral("050"));
+    ASSERT_EQ(page->CounterEdit()->text(), "050");
+    bool applied = false;
+    seen = Watch([&] { applied = sheet.Apply(); });
+    EXPECT_TRUE(applied);
+    sheet.done(QDialog::Accepted);
+  });
+  answer.stop();
+  ExpectAlive(seen);
+  EXPECT_NE(Sql(ids), before);
   ExpectTheKeyWorksWhenIdle();
 }
 

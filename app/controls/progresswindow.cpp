@@ -23,7 +23,15 @@ LongWork::~LongWork() { --running; }
 bool LongWork::IsRunning() { return running > 0; }
 
 // The first step repaints at once: the window shows what the work has begun with.
-bool LongWork::Due() const { return !stepped_ || !sincePump_.isValid() || sincePump_.elapsed() >= kPumpEveryMs; }
+bool LongWork::Due() const { return !stepped_ || TimeDue(); }
+
+bool LongWork::TimeDue() const { return !sincePump_.isValid() || sincePump_.elapsed() >= kPumpEveryMs; }
+
+void LongWork::PumpWithinStep() {
+  if (!TimeDue()) return;
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  sincePump_.restart();
+}
 
 void LongWork::Pump(bool force) {
   if (!force && !Due()) return;
@@ -66,13 +74,19 @@ void CProgressWindow::Step(int steps) { SetDone(done_ + steps); }
 
 void CProgressWindow::SetDone(int done) {
   done_ = done;
-  Pump();
+  CountChanged();
+}
+
+void CProgressWindow::CountChanged() {
+  if (!work_.Due()) return;
+  ShowCount();
+  work_.Pump();
 }
 
 void CProgressWindow::Pump() {
-  if (!work_.Due()) return;
+  if (!work_.TimeDue()) return;
   ShowCount();
-  work_.Pump(true);
+  work_.PumpWithinStep();
 }
 
 void CProgressWindow::ShowCount() {

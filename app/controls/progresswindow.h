@@ -24,12 +24,16 @@ class LongWork {
   LongWork& operator=(const LongWork&) = delete;
 
   static bool IsRunning();
-  // Whether a repaint is due: at the first step, then one every few tens of milliseconds, so
-  // that a step costs nothing when the work is fast.
+  // Whether a repaint is due at a step: at the first step, then one every few tens of
+  // milliseconds, so that a step costs nothing when the work is fast.
   bool Due() const;
-  // Repaints and runs timers, input left waiting; only when due unless forced. A forced one
+  // Whether the last repaint is a few tens of milliseconds old.
+  bool TimeDue() const;
+  // A step: repaints and runs timers, input left waiting, when due unless forced. A forced one
   // (the window's first paint) is no step.
   void Pump(bool force = false);
+  // Within a step that takes long: the same repaint, when the last one is old enough.
+  void PumpWithinStep();
 
  private:
   QElapsedTimer sincePump_;
@@ -49,6 +53,8 @@ class CProgressWindow : public QDialog {
   void SetDone(int done);
   // A repaint now and then inside a step that takes long.
   void Pump();
+  // The count changed (a library service's elements): shown at its repaint.
+  void CountChanged();
   int Done() const { return done_; }
   int Total() const { return total_; }
   QProgressBar* Bar() const { return bar_; }

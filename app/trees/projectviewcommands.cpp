@@ -220,7 +220,7 @@ void CProjectView::EmptyTheTrash() {
         },
         [&progress](int deleted, int total) {
           progress.SetTotal(total);
-          progress.SetDone(deleted);
+          if (deleted > 0) progress.SetDone(deleted);
         });
   }
   if (!done) ShowMessageBox(ResourceString(407));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTest>
@@ -44,8 +45,13 @@ TEST(ProgressWindow, ShowsModalAtOnceAndCountsTheStepsAsItRepaints) {
       seenMost = std::max(seenMost, window.Bar()->value());
     });
     timer.start(0);
+    QElapsedTimer elapsed;
+    elapsed.start();
     Work(window, 40);
+    const qint64 ms = elapsed.elapsed();
     EXPECT_GT(fired, 1) << "the steps ran the timers more than once";
+    // The first step, then one repaint every 40 ms at the most: not one at each step.
+    EXPECT_LE(fired, 2 + ms / 40 + 1) << "in " << ms << " ms";
     EXPECT_GT(seenMost, 0) << "the bar moved while the work ran";
     EXPECT_EQ(window.Done(), 40);
     EXPECT_EQ(window.Bar()->maximum(), 40);

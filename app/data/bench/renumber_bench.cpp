@@ -15,26 +15,17 @@
 
 namespace {
 
-using valdo::testsupport::Clock;
-using valdo::testsupport::SecondsSince;
-
 double Renumber(dorvane::CDorvaneData& data, int requirements) {
   const std::string path =
       (valdo::testsupport::NewFolder("renumber") / ("r" + std::to_string(requirements) + ".qtl")).string();
   valdo::modeltool::storage::BuildFixture(path, {.packages = requirements / 100, .requirements = requirements,
                                                  .tagsPerRequirement = 6, .relations = 0, .historyPerRequirement = 0});
-  if (!data.Open(path, false)) {
-    std::fprintf(stderr, "the project did not open: %s\n", data.GetLastError().c_str());
-    return 0;
-  }
-  auto counter = data.GetAutoIDCounter();
-  counter->put_AutoIDType(1);
-  counter->Update();
-  const auto start = Clock::now();
-  if (!data.m_pRootPackage->ReAssignID()) std::fprintf(stderr, "the renumbering failed\n");
-  const double seconds = SecondsSince(start);
-  data.CloseProject();
-  return seconds;
+  return dorvane::testing::TimedOnProject(data, path, [&] {
+    auto counter = data.GetAutoIDCounter();
+    counter->put_AutoIDType(1);
+    counter->Update();
+    if (!data.m_pRootPackage->ReAssignID()) std::fprintf(stderr, "the renumbering failed\n");
+  });
 }
 
 }  // namespace

@@ -15,8 +15,6 @@
 namespace {
 
 namespace storage = valdo::modeltool::storage;
-using valdo::testsupport::Clock;
-using valdo::testsupport::SecondsSince;
 
 // The project with a package "Use Cases" below its model, named as the project's use-case package.
 std::string Build(int requirements) {
@@ -41,15 +39,10 @@ std::string Build(int requirements) {
 }
 
 double Generate(dorvane::CDorvaneData& data, const std::string& path) {
-  if (!data.Open(path, false)) {
-    std::fprintf(stderr, "the project did not open: %s\n", data.GetLastError().c_str());
-    return 0;
-  }
-  const auto start = Clock::now();
-  if (!data.SynchronizeUsecase(0, false, [] {})) std::fprintf(stderr, "the generation failed: %s\n", data.GetLastError().c_str());
-  const double seconds = SecondsSince(start);
-  data.CloseProject();
-  return seconds;
+  return dorvane::testing::TimedOnProject(data, path, [&] {
+    if (!data.SynchronizeUsecase(0, false, [] {}))
+      std::fprintf(stderr, "the generation failed: %s\n", data.GetLastError().c_str());
+  });
 }
 
 }  // namespace

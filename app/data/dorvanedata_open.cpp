@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <exception>
+#include <memory>
 
 #include "data/dorvanedata.h"
 #include "data/managercall.h"
+#include "data/projectshell.h"
 #include "data/projectstring.h"
 #include "options/optionboolstr.h"
 #include "platform/text/connectionstring.h"
@@ -85,8 +87,11 @@ bool CDorvaneData::Open(const std::string& projectString, bool newProject) {
     if (!IsConnectionString(projectString) &&
         (HasProjectEnding(projectString, ".DVE") || HasProjectEnding(projectString, ".TLP") ||
          HasProjectEnding(projectString, ".TLPX") || HasProjectEnding(projectString, ".QTLX") ||
-         (HasProjectEnding(projectString, ".QTL") && GetLibraryVersion() >= kFirstToolRenewingQtl)))
+         (HasProjectEnding(projectString, ".QTL") && GetLibraryVersion() >= kFirstToolRenewingQtl))) {
+      // The library counts the rows it renews on the window, which repaints between them.
+      std::unique_ptr<ProjectShell::Progress> shown = m_pShell ? m_pShell->ShowProgress("New Project") : nullptr;
       renewed = Call([&](_TLManager& m) { return m.RenewGUID(projectString); });
+    }
     if (!renewed) {
       ShowMessageBox(ResourceString(kMsgGuidInitializationFailed));
       return false;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace dorvane {
@@ -36,6 +37,15 @@ class ProjectShell {
   // Broadcasts an update of the given kind to every view of the active document, with a
   // CDorvaneHint whose value is hintValue (the options-changed update is kind 4096, value 4).
   virtual void UpdateAllViews(int kind, int64_t hintValue) = 0;
+
+  // Long work of an open (the GUID renewal of a copied project): a progress window over the
+  // main window for as long as the answer lives, told the count done; none without a window.
+  class Progress {
+   public:
+    virtual ~Progress() = default;
+    virtual void Report(int done, int total) = 0;
+  };
+  virtual std::unique_ptr<Progress> ShowProgress(const std::string& /*caption*/) { return nullptr; }
 };
 
 }  // namespace dorvane

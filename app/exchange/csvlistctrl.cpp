@@ -175,6 +175,7 @@ bool CCsvListCtrl::OutputExcel(const ExchangeRows& list, const std::string& path
       if (id.empty()) id = FormatText("Line %d", r + 1);
       cut += FormatText(kCellCut, id.c_str(), item->GetCaption().c_str(), static_cast<int>(kMaxCellCharacters)) + "\n";
     }
+    if (m_pDialog) m_pDialog->KeepAlive();
   }
   m_strErrorText.clear();
   bool ok = m_data.WriteExcel(path, table);

@@ -32,6 +32,8 @@ class ExchangeProgress {
  public:
   virtual ~ExchangeProgress() = default;
   virtual void AddProgressLine(const std::string& text) = 0;
+  // A step that adds no line (a row of a workbook): the window may repaint.
+  virtual void KeepAlive() {}
 };
 
 // A list page as the exports read it.

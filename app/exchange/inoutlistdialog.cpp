@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include "controls/namedcontrol.h"
+#include "controls/progresswindow.h"
 #include "controls/xfiledialog.h"
 #include "data/dorvanedata.h"
 #include "data/session.h"
@@ -52,7 +53,6 @@ constexpr uint32_t kNoFileName = 608;
 constexpr uint32_t kTargetFile = 716;
 // Versions above this one write .xlsx workbooks.
 constexpr int kLastXlsVersion = 11;
-constexpr qint64 kRepaintMilliseconds = 50;
 constexpr const char* kReplaceQuestion = "%s already exists.\nDo you want to replace it?";
 
 // Option keys of the three flags; only the first is an application setting.
@@ -423,11 +423,12 @@ bool CInoutListDialog::MayWrite(const std::string& path) const {
 void CInoutListDialog::AddProgressLine(const std::string& text) {
   auto* item = new QListWidgetItem(Q(text), m_listProgress);
   m_listProgress->scrollToItem(item);
-  // Lines are added at once; their paints are merged to one per interval.
-  if (!m_repaint.isValid() || m_repaint.elapsed() >= kRepaintMilliseconds) {
-    m_listProgress->repaint();
-    m_repaint.restart();
-  }
+  KeepAlive();
+}
+
+void CInoutListDialog::KeepAlive() {
+  // Lines come at once; the window repaints with them now and then, input left waiting.
+  if (m_work) m_work->Pump();
 }
 
 std::vector<std::string> CInoutListDialog::ProgressLines() const {
@@ -454,6 +455,7 @@ void CInoutListDialog::OnRun() {
   if (m_nDirection == kExchangeExport && !MayWrite(fileName)) return;
 
   SetButtonsEnabledForRun(false);
+  m_work = std::make_unique<LongWork>();
   AddProgressLine(ResourceString(kStart));
   const std::string target = FormatText(ResourceString(kTargetFile).c_str(), fileName.c_str());
   AddProgressLine(target);
@@ -501,6 +503,7 @@ void CInoutListDialog::OnRun() {
     }
     AddProgressLine(ResourceString(kImportFinished));
   }
+  m_work.reset();
   m_listProgress->repaint();
   SetButtonsEnabledForRun(true);
 }

@@ -10,9 +10,9 @@
 #pragma once
 
 #include <QDialog>
-#include <QElapsedTimer>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "exchange/csvlistctrl.h"
@@ -33,6 +33,8 @@ struct _TemplateItemList;
 
 namespace dorvane {
 
+class LongWork;
+
 class SheetList;
 class SheetProperty;
 
@@ -50,6 +52,7 @@ class CInoutListDialog : public QDialog, public ExchangeProgress {
   void SetListPages(const SheetList* pages, int current);
   int DoModal() { return exec(); }
   void AddProgressLine(const std::string& text) override;
+  void KeepAlive() override;
 
   void UpdateControlStates();
   void ApplyDirectionAndKey();
@@ -107,7 +110,8 @@ class CInoutListDialog : public QDialog, public ExchangeProgress {
   bool m_bInitialized = false;
   // The path the save dialog last chose (it asked about replacing it).
   std::string m_strConfirmedPath;
-  QElapsedTimer m_repaint;
+  // While a run lasts: the program repaints between its steps and starts no command.
+  std::unique_ptr<LongWork> m_work;
 
   QComboBox* m_cmbTabName = nullptr;
   QComboBox* m_cmbFormat = nullptr;

@@ -13,6 +13,7 @@
 
 #include "controls/confirmrenumbering.h"
 #include "controls/dorvanecombobox.h"
+#include "controls/progresswindow.h"
 #include "data/columns/attributelistrequirementfactory.h"
 #include "data/dorvanedata.h"
 #include "data/session.h"
@@ -402,9 +403,13 @@ void COptionStatus::RenumberRequirements(int scheme, bool fromCurrentValue) {
         break;
     }
   }
-  if (data.m_pRootPackage && !data.m_pRootPackage->ReAssignID()) {
-    ShowMessageBox(ErrorOccurredText(OptionText(kMsgInternalError)), win::MB_OK | win::MB_ICONERROR);
+  bool reassigned = true;
+  if (data.m_pRootPackage) {
+    // Every requirement is saved again: the window counts them and repaints between them.
+    CProgressWindow progress(this, QStringLiteral("ID reassign"), 0);
+    reassigned = data.m_pRootPackage->ReAssignID();
   }
+  if (!reassigned) ShowMessageBox(ErrorOccurredText(OptionText(kMsgInternalError)), win::MB_OK | win::MB_ICONERROR);
   if (context_.refreshAllRequirements) context_.refreshAllRequirements();
   tlCounter_->setText(Q(counter->get_TLIDCounter()));
   masterCounter_->setText(Q(counter->get_HierarchyMasterCounter()));

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <QApplication>
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "data/dorvanedata.h"
@@ -41,6 +43,19 @@ inline bool OpenBenchProject(CDorvaneData& data, const std::string& path) {
   if (data.Open(path, false)) return true;
   std::fprintf(stderr, "open failed: %s\n", data.GetLastError().c_str());
   return false;
+}
+
+// Opens the project, times the work on it and closes it again; 0 when it did not open.
+inline double TimedOnProject(CDorvaneData& data, const std::string& path, const std::function<void()>& work) {
+  if (!data.Open(path, false)) {
+    std::fprintf(stderr, "the project did not open: %s\n", data.GetLastError().c_str());
+    return 0;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  data.CloseProject();
+  return seconds;
 }
 
 }  // namespace dorvane::testing

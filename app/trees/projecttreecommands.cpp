@@ -33,13 +33,18 @@ bool DeleteSubtree(ComPtr<IDispatch> element, const std::function<void(int32_t)>
   return true;
 }
 
-bool EmptyTrash(CDorvaneData& data, const std::function<void(int32_t)>& deleted) {
+bool EmptyTrash(CDorvaneData& data, const std::function<void(int32_t)>& deleted,
+                const std::function<void(int done, int total)>& progress) {
   ComPtr<tessaly::_Package> trash = data.GetTrashPackage();
   if (!trash) return false;
   ComPtr<tessaly::_ElementList> children = trash->GetChildList();
   if (!children) return false;
-  for (int32_t i = children->Count() - 1; i >= 0; --i)
+  const int32_t total = children->Count();
+  for (int32_t i = total - 1; i >= 0; --i) {
+    if (progress) progress(total - 1 - i, total);
     if (!DeleteSubtree(children->GetAt(i), deleted)) return false;
+  }
+  if (progress) progress(total, total);
   return true;
 }
 

@@ -23,7 +23,9 @@ class CDorvaneData;
 // Other elements count as done.
 bool DeleteSubtree(valdo::com::ComPtr<valdo::com::IDispatch> element, const std::function<void(int32_t)>& deleted);
 // The trash package's children from the last to the first; false at the first refusal.
-bool EmptyTrash(CDorvaneData& data, const std::function<void(int32_t)>& deleted);
+// `progress` hears, before each child and at the end, how many of the children are done.
+bool EmptyTrash(CDorvaneData& data, const std::function<void(int32_t)>& deleted,
+                const std::function<void(int done, int total)>& progress = {});
 
 // Swaps the element with its sibling in the parent's children list (both packages or both
 // requirements); false when the library refused or the two are not of one kind.

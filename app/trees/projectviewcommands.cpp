@@ -2,6 +2,7 @@
 // tree itself serves; the others are the main frame's (they reach it as the active element).
 #include <QApplication>
 
+#include "controls/progresswindow.h"
 #include "controls/statussummary.h"
 #include "lists/relationdeletedialog.h"
 #include "data/dorvanedata.h"
@@ -210,7 +211,17 @@ void CProjectView::EmptyTheTrash() {
   bool done;
   {
     WaitCursor wait;
-    done = EmptyTrash(data_, [this](int32_t handle) { BroadcastFromTree(hint::kElementDeleted, handle, 0, false); });
+    CProgressWindow progress(&frame_, QStringLiteral("Empty Trash"), 0);
+    done = EmptyTrash(
+        data_,
+        [this, &progress](int32_t handle) {
+          BroadcastFromTree(hint::kElementDeleted, handle, 0, false);
+          progress.Pump();
+        },
+        [&progress](int deleted, int total) {
+          progress.SetTotal(total);
+          if (deleted > 0) progress.SetDone(deleted);
+        });
   }
   if (!done) ShowMessageBox(ResourceString(407));
 }

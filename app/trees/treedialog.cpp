@@ -10,6 +10,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "controls/progresswindow.h"
 #include "data/session.h"
 #include "platform/text/utf.h"
 #include "resources/images.h"
@@ -104,6 +105,23 @@ CDorvaneTreeCtrl::CDorvaneTreeCtrl(DorvaneSession& session, QWidget* parent) : Q
   setSelectionMode(QAbstractItemView::SingleSelection);
   setItemDelegate(new MarkDelegate(*this));
   LoadColors();
+}
+
+void CDorvaneTreeCtrl::HoldLayout() {
+  if (!held_) {
+    held_ = true;
+    setUpdatesEnabled(false);
+    header()->setSectionResizeMode(QHeaderView::Interactive);
+  }
+  scheduleDelayedItemsLayout();
+}
+
+void CDorvaneTreeCtrl::ReleaseLayout() {
+  if (!held_) return;
+  held_ = false;
+  executeDelayedItemsLayout();
+  header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  setUpdatesEnabled(true);
 }
 
 void CDorvaneTreeCtrl::LoadColors() {
@@ -312,14 +330,31 @@ void CTreeDialog::ApplyTreeFont() {
 
 void CTreeDialog::ExpandBranch(const QModelIndex& index, bool expand) {
   if (!index.isValid()) return;
-  if (expand) {
-    tree_->expand(index);
-    if (tree_->model()->canFetchMore(index)) tree_->model()->fetchMore(index);
-  } else {
+  QAbstractItemModel* model = tree_->model();
+  if (!expand) {
     tree_->collapse(index);
+    const int rows = model->rowCount(index);
+    for (int r = 0; r < rows; ++r) ExpandBranch(model->index(r, 0, index), false);
+    return;
   }
-  const int rows = tree_->model()->rowCount(index);
-  for (int r = 0; r < rows; ++r) ExpandBranch(tree_->model()->index(r, 0, index), expand);
+  // Only nodes with children are opened, each level loaded first; a fetch inserts rows below
+  // its own node only, so the indexes still waiting stay valid.
+  CProgressWindow progress(&frame_, QStringLiteral("Expand All"), 1);
+  tree_->HoldLayout();
+  std::vector<QModelIndex> waiting{index};
+  while (!waiting.empty()) {
+    const QModelIndex node = waiting.back();
+    waiting.pop_back();
+    if (model->hasChildren(node)) {
+      if (model->canFetchMore(node)) model->fetchMore(node);
+      tree_->expand(node);
+      for (int r = model->rowCount(node) - 1; r >= 0; --r) waiting.push_back(model->index(r, 0, node));
+    }
+    progress.SetTotal(progress.Done() + 1 + static_cast<int>(waiting.size()));
+    progress.Step();
+    tree_->HoldLayout();
+  }
+  tree_->ReleaseLayout();
 }
 
 void CTreeDialog::OnUpdateSheet(int kind, CDorvaneHint* hint) {

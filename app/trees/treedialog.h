@@ -91,6 +91,12 @@ class CDorvaneTreeCtrl : public QTreeView {
   std::function<bool(const QModelIndex&)> onDoubleClick;
   std::function<void()> onEnter;
 
+  // While held, an expansion only records itself and the column keeps its width, so a walk
+  // that opens many nodes lays the rows out and sizes the column once, at the release. Hold
+  // again after anything that may have run the layout (a repaint of a long walk).
+  void HoldLayout();
+  void ReleaseLayout();
+
  signals:
   // The pointer moved far enough with a button down on a node.
   void beginDrag(const QModelIndex& index, bool rightButton);
@@ -107,6 +113,7 @@ class CDorvaneTreeCtrl : public QTreeView {
  private:
   DorvaneSession& session_;
   bool customColors_ = false;
+  bool held_ = false;
   QColor selectedText_;
   QColor selectedBack_;
   std::unordered_map<int32_t, int> marks_;

@@ -8,6 +8,7 @@
 #include "elementlist/elementlist.h"
 #include "manager/globalvariables.h"
 #include "manager/tracelog.h"
+#include "open/userinterface.h"
 #include "package/package.h"
 #include "requirement/requirement.h"
 #include "tessaly/idcounter.h"
@@ -20,6 +21,11 @@ namespace {
 using valdo::com::CallMethod;
 using valdo::com::GetProperty;
 using valdo::com::PutProperty;
+
+// Requirements renumbered by the outermost ReAssignID running, and how deep the lists go: the
+// host's window counts them and may repaint between them.
+int32_t renumbered = 0;
+int depth = 0;
 
 // Renumbering empties every ID first; without a counter that draws new ones they would be lost.
 constexpr const char* kIDsOffReason = "Automatic requirement IDs are off: the IDs are left as they are.";
@@ -113,6 +119,11 @@ bool ElementList::SortByRequirementID() {
 }
 
 bool ElementList::ReAssignID() {
+  if (depth == 0) renumbered = 0;
+  struct Level {
+    Level() { ++depth; }
+    ~Level() { --depth; }
+  } level;
   return Guard(Handler{"ElementList::ReAssignID", &m_LastError}, false, [&] {
     com::IDispatch* counter = Globals().CurrentAutoIDCounter.Get();
     if (!counter || !GetProperty(counter, "Enabled").ToBool()) {
@@ -133,6 +144,7 @@ bool ElementList::ReAssignID() {
       // A save that did not store the new ID must not pass for a renumbered requirement.
       if (!CallMethod(entry.Get(), "UpdateWithRelation", {com::Variant(false)}).ToBool())
         Raise(1, CallMethod(entry.Get(), "GetLastError").ToString());
+      UserInterface::ElementDone(++renumbered);
     }
     for (const com::ComPtr<com::IDispatch>& entry : entries) {
       auto* requirement = dynamic_cast<Requirement*>(entry.Get());

@@ -1,5 +1,7 @@
 #include "manager/tlmanager.h"
 
+#include "open/userinterface.h"
+
 #include <sqlite3.h>
 
 #include <vector>
@@ -9,6 +11,7 @@
 #include "manager/textfunctions.h"
 #include "manager/tracelog.h"
 #include "modeltool/ids.h"
+#include "open/userinterface.h"
 #include "package/package.h"
 #include "platform/com/factory.h"
 #include "refdata/multilanguagesettings.h"
@@ -154,6 +157,8 @@ void TLManager::SetMainHWND(int64_t hMainWindow) { mainWindow_ = hMainWindow; }
 
 void TLManager::HoldRelations(bool hold) { RelationSnapshot::Hold(hold); }
 
+void TLManager::SetProgressView(com::ComPtr<_ProgressView> view) { UserInterface::SetProgressView(std::move(view)); }
+
 void TLManager::StoreString(const std::string& str) {
   GlobalVariables& g = Globals();
   if (g.LocalizedTextCount > kLocalizedTextSize - 1) {
@@ -220,6 +225,7 @@ const com::DispatchTable<TLManager>& TLManager::Table() {
       com::Method("Init", id(Id::Init), &TLManager::Init),
       com::Method("SetMainHWND", id(Id::SetMainHWND), &TLManager::SetMainHWND),
       com::Method("HoldRelations", id(Id::HoldRelations), &TLManager::HoldRelations),
+      com::Method("SetProgressView", id(Id::SetProgressView), &TLManager::SetProgressView),
       com::Method("StoreString", id(Id::StoreString), &TLManager::StoreString),
       com::Method("Quit", id(Id::Quit), &TLManager::Quit),
       com::Method("GetLastError", id(Id::GetLastError), &TLManager::GetLastError),

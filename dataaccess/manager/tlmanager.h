@@ -31,6 +31,7 @@ class TLManager final : public com::DispatchObject<TLManager, _TLManager> {
   bool Init() override;
   void SetMainHWND(int64_t hMainWindow) override;
   void HoldRelations(bool hold) override;
+  void SetProgressView(com::ComPtr<_ProgressView> view) override;
   void StoreString(const std::string& str) override;
   void Quit() override;
   std::string GetLastError() override;

@@ -49,6 +49,12 @@ _ProgressView& ProgressView() {
   return *State().view;
 }
 
+void ElementDone(int32_t done) {
+  _ProgressView& view = ProgressView();
+  view.SetValue(static_cast<float>(done));
+  view.Pump();
+}
+
 _Prompt& Prompt() {
   if (!State().prompt) State().prompt = com::MakeCom<HeadlessPrompt>();
   return *State().prompt;

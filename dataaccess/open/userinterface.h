@@ -3,6 +3,8 @@
 // library's thread.
 #pragma once
 
+#include <cstdint>
+
 #include "tessaly/userinterface.h"
 
 namespace tessaly::UserInterface {
@@ -13,5 +15,9 @@ void SetPrompt(com::ComPtr<_Prompt> prompt);
 
 _ProgressView& ProgressView();
 _Prompt& Prompt();
+
+// One more element of a long service done (done counts them): the host's view shows the count
+// and may repaint.
+void ElementDone(int32_t done);
 
 }  // namespace tessaly::UserInterface

@@ -14,6 +14,7 @@
 #include "idmap/guidfactory.h"
 #include "manager/tlmanager.h"
 #include "manager/tracelog.h"
+#include "open/userinterface.h"
 #include "platform/text/utf.h"
 #include "projectservices/baselinearchive.h"
 
@@ -35,6 +36,14 @@ bool EndsWithNoCase(const std::string& s, const std::string& suffix) {
 
 // Gives the column of every row the select names a new GUID; the select answers rowid and the
 // old value.
+// Rows renewed in the running renewal: the host's window counts them and may repaint between
+// them (a copy of a large project has hundreds of thousands).
+int32_t rowsRenewed = 0;
+
+void RowRenewed() {
+  if (++rowsRenewed % 100 == 0) UserInterface::ElementDone(rowsRenewed);
+}
+
 void Renew(DbConnection& db, const std::string& table, const std::string& column, const std::string& where,
            GuidMap& renewed) {
   std::vector<std::pair<std::string, std::string>> rows;
@@ -46,6 +55,7 @@ void Renew(DbConnection& db, const std::string& table, const std::string& column
     std::string guid = NewGuid();
     db.Execute("update " + table + " set " + column + " = ? where rowid = ?", {guid, std::stoll(rowid)});
     if (!old.empty()) renewed[valdo::text::ToUpperAscii(old)] = guid;
+    RowRenewed();
   }
 }
 
@@ -142,6 +152,7 @@ bool TLManager::RenewGUID(const std::string& filename) {
     DbConnection db(filename);
     DbTransaction transaction(db);
     GuidMap renewed;
+    rowsRenewed = 0;
     Renew(db, "usys_system", "\"Value\"", " where property = 'ProjectGUID'", renewed);
     for (const char* table : {"t_attribute", "t_attributetag", "t_connector", "t_connectortag", "t_diagram"})
       Renew(db, table, "tl_guid", "", renewed);
@@ -175,6 +186,7 @@ bool TLManager::RenewGUID(const std::string& filename) {
       db.Execute("update t_object set tl_guid = ? where pdata1 = ? and object_type = 'Package'",
                  {guid, std::to_string(id)});
       if (!old.empty()) renewed[valdo::text::ToUpperAscii(old)] = guid;
+      RowRenewed();
     }
     if (!rootPackageId.empty() && !rootOptionId.empty()) {
       DbConnection::Recordset r = db.Open("select tl_guid from t_package where Package_ID = ?", {std::stoll(rootPackageId)});

@@ -11,6 +11,7 @@
 #include "modeltool/connector.h"
 #include "modeltool/element.h"
 #include "modeltool/package.h"
+#include "open/userinterface.h"
 #include "package/package.h"
 #include "package/packagecollection.h"
 #include "projectservices/usecaselink.h"
@@ -31,6 +32,12 @@ constexpr int32_t kAlwaysNew = 2;
 // Text table entries: the rating words and the placeholder notes.
 constexpr int kRatingHigh = 1, kRatingMedium = 2, kRatingLow = 3;
 constexpr int kPlaceholderNotes[] = {59, 60, 64, 65};
+
+// Elements done in the running synchronisation: the host's window counts them and may repaint
+// between them.
+int32_t elementsDone = 0;
+
+void ElementDone() { UserInterface::ElementDone(++elementsDone); }
 
 TLIDCounter& UseCaseCounter() {
   auto* counter = dynamic_cast<TLIDCounter*>(Globals().UseCaseIDCounter.Get());
@@ -180,6 +187,7 @@ bool TLManager::SynchronizeUsecase(int32_t SyncType, const std::string& reqType)
       return false;
     }
     UseCaseCounter().GetNowCount();
+    elementsDone = 0;
     bool ran = SynchronizeUseCaseRecursive(*RootPackage, *UseCasePackage, SyncType, reqType);
     // A failed step keeps its reason: the caller is told instead of seeing a clean run.
     if (!ran) return false;
@@ -219,6 +227,7 @@ bool TLManager::SynchronizeUseCaseRecursive(tool::IPackage& reqPackage, tool::IP
           AddTag(*counterpart, guid);
         }
         SetSyncAttributes(*counterpart, useCase, kind);
+        ElementDone();
       });
       ForEachChildPackage(ucPackage, [&](tool::IPackage& child) {
         com::ComPtr<tool::IPackage> counterpart = RequirementPackageFor(child, reqPackage);
@@ -251,6 +260,7 @@ bool TLManager::SynchronizeUseCaseRecursive(tool::IPackage& reqPackage, tool::IP
         AddTag(requirement, counterpart->get_ElementGUID());
       }
       SetSyncAttributes(requirement, *counterpart, kind);
+      ElementDone();
     });
     ForEachChildPackage(reqPackage, [&](tool::IPackage& child) {
       com::ComPtr<tool::IPackage> counterpart = UseCasePackageFor(child, ucPackage, alwaysNew);

@@ -58,6 +58,7 @@ class FakeManager final : public com::ComObject<tessaly::_TLManager> {
   bool Init() override { return Answer<bool>("Init", false); }
   void SetMainHWND(int64_t) override { Enter("SetMainHWND"); }
   void HoldRelations(bool) override { Enter("HoldRelations"); }
+  void SetProgressView(valdo::com::ComPtr<tessaly::_ProgressView>) override { Enter("SetProgressView"); }
   void StoreString(const std::string& str) override {
     Enter("StoreString");
     storedTexts.push_back(str);

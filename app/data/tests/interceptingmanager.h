@@ -173,6 +173,10 @@ class InterceptingManager final : public valdo::com::ComObject<tessaly::_TLManag
     if (onHoldRelations) return onHoldRelations(hold);
     real_->HoldRelations(hold);
   }
+  void SetProgressView(valdo::com::ComPtr<tessaly::_ProgressView> view) override {
+    ++calls["SetProgressView"];
+    real_->SetProgressView(std::move(view));
+  }
   void SetMainHWND(int64_t hMainWindow) override {
     ++calls["SetMainHWND"];
     if (onSetMainHWND) return onSetMainHWND(hMainWindow);

@@ -116,6 +116,7 @@ std::string ProgramFolderOf(const std::string& executablePath) {
 CDorvaneApp::CDorvaneApp() = default;
 
 CDorvaneApp::~CDorvaneApp() {
+  if (frame_) frame_->HandLibraryProgressView(false);
   frame_.reset();
   data_.reset();
 }
@@ -221,6 +222,7 @@ bool CDorvaneApp::InitInstance(const std::vector<std::string>& arguments) {
   services.recentFiles = recent_.get();
   services.programFolder = programFolder_;
   frame_ = std::make_unique<CMainFrame>(std::move(services));
+  frame_->HandLibraryProgressView(true);
   frame_->StoreInstallInfo();
   data_->LoadAppSettings();
   frame_->OnApplicationLook();
@@ -236,6 +238,7 @@ bool CDorvaneApp::InitInstance(const std::vector<std::string>& arguments) {
 }
 
 int CDorvaneApp::ExitInstance() {
+  if (frame_) frame_->HandLibraryProgressView(false);
   frame_.reset();
   data_.reset();
   apartment_.reset();

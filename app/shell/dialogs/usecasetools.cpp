@@ -1,5 +1,6 @@
 #include "shell/dialogs/usecasetools.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -7,7 +8,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <algorithm>
+#include <optional>
 
+#include "controls/progresswindow.h"
 #include "data/dorvanedata.h"
 #include "data/session.h"
 #include "options/optionboolstr.h"
@@ -221,6 +224,11 @@ class FrameServices : public UseCaseServices {
   void SetOption(const std::string& key, const std::string& value) override { f_.Session().OptionMap[key] = value; }
   bool SynchronizeUsecase(int direction, bool noSynchronize) override {
     CMainFrame* frame = &f_;
+    // Generating use cases counts its elements on a window of its own and repaints between them;
+    // the other direction ends in a reload of the project, which has its own.
+    std::optional<CProgressWindow> progress;
+    if (direction == 0) progress.emplace(QApplication::activeModalWidget() ? QApplication::activeModalWidget() : frame,
+                                         QStringLiteral("Generate Use Cases"), 0);
     return f_.Data()->SynchronizeUsecase(direction, noSynchronize, [frame] { frame->ReloadProject(false); });
   }
   std::string ResultText() override { return f_.Data()->m_strResultMessage; }

@@ -23,6 +23,7 @@
 #include <QToolButton>
 #include <QWindowStateChangeEvent>
 
+#include "controls/progresswindow.h"
 #include "controls/toolbardropdownbutton.h"
 #include "data/dorvanedata.h"
 #include "data/projectstring.h"
@@ -477,7 +478,8 @@ CommandState CMainFrame::StateOfCommand(uint32_t id) {
 }
 
 void CMainFrame::RunCommand(uint32_t id) {
-  if (busy_) return;
+  // A long command keeps the window painting; nothing else starts before it ends.
+  if (busy_ || LongWork::IsRunning()) return;
   if (leftView_ && leftView_->RouteCommand(id)) return;
   if (!StateOfCommand(id).enabled) return;
   registry_->commands.Run(id, *this);
@@ -597,6 +599,53 @@ int32_t CMainFrame::GetEditorRequirement() const { return editorPane_ ? editorPa
 void CMainFrame::SetStatusText(const std::string& text) { messagePane_->setText(Q(text)); }
 QString CMainFrame::StatusText() const { return messagePane_->text(); }
 QString CMainFrame::BaselinePaneText() const { return baselinePane_->text(); }
+
+namespace {
+
+class WindowProgress : public ProjectShell::Progress {
+ public:
+  WindowProgress(QWidget* owner, const std::string& caption) : window_(owner, Q(caption), 0) {}
+  void Report(int done, int total) override {
+    window_.SetTotal(total);
+    window_.SetDone(done);
+  }
+
+ private:
+  CProgressWindow window_;
+};
+
+// The library's progress view: while a long command of the program runs a library service, the
+// service's steps count on the command's window and let the program repaint between them. The
+// open keeps its own progress: with no window running, nothing happens.
+class LibraryProgress final : public valdo::com::ComObject<tessaly::_ProgressView> {
+ public:
+  void Show(int64_t) override {}
+  void Hide() override {}
+  void SetMessage(const std::string&) override {}
+  void SetMaximum(float maximum) override {
+    if (CProgressWindow* window = CProgressWindow::Current()) window->SetTotal(static_cast<int>(maximum));
+  }
+  void SetValue(float value) override {
+    if (CProgressWindow* window = CProgressWindow::Current()) window->SetDone(static_cast<int>(value));
+  }
+  void Pump() override {
+    if (CProgressWindow* window = CProgressWindow::Current()) window->Pump();
+  }
+};
+
+}  // namespace
+
+void CMainFrame::HandLibraryProgressView(bool hand) {
+  if (!data_ || !data_->m_pManager) return;
+  if (hand)
+    data_->m_pManager->SetProgressView(valdo::com::MakeCom<LibraryProgress>());
+  else
+    data_->m_pManager->SetProgressView(nullptr);
+}
+
+std::unique_ptr<ProjectShell::Progress> CMainFrame::ShowProgress(const std::string& caption) {
+  return std::make_unique<WindowProgress>(this, caption);
+}
 
 void CMainFrame::SetBaselinePaneText(const std::string& baselineName) {
   baselinePane_->setText(baselineName.empty() ? QString() : Q(FormatText(ResourceString(293).c_str(), baselineName.c_str())));

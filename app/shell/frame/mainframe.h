@@ -174,6 +174,9 @@ class CMainFrame : public QMainWindow, public ProjectShell {
   int64_t MainWindowHandle() const override;
   void SetBaselinePaneText(const std::string& baselineName) override;
   void UpdateAllViews(int kind, int64_t hintValue) override;
+  std::unique_ptr<Progress> ShowProgress(const std::string& caption) override;
+  // Hands the library the program's progress view (or takes it back) for its long services.
+  void HandLibraryProgressView(bool hand);
 
   DorvaneSession& Session() const { return *session_; }
   CDorvaneData* Data() const { return data_; }

@@ -3,9 +3,10 @@
 // sync); SQLite's defaults (rollback journal, full sync) give a second row for information. In one run: one changed requirement with 25 tagged
 // values (through the tool's objects and over the direct connection), and 1,000 new
 // requirements. Reference and ours alternate; the best of three counts. The same changed save
-// on a project on a PostgreSQL server (a private one, on a Unix socket) beside the file: over
-// the direct connection, as the open sets it up for a server, and through the tool alone; for
-// information, what the exchanges of such a save cost with no work in them.
+// on a project on a PostgreSQL server (a private one, on a Unix socket): over the direct
+// connection, as the open sets it up for a server, and through the tool alone, each beside the
+// same writes sent by libpq alone in one transaction of one exchange (the limit of the wire);
+// for information, what the exchanges of such a save cost with no work in them.
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
@@ -208,6 +209,39 @@ double RawCreateMany(Durability durability) {
   return ms;
 }
 
+// The rows of the changed save written to the server by libpq alone: the element, 25 tags and
+// one history constraint, one transaction per save sent as one exchange (the limit of the wire).
+// The server's columns are unquoted but for the reserved "Constraint".
+double RawServerChangedSave() {
+  auto& server = valdo::testsupport::PgServer::Get();
+  const std::string database = server.NewDatabase("raw-save");
+  auto fixture = valdo::modeltool::storage::BuildFixture(server.ProjectString(database),
+                                                         {.packages = 1, .requirements = 1, .tagsPerRequirement = kTags});
+  const std::string info =
+      "host=" + server.SocketDir() + " dbname=" + database + " user=" + valdo::testsupport::PgServer::kTrustedUser;
+  PGconn* c = PQconnectdb(info.c_str());
+  const std::string id = std::to_string(fixture.requirementIds[0]);
+  double ms = Millis([&] {
+    for (int i = 0; i < kChangedSaves; ++i) {
+      std::string sql = "begin; update t_object set Name = 'Changed " + std::to_string(i) +
+                        "', ModifiedDate = current_timestamp where Object_ID = " + id + ";";
+      for (int t = 0; t < kTags; ++t)
+        sql += "update t_objectproperties set Value = 'v" + std::to_string(i) + "' where Object_ID = " + id +
+               " and PropertyID = (select min(PropertyID) + " + std::to_string(t) +
+               " from t_objectproperties where Object_ID = " + id + ");";
+      sql += "insert into t_objectconstraint(Object_ID, \"Constraint\", ConstraintType, Notes, Status, HistoryUser, "
+             "Revision, DateText) values(" +
+             id + ", 'RequirementLog" + std::to_string(i + 2) + "', 'Constraint', '178##a##b##', 'Approved', 'bench', " +
+             std::to_string(i + 2) + ", '0'); commit";
+      PGresult* result = PQexec(c, sql.c_str());
+      if (PQresultStatus(result) != PGRES_COMMAND_OK) std::fprintf(stderr, "%s", PQerrorMessage(c));
+      PQclear(result);
+    }
+  });
+  PQfinish(c);
+  return ms / kChangedSaves;
+}
+
 // What the exchanges of a save over the direct connection cost with no work in them: on two
 // connections, the three reads and the three write transactions (each taking the project's
 // writer lock) that such a save sends, one after the other.
@@ -262,12 +296,13 @@ int main() {
   manyDefaults.reference = RawCreateMany(Durability::SqliteDefaults);
   for (const Figure& f : {changed, many, direct, changedDefaults, manyDefaults}) valdo::testsupport::PrintFigure(f);
 
-  Figure server{"one changed requirement with 25 tags, server over the direct connection / file through the tool",
+  Figure server{"one changed requirement with 25 tags, server over the direct connection / the writes by libpq alone",
                 "ms", "2"};
-  valdo::testsupport::MeasureAlternating(server, 3, [] { return ChangedSave(false); }, [] { return ChangedSave(true, true); });
-  Figure serverTool{"one changed requirement with 25 tags, server through the tool alone / file through the tool", "ms",
-                    "3"};
-  valdo::testsupport::MeasureAlternating(serverTool, 3, [] { return ChangedSave(false); },
+  valdo::testsupport::MeasureAlternating(server, 3, [] { return RawServerChangedSave(); },
+                                         [] { return ChangedSave(true, true); });
+  Figure serverTool{"one changed requirement with 25 tags, server through the tool alone / the writes by libpq alone",
+                    "ms", "2"};
+  valdo::testsupport::MeasureAlternating(serverTool, 3, [] { return RawServerChangedSave(); },
                                          [] { return ChangedSave(false, true); });
   Figure exchanges{"six exchanges of no work, as a save over the direct connection sends them / file through the tool "
                    "(information)",

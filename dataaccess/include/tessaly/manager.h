@@ -20,6 +20,7 @@
 #include <string>
 
 #include "platform/com/dispatch.h"
+#include "tessaly/userinterface.h"
 
 namespace tessaly {
 
@@ -140,6 +141,7 @@ enum class TLManagerDispId : int32_t {
   CheckAndSetUSDMSettings = 107,
   GetBaselineNoteByGUID = 108,
   HoldRelations = 109,
+  SetProgressView = 110,
 };
 
 struct _RefInfo;
@@ -169,6 +171,10 @@ struct _TLManager : com::IDispatch {
   // read of the project's relations made at its first call, for a view that asks them of all
   // requirements in one build. False: each call reads the relations of its requirement again.
   virtual void HoldRelations(bool hold) = 0;
+  // The host's progress view, which the library's long services (the open, a use-case
+  // synchronisation) tell how far they are and let repaint between their steps; none puts the
+  // headless default back.
+  virtual void SetProgressView(com::ComPtr<_ProgressView> view) = 0;
   // Appends one user-interface text; the 68th and later texts are dropped.
   virtual void StoreString(const std::string& str) = 0;
   // Releases the modelling tool; the last call before the object is released.

@@ -15,7 +15,9 @@ namespace tessaly {
 
 namespace com = valdo::com;
 
-// The progress window of an open: shown while the open runs, a label text and a bar.
+// The progress window of an open: shown while the open runs, a label text and a bar. A long
+// service (a use-case synchronisation) only sets the value, the elements done, and pumps between
+// its elements, for the window the host shows around it.
 struct _ProgressView : com::IUnknown {
   static constexpr com::IID kIID{0x5B0F7A21, 0x3C44, 0x4E8A, {0x9D, 0x17, 0x2E, 0x61, 0xA4, 0x0C, 0x73, 0x58}};
 

@@ -1,0 +1,348 @@
+// The long commands through the program as it starts (every part's commands, the real
+// data-access module) on a copy of the shipped sample: while each runs, a 0 ms timer
+// started before it fires, its progress window is among the top-level windows, and a key of
+// another command pressed then starts nothing. No time limit: the fixture is small, the
+// checks are about what happens between the steps; the sample holds enough for several.
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "controls/confirmrenumbering.h"
+#include "controls/progresswindow.h"
+#include "data/dorvanedata.h"
+#include "data/session.h"
+#include "exchange/inoutlistdialog.h"
+#include "journey.h"
+#include "modeltool/storage/fixture.h"
+#include "options/optiondialog.h"
+#include "options/optionstatus.h"
+#include "shell/commands/registry.h"
+#include "shell/dialogs/usecasetools.h"
+#include "shell/frame/mainframe.h"
+#include "shell/frame/panes.h"
+#include "tessaly/elementlist.h"
+#include "tessaly/projectlists.h"
+#include "tessaly/package.h"
+#include "tessaly/requirement.h"
+#include "trees/projecttreemenus.h"
+#include "trees/projecttreemodel.h"
+#include "trees/projectview.h"
+#include "trees/treedialog.h"
+
+namespace dorvane {
+namespace {
+
+// What the watch saw while the command ran.
+struct Seen {
+  int fires = 0;
+  bool firedAfterAStep = false;
+  bool progressShown = false;
+  bool keyPressed = false;
+  bool keyStartedCommand = false;
+};
+
+class LongCommandTest : public journey::Journey {
+ protected:
+  void SetUp() override {
+    Journey::SetUp();
+    StartInFront();
+  }
+  // The program started on the project, its main window in front as a user works in it.
+  void StartInFront() {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Frame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Frame(), 30000));
+    CountNextTabRuns();
+  }
+
+  CDorvaneData& Data() const { return *app_->Data(); }
+  CProjectView& ProjectTree() const {
+    auto* view = dynamic_cast<CProjectView*>(Frame()->GetLeftView()->CurrentTree());
+    if (!view) throw std::runtime_error("no project tree page");
+    return *view;
+  }
+  // How often Next Tab ran: its handler counts its runs before it does its work.
+  int NextTabRuns() const { return nextTabRuns_; }
+  void CountNextTabRuns() {
+    CommandTable& commands = Frame()->Registry().commands;
+    CommandHandler handler = commands.Find(kNextTab)->handler;
+    commands.SetHandler(kNextTab, [this, handler](CMainFrame& f) {
+      ++nextTabRuns_;
+      if (handler) handler(f);
+    });
+  }
+  // Ctrl+Tab (Next Tab) as the window system hands it to the main window.
+  void PressNextTab() const { QTest::keyClick(Frame()->windowHandle(), Qt::Key_Tab, Qt::ControlModifier); }
+
+  // Runs the command with a 0 ms timer that, at each firing, looks for the progress window and
+  // presses once the key of another command.
+  // A step is done when the progress window counts one (or, for a window with progress lines of
+  // its own, when stepDone says so).
+  Seen Watch(const std::function<void()>& command, const std::function<bool(QWidget*)>& isProgress = {},
+             const std::function<bool()>& stepDone = {}) {
+    Seen seen;
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      ++seen.fires;
+      if (stepDone ? stepDone() : CProgressWindow::Current() && CProgressWindow::Current()->Done() > 0)
+        seen.firedAfterAStep = true;
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->isWindow() &&
+            (isProgress ? isProgress(top) : qobject_cast<CProgressWindow*>(top) != nullptr))
+          seen.progressShown = true;
+      if (!seen.keyPressed && seen.progressShown) {
+        seen.keyPressed = true;
+        const auto before = NextTabRuns();
+        PressNextTab();
+        seen.keyStartedCommand = NextTabRuns() != before;
+      }
+    });
+    timer.start();
+    command();
+    timer.stop();
+    return seen;
+  }
+  // The key does start its command when nothing runs: the watch would have seen it.
+  void ExpectTheKeyWorksWhenIdle() {
+    QApplication::processEvents();
+    const auto before = NextTabRuns();
+    // The main window in front again, as the window manager puts it after a modal window.
+    Frame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Frame(), 30000));
+    PressNextTab();
+    QApplication::processEvents();
+    EXPECT_NE(NextTabRuns(), before) << "the key starts no command even when idle";
+  }
+  static void ExpectAlive(const Seen& seen) {
+    EXPECT_GE(seen.fires, 1) << "no timer ran before the command returned";
+    EXPECT_TRUE(seen.firedAfterAStep) << "no timer ran between the command's steps";
+    EXPECT_TRUE(seen.progressShown) << "no progress window while it ran";
+    EXPECT_TRUE(seen.keyPressed);
+    EXPECT_FALSE(seen.keyStartedCommand) << "a key started another command meanwhile";
+  }
+
+  std::vector<std::string> RunListDialog(uint32_t command, const std::string& file, const std::string& specification,
+                                         Seen& seen);
+
+  static constexpr uint32_t kGenerateUseCases = 32811, kProjectOptions = 32823;
+  static constexpr uint32_t kNextTab = 32936, kExportCsv = 32774, kImportCsv = 32829, kRequirementList = 32789;
+  int nextTabRuns_ = 0;
+};
+
+TEST_F(LongCommandTest, ExpandAllOpensEveryLevelWhileTheWindowLives) {
+  CProjectView& view = ProjectTree();
+  ProjectTreeModel& model = view.Model();
+  const QModelIndex root = model.index(0, 0);
+  view.Tree()->setCurrentIndex(root);
+  const Seen seen = Watch([&] { view.ToolButton(kExpandAll)->trigger(); });
+  ExpectAlive(seen);
+  // Every node with children is open, and every requirement of the packages has its node.
+  int requirements = 0;
+  std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+    if (model.hasChildren(parent)) EXPECT_TRUE(view.Tree()->isExpanded(parent)) << model.data(parent).toString().toStdString();
+    for (int r = 0; r < model.rowCount(parent); ++r) {
+      const QModelIndex child = model.index(r, 0, parent);
+      if (model.KindOf(child) == ProjectTreeModel::Kind::Requirement) ++requirements;
+      walk(child);
+    }
+  };
+  walk(root);
+  EXPECT_EQ(std::to_string(requirements), Sql("select count(*) from t_object o join t_package p on p.Package_ID = o.Package_ID "
+                                               "where p.Name like 'Package %' and o.Object_Type = 'Requirement';"));
+  ExpectTheKeyWorksWhenIdle();
+}
+
+TEST_F(LongCommandTest, EmptyTrashDeletesEverythingWhileTheWindowLives) {
+  DorvaneSession& session = Frame()->Session();
+  session.OptionMap["CanDelete"] = "true";
+  session.OptionMap["UseTrash"] = "true";
+  // Two packages with their requirements into the trash.
+  auto packages = Data().GetRootPackage()->GetChildList();
+  std::vector<valdo::com::ComPtr<tessaly::_Package>> moved;
+  for (int32_t i = 0; i < packages->Count(); ++i)
+    if (auto p = packages->GetAt(i).As<tessaly::_Package>(); p && (p->get_Name() == "Package 1" || p->get_Name() == "Package 2"))
+      moved.push_back(p);
+  ASSERT_EQ(moved.size(), 2u);
+  for (auto& p : moved) ASSERT_TRUE(p->Delete(true));
+  auto trash = Data().GetTrashPackage();
+  ASSERT_EQ(trash->GetChildList()->Count(), 2);
+  const std::string left = Sql("select count(*) from t_object o join t_package p on p.Package_ID = o.Package_ID "
+                               "where p.Name = 'Package 3' and o.Object_Type = 'Requirement';");
+  CProjectView& view = ProjectTree();
+  view.RefreshTree();
+  view.Tree()->setCurrentIndex(view.Model().IndexOf(trash->get_TLAID()));
+  const Seen seen = Watch([&] { view.RouteCommand(kCmdEmptyTrash); });
+  ExpectAlive(seen);
+  EXPECT_EQ(Data().GetTrashPackage()->GetChildList()->Count(), 0);
+  EXPECT_EQ(Sql("select count(*) from t_object where Object_Type = 'Requirement';"), left);
+  view.Tree()->setCurrentIndex(view.Model().index(0, 0));
+  ExpectTheKeyWorksWhenIdle();
+}
+
+// The list dialog's Run: its progress lines come while the program paints. Answers the lines.
+std::vector<std::string> LongCommandTest::RunListDialog(uint32_t command, const std::string& file,
+                                                        const std::string& specification, Seen& seen) {
+  std::vector<std::string> lines;
+  for (QMenu* sub : OpenMenu("&File")->findChildren<QMenu*>()) emit sub->aboutToShow();
+  ChooseWithDialog<CInoutListDialog>("&File", command, [&](CInoutListDialog& d) {
+    if (!specification.empty()) {
+      auto* specs = d.findChild<QComboBox*>(QStringLiteral("1068"));
+      ASSERT_TRUE(specs);
+      specs->setCurrentIndex(specs->findText(QString::fromStdString(specification)));
+      emit specs->activated(specs->currentIndex());
+    }
+    auto* name = d.findChild<QLineEdit*>(QStringLiteral("1278"));
+    ASSERT_TRUE(name);
+    name->setText(QString::fromStdString(file));
+    auto* run = d.findChild<QPushButton*>(QStringLiteral("1"));
+    ASSERT_TRUE(run && run->isEnabled());
+    seen = Watch([&] { run->click(); }, [&](QWidget* top) { return top == &d; },
+                 [&] { return !d.ProgressLines().empty(); });
+    lines = d.ProgressLines();
+  });
+  return lines;
+}
+
+TEST_F(LongCommandTest, ListExportRunsWhileTheWindowLives) {
+  CProjectView& view = ProjectTree();
+  view.Tree()->setCurrentIndex(view.Model().index(0, 0));
+  ASSERT_TRUE(Choose("&List", kRequirementList));
+  ASSERT_TRUE(CurrentList());
+  const std::string csv = (valdo::testsupport::NewFolder("exchange") / "list.csv").string();
+  Seen seen;
+  const std::vector<std::string> lines = RunListDialog(kExportCsv, csv, "", seen);
+  ExpectAlive(seen);
+  EXPECT_GE(lines.size(), 4u) << "a line per row";
+  EXPECT_GT(std::filesystem::file_size(csv), 100u);
+  ExpectTheKeyWorksWhenIdle();
+}
+
+TEST_F(LongCommandTest, ListImportRunsWhileTheWindowLives) {
+  auto specification = Data().GetTemplateItemList()->AddNew();
+  specification->put_Name("ID and summary");
+  specification->put_Template("177;178;");
+  ASSERT_TRUE(specification->Update());
+  const std::string csv = (valdo::testsupport::NewFolder("exchange") / "in.csv").string();
+  std::string text = "\xEF\xBB\xBF\"ID\",\"Summary\"\r\n";
+  // Rows without an ID: each a new requirement.
+  for (int i = 1; i <= 20; ++i) text += "\"\",\"Imported " + std::to_string(i) + "\"\r\n";
+  valdo::testsupport::WriteFile(csv, text);
+  // The new requirements go to the tree's package: the tree is the active pane.
+  CProjectView& view = ProjectTree();
+  view.Tree()->setCurrentIndex(view.Model().index(0, 0));
+  view.Tree()->setFocus();
+  QApplication::processEvents();
+  const std::string before = Sql("select count(*) from t_object where Object_Type = 'Requirement';");
+  Seen seen;
+  const std::vector<std::string> lines = RunListDialog(kImportCsv, csv, "ID and summary", seen);
+  ExpectAlive(seen);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "Import finished.");
+  EXPECT_EQ(Sql("select count(*) from t_object where Object_Type = 'Requirement' and Name like '%Imported %';"), "20")
+      << Sql("select Name from t_object where Object_Type = 'Requirement' order by Object_ID desc limit 3;");
+  EXPECT_EQ(Sql("select count(*) from t_object where Object_Type = 'Requirement';"), std::to_string(std::stoi(before) + 20));
+  ExpectTheKeyWorksWhenIdle();
+}
+
+// A new project made as a copy of the sample: its GUIDs are renewed row by row before it opens.
+TEST_F(LongCommandTest, TheGuidRenewalOfANewProjectRunsWhileTheWindowLives) {
+  const std::string copy = (valdo::testsupport::NewFolder("new") / "Copy.qtlx").string();
+  std::filesystem::copy_file(project_, copy);
+  const std::string guids = "select group_concat(tl_guid) from (select tl_guid from t_object order by Object_ID);";
+  const std::string before = testing::RunSqlite(copy, guids);
+  // As File > New does: the project open now is closed first.
+  Frame()->CloseProject(true);
+  Seen seen;
+  bool opened = false;
+  seen = Watch([&] { opened = Frame()->OpenProject(copy, true); });
+  ASSERT_TRUE(opened) << ::testing::PrintToString(boxes_->Texts());
+  ExpectAlive(seen);
+  EXPECT_NE(testing::RunSqlite(copy, guids), before);
+  ExpectTheKeyWorksWhenIdle();
+}
+
+// A new counter typed on the status page of the project options, and the IDs given again from it:
+// every requirement is saved again under the window, counted.
+TEST_F(LongCommandTest, RenumberingTheRequirementsRunsWhileTheWindowLives) {
+  const std::string ids = "select group_concat(Value) from (select Value from t_objectproperties "
+                          "where Property = 'RequirementID' order by Object_ID);";
+  const std::string before = Sql(ids);
+  Seen seen;
+  // The question comes first: from the counter typed.
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    if (auto* ask = qobject_cast<CConfirmRenumbering*>(QApplication::activeModalWidget())) {
+      if (auto* fromCounter = ask->findChild<QPushButton*>(QStringLiteral("1468"))) fromCounter->click();
+    }
+  });
+  answer.start(10);
+  ChooseWithDialog<COptionDialog>("T&ools", kProjectOptions, [&](COptionDialog& sheet) {
+    auto* page = dynamic_cast<COptionStatus*>(sheet.Page(2));
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(page->NumberingBox()->isChecked());
+    // The scheme "All": one counter for every requirement.
+    if (!page->SchemeButton(1)->isChecked()) page->SchemeButton(1)->click();
+    ASSERT_TRUE(page->CounterEdit()->isEnabled()) << "the counter of the scheme All";
+    page->CounterEdit()->setFocus();
+    page->CounterEdit()->selectAll();
+    QTest::keyClicks(page->CounterEdit(), QStringLiteral("050"));
+    ASSERT_EQ(page->CounterEdit()->text(), "050");
+    bool applied = false;
+    seen = Watch([&] { applied = sheet.Apply(); });
+    EXPECT_TRUE(applied);
+    sheet.done(QDialog::Accepted);
+  });
+  answer.stop();
+  ExpectAlive(seen);
+  EXPECT_NE(Sql(ids), before);
+  ExpectTheKeyWorksWhenIdle();
+}
+
+// Generate Use Cases into a package "Use Cases" below the model, named as the project's use-case
+// package before the program starts: the synchronisation counts its elements on the window.
+class GenerateUseCasesTest : public LongCommandTest {
+ protected:
+  void SetUp() override {
+    Journey::SetUp();
+    const std::string model = Sql("select Parent_ID from t_package where Name = 'Requirements';");
+    const int64_t useCases = valdo::modeltool::storage::AddFixturePackage(project_, "Use Cases", std::stoll(model), 9);
+    Sql("insert into t_objectproperties (Object_ID, Property, Value, tl_guid) select o.Object_ID, 'UseCasePackageID', "
+        "p.tl_guid, '{long-usecase-option}' from t_object o, t_package p where o.Name = '##DorvaneInfo##' and "
+        "o.Object_Type = 'Package' and p.Package_ID = " + std::to_string(useCases) + ";");
+    LongCommandTest::StartInFront();
+  }
+};
+
+TEST_F(GenerateUseCasesTest, GenerateUseCasesRunsWhileTheWindowLives) {
+  ASSERT_EQ(Sql("select count(*) from t_object where Object_Type = 'UseCase';"), "0");
+  Seen seen;
+  for (QMenu* sub : OpenMenu("T&ools")->findChildren<QMenu*>()) emit sub->aboutToShow();
+  ChooseWithDialog<CUseCaseToolDialog>("T&ools", kGenerateUseCases, [&](CUseCaseToolDialog& d) {
+    auto* run = d.findChild<QPushButton*>(QStringLiteral("IDOK"));
+    ASSERT_TRUE(run && run->isEnabled()) << "no use-case package";
+    seen = Watch([&] { run->click(); });
+    auto* status = d.findChild<QLabel*>(QStringLiteral("1067"));
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->text(), "Operation is finished.");
+  });
+  ExpectAlive(seen);
+  EXPECT_EQ(Sql("select count(*) from t_object where Object_Type = 'UseCase';"),
+            Sql("select count(*) from t_object where Object_Type = 'Requirement';"));
+  ExpectTheKeyWorksWhenIdle();
+}
+
+}  // namespace
+}  // namespace dorvane

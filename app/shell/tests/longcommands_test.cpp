@@ -160,8 +160,10 @@ TEST_F(LongCommandTest, ExpandAllOpensEveryLevelWhileTheWindowLives) {
     }
   };
   walk(root);
-  EXPECT_EQ(std::to_string(requirements), Sql("select count(*) from t_object o join t_package p on p.Package_ID = o.Package_ID "
-                                               "where p.Name like 'Package %' and o.Object_Type = 'Requirement';"));
+  // The requirements of the tree: all but those of the information package's work and trash.
+  EXPECT_EQ(std::to_string(requirements),
+            Sql("select count(*) from t_object o join t_package p on p.Package_ID = o.Package_ID where o.Object_Type = "
+                "'Requirement' and p.Parent_ID not in (select Package_ID from t_package where Name = '##DorvaneInfo##');"));
   ExpectTheKeyWorksWhenIdle();
 }
 
@@ -169,18 +171,20 @@ TEST_F(LongCommandTest, EmptyTrashDeletesEverythingWhileTheWindowLives) {
   DorvaneSession& session = Frame()->Session();
   session.OptionMap["CanDelete"] = "true";
   session.OptionMap["UseTrash"] = "true";
-  // Two packages with their requirements into the trash.
+  // The first two packages with their requirements and sub-packages into the trash.
   auto packages = Data().GetRootPackage()->GetChildList();
   std::vector<valdo::com::ComPtr<tessaly::_Package>> moved;
-  for (int32_t i = 0; i < packages->Count(); ++i)
-    if (auto p = packages->GetAt(i).As<tessaly::_Package>(); p && (p->get_Name() == "Package 1" || p->get_Name() == "Package 2"))
-      moved.push_back(p);
+  for (int32_t i = 0; i < packages->Count() && moved.size() < 2; ++i)
+    if (auto p = packages->GetAt(i).As<tessaly::_Package>()) moved.push_back(p);
   ASSERT_EQ(moved.size(), 2u);
-  for (auto& p : moved) ASSERT_TRUE(p->Delete(true));
+  // What stays: the requirements outside the two packages' subtrees.
+  const std::string left = Sql(
+      "with recursive below(id) as (select Package_ID from t_package where Name in ('" + moved[0]->get_Name() + "', '" +
+      moved[1]->get_Name() + "') union select p.Package_ID from t_package p join below on p.Parent_ID = below.id) "
+      "select count(*) from t_object where Object_Type = 'Requirement' and Package_ID not in (select id from below);");
+  for (auto& p : moved) ASSERT_TRUE(p->Delete(true)) << p->get_Name();
   auto trash = Data().GetTrashPackage();
   ASSERT_EQ(trash->GetChildList()->Count(), 2);
-  const std::string left = Sql("select count(*) from t_object o join t_package p on p.Package_ID = o.Package_ID "
-                               "where p.Name = 'Package 3' and o.Object_Type = 'Requirement';");
   CProjectView& view = ProjectTree();
   view.RefreshTree();
   view.Tree()->setCurrentIndex(view.Model().IndexOf(trash->get_TLAID()));

@@ -5,8 +5,11 @@
 // the project holds afterwards is read from outside.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -22,11 +25,20 @@
 #include "editor/request.h"
 #include "editor/requestdialog.h"
 #include "controls/dorvanecolorcombobox.h"
+#include "controls/replacedialog.h"
 #include "editor/requestoutline.h"
 #include "journey.h"
+#include "lists/listcheckcells.h"
 #include "lists/listrequirementdialog.h"
 #include "lists/listrequirementrecord.h"
+#include "matrix/gridview.h"
+#include "options/optiondialog.h"
+#include "options/optionpage.h"
+#include "shell/frame/mainframe.h"
 #include "trees/treedialog.h"
+#include "ui/grid/gridcontrol.h"
+#include "ui/report/reportcolumn.h"
+#include "ui/report/reportcontrol.h"
 
 namespace dorvane::journey_twousers {
 
@@ -35,7 +47,9 @@ namespace fs = std::filesystem;
 namespace win = valdo::win;
 using namespace std::chrono_literals;
 
-constexpr uint32_t kRequirementList = 32789, kCut = 57635, kPaste = 57637;
+constexpr uint32_t kRequirementList = 32789, kCut = 57635, kPaste = 57637, kRequirementsMatrix = 32798,
+                   kReplace = 32921, kLocalOptions = 32922, kCheckedAttributes = 32951;
+constexpr int kCellAddToColumn = 32917, kReviewRequired = 365;
 // What the other user does, for its process: project, the requirement's summary, the folder of
 // the marks by which the two wait for each other, the new summary, and "wait" when it saves
 // only once the first user is done; separated by new lines.
@@ -211,10 +225,14 @@ class TwoUsersJourney : public Journey {
   const std::string& SummaryShown() const { return name_; }
   const std::string& StatusBefore() const { return statusBefore_; }
   const std::string& PackageBefore() const { return packageBefore_; }
+  const std::string& TagsBefore() const { return tagsBefore_; }
+  const std::string& RelationsBefore() const { return relationsBefore_; }
+  const std::string& DetailBefore() const { return detailBefore_; }
+  std::vector<std::string> Boxes() const { return boxes_->Texts(); }
   int RowOf(CListRequirementDialog& list) { return RowIn(list); }
 
  protected:
-  std::string statusBefore_, packageBefore_;
+  std::string statusBefore_, packageBefore_, tagsBefore_, relationsBefore_, detailBefore_;
 
   std::string element_, guid_, name_;
   fs::path marks_;
@@ -347,6 +365,72 @@ std::string StatusOf(TwoUsersJourney& j, const std::string& element) {
   return j.Query("select Status from t_object where Object_ID = " + element);
 }
 
+
+// The requirement's tagged values but the stamps every save writes, as stored.
+std::string TagsOf(TwoUsersJourney& j) {
+  return j.Query("select Property || '=' || coalesce(Value, '') from t_objectproperties where Object_ID = " +
+                 j.Element() + " and Property not like 'LastModified%' order by Property");
+}
+
+std::string RelationsOf(TwoUsersJourney& j) {
+  return j.Query("select count(*) from t_connector where Start_Object_ID = " + j.Element() +
+                 " or End_Object_ID = " + j.Element());
+}
+
+std::string DetailOf(TwoUsersJourney& j) { return j.Query("select Note from t_object where Object_ID = " + j.Element()); }
+
+// The requirement list of the project, with the requirement's row: none when it is missing.
+CListRequirementRecord* RowInList(TwoUsersJourney& j, valdo::ui::ReportControl*& rows) {
+  if (!j.ChooseItem("&List", kRequirementList) || !j.List()) return nullptr;
+  rows = j.List()->GetReportControl();
+  const int row = j.RowOf(*j.List());
+  return row < 0 ? nullptr : dynamic_cast<CListRequirementRecord*>(rows->row(row));
+}
+
+// Runs the command, closing any window it opens as a modal one; answers whether one opened.
+bool RunClosingWindows(CMainFrame& frame, uint32_t command) {
+  bool opened = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (QWidget* window = QApplication::activeModalWidget(); window && window->isVisible()) {
+      opened = true;
+      if (auto* dialog = qobject_cast<QDialog*>(window)) dialog->reject();
+    }
+  });
+  poll.start(20);
+  frame.RunCommand(command);
+  QApplication::processEvents();
+  return opened;
+}
+
+// The flag "Review Required" added to the requirement list's columns in the local options, as
+// the user adds a column on the List Fields page.
+void AddReviewColumn(TwoUsersJourney& j) {
+  j.InDialog<COptionDialog>([&] { ASSERT_TRUE(j.ChooseItem("T&ools", kLocalOptions)); },
+                            [](COptionDialog& sheet) {
+                              sheet.SetActivePage(3);
+                              OptionPage* page = sheet.Page(3);
+                              ASSERT_TRUE(page);
+                              auto* available = page->findChild<QListWidget*>("1002");
+                              auto* add = page->findChild<QAbstractButton*>("1046");
+                              auto* shown = page->findChild<QListWidget*>("1182");
+                              ASSERT_TRUE(available && add && shown);
+                              // Kept from an earlier run of this process's options.
+                              for (int i = 0; i < shown->count(); ++i)
+                                if (shown->item(i)->data(Qt::UserRole).toInt() == kReviewRequired) return;
+                              QListWidgetItem* review = nullptr;
+                              for (int i = 0; i < available->count() && !review; ++i)
+                                if (available->item(i)->data(Qt::UserRole).toInt() == kReviewRequired)
+                                  review = available->item(i);
+                              ASSERT_TRUE(review) << "the flag is offered";
+                              available->scrollToItem(review);
+                              QTest::mouseClick(available->viewport(), Qt::LeftButton, {},
+                                                available->visualItemRect(review).center());
+                              QTest::mouseClick(add, Qt::LeftButton);
+                              QTest::mouseClick(sheet.OkButton(), Qt::LeftButton);
+                            });
+}
+
 const WritePath kWritePaths[] = {
     {"requirement_window", true,
      [](TwoUsersJourney& j) {
@@ -416,6 +500,111 @@ const WritePath kWritePaths[] = {
             NodeNamed(*tree, QString::fromStdString(other)));
      },
      Moved},
+    {"check_cell", true,
+     [](TwoUsersJourney& j) {
+       ASSERT_NO_FATAL_FAILURE(AddReviewColumn(j));
+       valdo::ui::ReportControl* rows = nullptr;
+       CListRequirementRecord* row = RowInList(j, rows);
+       ASSERT_TRUE(row);
+       valdo::ui::ReportColumn* flag = nullptr;
+       for (int c = 0; c < rows->columnCount() && !flag; ++c)
+         if (valdo::ui::ReportColumn* column = rows->column(c);
+             column && column->itemIndex() >= 0 && column->itemIndex() < row->itemCount() &&
+             dynamic_cast<CListRequirementRecordItemCheck*>(row->item(column->itemIndex())))
+           flag = column;
+       ASSERT_TRUE(flag) << "the list shows a flag of the requirement";
+       const QRect cell = rows->cellRect(row, flag);
+       ASSERT_FALSE(cell.isEmpty());
+       QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, cell.center());
+       QApplication::processEvents();
+     },
+     [](TwoUsersJourney& j) { return TagsOf(j) != j.TagsBefore(); }},
+    {"matrix_cell", false,
+     [](TwoUsersJourney& j) {
+       ASSERT_TRUE(j.ChooseItem("&Matrix", kRequirementsMatrix));
+       QList<CGridView*> windows = j.MainFrame()->findChildren<CGridView*>();
+       ASSERT_EQ(windows.size(), 1);
+       valdo::ui::GridControl& grid = *windows[0]->Grid();
+       const std::string id = "REQ" + j.Query("select Value from t_objectproperties where Property = 'RequirementID' "
+                                              "and Object_ID = " + j.Element());
+       auto idAt = [&](int row, int column) {
+         const std::string title = grid.GetItemText(row, column).toStdString();
+         return title.substr(0, title.find(' '));
+       };
+       int row = 0;
+       for (int r = 1; r < grid.GetRowCount() && !row; ++r)
+         if (idAt(r, 0) == id) row = r;
+       ASSERT_NE(row, 0) << "a row of the requirement";
+       // A column of a requirement it has no relation with.
+       int column = 0;
+       for (int c = 1; c < grid.GetColumnCount() && !column; ++c)
+         if (idAt(0, c) != id && grid.GetItemText(row, c).isEmpty()) column = c;
+       ASSERT_NE(column, 0);
+       bool chosen = false;
+       QTimer poll;
+       QObject::connect(&poll, &QTimer::timeout, [&] {
+         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+         if (!menu || chosen) return;
+         chosen = true;
+         QAction* item = menu->findChild<QAction*>(QString::number(kCellAddToColumn));
+         if (!item || !item->isEnabled()) {
+           ADD_FAILURE() << "no item to add the relation";
+           menu->close();
+           return;
+         }
+         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+       });
+       poll.start(20);
+       grid.scrollTo(grid.model()->index(row - 1, column - 1));
+       QTest::mouseClick(grid.viewport(), Qt::RightButton, {}, grid.CellRect(row, column).center() - grid.viewport()->pos());
+       EXPECT_TRUE(chosen) << "no popup for the cell";
+     },
+     [](TwoUsersJourney& j) { return RelationsOf(j) != j.RelationsBefore(); }},
+    // In the details only: the other user's save writes the summary.
+    {"replace_all", false,
+     [](TwoUsersJourney& j) {
+       ASSERT_NE(j.DetailBefore().find("screen"), std::string::npos);
+       j.InDialog<CReplaceDialog>([&] { ASSERT_TRUE(j.ChooseItem("&Search", kReplace)); },
+                                  [](CReplaceDialog& d) {
+                                    QTest::keyClicks(d.findChild<QLineEdit*>("1003"), "screen");
+                                    QTest::keyClicks(d.findChild<QLineEdit*>("1007"), "panel");
+                                    auto* summaries = d.findChild<QCheckBox*>("1303");
+                                    auto* details = d.findChild<QCheckBox*>("1304");
+                                    ASSERT_TRUE(summaries && details);
+                                    if (summaries->isChecked()) QTest::mouseClick(summaries, Qt::LeftButton, {}, QPoint(4, summaries->height() / 2));
+                                    if (!details->isChecked()) QTest::mouseClick(details, Qt::LeftButton, {}, QPoint(4, details->height() / 2));
+                                    ASSERT_FALSE(summaries->isChecked());
+                                    ASSERT_TRUE(details->isChecked());
+                                    auto* all = d.findChild<QAbstractButton*>("1");
+                                    ASSERT_TRUE(all && all->isEnabled());
+                                    QTest::mouseClick(all, Qt::LeftButton);
+                                  });
+     },
+     [](TwoUsersJourney& j) { return DetailOf(j) != j.DetailBefore(); }},
+    // The attributes of the ticked rows: the dialog locks each requirement before it opens.
+    {"edit_checked_attributes", true,
+     [](TwoUsersJourney& j) {
+       j.InDialog<COptionDialog>([&] { ASSERT_TRUE(j.ChooseItem("T&ools", kLocalOptions)); },
+                                 [](COptionDialog& sheet) {
+                                   sheet.SetActivePage(1);
+                                   OptionPage* page = sheet.Page(1);
+                                   QCheckBox* box = page ? page->findChild<QCheckBox*>("1392") : nullptr;
+                                   ASSERT_TRUE(box) << "the option that shows the tick column";
+                                   if (!box->isChecked()) QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+                                   QTest::mouseClick(sheet.OkButton(), Qt::LeftButton);
+                                 });
+       valdo::ui::ReportControl* rows = nullptr;
+       CListRequirementRecord* row = RowInList(j, rows);
+       ASSERT_TRUE(row);
+       CListColumnCheckBox* tick = CListColumnCheckBox::Find(*rows);
+       ASSERT_TRUE(tick);
+       QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->cellRect(row, tick).center());
+       ASSERT_EQ(tick->GetCheckedCount(), 1);
+       EXPECT_FALSE(RunClosingWindows(*j.MainFrame(), kCheckedAttributes)) << "the attributes window opened";
+       ASSERT_EQ(j.Boxes().size(), 1u) << "the refusal is told";
+       EXPECT_EQ(j.Boxes()[0], "All checked requirements are editing (or locking) by other users. The operation was aborted.");
+     },
+     [](TwoUsersJourney& j) { return TagsOf(j) != j.TagsBefore(); }},
 };
 
 TEST_P(TwoUsersPathJourney, EachPathIsRefusedOrKeptBesideTheOtherUsersSave) {
@@ -423,6 +612,9 @@ TEST_P(TwoUsersPathJourney, EachPathIsRefusedOrKeptBesideTheOtherUsersSave) {
   ASSERT_NO_FATAL_FAILURE(Choose("00002"));
   statusBefore_ = Sql("select Status from t_object where Object_ID = " + element_);
   packageBefore_ = Sql("select Package_ID from t_object where Object_ID = " + element_);
+  tagsBefore_ = TagsOf(*this);
+  relationsBefore_ = RelationsOf(*this);
+  detailBefore_ = DetailOf(*this);
   ASSERT_NO_FATAL_FAILURE(Start());
   StartOther("Saved by the other user", true);
   ASSERT_TRUE(Reached("open")) << valdo::testsupport::ReadFile(otherLog_);

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -23,6 +24,8 @@
 #include <sstream>
 
 #include "editor/request.h"
+#include "exchange/inoutlistdialog.h"
+#include "exchange/inoutlistsettingdialog.h"
 #include "editor/requestdialog.h"
 #include "controls/dorvanecolorcombobox.h"
 #include "controls/replacedialog.h"
@@ -32,6 +35,7 @@
 #include "lists/listrequirementdialog.h"
 #include "lists/listrequirementrecord.h"
 #include "matrix/gridview.h"
+#include "multiedit/requirementchangecategory.h"
 #include "options/optiondialog.h"
 #include "options/optionpage.h"
 #include "shell/frame/mainframe.h"
@@ -43,12 +47,14 @@
 namespace dorvane::journey_twousers {
 
 using journey::Journey;
+using journey::TypeInto;
 namespace fs = std::filesystem;
 namespace win = valdo::win;
 using namespace std::chrono_literals;
 
 constexpr uint32_t kRequirementList = 32789, kCut = 57635, kPaste = 57637, kRequirementsMatrix = 32798,
-                   kReplace = 32921, kLocalOptions = 32922, kCheckedAttributes = 32951;
+                   kReplace = 32921, kLocalOptions = 32922, kCheckedAttributes = 32951, kImportCsv = 32829,
+                   kProjectOptions = 32823, kChangeCategory = 32974;
 constexpr int kCellAddToColumn = 32917, kReviewRequired = 365;
 // What the other user does, for its process: project, the requirement's summary, the folder of
 // the marks by which the two wait for each other, the new summary, and "wait" when it saves
@@ -431,6 +437,94 @@ void AddReviewColumn(TwoUsersJourney& j) {
                             });
 }
 
+// The button clicked as a user clicks it: a radio or check box on its mark.
+void Press(QWidget& dialog, const char* name) {
+  auto* button = dialog.findChild<QAbstractButton*>(name);
+  ASSERT_TRUE(button && button->isEnabled()) << name;
+  const bool mark = qobject_cast<QPushButton*>(button) == nullptr;
+  QTest::mouseClick(button, Qt::LeftButton, {}, mark ? QPoint(4, button->height() / 2) : button->rect().center());
+}
+
+// A CSV file of the requirement's GUID and a new version, imported by GUID through an exchange
+// specification of those two fields made in the list dialog's editor.
+void ImportNewVersion(TwoUsersJourney& j) {
+  const fs::path csv = valdo::testsupport::NewFolder("import") / "version.csv";
+  const std::string guid = j.Query("select tl_guid from t_object where Object_ID = " + j.Element());
+  valdo::testsupport::WriteFile(csv, "GUID,Version\r\n" + guid + ",9.9\r\n");
+  // The import works below the package chosen in the tree: the requirement's own.
+  QTreeView* tree = ProjectTree(*j.MainFrame());
+  ASSERT_TRUE(tree);
+  const QModelIndex package = NodeNamed(*tree, QString::fromStdString(j.Query(
+      "select Name from t_package where Package_ID = " + j.PackageBefore())));
+  ASSERT_TRUE(package.isValid());
+  ClickNode(*tree, package);
+  QMenu* file = nullptr;
+  for (QAction* top : j.MainFrame()->menuBar()->actions())
+    if (top->menu() && top->text() == "&File") file = top->menu();
+  ASSERT_TRUE(file);
+  // The submenu shows its items' states as it opens.
+  for (QMenu* sub : file->findChildren<QMenu*>()) emit sub->aboutToShow();
+  j.InDialog<CInoutListDialog>([&] { ASSERT_TRUE(j.ChooseItem("&File", kImportCsv)); }, [&](CInoutListDialog& d) {
+    ASSERT_NO_FATAL_FAILURE(Press(d, "1279"));
+    j.InDialog<CInoutListSettingDialog>([&] { Press(d, "1272"); }, [&](CInoutListSettingDialog& editor) {
+      auto* name = editor.findChild<QComboBox*>("1068");
+      ASSERT_TRUE(name && name->lineEdit());
+      TypeInto(name->lineEdit(), "GUID and version");
+      auto* available = editor.findChild<QListWidget*>("1281");
+      auto* chosen = editor.findChild<QListWidget*>("1282");
+      ASSERT_TRUE(available && chosen);
+      for (const char* caption : {"GUID", "Version"}) {
+        const QList<QListWidgetItem*> items = available->findItems(caption, Qt::MatchStartsWith);
+        ASSERT_FALSE(items.isEmpty()) << caption;
+        available->clearSelection();
+        available->scrollToItem(items[0]);
+        QTest::mouseClick(available->viewport(), Qt::LeftButton, {}, available->visualItemRect(items[0]).center());
+        Press(editor, "1046");
+      }
+      ASSERT_EQ(chosen->count(), 2);
+      Press(editor, "1");
+    });
+    auto* spec = d.findChild<QComboBox*>("1068");
+    ASSERT_TRUE(spec);
+    spec->setCurrentIndex(spec->findText("GUID and version"));
+    ASSERT_EQ(spec->currentText(), "GUID and version");
+    ASSERT_NO_FATAL_FAILURE(Press(d, "1288"));
+    TypeInto(d.findChild<QLineEdit*>("1278"), csv.string());
+    Press(d, "1");
+    const std::vector<std::string> lines = d.ProgressLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Import finished.");
+    Press(d, "2");
+  });
+}
+
+// A second category made in the project options, then chosen for the requirement in the
+// category dialog of the project tree's requirement.
+void ChangeToASecondCategory(TwoUsersJourney& j) {
+  j.InDialog<COptionDialog>([&] { ASSERT_TRUE(j.ChooseItem("T&ools", kProjectOptions)); }, [](COptionDialog& sheet) {
+    sheet.SetActivePage(3);
+    OptionPage* page = sheet.Page(3);
+    ASSERT_TRUE(page);
+    ASSERT_NO_FATAL_FAILURE(Press(*page, "1200"));
+    TypeInto(page->findChild<QLineEdit*>("1068"), "Change");
+    TypeInto(page->findChild<QLineEdit*>("1445"), "CHG");
+    ASSERT_NO_FATAL_FAILURE(Press(*page, "1031"));
+    QTest::mouseClick(sheet.OkButton(), Qt::LeftButton);
+  });
+  ASSERT_EQ(j.Query("select count(*) from t_xref where Type = 'DorvaneCategory' and Name = 'Change'"), "1");
+  QTreeView* tree = ProjectTree(*j.MainFrame());
+  ASSERT_TRUE(tree);
+  ClickNode(*tree, NodeNamed(*tree, QString::fromStdString(j.SummaryShown())));
+  j.InDialog<CRequirementChangeCategory>([&] { ASSERT_TRUE(j.ChooseItem("&Requirement", kChangeCategory)); },
+                                         [](CRequirementChangeCategory& d) {
+                                           auto* category = d.findChild<QComboBox*>("1359");
+                                           ASSERT_TRUE(category);
+                                           category->setCurrentIndex(category->findText("Change"));
+                                           ASSERT_EQ(category->currentText(), "Change");
+                                           Press(d, "1");
+                                         });
+}
+
 const WritePath kWritePaths[] = {
     {"requirement_window", true,
      [](TwoUsersJourney& j) {
@@ -519,6 +613,8 @@ const WritePath kWritePaths[] = {
        QApplication::processEvents();
      },
      [](TwoUsersJourney& j) { return TagsOf(j) != j.TagsBefore(); }},
+    {"list_import", false, ImportNewVersion,
+     [](TwoUsersJourney& j) { return j.Query("select Version from t_object where Object_ID = " + j.Element()) == "9.9"; }},
     {"matrix_cell", false,
      [](TwoUsersJourney& j) {
        ASSERT_TRUE(j.ChooseItem("&Matrix", kRequirementsMatrix));
@@ -581,6 +677,13 @@ const WritePath kWritePaths[] = {
                                   });
      },
      [](TwoUsersJourney& j) { return DetailOf(j) != j.DetailBefore(); }},
+    {"category_change", false, ChangeToASecondCategory,
+     [](TwoUsersJourney& j) {
+       // The stored name carries the category's prefix.
+       return j.Query("select Value from t_objectproperties where Property = 'RequirementCategory' and Object_ID = " +
+                      j.Element()) == "Change" &&
+              j.Query("select Name from t_object where Object_ID = " + j.Element()).rfind("CHG", 0) == 0;
+     }},
     // The attributes of the ticked rows: the dialog locks each requirement before it opens.
     {"edit_checked_attributes", true,
      [](TwoUsersJourney& j) {

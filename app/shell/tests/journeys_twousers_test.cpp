@@ -17,6 +17,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -27,6 +28,7 @@
 #include "exchange/inoutlistdialog.h"
 #include "exchange/inoutlistsettingdialog.h"
 #include "editor/requestdialog.h"
+#include "controls/approvedialog.h"
 #include "controls/dorvanecolorcombobox.h"
 #include "controls/replacedialog.h"
 #include "editor/requestoutline.h"
@@ -54,7 +56,8 @@ using namespace std::chrono_literals;
 
 constexpr uint32_t kRequirementList = 32789, kCut = 57635, kPaste = 57637, kRequirementsMatrix = 32798,
                    kReplace = 32921, kLocalOptions = 32922, kCheckedAttributes = 32951, kImportCsv = 32829,
-                   kProjectOptions = 32823, kChangeCategory = 32974;
+                   kProjectOptions = 32823, kChangeCategory = 32974,
+                   kApproval = 32805;
 constexpr int kCellAddToColumn = 32917, kReviewRequired = 365;
 // What the other user does, for its process: project, the requirement's summary, the folder of
 // the marks by which the two wait for each other, the new summary, and "wait" when it saves
@@ -235,6 +238,7 @@ class TwoUsersJourney : public Journey {
   const std::string& RelationsBefore() const { return relationsBefore_; }
   const std::string& DetailBefore() const { return detailBefore_; }
   std::vector<std::string> Boxes() const { return boxes_->Texts(); }
+  void AnswerBox(const std::string& textStart, int answer) { boxes_->Answer(textStart, answer); }
   int RowOf(CListRequirementDialog& list) { return RowIn(list); }
 
  protected:
@@ -308,6 +312,8 @@ struct WritePath {
   // This user's change, by the path; and whether the project holds it.
   std::function<void(TwoUsersJourney&)> change;
   std::function<bool(TwoUsersJourney&)> stored;
+  // The requirement the other user holds, by its ID.
+  const char* requirement = "00002";
 };
 void PrintTo(const WritePath& path, std::ostream* out) { *out << path.name; }
 
@@ -525,30 +531,87 @@ void ChangeToASecondCategory(TwoUsersJourney& j) {
                                          });
 }
 
+// The requirement's window in this program, opened from the project tree; the steps run in it.
+void InOwnWindow(TwoUsersJourney& j, const std::string& summary, std::function<void(CRequestOutline&, QDialog&)> steps) {
+  QTreeView* tree = ProjectTree(*j.MainFrame());
+  ASSERT_TRUE(tree);
+  const QModelIndex node = NodeNamed(*tree, QString::fromStdString(summary));
+  ASSERT_TRUE(node.isValid()) << summary;
+  j.InDialog<QDialog>(
+      [&] {
+        tree->scrollTo(node);
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(node).center());
+      },
+      [&](QDialog& dialog) {
+        auto* window = qobject_cast<CRequestDialog*>(&dialog);
+        ASSERT_TRUE(window);
+        auto* outline = dynamic_cast<CRequestOutline*>(window->GetRequest()->Page(0));
+        ASSERT_TRUE(outline);
+        steps(*outline, dialog);
+      });
+}
+
+// The requirement the held one depends on is given the finish status, approved in the Approval
+// dialog, then unlocked in its window with the answer that sends its dependants back to review.
+// The held requirement is one of them; sending it back takes its lock, so it is left as it is
+// and named in the message. (The approval itself cannot meet the other user's window: only a
+// requirement at the finish status is approved, and that status locks it.)
+void ApproveAndUnlockWhatItDependsOn(TwoUsersJourney& j) {
+  const std::string source = j.Query(
+      "select End_Object_ID from t_connector where Connector_Type = 'Dependency' and Start_Object_ID = " + j.Element() +
+      " order by Connector_ID limit 1");
+  ASSERT_FALSE(source.empty());
+  const std::string name = Shown(j.Query("select Name from t_object where Object_ID = " + source));
+  const std::string finished = j.Query("select Value from t_objectproperties where Property = 'FinishStatus'");
+  ASSERT_FALSE(finished.empty());
+  j.AnswerBox("If you assign this status", win::IDYES);
+  InOwnWindow(j, name, [&](CRequestOutline& outline, QDialog& window) {
+    // Moved by the arrow keys, as a user picks it.
+    QComboBox& status = *outline.Status();
+    status.setFocus();
+    QTest::keyClick(&status, Qt::Key_Home);
+    for (int i = 0; i < status.count() && status.currentText().toStdString() != finished; ++i)
+      QTest::keyClick(&status, Qt::Key_Down);
+    ASSERT_EQ(status.currentText().toStdString(), finished);
+    Press(window, "1");
+  });
+  ASSERT_EQ(j.Query("select Status from t_object where Object_ID = " + source), finished);
+  QTreeView* tree = ProjectTree(*j.MainFrame());
+  ASSERT_TRUE(tree);
+  ClickNode(*tree, NodeNamed(*tree, QString::fromStdString(name)));
+  j.InDialog<CApproveDialog>([&] { ASSERT_TRUE(j.ChooseItem("&Requirement", kApproval)); },
+                             [](CApproveDialog& dialog) { Press(dialog, "1170"); });
+  ASSERT_EQ(j.Query("select Value from t_objectproperties where Property = 'IsApproved' and Object_ID = " + source),
+            "True");
+  j.AnswerBox("If you unlock this requirement", win::IDYES);
+  InOwnWindow(j, name, [&](CRequestOutline& outline, QDialog& window) {
+    CDorvaneColorCheckBox& lock = *outline.Lock();
+    ASSERT_TRUE(lock.isChecked() && lock.isEnabled());
+    QTest::mouseClick(&lock, Qt::LeftButton, {}, QPoint(4, lock.height() / 2));
+    // The window saves once the click has been delivered.
+    QApplication::processEvents();
+    Press(window, "2");
+  });
+  EXPECT_EQ(j.Query("select Value from t_objectproperties where Property = 'IsApproved' and Object_ID = " + source),
+            "False");
+  // The dependant the other user holds is told as not sent back.
+  const std::vector<std::string> boxes = j.Boxes();
+  EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const std::string& text) {
+    return text.find("not sent back to review: ") != std::string::npos && text.find(j.SummaryShown()) != std::string::npos;
+  })) << "the refusal is told";
+}
+
 const WritePath kWritePaths[] = {
     {"requirement_window", true,
      [](TwoUsersJourney& j) {
-       QTreeView* tree = ProjectTree(*j.MainFrame());
-       ASSERT_TRUE(tree);
-       const QModelIndex node = NodeNamed(*tree, QString::fromStdString(j.SummaryShown()));
-       ASSERT_TRUE(node.isValid());
-       j.InDialog<QDialog>(
-           [&] {
-             tree->scrollTo(node);
-             QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(node).center());
-           },
-           [&](QDialog& dialog) {
-             auto* window = qobject_cast<CRequestDialog*>(&dialog);
-             ASSERT_TRUE(window);
-             auto* outline = dynamic_cast<CRequestOutline*>(window->GetRequest()->Page(0));
-             ASSERT_TRUE(outline);
-             // Shown read-only: the status cannot be chosen, the window only closes.
-             EXPECT_FALSE(outline->Status()->isEnabled());
-             if (outline->Status()->isEnabled()) {
-               outline->Status()->setCurrentIndex(OtherChoice(*outline->Status(), StatusOf(j, j.Element())));
-               if (auto* ok = window->findChild<QAbstractButton*>("1")) QTest::mouseClick(ok, Qt::LeftButton);
-             }
-           });
+       InOwnWindow(j, j.SummaryShown(), [&](CRequestOutline& outline, QDialog& window) {
+         // Shown read-only: the status cannot be chosen, the window only closes.
+         EXPECT_FALSE(outline.Status()->isEnabled());
+         if (outline.Status()->isEnabled()) {
+           outline.Status()->setCurrentIndex(OtherChoice(*outline.Status(), StatusOf(j, j.Element())));
+           if (auto* ok = window.findChild<QAbstractButton*>("1")) QTest::mouseClick(ok, Qt::LeftButton);
+         }
+       });
      },
      [](TwoUsersJourney& j) { return StatusOf(j, j.Element()) != j.StatusBefore(); }},
     {"list_cell", true,
@@ -708,11 +771,18 @@ const WritePath kWritePaths[] = {
        EXPECT_EQ(j.Boxes()[0], "All checked requirements are editing (or locking) by other users. The operation was aborted.");
      },
      [](TwoUsersJourney& j) { return TagsOf(j) != j.TagsBefore(); }},
+    // The other user holds a requirement that depends on another (REQ00016 on REQ00002).
+    {"approval_and_unlock_propagation", true, ApproveAndUnlockWhatItDependsOn,
+     [](TwoUsersJourney& j) {
+       return j.Query("select Value from t_objectproperties where Property = 'IsReconsider' and Object_ID = " +
+                      j.Element()) == "True";
+     },
+     "00016"},
 };
 
 TEST_P(TwoUsersPathJourney, EachPathIsRefusedOrKeptBesideTheOtherUsersSave) {
   const WritePath& path = GetParam();
-  ASSERT_NO_FATAL_FAILURE(Choose("00002"));
+  ASSERT_NO_FATAL_FAILURE(Choose(path.requirement));
   statusBefore_ = Sql("select Status from t_object where Object_ID = " + element_);
   packageBefore_ = Sql("select Package_ID from t_object where Object_ID = " + element_);
   tagsBefore_ = TagsOf(*this);

@@ -479,12 +479,15 @@ void ImportNewVersion(TwoUsersJourney& j) {
       auto* available = editor.findChild<QListWidget*>("1281");
       auto* chosen = editor.findChild<QListWidget*>("1282");
       ASSERT_TRUE(available && chosen);
+      // A click in the list selects only once the editor is the window in front.
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&editor, 60000));
       for (const char* caption : {"GUID", "Version"}) {
         const QList<QListWidgetItem*> items = available->findItems(caption, Qt::MatchStartsWith);
         ASSERT_FALSE(items.isEmpty()) << caption;
         available->clearSelection();
         available->scrollToItem(items[0]);
         QTest::mouseClick(available->viewport(), Qt::LeftButton, {}, available->visualItemRect(items[0]).center());
+        ASSERT_TRUE(items[0]->isSelected()) << caption;
         Press(editor, "1046");
       }
       ASSERT_EQ(chosen->count(), 2);

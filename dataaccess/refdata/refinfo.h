@@ -47,6 +47,9 @@ class RefInfo final : public com::DispatchObject<RefInfo, _RefInfo>, public Refe
   bool GetTypes(DbConnection* connection);
   bool GetStatus(DbConnection* connection);
   bool GetCategories(DbConnection* connection);
+  // The category of that name that another program added to the project since this one read
+  // the categories: read from its row and added to the list; none when there is no such row.
+  com::ComPtr<com::IDispatch> ReadCategoryAddedElsewhere(const std::string& name);
   bool GetRoles(DbConnection* connection);
   bool GetRTFTemplates(DbConnection* connection);
   bool GetRealisationStereotypes(DbConnection* connection);

@@ -130,6 +130,29 @@ bool RefInfo::GetCategories(DbConnection* connection) {
   });
 }
 
+com::ComPtr<com::IDispatch> RefInfo::ReadCategoryAddedElsewhere(const std::string& name) {
+  if (name.empty() || categories_.HasKey(name) || !Globals().g_Repository) return {};
+  using Answer = com::ComPtr<com::IDispatch>;
+  return Guard(Handler{"RefInfo::ReadCategoryAddedElsewhere", &last_}, Answer(), [&]() -> Answer {
+    ResultRows definition = ToolRows(kDefinitionSql, {""}, last_);
+    const Positions positions =
+        ParsePositions(definition.rows.empty() ? std::string() : TextOf(definition.rows.front().front()));
+    ResultRows rows = ToolRows(CategoryRowsSql(false),
+                               {"Name", "Description", "Visibility", "Behavior", "Partition", "Namespace", "XrefID"},
+                               last_);
+    for (const FieldRow& row : rows.rows) {
+      auto category = com::MakeCom<RequirementCategory>();
+      category->SetAttributes(row, positions.places);
+      if (category->get_Name() != name) continue;
+      AddCategory(category);
+      categories_ = SortCategoriesByTpos(categories_);
+      RenumberCategories();
+      return Answer(category.Get());
+    }
+    return {};
+  });
+}
+
 bool RefInfo::UpdateCategories(DbConnection* connection) {
   return Guard(Handler{"RefInfo::UpdateCategories", &last_}, false, [&] {
     if (!UpdateEntries(categories_, connection, &RequirementCategory::IsDeleted)) return false;

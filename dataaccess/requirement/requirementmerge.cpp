@@ -4,6 +4,8 @@
 
 #include "package/readstate.h"
 #include "platform/com/dispatch.h"
+#include "refdata/projectreference.h"
+#include "refdata/refinfo.h"
 #include "requirement/requirement.h"
 
 namespace tessaly {
@@ -35,7 +37,14 @@ const Requirement::MergedField* Requirement::MergedFields(size_t& count) {
       // the stored one as the tag holds it: the category a load finds for it depends on the
       // categories the program has read.
       MergedField{[](const R& r) { return FingerprintOf(CategoryName(r.Category)); },
-                  [](R& r, const R& stored) { r.Category = stored.Category; },
+                  [](R& r, const R& stored) {
+                    r.Category = stored.Category;
+                    // A category another user added: the stored copy found none of its name.
+                    const std::string* tag = stored.TagCache_ ? stored.TagCache_->Find("RequirementCategory") : nullptr;
+                    if (tag && CategoryName(r.Category) != *tag)
+                      if (auto current = ProjectReference::Current())
+                        if (auto added = current->ReadCategoryAddedElsewhere(*tag)) r.Category = added;
+                  },
                   [](const R& r) {
                     const std::string* tag = r.TagCache_ ? r.TagCache_->Find("RequirementCategory") : nullptr;
                     return FingerprintOf(tag ? *tag : std::string());

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -45,6 +46,15 @@ namespace dorvane::journey {
 namespace fs = std::filesystem;
 namespace win = valdo::win;
 using namespace std::chrono_literals;
+
+// The text typed into the field in place of what it held, as a user types it.
+inline void TypeInto(QLineEdit* edit, const std::string& text) {
+  ASSERT_TRUE(edit);
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_Delete);
+  QTest::keyClicks(edit, QString::fromStdString(text));
+}
 
 // Where a user clicks a node of a tree: on the start of its text, which shows also when a long
 // summary reaches past the pane's edge.

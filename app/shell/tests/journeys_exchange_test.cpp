@@ -46,6 +46,7 @@ namespace dorvane::journey_exchange {
 
 namespace fs = std::filesystem;
 using journey::Journey;
+using journey::TypeInto;
 using Records = std::vector<std::vector<std::string>>;
 
 constexpr uint32_t kRequirementsMatrix = 32798, kFileOpen = 57601, kFileClose = 32820, kImportCsv = 32829,
@@ -147,14 +148,6 @@ void Focus(QWidget& widget) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(window));
   widget.setFocus(Qt::MouseFocusReason);
   ASSERT_TRUE(QTest::qWaitFor([&] { return widget.hasFocus(); })) << "no focus in " << widget.objectName().toStdString();
-}
-
-void TypeInto(QLineEdit* edit, const std::string& text) {
-  ASSERT_TRUE(edit);
-  edit->setFocus();
-  edit->selectAll();
-  QTest::keyClick(edit, Qt::Key_Delete);
-  QTest::keyClicks(edit, QString::fromStdString(text));
 }
 
 class ExchangeJourney : public Journey {

@@ -1,4 +1,4 @@
-// The shipped sample project as a newcomer meets it in the program: a small specification at
+// The shipped sample project as a newcomer meets it in the program: a small requirements project at
 // work whose every shown status is the stored one, whose people are the project's members, and
 // whose first save of a requirement stores only what was changed.
 #include <QApplication>

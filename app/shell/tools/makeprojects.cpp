@@ -1,6 +1,6 @@
 // Writes the projects the program keeps in its folder: the base projects a new project is
 // copied from (DorvaneBase.qtlx, and DorvaneBaseSysML.qtlx for SysML) and the sample project
-// (DorvaneSample.qtlx: the specification of a meeting-room booking service, samplecontent.cpp,
+// (DorvaneSample.qtlx: the requirements of a meeting-room booking service, samplecontent.cpp,
 // written, progressed and approved by the library in one session per member of its team, with
 // the comment, file, test, glossary term and baseline its team added). Every project carries
 // one document template. Each is opened and closed by the
@@ -323,7 +323,7 @@ RequirementPtr RequirementNamed(dorvane::CDorvaneData& data, const std::string& 
   throw std::runtime_error("the sample has no requirement \"" + summary + "\"");
 }
 
-// Every requirement of the specification, in its order.
+// Every requirement of the sample, in its order.
 void ForEachSampleRequirement(const std::function<void(const sample::SampleRequirement&)>& each) {
   std::function<void(const sample::SamplePackage&)> walk = [&](const sample::SamplePackage& package) {
     for (const sample::SamplePackage& inner : package.packages) walk(inner);
@@ -398,7 +398,7 @@ void AddPackage(const dorvane::DorvaneSession& session, valdo::com::ComPtr<tessa
   }
 }
 
-// The analyst writes the specification: the team, the packages, the requirements and how they
+// The analyst writes the requirements document: the team, the packages, the requirements and how they
 // relate.
 void WriteSpecification(dorvane::CDorvaneData& data, dorvane::DorvaneSession& session) {
   AddTeam(data);

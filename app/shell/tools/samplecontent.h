@@ -1,5 +1,5 @@
-// What the shipped sample project holds: the specification of a meeting-room booking service,
-// written as its team would have written it, and the people of that team. makeprojects makes it
+// What the shipped sample project holds: the requirements of a meeting-room booking service,
+// written as its team would have written them, and the people of that team. makeprojects makes it
 // through the library, one session per person, in the order of the steps below.
 #pragma once
 

@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "connection/dbconnection.h"
 #include "open/projectstring.h"
@@ -209,33 +211,97 @@ double RawCreateMany(Durability durability) {
   return ms;
 }
 
-// The rows of the changed save written to the server by libpq alone: the element, 25 tags and
-// one history constraint, one transaction per save sent as one exchange (the limit of the wire).
-// The server's columns are unquoted but for the reserved "Constraint".
+// The changed save's writes sent to the server by libpq alone, as the save sends them: the
+// element's row, its stereotypes cleared, every one of its tagged values in one statement (the 25
+// changed and the 14 the save keeps on a requirement, written again as they stand) and one
+// history constraint, in one transaction sent as one exchange (a pipeline of statements prepared
+// once: the limit of the wire). The save's reads and its writer lock are not sent.
 double RawServerChangedSave() {
+  constexpr int kSaveTags = 14;
   auto& server = valdo::testsupport::PgServer::Get();
   const std::string database = server.NewDatabase("raw-save");
-  auto fixture = valdo::modeltool::storage::BuildFixture(server.ProjectString(database),
-                                                         {.packages = 1, .requirements = 1, .tagsPerRequirement = kTags});
+  auto fixture = valdo::modeltool::storage::BuildFixture(
+      server.ProjectString(database), {.packages = 1, .requirements = 1, .tagsPerRequirement = kTags + kSaveTags});
   const std::string info =
       "host=" + server.SocketDir() + " dbname=" + database + " user=" + valdo::testsupport::PgServer::kTrustedUser;
   PGconn* c = PQconnectdb(info.c_str());
+  auto check = [c](PGresult* result) {
+    const ExecStatusType status = PQresultStatus(result);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) std::fprintf(stderr, "%s", PQerrorMessage(c));
+    return result;
+  };
   const std::string id = std::to_string(fixture.requirementIds[0]);
+  std::string guid;
+  {
+    PGresult* r = check(PQexec(c, ("select tl_guid from t_object where Object_ID = " + id).c_str()));
+    if (PQntuples(r) == 1) guid = PQgetvalue(r, 0, 0);
+    PQclear(r);
+  }
+  // The tagged values' keys and stored values, in the order of their keys.
+  std::vector<std::string> keys, stored;
+  {
+    PGresult* r = check(PQexec(
+        c, ("select PropertyID, Value from t_objectproperties where Object_ID = " + id + " order by PropertyID").c_str()));
+    for (int row = 0; row < PQntuples(r); ++row) {
+      keys.emplace_back(PQgetvalue(r, row, 0));
+      stored.emplace_back(PQgetvalue(r, row, 1));
+    }
+    PQclear(r);
+  }
+  const int tags = static_cast<int>(keys.size());
+  std::string tagsUpdate = "with tl_changed as (update t_objectproperties set Value = v.c1 from (values ";
+  for (int t = 0; t < tags; ++t)
+    tagsUpdate += (t ? ", ($" : "($") + std::to_string(2 * t + 1) + "::text, $" + std::to_string(2 * t + 2) + "::bigint)";
+  tagsUpdate += ") as v(c1, k) where t_objectproperties.PropertyID = v.k returning 1) select 1 / (count(*) / " +
+                std::to_string(tags) + ") from tl_changed";
+  const std::pair<const char*, std::string> statements[] = {
+      {"element",
+       "with tl_changed as (update t_object set Object_Type = $1, Name = $2, Alias = $3, Version = $4, Note = $5, "
+       "Status = $6, Phase = $7, TPos = $8, ModifiedDate = $9, pdata2 = $10, pdata3 = $11, pdata5 = $12 where "
+       "Object_ID = $13 returning 1) select 1 / count(*) from tl_changed"},
+      {"stereotypes", "delete from t_xref where Client = $1 and Name = 'Stereotypes'"},
+      {"tags", tagsUpdate},
+      {"history",
+       "insert into t_objectconstraint (Object_ID, \"Constraint\", ConstraintType, Notes, HistoryUser, Revision, "
+       "DateText) values ($1, $2, $3, $4, $5, $6, $7) returning constraintid"},
+  };
+  for (const auto& [name, sql] : statements) PQclear(check(PQprepare(c, name, sql.c_str(), 0, nullptr)));
+  auto send = [c](const char* name, const std::vector<std::string>& values) {
+    std::vector<const char*> pointers;
+    for (const std::string& v : values) pointers.push_back(v.c_str());
+    if (PQsendQueryPrepared(c, name, static_cast<int>(pointers.size()), pointers.data(), nullptr, nullptr, 0) != 1)
+      std::fprintf(stderr, "%s", PQerrorMessage(c));
+  };
+  auto sendText = [c](const char* sql) {
+    if (PQsendQueryParams(c, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) != 1) std::fprintf(stderr, "%s", PQerrorMessage(c));
+  };
   double ms = Millis([&] {
     for (int i = 0; i < kChangedSaves; ++i) {
-      std::string sql = "begin; update t_object set Name = 'Changed " + std::to_string(i) +
-                        "', ModifiedDate = current_timestamp where Object_ID = " + id + ";";
-      for (int t = 0; t < kTags; ++t)
-        sql += "update t_objectproperties set Value = 'v" + std::to_string(i) + "' where Object_ID = " + id +
-               " and PropertyID = (select min(PropertyID) + " + std::to_string(t) +
-               " from t_objectproperties where Object_ID = " + id + ");";
-      sql += "insert into t_objectconstraint(Object_ID, \"Constraint\", ConstraintType, Notes, Status, HistoryUser, "
-             "Revision, DateText) values(" +
-             id + ", 'RequirementLog" + std::to_string(i + 2) + "', 'Constraint', '178##a##b##', 'Approved', 'bench', " +
-             std::to_string(i + 2) + ", '0'); commit";
-      PGresult* result = PQexec(c, sql.c_str());
-      if (PQresultStatus(result) != PGRES_COMMAND_OK) std::fprintf(stderr, "%s", PQerrorMessage(c));
-      PQclear(result);
+      const std::string name = "Changed " + std::to_string(i);
+      PQenterPipelineMode(c);
+      sendText("begin");
+      send("element", {"Requirement", name, "", "", "", "", "", "0", "2026-01-01 00:00:00", "Medium", "Medium", "", id});
+      send("stereotypes", {guid});
+      std::vector<std::string> values;
+      for (int t = 0; t < tags; ++t) {
+        values.push_back(t < kTags ? "v" + std::to_string(i) : stored[t]);
+        values.push_back(keys[t]);
+      }
+      send("tags", values);
+      send("history", {id, "RequirementLog" + std::to_string(i + 2), "Constraint",
+                       "178##Changed " + std::to_string(i - 1) + "##" + name + "##", "bench", std::to_string(i + 2),
+                       "46373.55087962963"});
+      sendText("commit");
+      PQpipelineSync(c);
+      // Six answers, each ended by a null result, then the synchronisation point.
+      for (int answer = 0; answer < 6; ++answer) {
+        PQclear(check(PQgetResult(c)));
+        while (PGresult* more = PQgetResult(c)) PQclear(more);
+      }
+      PGresult* sync = PQgetResult(c);
+      if (PQresultStatus(sync) != PGRES_PIPELINE_SYNC) std::fprintf(stderr, "no synchronisation point\n");
+      PQclear(sync);
+      PQexitPipelineMode(c);
     }
   });
   PQfinish(c);

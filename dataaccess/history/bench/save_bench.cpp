@@ -117,7 +117,9 @@ struct Project {
   }
 };
 
-// Saves of one requirement with 25 tags, each save changing its name and every tag.
+// Saves of one requirement with 25 tags, each save changing its name and every tag. Timed as a
+// session repeats them: two saves before the timing prepare what a connection prepares once, as
+// the server reference prepares its statements before its timing.
 double ChangedSave(bool direct, bool server = false) {
   Project project(direct ? "changed-direct.qtl" : "changed-tool.qtl", server);
   if (direct && server)
@@ -127,12 +129,15 @@ double ChangedSave(bool direct, bool server = false) {
   auto r = project.New("Changed");
   for (int t = 0; t < kTags; ++t) r->SetExtendedAttribute("Attr" + std::to_string(t), "initial");
   if (!r->UpdateWithRelation(false)) std::fprintf(stderr, "save: %s\n", r->GetLastError().c_str());
+  auto change = [&](const std::string& value) {
+    r->put_Name("Changed " + value);
+    for (int t = 0; t < kTags; ++t) r->SetExtendedAttribute("Attr" + std::to_string(t), value);
+    if (!r->UpdateWithRelation(false)) std::fprintf(stderr, "save: %s\n", r->GetLastError().c_str());
+  };
+  change("w1");
+  change("w2");
   return Millis([&] {
-           for (int i = 0; i < kChangedSaves; ++i) {
-             r->put_Name("Changed " + std::to_string(i));
-             for (int t = 0; t < kTags; ++t) r->SetExtendedAttribute("Attr" + std::to_string(t), "v" + std::to_string(i));
-             if (!r->UpdateWithRelation(false)) std::fprintf(stderr, "save: %s\n", r->GetLastError().c_str());
-           }
+           for (int i = 0; i < kChangedSaves; ++i) change("v" + std::to_string(i));
          }) /
          kChangedSaves;
 }
@@ -308,34 +313,28 @@ double RawServerChangedSave() {
   return ms / kChangedSaves;
 }
 
-// What the exchanges of a save over the direct connection cost with no work in them: on two
-// connections, the three reads and the three write transactions (each taking the project's
-// writer lock) that such a save sends, one after the other.
+// What the exchanges of a changed save on a server cost with no work in them: one transaction
+// taking the project's writer lock, sent in six exchanges as the save sends it (its begin with
+// the element's read, two reads more, two of writes, the first with a read, and its commit).
 double EmptyExchanges() {
   auto& server = valdo::testsupport::PgServer::Get();
   const std::string info = "host=" + server.SocketDir() + " dbname=" + server.NewDatabase("exchanges") +
                            " user=" + valdo::testsupport::PgServer::kTrustedUser;
-  PGconn* tool = PQconnectdb(info.c_str());
-  PGconn* direct = PQconnectdb(info.c_str());
-  auto exchange = [](PGconn* c, const char* sql) {
+  PGconn* c = PQconnectdb(info.c_str());
+  auto exchange = [c](const char* sql) {
     PGresult* result = PQexec(c, sql);
     if (PQresultStatus(result) != PGRES_TUPLES_OK && PQresultStatus(result) != PGRES_COMMAND_OK)
       std::fprintf(stderr, "%s", PQerrorMessage(c));
     PQclear(result);
   };
-  constexpr const char* kWrite = "begin; select pg_advisory_xact_lock(1); commit";
   double ms = Millis([&] {
     for (int i = 0; i < kChangedSaves; ++i) {
-      exchange(tool, "select 1");
-      exchange(direct, "select 1");
-      exchange(tool, "select 1");
-      exchange(tool, kWrite);
-      exchange(direct, kWrite);
-      exchange(tool, kWrite);
+      exchange("begin; select pg_advisory_xact_lock(1); select 1");
+      for (int read = 0; read < 4; ++read) exchange("select 1");
+      exchange("commit");
     }
   });
-  PQfinish(tool);
-  PQfinish(direct);
+  PQfinish(c);
   return ms / kChangedSaves;
 }
 
@@ -370,8 +369,7 @@ int main() {
                     "ms", "2"};
   valdo::testsupport::MeasureAlternating(serverTool, 3, [] { return RawServerChangedSave(); },
                                          [] { return ChangedSave(false, true); });
-  Figure exchanges{"six exchanges of no work, as a save over the direct connection sends them / file through the tool "
-                   "(information)",
+  Figure exchanges{"six exchanges of no work, as a server save sends them / file through the tool (information)",
                    "ms"};
   valdo::testsupport::MeasureAlternating(exchanges, 3, [] { return ChangedSave(false); }, [] { return EmptyExchanges(); });
   for (const Figure& f : {server, serverTool, exchanges}) valdo::testsupport::PrintFigure(f);

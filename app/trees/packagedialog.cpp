@@ -11,6 +11,7 @@
 #include "tessaly/elementlist.h"
 #include "controls/confirmrenumbering.h"
 #include "controls/dorvanecolorcombobox.h"
+#include "controls/progresswindow.h"
 #include "controls/xedit.h"
 #include "data/columns/attributelistrequirementfactory.h"
 #include "data/dorvanedata.h"
@@ -109,6 +110,11 @@ CPackagePropertyDialog::CPackagePropertyDialog(CMainFrame& frame, bool root, QWi
   };
   steps.message = [](const std::string& text) { ShowMessageBox(text); };
   steps.log = [](const std::string& line) { TraceLog("%s", line.c_str()); };
+  steps.reassign = [this](valdo::com::ComPtr<tessaly::_Package> p) {
+    // Every requirement below is saved again: the window counts them and repaints between them.
+    CProgressWindow progress(this, QStringLiteral("ID reassign"), 0);
+    return p->ReAssignID();
+  };
   steps.refreshBelow = [this](valdo::com::ComPtr<tessaly::_Package> p) { RefreshElementsRecursive(frame_, p->GetChildList()); };
   steps.broadcast = [this](int kind, int32_t handle) { frame_.UpdateAllViews(kind, static_cast<int64_t>(handle)); };
 }

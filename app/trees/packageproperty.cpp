@@ -143,7 +143,7 @@ bool SavePackage(CDorvaneData& data, CPackageProperty& holder, const PackageForm
   const bool isNew = holder.GetPackageTLAID() == 0;
   if (form.hasCheckBox) package->UpdatePackageAutoIDEnabled(form.enabled);
   if (form.counterEditable) package->UpdatePackageAutoIDCounter(restart ? RestartedCounter(form.counter) : form.counter);
-  if (reassign) package->ReAssignID();
+  if (reassign) steps.reassign(package);
   steps.refreshBelow(package);
   if (const int32_t parent = package->GetParentPackageTLAID()) {
     if (auto p = data.GetElementByTLAID(parent).As<tessaly::_Package>()) p->RenumberChildTpos();

@@ -74,6 +74,8 @@ struct PackageSaveSteps {
   std::function<Answer()> askReassign;
   std::function<void(const std::string& text)> message;
   std::function<void(const std::string& line)> log;
+  // Package::ReAssignID, with the window that shows its progress.
+  std::function<bool(valdo::com::ComPtr<tessaly::_Package>)> reassign;
   // Refreshes the requirements below the package (update kind 4 each).
   std::function<void(valdo::com::ComPtr<tessaly::_Package>)> refreshBelow;
   // Kind 4 for a changed package, 1 for a new one.

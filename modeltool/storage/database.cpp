@@ -162,6 +162,12 @@ struct ServerSession {
   // The joined forms of keyed updates prepared on the connection, by text; an empty name for a
   // text the server refused.
   std::unordered_map<std::string, std::string> joinedNames;
+  // Joined forms first sent inside a begun transaction, with their parameter counts: prepared
+  // before the next begin, so that a save repeated on the same rows is not parsed each time.
+  std::unordered_map<std::string, int> formsToPrepare;
+  // Prepares a joined form in an exchange of its own, outside any transaction; its name, empty
+  // when the server refused the text.
+  const std::string& prepareJoined(const std::string& text, int parameters);
   // Per table of a joined form: its columns' types as the server declares them.
   std::unordered_map<std::string, std::unordered_map<std::string, std::string>> columnTypes;
   const std::unordered_map<std::string, std::string>& typesOf(const std::string& table);
@@ -254,6 +260,11 @@ struct ServerSession {
       }
     }
     beginPending = false;
+    if (begins && PQtransactionStatus(conn) == PQTRANS_IDLE) {
+      for (const auto& [text, parameters] : formsToPrepare)
+        if (!joinedNames.count(text)) prepareJoined(text, parameters);
+      formsToPrepare.clear();
+    }
     // A joined form is prepared in an exchange of its own, before the begin: a text the server
     // refuses then fails nothing, and its rows go one by one.
     std::vector<std::unique_ptr<ServerStatement>> sent = joined(std::move(waiting), begins);
@@ -658,12 +669,8 @@ std::vector<std::unique_ptr<ServerStatement>> ServerSession::joined(std::vector<
     write->sql.unused.assign(parameter, 0);
     auto named = joinedNames.find(text);
     if (named == joinedNames.end() && mayPrepare) {
-      std::string name = "tl_joined" + std::to_string(joinedNames.size() + 1);
-      ++exchanges;
-      PGresult* r = PQprepare(conn, name.c_str(), text.c_str(), parameter, write->sql.unused.data());
-      if (PQresultStatus(r) != PGRES_COMMAND_OK) name.clear();
-      PQclear(r);
-      named = joinedNames.emplace(text, std::move(name)).first;
+      prepareJoined(text, parameter);
+      named = joinedNames.find(text);
     }
     if (named != joinedNames.end() && named->second.empty()) {
       for (; i < end; ++i) out.push_back(std::move(writes[i]));
@@ -671,11 +678,24 @@ std::vector<std::unique_ptr<ServerStatement>> ServerSession::joined(std::vector<
     }
     // Inside a transaction already begun the form goes unprepared: a preparation the server
     // refused there would end the transaction.
-    if (named != joinedNames.end()) write->name = named->second;
+    if (named != joinedNames.end())
+      write->name = named->second;
+    else
+      formsToPrepare.emplace(text, parameter);
     out.push_back(std::move(write));
     i = end;
   }
   return out;
+}
+
+const std::string& ServerSession::prepareJoined(const std::string& text, int parameters) {
+  std::string name = "tl_joined" + std::to_string(joinedNames.size() + 1);
+  ++exchanges;
+  const std::vector<Oid> types(parameters, 0);
+  PGresult* r = PQprepare(conn, name.c_str(), text.c_str(), parameters, types.data());
+  if (PQresultStatus(r) != PGRES_COMMAND_OK) name.clear();
+  PQclear(r);
+  return joinedNames.emplace(text, std::move(name)).first->second;
 }
 
 const std::unordered_map<std::string, std::string>& ServerSession::typesOf(const std::string& table) {

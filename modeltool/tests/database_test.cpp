@@ -359,6 +359,35 @@ TEST(ServerWriterLock, AFirstWriteThatWaitsOutAnotherWriterLeavesTheNextWritesWo
   EXPECT_EQ(Count(a, "select count(*) from t_genopt where AppliesTo = 'refused'"), 0);
 }
 
+// Rows of a keyed update sent together after the begin go as one joined update, unprepared there
+// (a refused preparation would end the transaction); the next begin prepares that form first, so
+// that the same save again is not parsed each time.
+TEST(ServerJoinedUpdate, AFormFirstSentAfterTheBeginIsPreparedBeforeTheNextBegin) {
+  const std::string path = testing::NewBaseProjectOn(Backend::Server, "joined-form");
+  Database db(path, Database::OpenMode::Existing);
+  db.execScript("insert into t_genopt(AppliesTo) values('one'); insert into t_genopt(AppliesTo) values('two'); "
+                "insert into t_genopt(AppliesTo) values('three')");
+  auto save = [&](const char* option) {
+    Transaction tx(db);
+    ASSERT_EQ(Count(db, "select count(*) from t_genopt"), 3) << "the begin goes with this read";
+    for (const char* appliesTo : {"one", "two", "three"})
+      db.prepare("update t_genopt set \"Option\" = ? where AppliesTo = ?", false)
+          .bind(1, option)
+          .bind(2, appliesTo)
+          .runChanging("gone");
+    tx.commit();
+  };
+  // How often the joined form ran prepared on this connection.
+  const std::string runs = "select coalesce(sum(generic_plans + custom_plans), -1) from pg_prepared_statements "
+                           "where statement like 'with tl_changed as (update t_genopt set %'";
+  save("a");
+  EXPECT_EQ(Count(db, runs), -1) << "not prepared inside the first transaction";
+  save("b");
+  save("c");
+  EXPECT_EQ(Count(db, runs), 2) << "the second and third saves run the prepared form";
+  EXPECT_EQ(Count(db, "select count(*) from t_genopt where \"Option\" = 'c'"), 3);
+}
+
 // A write that may run again takes "security off" as the previous write read it: the server
 // checks that with the begin, so that the write goes in one exchange. When another user switched
 // security on in between, the transaction fails with kServerPolicyChanged, nothing of it is

@@ -1,6 +1,8 @@
 // Renumbering every requirement ID of projects of 3,000 and of 30,000 requirements (a package
-// per 100) from 1 under the scheme "All", as the project options do it: its growth from the one
-// to the other. An argument "small" runs the 3,000 alone.
+// per 100) from 1 under the scheme "All", as the project options do it, and of one package of
+// 3,000 and of 30,000 requirements from its own counter under the scheme "by package", as its
+// properties do it: the growth of each from the one to the other. An argument "small" runs the
+// 3,000 alone.
 #include <cstdio>
 #include <string>
 
@@ -8,6 +10,7 @@
 #include "data/dorvanedata.h"
 #include "data/session.h"
 #include "modeltool/storage/fixture.h"
+#include "tessaly/elementlist.h"
 #include "tessaly/idcounter.h"
 #include "tessaly/package.h"
 #include "testsupport/figures.h"
@@ -15,16 +18,32 @@
 
 namespace {
 
-double Renumber(dorvane::CDorvaneData& data, int requirements) {
-  const std::string path =
-      (valdo::testsupport::NewFolder("renumber") / ("r" + std::to_string(requirements) + ".qtl")).string();
-  valdo::modeltool::storage::BuildFixture(path, {.packages = requirements / 100, .requirements = requirements,
-                                                 .tagsPerRequirement = 6, .relations = 0, .historyPerRequirement = 0});
+// The counter schemes the two renumberings run under.
+constexpr int16_t kSchemeAll = 1, kSchemeByPackage = 3;
+
+double Renumber(dorvane::CDorvaneData& data, int requirements, bool onePackage) {
+  const std::string path = (valdo::testsupport::NewFolder("renumber") /
+                            ((onePackage ? "p" : "r") + std::to_string(requirements) + ".qtl"))
+                               .string();
+  valdo::modeltool::storage::BuildFixture(path, {.packages = onePackage ? 1 : requirements / 100,
+                                                 .requirements = requirements, .tagsPerRequirement = 6,
+                                                 .relations = 0, .historyPerRequirement = 0});
   return dorvane::testing::TimedOnProject(data, path, [&] {
     auto counter = data.GetAutoIDCounter();
-    counter->put_AutoIDType(1);
+    counter->put_AutoIDType(onePackage ? kSchemeByPackage : kSchemeAll);
     counter->Update();
-    if (!data.m_pRootPackage->ReAssignID()) std::fprintf(stderr, "the renumbering failed\n");
+    bool renumbered = false;
+    if (onePackage) {
+      auto package = data.m_pRootPackage->GetChildList()->GetAt(0).As<tessaly::_Package>();
+      if (package) {
+        package->UpdatePackageAutoIDEnabled(true);
+        package->UpdatePackageAutoIDCounter("00001");
+        renumbered = package->ReAssignID();
+      }
+    } else {
+      renumbered = data.m_pRootPackage->ReAssignID();
+    }
+    if (!renumbered) std::fprintf(stderr, "the renumbering failed\n");
   });
 }
 
@@ -35,15 +54,23 @@ int main(int argc, char** argv) {
   dorvane::DorvaneSession session;
   dorvane::CDorvaneData data(session);
   data.LoadAppSettings();
-  const double few = Renumber(data, 3000);
-  valdo::testsupport::Figure figure{"Renumber 3,000 requirements from 1 (seconds; no reference)", "s"};
-  figure.ours = few;
-  figure.reference = 1;
-  valdo::testsupport::PrintFigure(figure);
-  if (argc > 1 && std::string(argv[1]) == "small") return 0;
-  valdo::testsupport::Figure growth{"Renumber growth: 30,000 / 3,000 requirements", "s", "13"};
-  growth.ours = Renumber(data, 30000);
-  growth.reference = few;
-  valdo::testsupport::PrintFigure(growth);
+  const bool small = argc > 1 && std::string(argv[1]) == "small";
+  for (const bool onePackage : {false, true}) {
+    const double few = Renumber(data, 3000, onePackage);
+    valdo::testsupport::Figure figure{onePackage ? "Renumber a package of 3,000 requirements from its counter (seconds; "
+                                                   "no reference)"
+                                                 : "Renumber 3,000 requirements from 1 (seconds; no reference)",
+                                      "s"};
+    figure.ours = few;
+    figure.reference = 1;
+    valdo::testsupport::PrintFigure(figure);
+    if (small) continue;
+    valdo::testsupport::Figure growth{
+        onePackage ? "Renumber a package, growth: 30,000 / 3,000 requirements" : "Renumber growth: 30,000 / 3,000 requirements",
+        "s", "13"};
+    growth.ours = Renumber(data, 30000, onePackage);
+    growth.reference = few;
+    valdo::testsupport::PrintFigure(growth);
+  }
   return 0;
 }

@@ -4,6 +4,7 @@
 // another command pressed then starts nothing. No time limit: the fixture is small, the
 // checks are about what happens between the steps; the sample holds enough for several.
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,13 +15,16 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "controls/confirmrenumbering.h"
 #include "controls/progresswindow.h"
+#include "controls/xedit.h"
 #include "data/dorvanedata.h"
 #include "data/session.h"
 #include "exchange/inoutlistdialog.h"
@@ -33,9 +37,11 @@
 #include "shell/frame/mainframe.h"
 #include "shell/frame/panes.h"
 #include "tessaly/elementlist.h"
+#include "tessaly/idcounter.h"
 #include "tessaly/projectlists.h"
 #include "tessaly/package.h"
 #include "tessaly/requirement.h"
+#include "trees/packagedialog.h"
 #include "trees/projecttreemenus.h"
 #include "trees/projecttreemodel.h"
 #include "trees/projectview.h"
@@ -132,6 +138,15 @@ class LongCommandTest : public journey::Journey {
     EXPECT_TRUE(seen.progressShown) << "no progress window while it ran";
     EXPECT_TRUE(seen.keyPressed);
     EXPECT_FALSE(seen.keyStartedCommand) << "a key started another command meanwhile";
+  }
+
+  // The renumbering question, whenever it shows, answered with the button of that number.
+  static void AnswerRenumbering(QTimer& timer, const QString& button) {
+    QObject::connect(&timer, &QTimer::timeout, [button] {
+      if (auto* ask = qobject_cast<CConfirmRenumbering*>(QApplication::activeModalWidget()))
+        if (auto* choice = ask->findChild<QPushButton*>(button)) choice->click();
+    });
+    timer.start(10);
   }
 
   std::vector<std::string> RunListDialog(uint32_t command, const std::string& file, const std::string& specification,
@@ -287,12 +302,7 @@ TEST_F(LongCommandTest, RenumberingTheRequirementsRunsWhileTheWindowLives) {
   Seen seen;
   // The question comes first: from the counter typed.
   QTimer answer;
-  QObject::connect(&answer, &QTimer::timeout, [&] {
-    if (auto* ask = qobject_cast<CConfirmRenumbering*>(QApplication::activeModalWidget())) {
-      if (auto* fromCounter = ask->findChild<QPushButton*>(QStringLiteral("1468"))) fromCounter->click();
-    }
-  });
-  answer.start(10);
+  AnswerRenumbering(answer, QStringLiteral("1468"));
   ChooseWithDialog<COptionDialog>("T&ools", kProjectOptions, [&](COptionDialog& sheet) {
     auto* page = dynamic_cast<COptionStatus*>(sheet.Page(2));
     ASSERT_TRUE(page);
@@ -312,6 +322,57 @@ TEST_F(LongCommandTest, RenumberingTheRequirementsRunsWhileTheWindowLives) {
   answer.stop();
   ExpectAlive(seen);
   EXPECT_NE(Sql(ids), before);
+  ExpectTheKeyWorksWhenIdle();
+}
+
+// The package "Booking" numbers its own IDs from now on, and its requirements get theirs again
+// from 1: the two lists below it are saved again under the window, counted.
+TEST_F(LongCommandTest, RenumberingAPackageRunsWhileTheWindowLives) {
+  // The scheme "by package": the package's dialog offers its own counter.
+  auto counter = Data().GetAutoIDCounter();
+  counter->put_AutoIDType(3);
+  ASSERT_TRUE(counter->Update());
+  const std::string below = "with recursive below(id) as (select Package_ID from t_package where Name = 'Booking' "
+                            "union select p.Package_ID from t_package p join below on p.Parent_ID = below.id) ";
+  const std::string ids = below + "select group_concat(Value, ' ') from (select v.Value from t_objectproperties v "
+                                  "join t_object o on o.Object_ID = v.Object_ID where v.Property = 'RequirementID' and "
+                                  "o.Package_ID in (select id from below) order by o.Object_ID);";
+  const std::string others = "select group_concat(v.Value, ' ') from t_objectproperties v join t_object o on o.Object_ID = "
+                             "v.Object_ID where v.Property = 'RequirementID' and o.Package_ID not in (" + below +
+                             "select id from below) order by o.Object_ID;";
+  const std::string before = Sql(ids), othersBefore = Sql(others);
+  ASSERT_EQ(std::count(before.begin(), before.end(), ' ') + 1, 10) << before;
+  CProjectView& view = ProjectTree();
+  valdo::com::ComPtr<tessaly::_Package> booking;
+  auto packages = Data().GetRootPackage()->GetChildList();
+  for (int32_t i = 0; i < packages->Count() && !booking; ++i)
+    if (auto p = packages->GetAt(i).As<tessaly::_Package>(); p && p->get_Name() == "Booking") booking = p;
+  ASSERT_TRUE(booking);
+  ASSERT_TRUE(view.SelectElement(booking->get_TLAID()));
+  Seen seen;
+  // The question comes first: from 1.
+  QTimer answer;
+  AnswerRenumbering(answer, QStringLiteral("6"));
+  RunWithDialog<CPackagePropertyDialog>([&] { view.RouteCommand(kCmdPackageProperties); }, [&](CPackagePropertyDialog& d) {
+    ASSERT_EQ(d.NameEdit()->GetText(), "Booking");
+    ASSERT_TRUE(d.CounterCheck() && d.CounterCheck()->isEnabled());
+    ASSERT_FALSE(d.CounterCheck()->isChecked());
+    d.CounterCheck()->click();
+    ASSERT_TRUE(d.OkButton()->isEnabled());
+    seen = Watch([&] { d.OkButton()->click(); });
+    EXPECT_FALSE(d.isVisible()) << "the save was refused";
+  });
+  answer.stop();
+  ExpectAlive(seen);
+  // The package's own counter from 1, in the lists' order: each requirement one of 001 to 010.
+  std::vector<std::string> after;
+  std::istringstream words(Sql(ids));
+  for (std::string id; words >> id;) after.push_back(id);
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(::testing::PrintToString(after), ::testing::PrintToString(std::vector<std::string>{
+                                                  "001", "002", "003", "004", "005", "006", "007", "008", "009", "010"}))
+      << before;
+  EXPECT_EQ(Sql(others), othersBefore) << "only the package's requirements are renumbered";
   ExpectTheKeyWorksWhenIdle();
 }
 

@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "connection/dbconnection.h"
 #include "open/projectstring.h"
@@ -115,7 +117,9 @@ struct Project {
   }
 };
 
-// Saves of one requirement with 25 tags, each save changing its name and every tag.
+// Saves of one requirement with 25 tags, each save changing its name and every tag. Timed as a
+// session repeats them: two saves before the timing prepare what a connection prepares once, as
+// the server reference prepares its statements before its timing.
 double ChangedSave(bool direct, bool server = false) {
   Project project(direct ? "changed-direct.qtl" : "changed-tool.qtl", server);
   if (direct && server)
@@ -125,12 +129,15 @@ double ChangedSave(bool direct, bool server = false) {
   auto r = project.New("Changed");
   for (int t = 0; t < kTags; ++t) r->SetExtendedAttribute("Attr" + std::to_string(t), "initial");
   if (!r->UpdateWithRelation(false)) std::fprintf(stderr, "save: %s\n", r->GetLastError().c_str());
+  auto change = [&](const std::string& value) {
+    r->put_Name("Changed " + value);
+    for (int t = 0; t < kTags; ++t) r->SetExtendedAttribute("Attr" + std::to_string(t), value);
+    if (!r->UpdateWithRelation(false)) std::fprintf(stderr, "save: %s\n", r->GetLastError().c_str());
+  };
+  change("w1");
+  change("w2");
   return Millis([&] {
-           for (int i = 0; i < kChangedSaves; ++i) {
-             r->put_Name("Changed " + std::to_string(i));
-             for (int t = 0; t < kTags; ++t) r->SetExtendedAttribute("Attr" + std::to_string(t), "v" + std::to_string(i));
-             if (!r->UpdateWithRelation(false)) std::fprintf(stderr, "save: %s\n", r->GetLastError().c_str());
-           }
+           for (int i = 0; i < kChangedSaves; ++i) change("v" + std::to_string(i));
          }) /
          kChangedSaves;
 }
@@ -209,67 +216,125 @@ double RawCreateMany(Durability durability) {
   return ms;
 }
 
-// The rows of the changed save written to the server by libpq alone: the element, 25 tags and
-// one history constraint, one transaction per save sent as one exchange (the limit of the wire).
-// The server's columns are unquoted but for the reserved "Constraint".
+// The changed save's writes sent to the server by libpq alone, as the save sends them: the
+// element's row, its stereotypes cleared, every one of its tagged values in one statement (the 25
+// changed and the 14 the save keeps on a requirement, written again as they stand) and one
+// history constraint, in one transaction sent as one exchange (a pipeline of statements prepared
+// once: the limit of the wire). The save's reads and its writer lock are not sent.
 double RawServerChangedSave() {
+  constexpr int kSaveTags = 14;
   auto& server = valdo::testsupport::PgServer::Get();
   const std::string database = server.NewDatabase("raw-save");
-  auto fixture = valdo::modeltool::storage::BuildFixture(server.ProjectString(database),
-                                                         {.packages = 1, .requirements = 1, .tagsPerRequirement = kTags});
+  auto fixture = valdo::modeltool::storage::BuildFixture(
+      server.ProjectString(database), {.packages = 1, .requirements = 1, .tagsPerRequirement = kTags + kSaveTags});
   const std::string info =
       "host=" + server.SocketDir() + " dbname=" + database + " user=" + valdo::testsupport::PgServer::kTrustedUser;
   PGconn* c = PQconnectdb(info.c_str());
+  auto check = [c](PGresult* result) {
+    const ExecStatusType status = PQresultStatus(result);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) std::fprintf(stderr, "%s", PQerrorMessage(c));
+    return result;
+  };
   const std::string id = std::to_string(fixture.requirementIds[0]);
+  std::string guid;
+  {
+    PGresult* r = check(PQexec(c, ("select tl_guid from t_object where Object_ID = " + id).c_str()));
+    if (PQntuples(r) == 1) guid = PQgetvalue(r, 0, 0);
+    PQclear(r);
+  }
+  // The tagged values' keys and stored values, in the order of their keys.
+  std::vector<std::string> keys, stored;
+  {
+    PGresult* r = check(PQexec(
+        c, ("select PropertyID, Value from t_objectproperties where Object_ID = " + id + " order by PropertyID").c_str()));
+    for (int row = 0; row < PQntuples(r); ++row) {
+      keys.emplace_back(PQgetvalue(r, row, 0));
+      stored.emplace_back(PQgetvalue(r, row, 1));
+    }
+    PQclear(r);
+  }
+  const int tags = static_cast<int>(keys.size());
+  std::string tagsUpdate = "with tl_changed as (update t_objectproperties set Value = v.c1 from (values ";
+  for (int t = 0; t < tags; ++t)
+    tagsUpdate += (t ? ", ($" : "($") + std::to_string(2 * t + 1) + "::text, $" + std::to_string(2 * t + 2) + "::bigint)";
+  tagsUpdate += ") as v(c1, k) where t_objectproperties.PropertyID = v.k returning 1) select 1 / (count(*) / " +
+                std::to_string(tags) + ") from tl_changed";
+  const std::pair<const char*, std::string> statements[] = {
+      {"element",
+       "with tl_changed as (update t_object set Object_Type = $1, Name = $2, Alias = $3, Version = $4, Note = $5, "
+       "Status = $6, Phase = $7, TPos = $8, ModifiedDate = $9, pdata2 = $10, pdata3 = $11, pdata5 = $12 where "
+       "Object_ID = $13 returning 1) select 1 / count(*) from tl_changed"},
+      {"stereotypes", "delete from t_xref where Client = $1 and Name = 'Stereotypes'"},
+      {"tags", tagsUpdate},
+      {"history",
+       "insert into t_objectconstraint (Object_ID, \"Constraint\", ConstraintType, Notes, HistoryUser, Revision, "
+       "DateText) values ($1, $2, $3, $4, $5, $6, $7) returning constraintid"},
+  };
+  for (const auto& [name, sql] : statements) PQclear(check(PQprepare(c, name, sql.c_str(), 0, nullptr)));
+  auto send = [c](const char* name, const std::vector<std::string>& values) {
+    std::vector<const char*> pointers;
+    for (const std::string& v : values) pointers.push_back(v.c_str());
+    if (PQsendQueryPrepared(c, name, static_cast<int>(pointers.size()), pointers.data(), nullptr, nullptr, 0) != 1)
+      std::fprintf(stderr, "%s", PQerrorMessage(c));
+  };
+  auto sendText = [c](const char* sql) {
+    if (PQsendQueryParams(c, sql, 0, nullptr, nullptr, nullptr, nullptr, 0) != 1) std::fprintf(stderr, "%s", PQerrorMessage(c));
+  };
   double ms = Millis([&] {
     for (int i = 0; i < kChangedSaves; ++i) {
-      std::string sql = "begin; update t_object set Name = 'Changed " + std::to_string(i) +
-                        "', ModifiedDate = current_timestamp where Object_ID = " + id + ";";
-      for (int t = 0; t < kTags; ++t)
-        sql += "update t_objectproperties set Value = 'v" + std::to_string(i) + "' where Object_ID = " + id +
-               " and PropertyID = (select min(PropertyID) + " + std::to_string(t) +
-               " from t_objectproperties where Object_ID = " + id + ");";
-      sql += "insert into t_objectconstraint(Object_ID, \"Constraint\", ConstraintType, Notes, Status, HistoryUser, "
-             "Revision, DateText) values(" +
-             id + ", 'RequirementLog" + std::to_string(i + 2) + "', 'Constraint', '178##a##b##', 'Approved', 'bench', " +
-             std::to_string(i + 2) + ", '0'); commit";
-      PGresult* result = PQexec(c, sql.c_str());
-      if (PQresultStatus(result) != PGRES_COMMAND_OK) std::fprintf(stderr, "%s", PQerrorMessage(c));
-      PQclear(result);
+      const std::string name = "Changed " + std::to_string(i);
+      PQenterPipelineMode(c);
+      sendText("begin");
+      send("element", {"Requirement", name, "", "", "", "", "", "0", "2026-01-01 00:00:00", "Medium", "Medium", "", id});
+      send("stereotypes", {guid});
+      std::vector<std::string> values;
+      for (int t = 0; t < tags; ++t) {
+        values.push_back(t < kTags ? "v" + std::to_string(i) : stored[t]);
+        values.push_back(keys[t]);
+      }
+      send("tags", values);
+      send("history", {id, "RequirementLog" + std::to_string(i + 2), "Constraint",
+                       "178##Changed " + std::to_string(i - 1) + "##" + name + "##", "bench", std::to_string(i + 2),
+                       "46373.55087962963"});
+      sendText("commit");
+      PQpipelineSync(c);
+      // Six answers, each ended by a null result, then the synchronisation point.
+      for (int answer = 0; answer < 6; ++answer) {
+        PQclear(check(PQgetResult(c)));
+        while (PGresult* more = PQgetResult(c)) PQclear(more);
+      }
+      PGresult* sync = PQgetResult(c);
+      if (PQresultStatus(sync) != PGRES_PIPELINE_SYNC) std::fprintf(stderr, "no synchronisation point\n");
+      PQclear(sync);
+      PQexitPipelineMode(c);
     }
   });
   PQfinish(c);
   return ms / kChangedSaves;
 }
 
-// What the exchanges of a save over the direct connection cost with no work in them: on two
-// connections, the three reads and the three write transactions (each taking the project's
-// writer lock) that such a save sends, one after the other.
+// What the exchanges of a changed save on a server cost with no work in them: one transaction
+// taking the project's writer lock, sent in six exchanges as the save sends it (its begin with
+// the element's read, two reads more, two of writes, the first with a read, and its commit).
 double EmptyExchanges() {
   auto& server = valdo::testsupport::PgServer::Get();
   const std::string info = "host=" + server.SocketDir() + " dbname=" + server.NewDatabase("exchanges") +
                            " user=" + valdo::testsupport::PgServer::kTrustedUser;
-  PGconn* tool = PQconnectdb(info.c_str());
-  PGconn* direct = PQconnectdb(info.c_str());
-  auto exchange = [](PGconn* c, const char* sql) {
+  PGconn* c = PQconnectdb(info.c_str());
+  auto exchange = [c](const char* sql) {
     PGresult* result = PQexec(c, sql);
     if (PQresultStatus(result) != PGRES_TUPLES_OK && PQresultStatus(result) != PGRES_COMMAND_OK)
       std::fprintf(stderr, "%s", PQerrorMessage(c));
     PQclear(result);
   };
-  constexpr const char* kWrite = "begin; select pg_advisory_xact_lock(1); commit";
   double ms = Millis([&] {
     for (int i = 0; i < kChangedSaves; ++i) {
-      exchange(tool, "select 1");
-      exchange(direct, "select 1");
-      exchange(tool, "select 1");
-      exchange(tool, kWrite);
-      exchange(direct, kWrite);
-      exchange(tool, kWrite);
+      exchange("begin; select pg_advisory_xact_lock(1); select 1");
+      for (int read = 0; read < 4; ++read) exchange("select 1");
+      exchange("commit");
     }
   });
-  PQfinish(tool);
-  PQfinish(direct);
+  PQfinish(c);
   return ms / kChangedSaves;
 }
 
@@ -304,8 +369,7 @@ int main() {
                     "ms", "2"};
   valdo::testsupport::MeasureAlternating(serverTool, 3, [] { return RawServerChangedSave(); },
                                          [] { return ChangedSave(false, true); });
-  Figure exchanges{"six exchanges of no work, as a save over the direct connection sends them / file through the tool "
-                   "(information)",
+  Figure exchanges{"six exchanges of no work, as a server save sends them / file through the tool (information)",
                    "ms"};
   valdo::testsupport::MeasureAlternating(exchanges, 3, [] { return ChangedSave(false); }, [] { return EmptyExchanges(); });
   for (const Figure& f : {server, serverTool, exchanges}) valdo::testsupport::PrintFigure(f);

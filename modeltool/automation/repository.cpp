@@ -450,10 +450,12 @@ class Repository final : public ToolObject<Repository, IRepository> {
       Database& db = Open().database();
       int64_t found = 0;
       // Stored GUIDs are upper case; a caller's lower-case text names the same object.
-      for (const std::string& candidate : {guid, text::ToUpperAscii(guid)}) {
+      const std::string upper = text::ToUpperAscii(guid);
+      for (const std::string* candidate : {&guid, &upper}) {
+        if (candidate == &upper && upper == guid) break;
         auto st = db.prepare(std::string("select ") + key + " from " + table +
                              " where tl_guid = ? order by " + key + " limit 1");
-        st.bind(1, candidate);
+        st.bind(1, *candidate);
         if (st.step()) {
           found = st.int64(0);
           break;

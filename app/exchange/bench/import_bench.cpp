@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
                   "s", "3"};
     std::string raw, ours;
     valdo::testsupport::MeasureAlternating(
-        figures[i], i ? 1 : 2, [&] { return Raw(built, opened, raw); },
+        figures[i], 2, [&] { return Raw(built, opened, raw); },
         [&] { return Ours(data, session, built, opened, file, ours); });
     if (!valdo::testsupport::SameRowCounts(ours, raw, "the import")) return 1;
     valdo::testsupport::PrintFigure(figures[i]);

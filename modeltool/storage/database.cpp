@@ -1327,6 +1327,11 @@ void Database::execScript(std::string_view sql) {
   }
   std::string text(sql);
   if (text.rfind("rollback", 0) != 0) refuseWriteIfDamaged();
+  if (text == "begin immediate" || text == "commit") {
+    // Every write begins and ends with these: kept prepared rather than parsed each time.
+    prepare(text).run();
+    return;
+  }
   char* err = nullptr;
   int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &err);
   if (rc != SQLITE_OK) {

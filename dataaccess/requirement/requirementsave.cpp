@@ -19,6 +19,7 @@
 #include "manager/tlmanager.h"
 #include "manager/tracelog.h"
 #include "modeltool/collection.h"
+#include "platform/win/log_monitor.h"
 #include "package/treeaccess.h"
 #include "requirement/datetext.h"
 #include "requirement/projectsettings.h"
@@ -87,6 +88,8 @@ void SetStereotypes(tool::IElement& element, const std::string& stereotype, cons
 }  // namespace
 
 bool Requirement::UpdateWithRelation(bool createRelation) {
+  // A save writes about ten log lines: one look for the log monitor serves them all.
+  valdo::win::LogMonitorLookupHold monitorLookup;
   const bool isNew = (ObjStatus & StatusNoNew) == 0;
   bool holdsSecurityLock = false;
   bool inserted = false;

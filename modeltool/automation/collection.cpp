@@ -308,6 +308,7 @@ class Collection final : public ToolObject<Collection, ICollection> {
       if (!item)
         throw com::Error(kToolError, "The object at position " + std::to_string(index) +
                                          " no longer exists in the project.");
+      KeepHandedOut(index, item);
       return item;
     });
   }
@@ -335,7 +336,7 @@ class Collection final : public ToolObject<Collection, ICollection> {
     ToolCall(lastError_, "Collection::Refresh", [&] {
       // Called right after the rows were read, with nothing written nor handed out since, it
       // would read the same rows again: on a server a round trip for nothing.
-      if (untouched_ && prefetched_ && prefetchedAt_ == project_->database().writeCount()) return;
+      if (untouched_ && loadedAt_ == project_->database().writeCount()) return;
       Load();
     });
   }
@@ -351,11 +352,14 @@ class Collection final : public ToolObject<Collection, ICollection> {
     ToolCall(lastError_, "Collection::DeleteAt", [&] {
       Slot& slot = At(index);
       if (!slot.deleted) {
-        // Keep the object as it was, so that the position stays readable until Refresh.
-        ComPtr<IDispatch> item = spec_->load(project_, slot.id);
+        // Keep the object as it was, so that the position stays readable until Refresh: the
+        // one just handed out for it where nothing was written since (find, then delete).
+        ComPtr<IDispatch> item = HandedOut(index);
+        if (!item) item = spec_->load(project_, slot.id);
         WriteAtomically(*project_, lastError_, "Collection::DeleteAt",
                         [&](Database& db) {
-                          GuardWrite(*project_, db, DeleteGuards(kind_, db, slot.id, owner_));
+                          // A tree's GUIDs cost a query of the whole tree: only security asks.
+                          GuardWriteOf(*project_, db, [&] { return DeleteGuards(kind_, db, slot.id, owner_); });
                           spec_->remove(db, slot.id);
                         });
         slot.deleted = item ? item : ComPtr<IDispatch>();
@@ -452,6 +456,19 @@ class Collection final : public ToolObject<Collection, ICollection> {
     return true;
   }
 
+  void KeepHandedOut(int32_t index, const ComPtr<IDispatch>& item) {
+    handedOutIndex_ = index;
+    handedOut_ = item;
+    handedOutAt_ = project_->database().writeCount();
+  }
+
+  ComPtr<IDispatch> HandedOut(int32_t index) {
+    ComPtr<IDispatch> item = std::move(handedOut_);
+    handedOut_.Reset();
+    if (index != handedOutIndex_ || handedOutAt_ != project_->database().writeCount()) return {};
+    return item;
+  }
+
   void KeepRows(std::vector<std::pair<int64_t, ComPtr<IDispatch>>> rows) {
     rows_.clear();
     firstByName_.clear();
@@ -464,10 +481,12 @@ class Collection final : public ToolObject<Collection, ICollection> {
   void Load() {
     rows_.clear();
     firstByName_.clear();
+    handedOut_.Reset();
     prefetched_ = false;
     untouched_ = true;
     std::vector<Slot> fresh;
     Database& db = project_->database();
+    loadedAt_ = db.writeCount();
     if (spec_->loadAll && !spec_->rowsAtFirstItem) {
       // The rows come with their positions (both in key order): a walk costs no query more.
       auto rows = spec_->loadAll(project_, owner_);
@@ -494,6 +513,10 @@ class Collection final : public ToolObject<Collection, ICollection> {
   bool prefetched_ = false;
   bool untouched_ = false;  // nothing called since the rows were read
   uint64_t prefetchedAt_ = 0;  // the connection's write count when they were read
+  uint64_t loadedAt_ = 0;      // the same when the positions were read
+  ComPtr<IDispatch> handedOut_;  // the last item GetAt gave, for a DeleteAt of its position
+  int32_t handedOutIndex_ = -1;
+  uint64_t handedOutAt_ = 0;
   std::string lastError_;
 };
 

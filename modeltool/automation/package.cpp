@@ -1,3 +1,5 @@
+#include <optional>
+
 #include "modeltool/storage/values.h"
 #include "objects.h"
 #include "project_rows.h"
@@ -13,7 +15,7 @@ using storage::Database;
 class Package final : public ToolObject<Package, IPackage>, private RowObject {
  public:
   Package(ProjectRef p, storage::Record row) : RowObject(std::move(p), std::move(row)) {
-    if (row_.id != 0) ReadAlias();
+    if (row_.id == 0) alias_.emplace();
   }
 
   static const com::DispatchTable<Package>& Table();
@@ -25,7 +27,9 @@ class Package final : public ToolObject<Package, IPackage>, private RowObject {
   MODELTOOL_TEXT_PROPERTY(Version, pkg::Version)
   MODELTOOL_INT_PROPERTY(ParentID, pkg::Parent_ID)
   MODELTOOL_INT_PROPERTY(TreePos, pkg::TPos)
-  std::string get_Alias() override { return alias_; }
+  std::string get_Alias() override {
+    return ToolCall(lastError_, "Package::Alias", [&] { return Alias(); });
+  }
   void put_Alias(const std::string& v) override { alias_ = v; }
   com::Variant get_Created() override { return dateOf(pkg::CreatedDate); }
   com::Variant get_Modified() override { return dateOf(pkg::ModifiedDate); }
@@ -81,7 +85,14 @@ class Package final : public ToolObject<Package, IPackage>, private RowObject {
     return {text(pkg::tl_guid)};
   }
 
-  void afterStore(Database& db, bool) override { storage::SyncPackageElement(db, row_, alias_); }
+  void afterStore(Database& db, bool) override { storage::SyncPackageElement(db, row_, Alias()); }
+
+  // The alias lives on the package's element: read when first asked for, since most packages
+  // are loaded only to reach their contents.
+  const std::string& Alias() {
+    if (!alias_) ReadAlias();
+    return *alias_;
+  }
 
   void ReadAlias() {
     auto st = project_->database().prepare(
@@ -98,7 +109,7 @@ class Package final : public ToolObject<Package, IPackage>, private RowObject {
     });
   }
 
-  std::string alias_;
+  std::optional<std::string> alias_;
 };
 
 const com::DispatchTable<Package>& Package::Table() {

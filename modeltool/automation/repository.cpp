@@ -452,24 +452,27 @@ class Repository final : public ToolObject<Repository, IRepository> {
   template <class Load>
   std::invoke_result_t<Load&, int64_t> ByGuid(const char* source, const char* what, const char* table, const char* key,
               const std::string& guid, Load&& load) {
-    return ToolCall(lastError_, source, [&] {
+    auto object = ToolCall(lastError_, source, [&] {
       Database& db = Open().database();
       int64_t found = 0;
       // Stored GUIDs are upper case; a caller's lower-case text names the same object.
-      for (const std::string& candidate : {guid, text::ToUpperAscii(guid)}) {
+      const std::string upper = text::ToUpperAscii(guid);
+      for (const std::string* candidate : {&guid, &upper}) {
+        if (candidate == &upper && upper == guid) break;
         auto st = db.prepare(std::string("select ") + key + " from " + table +
                              " where tl_guid = ? order by " + key + " limit 1");
-        st.bind(1, candidate);
+        st.bind(1, *candidate);
         if (st.step()) {
           found = st.int64(0);
           break;
         }
       }
-      auto object = found ? load(found) : decltype(load(found)){};
-      if (!object)
-        throw com::Error(kToolError, std::string("No ") + what + " has the GUID " + guid + ".");
-      return object;
+      return found ? load(found) : decltype(load(found)){};
     });
+    // Raised here rather than inside, where it would be caught and raised again: a caller that
+    // asks whether a GUID is free pays for one raise.
+    if (!object) RaiseToolError(lastError_, source, std::string("No ") + what + " has the GUID " + guid + ".");
+    return object;
   }
 
   ProjectRef project_;

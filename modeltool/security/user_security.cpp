@@ -11,9 +11,14 @@ using storage::StorageError;
 
 std::string Policy(Database& db, const char* property, bool (*assumable)(std::string_view) = nullptr) {
   if (auto known = db.policyInWrite(property, assumable)) return *known;
-  auto st = db.prepare("select \"Value\" from t_secpolicies where Property = ?");
-  st.bind(1, property);
-  return st.step() ? st.text(0) : std::string();
+  std::string value;
+  {
+    auto st = db.prepare("select \"Value\" from t_secpolicies where Property = ?");
+    st.bind(1, property);
+    if (st.step()) value = st.text(0);
+  }
+  db.keepPolicyInWrite(property, value);
+  return value;
 }
 
 void SetPolicy(Database& db, const char* property, const char* value) {

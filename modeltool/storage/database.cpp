@@ -1225,7 +1225,22 @@ void Database::fail(int rc) const {
                      LastErrorText(db_));
 }
 
+namespace {
+
+// Whether a statement may change the security policies (a query of them does not).
+bool WritesPolicies(std::string_view sql) {
+  if (sql.find("secpolicies") == std::string_view::npos) return false;
+  const size_t first = sql.find_first_not_of(" \t\r\n(");
+  if (first == std::string_view::npos || sql.size() - first < 6) return true;
+  std::string word(sql.substr(first, 6));
+  for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return word != "select";
+}
+
+}  // namespace
+
 Statement Database::prepare(std::string_view sql, bool cache) {
+  if (!filePolicies_.empty() && WritesPolicies(sql)) filePolicies_.clear();
   if (server_) {
     ServerSession& s = *server_;
     if (cache) {
@@ -1325,12 +1340,18 @@ void Database::release(ServerStatement* stmt, bool cached) {
 
 void Database::execScript(std::string_view sql) {
   ++writes_;
+  if (!filePolicies_.empty() && WritesPolicies(sql)) filePolicies_.clear();
   if (server_) {
     server_->exec(TranslateScriptForServer(sql));
     return;
   }
   std::string text(sql);
   if (text.rfind("rollback", 0) != 0) refuseWriteIfDamaged();
+  if (text == "begin immediate" || text == "commit") {
+    // Every write begins and ends with these: kept prepared rather than parsed each time.
+    prepare(text).run();
+    return;
+  }
   char* err = nullptr;
   int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &err);
   if (rc != SQLITE_OK) {
@@ -1399,9 +1420,21 @@ int Database::changes() const {
 }
 uint64_t Database::exchanges() const { return server_ ? server_->exchanges : 0; }
 
+void Database::keepPolicyInWrite(const std::string& property, const std::string& value) {
+  if (server_ || transactionDepth_ == 0) return;
+  filePolicies_.emplace_back(property, value);
+}
+
 std::optional<std::string> Database::policyInWrite(const std::string& property,
                                                    bool (*assumable)(std::string_view)) {
-  if (!server_ || transactionDepth_ == 0) return std::nullopt;
+  if (!server_) {
+    // Every store of a save asks: on a file a query each time.
+    if (transactionDepth_ == 0) return std::nullopt;
+    for (const auto& [name, value] : filePolicies_)
+      if (name == property) return value;
+    return std::nullopt;
+  }
+  if (transactionDepth_ == 0) return std::nullopt;
   ServerSession& s = *server_;
   // In a group every write goes under the policies of its begin, the assumed ones as well.
   if (s.beginPending && assumable && s.mayRepeat && s.lastPolicies && (s.writesAtBegin == writes_ || grouped_)) {
@@ -1490,6 +1523,7 @@ void Database::refuseWriteIfDamaged() const {
 Transaction::Transaction(Database& db, bool mayRepeat, std::optional<int> lockWaitMilliseconds)
     : db_(db), depth_(db.transactionDepth_) {
   db_.requireWritable();
+  if (depth_ == 0) db_.filePolicies_.clear();
   if (depth_ == 0 && !db_.inTransaction())
     db_.beginWrite(mayRepeat, lockWaitMilliseconds);
   else if (!db_.grouped_)
@@ -1500,6 +1534,7 @@ Transaction::Transaction(Database& db, bool mayRepeat, std::optional<int> lockWa
 Transaction::~Transaction() {
   if (done_) return;
   --db_.transactionDepth_;
+  if (depth_ == 0) db_.filePolicies_.clear();
   if (db_.grouped_ && depth_ > 0) {
     // Undone with the whole group.
     db_.groupFailed_ = true;
@@ -1523,6 +1558,7 @@ void Transaction::commit() {
   }
   done_ = true;
   --db_.transactionDepth_;
+  if (depth_ == 0) db_.filePolicies_.clear();
 }
 
 // ---- WriteGroup --------------------------------------------------------------------------

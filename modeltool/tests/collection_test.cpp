@@ -91,6 +91,23 @@ TEST_P(CollectionTest, AddNewJoinsThePositionsAtRefreshAndIsStoredAtUpdate) {
   EXPECT_EQ(added->get_PropertyGUID().size(), 38u);
 }
 
+// A refresh right after the positions were read reads them again only where this project wrote
+// since: through another object, or by SQL.
+TEST_P(CollectionTest, ARefreshSeesWhatThisProjectWroteSinceThePositionsWereRead) {
+  auto elements = Model()->get_Elements();
+  const int before = elements->get_Count();
+  elements->Refresh();
+  EXPECT_EQ(elements->get_Count(), before);
+  AddElement(Model(), "Later");
+  elements->Refresh();
+  ASSERT_EQ(elements->get_Count(), before + 1);
+  EXPECT_EQ(Item<IElement>(elements, before)->get_Name(), "Later");
+  auto again = Model()->get_Elements();
+  repo_->Execute("delete from t_object where Name = 'Later'");
+  again->Refresh();
+  EXPECT_EQ(again->get_Count(), before);
+}
+
 TEST_P(CollectionTest, RowDeletedBySqlIsReportedAtItsPosition) {
   auto tags = element_->get_TaggedValues();
   repo_->Execute("delete from t_objectproperties where Property = 'A'");

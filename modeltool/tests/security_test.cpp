@@ -250,6 +250,23 @@ TEST_P(SecureProjectTest, TheGuardOfAWriteSeesThePolicyItsTransactionChanged) {
   EXPECT_TRUE(bob_->get_IsSecurityEnabled());
 }
 
+// The policies a transaction read hold for its later guards only until it writes them, also
+// by a statement of its own.
+TEST_P(SecureProjectTest, TheGuardOfAWriteSeesAPolicyItsTransactionChangedBySql) {
+  storage::Database db(path_, storage::Database::OpenMode::Existing);
+  storage::Transaction tx(db);
+  EXPECT_THROW(security::CheckWriteAllowed(db, {}, ""), storage::StorageError);
+  EXPECT_THROW(security::CheckWriteAllowed(db, {}, ""), storage::StorageError) << "asked again";
+  db.prepare("update t_secpolicies set \"Value\" = 'Disabled' where Property = 'UserSecurity'").run();
+  EXPECT_NO_THROW(security::CheckWriteAllowed(db, {}, ""));
+  db.prepare("  UPDATE t_secpolicies set \"Value\" = 'Enabled' where Property = 'UserSecurity'").run();
+  EXPECT_THROW(security::CheckWriteAllowed(db, {}, ""), storage::StorageError);
+  tx.commit();
+  storage::Transaction next(db);
+  EXPECT_THROW(security::CheckWriteAllowed(db, {}, ""), storage::StorageError);
+  next.commit();
+}
+
 }  // namespace
 VALDO_ON_BOTH_BACKENDS(SecureProjectTest);
 

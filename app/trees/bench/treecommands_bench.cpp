@@ -3,7 +3,8 @@
 // - Expand All on the root, against a QTreeView shown over a QStandardItemModel of the same
 //   tree read by one SELECT and opened with expandAll; and its growth, 30,000 / 3,000.
 // - Empty Trash of a tenth of the requirements (their packages put into the trash), against
-//   the same rows deleted by SQL through SQLite in one transaction; and its growth.
+//   the same rows deleted by SQL through SQLite, one transaction per element as the command
+//   deletes them; and its growth. Both start from the same file, and end with as many rows.
 #include <QApplication>
 #include <QHeaderView>
 #include <QStandardItemModel>
@@ -26,6 +27,7 @@
 #include "tessaly/package.h"
 #include "testsupport/figures.h"
 #include "testsupport/sandbox.h"
+#include "testsupport/sqlreference.h"
 #include "trees/projecttreemenus.h"
 #include "trees/projectview.h"
 #include "trees/treedialog.h"
@@ -166,10 +168,19 @@ void FillTrash(Program& program, int requirements) {
     if (!p->Delete(true)) std::fprintf(stderr, "not into the trash: %s\n", p->GetLastError().c_str());
 }
 
-double OursEmptyTrash(Program& program, const std::string& built, int requirements) {
-  const std::string path = Copy(built, "trash.qtlx");
-  dorvane::CProjectView& view = program.Open(path);
+// A copy of the project with the packages of a tenth of its requirements in the trash, closed
+// again so that the file holds everything (untimed; both sides start from it).
+std::string Filled(Program& program, const std::string& built, int requirements, const char* name) {
+  const std::string path = Copy(built, name);
+  program.Open(path);
   FillTrash(program, requirements);
+  program.frame->CloseProject(true);
+  return path;
+}
+
+double OursEmptyTrash(Program& program, const std::string& filled, std::string& result) {
+  result = Copy(filled, "trash.qtlx");
+  dorvane::CProjectView& view = program.Open(result);
   view.RefreshTree();
   QApplication::processEvents();
   const auto start = Clock::now();
@@ -177,32 +188,94 @@ double OursEmptyTrash(Program& program, const std::string& built, int requiremen
   QApplication::processEvents();
   const double seconds = SecondsSince(start);
   if (program.data->GetTrashPackage()->GetChildList()->Count() != 0) std::fprintf(stderr, "the trash is not empty\n");
+  program.frame->CloseProject(true);
   return seconds;
 }
 
-// The rows of the same requirements and packages deleted by SQL in one transaction.
-double RawEmptyTrash(const std::string& built, int requirements) {
-  const std::string path = Copy(built, "raw.qtlx");
-  const auto start = Clock::now();
-  sqlite3* db = nullptr;
-  sqlite3_open(path.c_str(), &db);
-  const std::string packages = "(select Package_ID from t_package where Name like 'Package %' order by TPos, Package_ID limit " +
-                               std::to_string(requirements / 1000) + ")";
-  const std::string sql = "begin; create temp table gone as select Object_ID from t_object where Package_ID in " +
-                          packages + " or (Object_Type = 'Package' and pdata1 in (select cast(Package_ID as text) from t_package "
-                          "where Package_ID in " + packages + "));" +
-                          "delete from t_objectproperties where Object_ID in (select Object_ID from gone);"
-                          "delete from t_objectconstraint where Object_ID in (select Object_ID from gone);"
-                          "delete from t_connector where Start_Object_ID in (select Object_ID from gone) or "
-                          "End_Object_ID in (select Object_ID from gone);"
-                          "delete from t_object where Object_ID in (select Object_ID from gone);"
-                          "delete from t_package where Package_ID in " + packages + "; commit;";
-  char* error = nullptr;
-  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-    std::fprintf(stderr, "raw delete: %s\n", error ? error : "?");
-    sqlite3_free(error);
+// The same rows deleted by SQL, as the command deletes them: the trash's packages from the last
+// down, in each the requirements below a requirement before it, then the package; one
+// transaction per element in the open project's journal (write-ahead, normal sync), each
+// taking the element's tags, history entries and relations with it. The element lists are read
+// as the tree gives them: a package's packages, then its top elements.
+class RawTrash {
+ public:
+  explicit RawTrash(const std::string& path) : db_(valdo::testsupport::OpenAsProject(path)) {
+    Prepare(childPackages_, "select Package_ID from t_package where Parent_ID = ?1 order by TPos, Package_ID");
+    Prepare(topElements_, "select Object_ID from t_object where Package_ID = ?1 and ParentID = 0 and "
+                          "Object_Type <> 'Package' order by TPos, Object_ID");
+    Prepare(childElements_, "select Object_ID from t_object where ParentID = ?1 order by TPos, Object_ID");
+    for (const char* sql : {"delete from t_objectproperties where Object_ID = ?1", "delete from t_objectconstraint where Object_ID = ?1",
+                            "delete from t_connector where Start_Object_ID = ?1 or End_Object_ID = ?1",
+                            "delete from t_object where Object_ID = ?1"})
+      Prepare(elementRows_.emplace_back(), sql);
+    for (const char* sql : {"delete from t_object where pdata1 = cast(?1 as text) and Object_Type = 'Package'",
+                            "delete from t_package where Package_ID = ?1"})
+      Prepare(packageRows_.emplace_back(), sql);
   }
-  sqlite3_close(db);
+  ~RawTrash() {
+    for (sqlite3_stmt* st : {childPackages_, topElements_, childElements_}) sqlite3_finalize(st);
+    for (sqlite3_stmt* st : elementRows_) sqlite3_finalize(st);
+    for (sqlite3_stmt* st : packageRows_) sqlite3_finalize(st);
+    sqlite3_close(db_);
+  }
+  void Empty() {
+    sqlite3_stmt* trash = nullptr;
+    sqlite3_prepare_v2(db_, "select Package_ID from t_package where tl_guid = (select Value from t_objectproperties "
+                       "where Property = 'TrashPackageID')", -1, &trash, nullptr);
+    const int64_t id = sqlite3_step(trash) == SQLITE_ROW ? sqlite3_column_int64(trash, 0) : 0;
+    sqlite3_finalize(trash);
+    const std::vector<int64_t> packages = Ids(childPackages_, id);
+    for (auto p = packages.rbegin(); p != packages.rend(); ++p) DeletePackage(*p);
+  }
+
+ private:
+  void Exec(const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+      std::fprintf(stderr, "raw delete: %s: %s\n", sql, error ? error : "?");
+      sqlite3_free(error);
+    }
+  }
+  void Prepare(sqlite3_stmt*& st, const char* sql) {
+    if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK) std::fprintf(stderr, "raw delete: %s\n", sqlite3_errmsg(db_));
+  }
+  static std::vector<int64_t> Ids(sqlite3_stmt* st, int64_t key) {
+    std::vector<int64_t> ids;
+    sqlite3_bind_int64(st, 1, key);
+    while (sqlite3_step(st) == SQLITE_ROW) ids.push_back(sqlite3_column_int64(st, 0));
+    sqlite3_reset(st);
+    return ids;
+  }
+  void Delete(const std::vector<sqlite3_stmt*>& statements, int64_t id) {
+    Exec("begin");
+    for (sqlite3_stmt* st : statements) {
+      sqlite3_bind_int64(st, 1, id);
+      if (sqlite3_step(st) != SQLITE_DONE) std::fprintf(stderr, "raw delete: %s\n", sqlite3_errmsg(db_));
+      sqlite3_reset(st);
+    }
+    Exec("commit");
+  }
+  void DeleteElement(int64_t id) {
+    for (int64_t child : Ids(childElements_, id)) DeleteElement(child);
+    Delete(elementRows_, id);
+  }
+  void DeletePackage(int64_t id) {
+    for (int64_t child : Ids(childPackages_, id)) DeletePackage(child);
+    for (int64_t element : Ids(topElements_, id)) DeleteElement(element);
+    Delete(packageRows_, id);
+  }
+
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* childPackages_ = nullptr;
+  sqlite3_stmt* topElements_ = nullptr;
+  sqlite3_stmt* childElements_ = nullptr;
+  std::vector<sqlite3_stmt*> elementRows_, packageRows_;
+};
+
+double RawEmptyTrash(const std::string& filled, std::string& result) {
+  result = Copy(filled, "raw.qtlx");
+  const auto start = Clock::now();
+  RawTrash(result).Empty();
   return SecondsSince(start);
 }
 
@@ -227,11 +300,14 @@ int main(int argc, char** argv) {
     valdo::testsupport::MeasureAlternating(
         expand[i], rounds, [&] { return RawExpand(paths[i], root); }, [&] { return OursExpand(program, paths[i]); });
     valdo::testsupport::PrintFigure(expand[i]);
+    const std::string filled = Filled(program, paths[i], sizes[i], "filled.qtlx");
     trash[i] = {"Empty Trash of " + std::to_string(sizes[i] / 10) + " of " + n + " requirements / SQL delete of the rows", "s",
                 "3"};
+    std::string raw, ours;
     valdo::testsupport::MeasureAlternating(
-        trash[i], sizes[i] > 3000 ? 1 : 2, [&] { return RawEmptyTrash(paths[i], sizes[i]); },
-        [&] { return OursEmptyTrash(program, paths[i], sizes[i]); });
+        trash[i], 2, [&] { return RawEmptyTrash(filled, raw); },
+        [&] { return OursEmptyTrash(program, filled, ours); });
+    if (!valdo::testsupport::SameRowCounts(ours, raw, "Empty Trash")) return 1;
     valdo::testsupport::PrintFigure(trash[i]);
   }
   if (count < 2) return 0;

@@ -169,7 +169,10 @@ class Database {
   std::optional<std::string> policyInWrite(const std::string& property,
                                            bool (*assumable)(std::string_view) = nullptr);
   // Inside a WriteGroup the policies its begin read hold for every write of the group; in one
-  // begun to be run again, those it assumed as well.
+  // begun to be run again, those it assumed as well. On a file inside a Transaction: the value
+  // keepPolicyInWrite kept in it, until it ends or this connection writes the policies (no
+  // other connection can change what the transaction reads).
+  void keepPolicyInWrite(const std::string& property, const std::string& value);
   bool inTransaction() const;
   // Inside a WriteGroup on a server: undo puts an object stored in the group back as it was
   // before, when the group is to run again (WriteGroup::mustRepeat).
@@ -236,6 +239,8 @@ class Database {
   // The end of a write call inside a group (settleWritesAtEachCall).
   void settleCall(bool failed);
   std::vector<std::function<void()>> groupUndo_;
+  // On a file: the policies read in the current Transaction (keepPolicyInWrite).
+  std::vector<std::pair<std::string, std::string>> filePolicies_;
   uint64_t writes_ = 0;
   std::unique_ptr<Cache> cache_;
   std::unique_ptr<ServerSession> server_;

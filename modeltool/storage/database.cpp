@@ -1428,7 +1428,7 @@ void Database::keepPolicyInWrite(const std::string& property, const std::string&
 std::optional<std::string> Database::policyInWrite(const std::string& property,
                                                    bool (*assumable)(std::string_view)) {
   if (!server_) {
-    // Every store of a save asks: on a file a query each time.
+    // Every store of a save asks: on a file the first answer in the transaction serves the rest.
     if (transactionDepth_ == 0) return std::nullopt;
     for (const auto& [name, value] : filePolicies_)
       if (name == property) return value;

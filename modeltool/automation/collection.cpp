@@ -284,6 +284,23 @@ class Collection final : public ToolObject<Collection, ICollection> {
       : project_(std::move(project)), kind_(kind), spec_(&Spec(kind)), owner_(owner) {
     Load();
   }
+  // Made as Load makes it, from rows read before (with their objects where Load reads them, the
+  // keys alone elsewhere).
+  Collection(ProjectRef project, CollectionKind kind, int64_t owner,
+             std::vector<std::pair<int64_t, ComPtr<IDispatch>>> rows, std::vector<int64_t> keys, uint64_t writes)
+      : project_(std::move(project)), kind_(kind), spec_(&Spec(kind)), owner_(owner) {
+    untouched_ = true;
+    loadedAt_ = writes;
+    if (ReadsRowsAtLoad()) {
+      for (const auto& row : rows) slots_.push_back({row.first, {}, false});
+      KeepRows(std::move(rows));
+      prefetched_ = true;
+      prefetchedAt_ = writes;
+      return;
+    }
+    for (int64_t key : keys) slots_.push_back({key, {}, false});
+  }
+  bool ReadsRowsAtLoad() const { return spec_->loadAll && !spec_->rowsAtFirstItem; }
 
   static const com::DispatchTable<Collection>& Table() {
     static const com::DispatchTable<Collection> table{
@@ -487,7 +504,7 @@ class Collection final : public ToolObject<Collection, ICollection> {
     std::vector<Slot> fresh;
     Database& db = project_->database();
     loadedAt_ = db.writeCount();
-    if (spec_->loadAll && !spec_->rowsAtFirstItem) {
+    if (ReadsRowsAtLoad()) {
       // The rows come with their positions (both in key order): a walk costs no query more.
       auto rows = spec_->loadAll(project_, owner_);
       for (const auto& row : rows) fresh.push_back({row.first, {}, false});
@@ -524,6 +541,42 @@ class Collection final : public ToolObject<Collection, ICollection> {
 
 ComPtr<ICollection> MakeCollection(const ProjectRef& p, CollectionKind kind, int64_t owner) {
   return ComPtr<ICollection>(new Collection(p, kind, owner));
+}
+
+ElementParts ReadWithElementParts(const ProjectRef& p, int64_t owner, storage::Statement& elementRead) {
+  Database& db = p->database();
+  storage::Statement tags = ElementTagsStatement(p, owner);
+  storage::Statement constraints = db.prepare(Spec(CollectionKind::ElementConstraints).idsSql);
+  constraints.bind(1, owner);
+  db.readAll({&elementRead, &tags, &constraints});
+  ElementParts parts;
+  parts.tags = ElementTagsRead(p, tags);
+  parts.constraints.emplace();
+  while (constraints.step()) parts.constraints->push_back(constraints.int64(0));
+  parts.writes = db.writeCount();
+  parts.exchanges = db.exchanges();
+  return parts;
+}
+
+ComPtr<ICollection> CollectionOfParts(const ProjectRef& p, CollectionKind kind, int64_t owner, ElementParts& parts) {
+  const bool tags = kind == CollectionKind::ElementTags;
+  if (!tags && kind != CollectionKind::ElementConstraints) return {};
+  if (tags ? !parts.tags : !parts.constraints) return {};
+  Database& db = p->database();
+  if (db.writeCount() != parts.writes || db.exchanges() != parts.exchanges) {
+    parts = {};
+    return {};
+  }
+  std::vector<std::pair<int64_t, ComPtr<IDispatch>>> rows;
+  std::vector<int64_t> keys;
+  if (tags) {
+    rows = std::move(*parts.tags);
+    parts.tags.reset();
+  } else {
+    keys = std::move(*parts.constraints);
+    parts.constraints.reset();
+  }
+  return ComPtr<ICollection>(new Collection(p, kind, owner, std::move(rows), std::move(keys), parts.writes));
 }
 
 }  // namespace valdo::modeltool

@@ -17,7 +17,8 @@ using storage::Database;
 
 class Element final : public ToolObject<Element, IElement>, private RowObject {
  public:
-  Element(ProjectRef p, storage::Record row) : RowObject(std::move(p), std::move(row)) {}
+  Element(ProjectRef p, storage::Record row, ElementParts parts = {})
+      : RowObject(std::move(p), std::move(row)), parts_(std::move(parts)) {}
 
   static const com::DispatchTable<Element>& Table();
 
@@ -97,7 +98,10 @@ class Element final : public ToolObject<Element, IElement>, private RowObject {
     setText(obj::ModifiedDate, storage::NowText());
     return store("Element::Update");
   }
-  void Refresh() override { reload("Element::Refresh"); }
+  void Refresh() override {
+    parts_ = {};
+    reload("Element::Refresh");
+  }
   std::string GetLastError() override { return lastError_; }
 
   bool LoadLinkedDocument(const std::string& file) override {
@@ -201,6 +205,7 @@ class Element final : public ToolObject<Element, IElement>, private RowObject {
 
   ComPtr<ICollection> Owned(CollectionKind kind) {
     return ToolCall(lastError_, "Element::Collection", [&] {
+      if (ComPtr<ICollection> read = CollectionOfParts(project_, kind, row_.id, parts_)) return read;
       return MakeCollection(project_, kind, row_.id);
     });
   }
@@ -234,6 +239,9 @@ class Element final : public ToolObject<Element, IElement>, private RowObject {
       return true;
     });
   }
+
+  // Read with the element inside a write, until its collections take them.
+  ElementParts parts_;
 };
 
 const com::DispatchTable<Element>& Element::Table() {
@@ -301,6 +309,16 @@ ComPtr<IElement> LoadElement(const ProjectRef& p, int64_t id) {
   storage::Record row(storage::ObjectTable());
   if (!row.load(p->database(), id)) return {};
   return ComPtr<IElement>(new Element(p, std::move(row)));
+}
+
+ComPtr<IElement> LoadElementWithParts(const ProjectRef& p, int64_t id) {
+  storage::Database& db = p->database();
+  if (!db.onServer() || !db.inTransaction()) return LoadElement(p, id);
+  storage::Statement read = storage::Record::loadStatement(db, storage::ObjectTable(), id);
+  ElementParts parts = ReadWithElementParts(p, id, read);
+  storage::Record row(storage::ObjectTable());
+  if (!row.takeLoaded(read)) return {};
+  return ComPtr<IElement>(new Element(p, std::move(row), std::move(parts)));
 }
 
 ComPtr<IElement> NewElement(const ProjectRef& p, int64_t packageId, int64_t parentId,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +25,11 @@ namespace valdo::modeltool {
 using com::ComPtr;
 
 ComPtr<IElement> LoadElement(const ProjectRef& p, int64_t id);
+// LoadElement inside a write transaction on a server, with the element's tagged values and the
+// keys of its constraints read in the same exchange: the element's first collection of each is
+// made from those rows while the connection has neither written nor exchanged since, which is
+// what reading them then would give while no other connection writes. Elsewhere LoadElement.
+ComPtr<IElement> LoadElementWithParts(const ProjectRef& p, int64_t id);
 ComPtr<IElement> NewElement(const ProjectRef& p, int64_t packageId, int64_t parentId,
                             const std::string& name, const std::string& type);
 ComPtr<IPackage> LoadPackage(const ProjectRef& p, int64_t id);
@@ -32,6 +38,9 @@ ComPtr<ITaggedValue> LoadElementTag(const ProjectRef& p, int64_t id);
 ComPtr<ITaggedValue> NewElementTag(const ProjectRef& p, int64_t owner, const std::string& name);
 // The element's tagged values in key order, with their IDs, in one query.
 std::vector<std::pair<int64_t, ComPtr<com::IDispatch>>> LoadElementTagsOf(const ProjectRef& p, int64_t owner);
+// Its query, bound, and the tagged values of the rows it read once run.
+storage::Statement ElementTagsStatement(const ProjectRef& p, int64_t owner);
+std::vector<std::pair<int64_t, ComPtr<com::IDispatch>>> ElementTagsRead(const ProjectRef& p, storage::Statement& st);
 // The first of the element's tagged values of that name (exact), in one query; null when none.
 ComPtr<ITaggedValue> LoadElementTagByName(const ProjectRef& p, int64_t owner, const std::string& name);
 ComPtr<ITaggedValue> LoadConnectorTag(const ProjectRef& p, int64_t id);
@@ -83,5 +92,17 @@ enum class CollectionKind {
   ElementMethods, ConnectorTags, DiagramObjects, PropertyTypes, ProjectMembers, Terms,
 };
 ComPtr<ICollection> MakeCollection(const ProjectRef& p, CollectionKind kind, int64_t owner);
+
+// What an element read with its parts keeps of them until its collections take them.
+struct ElementParts {
+  std::optional<std::vector<std::pair<int64_t, ComPtr<com::IDispatch>>>> tags;
+  std::optional<std::vector<int64_t>> constraints;
+  // The connection's write count and exchanges when they were read.
+  uint64_t writes = 0, exchanges = 0;
+};
+// Sends the element's read (bound, not yet run) with the reads of its parts, in one exchange.
+ElementParts ReadWithElementParts(const ProjectRef& p, int64_t owner, storage::Statement& elementRead);
+// The collection of that kind made from the parts, which it takes; null when they do not serve.
+ComPtr<ICollection> CollectionOfParts(const ProjectRef& p, CollectionKind kind, int64_t owner, ElementParts& parts);
 
 }  // namespace valdo::modeltool

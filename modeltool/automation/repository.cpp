@@ -217,8 +217,11 @@ class Repository final : public ToolObject<Repository, IRepository> {
   bool get_InBatch() override { return batch_ != nullptr; }
 
   ComPtr<IElement> GetElementByID(int32_t id) override {
-    return ById("Repository::GetElementByID", "element", id,
-                [&](int64_t key) { return LoadElement(project_, key); });
+    // Inside a batch (a save's) its tagged values and constraints are read with it, as the save
+    // reads them next; no other connection of the program writes while a batch holds the lock.
+    return ById("Repository::GetElementByID", "element", id, [&](int64_t key) {
+      return batch_ ? LoadElementWithParts(project_, key) : LoadElement(project_, key);
+    });
   }
   ComPtr<IElement> GetElementByGuid(const std::string& guid) override {
     return ByGuid("Repository::GetElementByGuid", "element", "t_object", "Object_ID", guid,

@@ -88,13 +88,20 @@ ComPtr<ITaggedValue> NewTag(const ProjectRef& p, const storage::TableDef& def, i
 ComPtr<ITaggedValue> LoadElementTag(const ProjectRef& p, int64_t id) {
   return LoadRowObject<TaggedValue, ITaggedValue>(p, storage::ObjectTagTable(), id);
 }
-std::vector<std::pair<int64_t, ComPtr<com::IDispatch>>> LoadElementTagsOf(const ProjectRef& p, int64_t owner) {
+storage::Statement ElementTagsStatement(const ProjectRef& p, int64_t owner) {
+  return storage::Record::loadAllStatement(p->database(), storage::ObjectTagTable(), "Object_ID = ?", owner);
+}
+std::vector<std::pair<int64_t, ComPtr<com::IDispatch>>> ElementTagsRead(const ProjectRef& p, storage::Statement& st) {
   std::vector<std::pair<int64_t, ComPtr<com::IDispatch>>> all;
-  for (storage::Record& row : storage::Record::loadAll(p->database(), storage::ObjectTagTable(), "Object_ID = ?", owner)) {
+  for (storage::Record& row : storage::Record::takeAll(storage::ObjectTagTable(), st)) {
     int64_t id = row.id;
     all.emplace_back(id, ComPtr<ITaggedValue>(new TaggedValue(p, std::move(row))));
   }
   return all;
+}
+std::vector<std::pair<int64_t, ComPtr<com::IDispatch>>> LoadElementTagsOf(const ProjectRef& p, int64_t owner) {
+  storage::Statement st = ElementTagsStatement(p, owner);
+  return ElementTagsRead(p, st);
 }
 ComPtr<ITaggedValue> LoadElementTagByName(const ProjectRef& p, int64_t owner, const std::string& name) {
   storage::Record row(storage::ObjectTagTable());

@@ -1390,6 +1390,14 @@ std::vector<int> Database::runAll(std::vector<Statement>& statements) {
   return server_->runAfterBegin(std::move(list));
 }
 
+void Database::readAll(const std::vector<Statement*>& reads) {
+  if (!server_ || reads.empty()) return;
+  std::vector<ServerStatement*> list;
+  list.reserve(reads.size());
+  for (Statement* s : reads) list.push_back(s->server_);
+  server_->runAfterBegin(std::move(list));
+}
+
 std::vector<int> Database::runAllAndCommit(std::vector<Statement>& statements) {
   if (!server_) {
     std::vector<int> counts = runAll(statements);

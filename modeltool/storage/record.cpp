@@ -51,8 +51,17 @@ int64_t Record::integer(int field) const {
 }
 
 bool Record::load(Database& db, int64_t key) {
-  auto st = db.prepare(def_->selectSql() + " where \"" + def_->idColumn() + "\" = ?");
+  auto st = loadStatement(db, *def_, key);
+  return takeLoaded(st);
+}
+
+Statement Record::loadStatement(Database& db, const TableDef& def, int64_t key) {
+  auto st = db.prepare(def.selectSql() + " where \"" + def.idColumn() + "\" = ?");
   st.bind(1, key);
+  return st;
+}
+
+bool Record::takeLoaded(Statement& st) {
   if (!st.step()) return false;
   take(st);
   return true;
@@ -72,8 +81,17 @@ void Record::take(Statement& st) {
 
 std::vector<Record> Record::loadAll(Database& db, const TableDef& def, const std::string& whereSql,
                                     int64_t param) {
+  auto st = loadAllStatement(db, def, whereSql, param);
+  return takeAll(def, st);
+}
+
+Statement Record::loadAllStatement(Database& db, const TableDef& def, const std::string& whereSql, int64_t param) {
   auto st = db.prepare(def.selectSql() + " where " + whereSql + " order by \"" + def.idColumn() + "\"");
   st.bind(1, param);
+  return st;
+}
+
+std::vector<Record> Record::takeAll(const TableDef& def, Statement& st) {
   std::vector<Record> rows;
   while (st.step()) {
     rows.emplace_back(def);

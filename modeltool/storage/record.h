@@ -74,6 +74,12 @@ class Record {
   // Every row of a one-parameter condition in one query, in key order.
   static std::vector<Record> loadAll(Database& db, const TableDef& def, const std::string& whereSql,
                                      int64_t param);
+  // The statements of load and loadAll, bound, and the rows they read once run: for reads sent
+  // together (Database::readAll).
+  static Statement loadStatement(Database& db, const TableDef& def, int64_t key);
+  bool takeLoaded(Statement& st);
+  static Statement loadAllStatement(Database& db, const TableDef& def, const std::string& whereSql, int64_t param);
+  static std::vector<Record> takeAll(const TableDef& def, Statement& st);
   bool update(Database& db);
   // update() of a row that must exist: throws StorageError(0, whenGone) when it does not, on a
   // server with the writes that go with the next exchange.

@@ -115,6 +115,37 @@ TEST_P(CollectionTest, RowDeletedBySqlIsReportedAtItsPosition) {
   EXPECT_NO_THROW(tags->GetAt(1));
 }
 
+// An element fetched inside a batch (on a server with its tagged values and the keys of its
+// constraints): its collections hold what is stored, by position and by name; after a write of
+// the batch they read the rows again.
+TEST_P(CollectionTest, AnElementFetchedInABatchHasItsCollectionsAsStoredAlsoAfterAWrite) {
+  for (const char* name : {"c0", "c1"}) element_->get_Constraints()->AddNew(name, "Constraint").As<IConstraint>()->Update();
+  repo_->BeginBatch();
+  auto e = repo_->GetElementByID(element_->get_ElementID());
+  ASSERT_TRUE(e);
+  auto tags = e->get_TaggedValues();
+  std::vector<std::string> names;
+  for (int i = 0; i < tags->get_Count(); ++i) names.push_back(Item<ITaggedValue>(tags, i)->get_Name());
+  EXPECT_EQ(names, (std::vector<std::string>{"A", "dup", "B", "dup", "dup", "C"}));
+  auto b = tags->GetByName("B").As<ITaggedValue>();
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->get_Value(), "B");
+  auto constraints = e->get_Constraints();
+  ASSERT_EQ(constraints->get_Count(), 2);
+  EXPECT_EQ(Item<IConstraint>(constraints, 1)->get_Name(), "c1");
+
+  // Fetched again, then written before its collections are asked for.
+  auto fetched = repo_->GetElementByID(element_->get_ElementID());
+  repo_->Execute("update t_objectproperties set Value = 'changed' where Property = 'C'");
+  auto c = fetched->get_TaggedValues()->GetByName("C").As<ITaggedValue>();
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->get_Value(), "changed");
+  e->get_Constraints()->AddNew("c2", "Constraint").As<IConstraint>()->Update();
+  EXPECT_EQ(fetched->get_Constraints()->get_Count(), 3);
+  repo_->CommitBatch();
+  EXPECT_EQ(element_->get_Constraints()->get_Count(), 3);
+}
+
 // Each position reads the row as it is stored when it is read, also where the rows of a whole
 // walk are read at once: after a change through this project or another repository object.
 TEST_P(CollectionTest, ConstraintsWalkedByPositionAreReadAsStoredNow) {

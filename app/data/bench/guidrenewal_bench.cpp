@@ -15,6 +15,7 @@
 #include "platform/com/factory.h"
 #include "tessaly/manager.h"
 #include "testsupport/figures.h"
+#include "testsupport/sandbox.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -79,6 +80,8 @@ double RawUpdate(const std::string& path) {
 }  // namespace
 
 int main() {
+  // Its own registry, where the build registered the library: the user's may not have it.
+  valdo::testsupport::InitSandbox();
   fs::path folder = fs::temp_directory_path() / ("dorvane-guid-bench-" + std::to_string(::getpid()));
   fs::create_directories(folder);
   std::string base = (folder / "base.qtlx").string();

@@ -150,6 +150,9 @@ class Database {
   // the commit cost one round trip with it. A failure throws; nothing of the transaction is
   // committed then, and it waits for its rollback.
   std::vector<int> runAllAndCommit(std::vector<Statement>& statements);
+  // Sends bound reads together: on a server in one exchange (with a begin and writes that wait),
+  // their rows then stepped through as those of any read; on a file each runs at its first step.
+  void readAll(const std::vector<Statement*>& reads);
 
   // Counts the statements that may have changed something on this connection: what was read
   // before stays current while it is unchanged (as far as this connection goes).

@@ -97,6 +97,7 @@ DbConnection::~DbConnection() {
     }
     return;
   }
+  DropKept();
   if (db_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "rollback", nullptr, nullptr, nullptr);
   sqlite3_close_v2(db_);
 }
@@ -138,9 +139,15 @@ sqlite3_stmt* DbConnection::Prepare(std::string_view sql, const SqlParams& param
   int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
   if (rc != SQLITE_OK) Fail(rc);
   if (!stmt) Raise("No statement to run");
+  Bind(stmt, params);
+  return stmt;
+}
+
+void DbConnection::Bind(sqlite3_stmt* stmt, const SqlParams& params) {
   for (size_t i = 0; i < params.size(); ++i) {
     int index = static_cast<int>(i) + 1;
     const SqlValue& v = params[i];
+    int rc;
     if (const auto* n = std::get_if<int64_t>(&v))
       rc = sqlite3_bind_int64(stmt, index, *n);
     else if (const auto* s = std::get_if<std::string>(&v))
@@ -154,7 +161,26 @@ sqlite3_stmt* DbConnection::Prepare(std::string_view sql, const SqlParams& param
       Fail(rc);
     }
   }
+}
+
+sqlite3_stmt* DbConnection::Kept(std::string_view sql, const SqlParams& params) {
+  auto it = kept_.find(sql);
+  if (it == kept_.end()) {
+    if (kept_.size() >= kMaxKept) DropKept();
+    sqlite3_stmt* stmt = Prepare(sql, {});
+    it = kept_.emplace(std::string(sql), stmt).first;
+  }
+  sqlite3_stmt* stmt = it->second;
+  // A failing bind finalizes the statement: it must not stay kept.
+  kept_.erase(it);
+  Bind(stmt, params);
+  kept_.emplace(std::string(sql), stmt);
   return stmt;
+}
+
+void DbConnection::DropKept() {
+  for (auto& [sql, stmt] : kept_) sqlite3_finalize(stmt);
+  kept_.clear();
 }
 
 DbConnection::Recordset DbConnection::Open(std::string_view sql, const SqlParams& params) {
@@ -170,15 +196,17 @@ int DbConnection::Execute(std::string_view sql, const SqlParams& params) {
       return server_->changes();
     });
   }
-  sqlite3_stmt* stmt = Prepare(sql, params);
+  sqlite3_stmt* stmt = Kept(sql, params);
   if (!damage_.empty() && !sqlite3_stmt_readonly(stmt) && sql.rfind("rollback", 0) != 0) {
-    sqlite3_finalize(stmt);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
     RefuseWriteIfDamaged();
   }
   int rc;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
   }
-  sqlite3_finalize(stmt);
+  sqlite3_reset(stmt);
+  sqlite3_clear_bindings(stmt);
   if (rc != SQLITE_DONE) Fail(rc);
   return sqlite3_changes(db_);
 }

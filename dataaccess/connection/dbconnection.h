@@ -16,6 +16,7 @@
 #pragma once
 
 #include <chrono>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -110,6 +111,11 @@ class DbConnection {
  private:
   DbConnection();
   sqlite3_stmt* Prepare(std::string_view sql, const SqlParams& params);
+  void Bind(sqlite3_stmt* stmt, const SqlParams& params);
+  // The statement of the text as Execute last ran it, bound anew: a walk that runs one text per
+  // row parses it once.
+  sqlite3_stmt* Kept(std::string_view sql, const SqlParams& params);
+  void DropKept();
   valdo::modeltool::storage::Statement PrepareOnServer(std::string_view sql, const SqlParams& params);
   [[noreturn]] void Fail(int rc) const;
   [[noreturn]] void FailWaitingForWriter(const std::string& reason) const;
@@ -128,6 +134,8 @@ class DbConnection {
   std::unique_ptr<valdo::modeltool::storage::Database> server_;
   static constexpr size_t kMaxSeenTexts = 4096;
   std::unordered_set<std::string> seenOnServer_;
+  static constexpr size_t kMaxKept = 64;
+  std::map<std::string, sqlite3_stmt*, std::less<>> kept_;
 };
 
 // BeginTrans now; RollbackTrans when it goes away without Commit.

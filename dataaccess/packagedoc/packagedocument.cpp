@@ -19,6 +19,7 @@
 #include "package/package.h"
 #include "package/treeaccess.h"
 #include "package/treeobjects.h"
+#include "relations/relationsnapshot.h"
 #include "requirement/datetext.h"
 #include "requirement/requirement.h"
 
@@ -70,6 +71,22 @@ template <class Body>
 std::string ListText(const char* where, Body&& body) {
   return Guard(Handler{where}, std::string(), body);
 }
+
+// Holds the project's relations for one document, unless a caller holds them already.
+class RelationsHeldForDocument {
+ public:
+  RelationsHeldForDocument() : mine_(!RelationSnapshot::Held()) {
+    if (mine_) RelationSnapshot::Hold(true);
+  }
+  ~RelationsHeldForDocument() {
+    if (mine_) RelationSnapshot::Hold(false);
+  }
+  RelationsHeldForDocument(const RelationsHeldForDocument&) = delete;
+  RelationsHeldForDocument& operator=(const RelationsHeldForDocument&) = delete;
+
+ private:
+  bool mine_;
+};
 
 }  // namespace
 
@@ -259,15 +276,25 @@ std::string PackageDocumentWriter::GetRelatedReq(Requirement& r, int32_t kind, b
   });
 }
 
-std::string PackageDocumentWriter::GetExAttributeList(Requirement& r, int mode) {
+const std::vector<std::string>& PackageDocumentWriter::ExAttributeNames() {
+  if (exAttributeNames_) return *exAttributeNames_;
+  // Each option read is a read of the information package's tags: once per document, not per
+  // requirement.
+  std::vector<std::string> names;
   std::string option = CurrentManager().GetOptionByName("ExAttributes");
-  std::string rows;
   size_t start = 0;
   for (size_t comma = option.find(','); comma != std::string::npos; comma = option.find(',', start)) {
     std::string entry = option.substr(start, comma - start);
     start = comma + 1;
     std::string number = std::to_string(com::Variant(entry).ToInt32());
-    std::string name = CurrentManager().GetOptionByName(number);
+    names.push_back(CurrentManager().GetOptionByName(number));
+  }
+  return exAttributeNames_.emplace(std::move(names));
+}
+
+std::string PackageDocumentWriter::GetExAttributeList(Requirement& r, int mode) {
+  std::string rows;
+  for (std::string name : ExAttributeNames()) {
     std::string value = r.GetExtendedAttribute(name);
     if (value.empty()) continue;
     if (mode == 3) {
@@ -309,6 +336,8 @@ bool Package::GenerateDocument(int32_t documentType, const std::string& filePath
     } else if (documentType == kDocumentHtml) {
       std::string document;
       try {
+        // Every requirement's relations are asked: one read of them all instead of a query each.
+        RelationsHeldForDocument held;
         document = PackageDocumentWriter(*this, switches).Build();
       } catch (...) {
         TraceLog("Package::GenerateDocument CloseHandler");

@@ -4,7 +4,9 @@
 // a temporary file renamed over the target, so a failure leaves an existing file unchanged.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace tessaly {
 
@@ -48,10 +50,13 @@ class PackageDocumentWriter {
   // Attribute values are always escaped, quotes included, so that no model text ends them.
   static std::string AttributeValue(std::string text);
   std::string IdPrefix(Requirement& requirement);
+  // The names of the extended attributes the project shows, read at the first requirement.
+  const std::vector<std::string>& ExAttributeNames();
 
   Package& top_;
   DocumentSwitches switches_;
   std::string out_;
+  std::optional<std::vector<std::string>> exAttributeNames_;
 };
 
 // Writes content with a UTF-8 byte-order mark to path through a temporary file and a rename.

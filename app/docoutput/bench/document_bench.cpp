@@ -1,0 +1,123 @@
+// Document output of the whole requirements tree of projects of 3,000 and of 30,000
+// requirements (a package per 100), as the Export Document dialog runs it: the library's
+// GenerateDocument, and for RTF the reference resolution over the file after it. The RTF goes
+// through the shipped template. Each requirement has tags, a formatted note, a tenth of them a
+// rich-text detail and a reference to another requirement in their note, and a dependency.
+// Rows: the seconds at 3,000 and the growth 30,000 / 3,000 for each form. An argument "small"
+// runs the 3,000 alone; "profile rtf|html n" runs one form at n requirements once
+// (and keeps the document at a fourth argument's path, the project at a fifth's).
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "benchapplication.h"
+#include "data/dorvanedata.h"
+#include "data/session.h"
+#include "modeltool/storage/database.h"
+#include "modeltool/storage/fixture.h"
+#include "tessaly/package.h"
+#include "testsupport/figures.h"
+#include "testsupport/sandbox.h"
+#include "tools/requirementsdocument.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace storage = valdo::modeltool::storage;
+
+constexpr int kRtf = 0, kHtml = 1;
+// "Add section numbers" and "Add package ID to requirement ID", as a user leaves them on.
+constexpr int kOptionBits = 16 | 64;
+
+std::string Build(int requirements) {
+  const std::string path =
+      (valdo::testsupport::NewFolder("document") / ("d" + std::to_string(requirements) + ".qtl")).string();
+  storage::BuildFixture(path, {.packages = requirements / 100, .requirements = requirements, .tagsPerRequirement = 8,
+                               .relations = requirements / 10, .historyPerRequirement = 0});
+  storage::Database db(path, storage::Database::OpenMode::Existing);
+  db.execScript("begin");
+  db.prepare("insert into t_document(DocID, DocName, ElementID, StrContent, IsActive) values("
+             "'{document-template}', ?, 'VSDOCSTYLE', ?, 1)")
+      .bind(1, std::string(dorvane::shipped::kRequirementsDocumentName))
+      .bind(2, dorvane::shipped::RequirementsDocumentTemplate())
+      .run();
+  db.execScript(
+      "update t_object set Note = '<b>The system</b> shall do thing ' || Object_ID || '.' || char(13, 10) || "
+      "'<ul><li>when it is asked</li><li>within <i>two</i> seconds</li></ul>' where Object_Type = 'Requirement';"
+      // A tenth refer to the requirement before them, as analysts link their texts.
+      "update t_object set Note = Note || ' See {DV_ID' || (select p.tl_guid from t_object p where p.Object_ID = "
+      "t_object.Object_ID - 1) || '}.' where Object_Type = 'Requirement' and Object_ID % 10 = 0;"
+      "insert into t_objectproperties(Object_ID, Property, \"Value\", Notes, tl_guid) select Object_ID, "
+      "'RTFDetail', '<memo>', '{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 The detail of ' || Name || "
+      "' with {\\b bold} words.\\par}', '{detail-' || Object_ID || '}' from t_object where Object_Type = "
+      "'Requirement' and Object_ID % 10 = 5;"
+      "commit;");
+  return path;
+}
+
+double Generate(dorvane::CDorvaneData& data, const std::string& path, int type, size_t* bytes = nullptr) {
+  const fs::path file = fs::path(path).replace_extension(type == kRtf ? ".rtf" : ".htm");
+  const double seconds = dorvane::testing::TimedOnProject(data, path, [&] {
+    auto root = data.GetRootPackage();
+    if (!root->GenerateDocument(type, file.string(), kOptionBits, dorvane::shipped::kRequirementsDocumentName)) {
+      std::fprintf(stderr, "the document failed: %s\n", root->GetLastError().c_str());
+      std::exit(1);
+    }
+    if (type == kRtf) data.ReplaceTermReferences(file.string(), true);
+  });
+  if (bytes) *bytes = fs::file_size(file);
+  return seconds;
+}
+
+// The best of three runs over one project.
+double Best(dorvane::CDorvaneData& data, const std::string& path, int type) {
+  double best = 1e300;
+  for (int i = 0; i < 3; ++i) best = std::min(best, Generate(data, path, type));
+  return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  dorvane::testing::BenchApplication app(argc, argv);
+  dorvane::DorvaneSession session;
+  dorvane::CDorvaneData data(session);
+  data.LoadAppSettings();
+  if (argc > 3 && std::string(argv[1]) == "profile") {
+    const int type = std::string(argv[2]) == "rtf" ? kRtf : kHtml;
+    // A fifth argument: the project there, built when missing (so that runs compare byte for byte).
+    std::string path;
+    if (argc > 5 && fs::exists(argv[5])) {
+      path = argv[5];
+    } else {
+      path = Build(std::atoi(argv[3]));
+      if (argc > 5) fs::copy_file(path, argv[5]), path = argv[5];
+    }
+    size_t bytes = 0;
+    const double seconds = Generate(data, path, type, &bytes);
+    std::printf("%s of %s requirements: %.3f s, %zu bytes\n", argv[2], argv[3], seconds, bytes);
+    // A fourth argument keeps the document there.
+    if (argc > 4)
+      fs::copy_file(fs::path(path).replace_extension(type == kRtf ? ".rtf" : ".htm"), argv[4],
+                    fs::copy_options::overwrite_existing);
+    return 0;
+  }
+  const bool small = argc > 1 && std::string(argv[1]) == "small";
+  const std::string few = Build(3000);
+  const std::string many = small ? std::string() : Build(30000);
+  for (int type : {kRtf, kHtml}) {
+    const std::string form = type == kRtf ? "RTF" : "HTML";
+    const double seconds = Best(data, few, type);
+    valdo::testsupport::Figure figure{"Document output " + form + " of 3,000 requirements (seconds; no reference)", "s"};
+    figure.ours = seconds;
+    figure.reference = 1;
+    valdo::testsupport::PrintFigure(figure);
+    if (small) continue;
+    valdo::testsupport::Figure growth{"Document output " + form + " growth: 30,000 / 3,000 requirements", "s", "13"};
+    growth.ours = Best(data, many, type);
+    growth.reference = seconds;
+    valdo::testsupport::PrintFigure(growth);
+  }
+  return 0;
+}

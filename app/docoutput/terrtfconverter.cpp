@@ -59,7 +59,9 @@ bool CTerRTFConverter::convert(const std::string& path, valdo::com::ComPtr<tessa
     return false;
   }
   rtf::Document doc = rtf::ReadRtf(*source);
+  Pump();
   rtf::EditParagraphsHolding(doc, kReferenceOpening, [&](rtf::Document& part) {
+    Pump();
     std::size_t from = 0;
     while (auto ref = rtf::FindDvReference(rtf::TextView(part).Text(), from)) {
       TraceLog("CTerRTFConverter::convert Start DEBUG %zu %zu\n", ref->begin, ref->guidBegin);
@@ -81,7 +83,9 @@ bool CTerRTFConverter::convert(const std::string& path, valdo::com::ComPtr<tessa
     }
   });
   TraceLog("CTerRTFConverter::convert save file\n");
-  if (!SaveReplacing(path, rtf::WriteRtf(doc))) {
+  const std::string converted = rtf::WriteRtf(doc);
+  Pump();
+  if (!SaveReplacing(path, converted)) {
     TraceLog("CTerRTFConverter::convert save file NG [%s]\n", path.c_str());
     return false;
   }

@@ -12,6 +12,7 @@
 #include "manager/textfunctions.h"
 #include "manager/tlmanager.h"
 #include "manager/tracelog.h"
+#include "open/userinterface.h"
 #include "modeltool/collection.h"
 #include "modeltool/document_template.h"
 #include "modeltool/element.h"
@@ -119,27 +120,23 @@ std::string PackageDocumentWriter::IdPrefix(Requirement& r) {
 
 std::string PackageDocumentWriter::Build() {
   out_.clear();
+  // The tree is walked once to count the requirements (its child lists are the library's
+  // cached ones), so that the host's window shows how many of how many are written.
+  counting_ = true;
+  sections_ = 0;
+  WritePackageSection(top_, 0, "", 0);
+  counting_ = false;
+  UserInterface::ProgressView().SetMaximum(static_cast<float>(sections_));
+  written_ = 0;
   WritePackageSection(top_, 0, "", 0);
   return out_;
 }
 
 void PackageDocumentWriter::WritePackageSection(Package& p, int level, const std::string& numberPrefix, int position) {
   if (level > kMaxTreeDepth) Raise(kErrOverflow);
-  if (level == 0)
-    out_ += "<div align=\"right\">" + GeneralDate(NowOleDate()) + " " + Text(CurrentManager().GetLoginUserName()) + "</div>";
-  const std::string h = std::to_string(std::min(level, 2) + 1);
-  out_ += "<h" + h + ">";
   std::string number = numberPrefix;
-  if (switches_.numbering && level > 0) {
-    number = numberPrefix + std::to_string(position + 1) + ".";
-    out_ += number + " ";
-  }
-  out_ += Text(p.get_Name()) + "</h" + h + ">" + kCrLf;
-  std::string paragraph;
-  if (p.get_Tpos() == 0)
-    paragraph = Label(32) + ": " + top_.GetTagValue("GOAL") + kCrLf + Label(33) + ": " + top_.GetTagValue("RANGE") + kCrLf;
-  paragraph += Label(34) + ": " + p.get_Note();
-  out_ += "<p>" + Breaks(Text(paragraph)) + "</p>" + kCrLf;
+  if (switches_.numbering && level > 0) number = numberPrefix + std::to_string(position + 1) + ".";
+  if (!counting_) WritePackageHeading(p, level, number);
 
   com::ComPtr<_ElementList> children = p.GetChildList();
   if (!children) Raise(kErrObjectNotSet, p.GetLastError());
@@ -149,7 +146,42 @@ void PackageDocumentWriter::WritePackageSection(Package& p, int level, const std
       [&](Package& child) { WritePackageSection(child, level + 1, number, packagePosition++); });
 }
 
+void PackageDocumentWriter::WritePackageHeading(Package& p, int level, const std::string& number) {
+  if (level == 0)
+    out_ += "<div align=\"right\">" + GeneralDate(NowOleDate()) + " " + Text(CurrentManager().GetLoginUserName()) + "</div>";
+  const std::string h = std::to_string(std::min(level, 2) + 1);
+  out_ += "<h" + h + ">";
+  if (switches_.numbering && level > 0) out_ += number + " ";
+  out_ += Text(p.get_Name()) + "</h" + h + ">" + kCrLf;
+  std::string paragraph;
+  if (p.get_Tpos() == 0)
+    paragraph = Label(32) + ": " + top_.GetTagValue("GOAL") + kCrLf + Label(33) + ": " + top_.GetTagValue("RANGE") + kCrLf;
+  paragraph += Label(34) + ": " + p.get_Note();
+  out_ += "<p>" + Breaks(Text(paragraph)) + "</p>" + kCrLf;
+}
+
 void PackageDocumentWriter::WriteRequirementSection(Requirement& r, const std::string& context) {
+  if (counting_) {
+    ++sections_;
+  } else {
+    WriteRequirementBody(r, context);
+    UserInterface::ElementDone(++written_);
+  }
+  com::ComPtr<_ElementList> children = r.GetChildList();
+  if (!children) Raise(kErrObjectNotSet, r.GetLastError());
+  ForEachChild(
+      *children, [&](Requirement& child) { WriteRequirementSection(child, context); },
+      [&](Package& child) {
+        com::ComPtr<tool::IPackage> package = Repository().GetPackageByID(ToolKeyOf(child.get_TLAID()));
+        com::ComPtr<tool::IElement> element = package->get_Element();
+        if (!element) return;
+        com::ComPtr<tool::ICollection> tags = element->get_TaggedValues();
+        tags->Refresh();
+        if (tags->GetByName("PRGUID")) WritePackageUnderRequirement(child);
+      });
+}
+
+void PackageDocumentWriter::WriteRequirementBody(Requirement& r, const std::string& context) {
   const std::string prefix = IdPrefix(r);
   std::string heading = prefix + r.GetRequirementID() + " " + r.get_Name();
   if (!context.empty()) heading = context + " " + heading;
@@ -196,19 +228,6 @@ void PackageDocumentWriter::WriteRequirementSection(Requirement& r, const std::s
   if (r.get_IsReconsider()) block(29, GetRelatedReq(r, 0, true));
   block(30, GetRelatedReq(r, 0, false));
   block(31, GetRelatedReq(r, 1, false));
-
-  com::ComPtr<_ElementList> children = r.GetChildList();
-  if (!children) Raise(kErrObjectNotSet, r.GetLastError());
-  ForEachChild(
-      *children, [&](Requirement& child) { WriteRequirementSection(child, context); },
-      [&](Package& child) {
-        com::ComPtr<tool::IPackage> package = Repository().GetPackageByID(ToolKeyOf(child.get_TLAID()));
-        com::ComPtr<tool::IElement> element = package->get_Element();
-        if (!element) return;
-        com::ComPtr<tool::ICollection> tags = element->get_TaggedValues();
-        tags->Refresh();
-        if (tags->GetByName("PRGUID")) WritePackageUnderRequirement(child);
-      });
 }
 
 void PackageDocumentWriter::WritePackageUnderRequirement(Package& q) {

@@ -26,9 +26,12 @@ class PackageDocumentWriter {
  public:
   PackageDocumentWriter(Package& top, DocumentSwitches switches) : top_(top), switches_(switches) {}
 
-  // The document text (UTF-8, no byte-order mark); errors reach the caller.
+  // The document text (UTF-8, no byte-order mark); errors reach the caller. The requirements
+  // written count on the library's progress view (UserInterface::ElementDone), of a total
+  // set first.
   std::string Build();
 
+  // A section and what lies below it; while counting, only the requirements are counted.
   void WritePackageSection(Package& package, int level, const std::string& numberPrefix, int position);
   void WriteRequirementSection(Requirement& requirement, const std::string& context);
   void WritePackageUnderRequirement(Package& package);
@@ -50,6 +53,8 @@ class PackageDocumentWriter {
   // Attribute values are always escaped, quotes included, so that no model text ends them.
   static std::string AttributeValue(std::string text);
   std::string IdPrefix(Requirement& requirement);
+  void WritePackageHeading(Package& package, int level, const std::string& number);
+  void WriteRequirementBody(Requirement& requirement, const std::string& context);
   // The names of the extended attributes the project shows, read at the first requirement.
   const std::vector<std::string>& ExAttributeNames();
 
@@ -57,6 +62,11 @@ class PackageDocumentWriter {
   DocumentSwitches switches_;
   std::string out_;
   std::optional<std::vector<std::string>> exAttributeNames_;
+  // The first walk counts the requirement sections; the second writes them, each one counted
+  // on the host's progress view.
+  bool counting_ = false;
+  int32_t sections_ = 0;
+  int32_t written_ = 0;
 };
 
 // Writes content with a UTF-8 byte-order mark to path through a temporary file and a rename.

@@ -61,7 +61,9 @@ class ToolProgressOnView final : public com::ComObject<valdo::modeltool::IToolPr
  public:
   void Progress(int32_t done, int32_t total) override {
     if (total > 0 && total != total_) ProgressView().SetMaximum(static_cast<float>(total_ = total));
-    ElementDone(done);
+    // A report of nothing done yet (the service begins, or learns its total) is no element: the
+    // window's first repaint is kept for the first element done.
+    if (done > 0) ElementDone(done);
   }
 
  private:

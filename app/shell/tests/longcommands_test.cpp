@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -17,17 +18,20 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "controls/confirmrenumbering.h"
 #include "controls/progresswindow.h"
 #include "data/dorvanedata.h"
 #include "data/session.h"
+#include "docoutput/outdocumentdialog.h"
 #include "exchange/inoutlistdialog.h"
 #include "journey.h"
 #include "modeltool/storage/fixture.h"
 #include "options/optiondialog.h"
 #include "options/optionstatus.h"
+#include "platform/rtf/plaintext.h"
 #include "shell/commands/registry.h"
 #include "shell/dialogs/usecasetools.h"
 #include "shell/frame/mainframe.h"
@@ -136,8 +140,15 @@ class LongCommandTest : public journey::Journey {
 
   std::vector<std::string> RunListDialog(uint32_t command, const std::string& file, const std::string& specification,
                                          Seen& seen);
+  std::vector<std::string> RunDocumentOutput(uint32_t command, const std::string& file, Seen& seen);
+  // The requirements of the tree (all but those of the information package's work and trash).
+  std::string RequirementsOfTheTree(const std::string& columns) {
+    return Sql("select " + columns + " from t_object o join t_package p on p.Package_ID = o.Package_ID where "
+               "o.Object_Type = 'Requirement' and p.Parent_ID not in (select Package_ID from t_package where Name = "
+               "'##DorvaneInfo##') order by o.Object_ID;");
+  }
 
-  static constexpr uint32_t kGenerateUseCases = 32811, kProjectOptions = 32823;
+  static constexpr uint32_t kGenerateUseCases = 32811, kProjectOptions = 32823, kExportRtf = 32905, kExportHtml = 32775;
   static constexpr uint32_t kNextTab = 32936, kExportCsv = 32774, kImportCsv = 32829, kRequirementList = 32789;
   int nextTabRuns_ = 0;
 };
@@ -160,10 +171,7 @@ TEST_F(LongCommandTest, ExpandAllOpensEveryLevelWhileTheWindowLives) {
     }
   };
   walk(root);
-  // The requirements of the tree: all but those of the information package's work and trash.
-  EXPECT_EQ(std::to_string(requirements),
-            Sql("select count(*) from t_object o join t_package p on p.Package_ID = o.Package_ID where o.Object_Type = "
-                "'Requirement' and p.Parent_ID not in (select Package_ID from t_package where Name = '##DorvaneInfo##');"));
+  EXPECT_EQ(std::to_string(requirements), RequirementsOfTheTree("count(*)"));
   ExpectTheKeyWorksWhenIdle();
 }
 
@@ -258,6 +266,69 @@ TEST_F(LongCommandTest, ListImportRunsWhileTheWindowLives) {
   EXPECT_EQ(Sql("select count(*) from t_object where Object_Type = 'Requirement' and Name like '%Imported %';"), "20")
       << Sql("select Name from t_object where Object_Type = 'Requirement' order by Object_ID desc limit 3;");
   EXPECT_EQ(Sql("select count(*) from t_object where Object_Type = 'Requirement';"), std::to_string(std::stoi(before) + 20));
+  ExpectTheKeyWorksWhenIdle();
+}
+
+// File > Export > RTF or HTML of the whole tree, Run in the dialog: a window over it counts the
+// requirements written. Answers the dialog's progress lines.
+std::vector<std::string> LongCommandTest::RunDocumentOutput(uint32_t command, const std::string& file, Seen& seen) {
+  std::vector<std::string> lines;
+  CProjectView& view = ProjectTree();
+  view.Tree()->setCurrentIndex(view.Model().index(0, 0));
+  for (QMenu* sub : OpenMenu("&File")->findChildren<QMenu*>()) emit sub->aboutToShow();
+  ChooseWithDialog<COutDocumentDialog>("&File", command, [&](COutDocumentDialog& d) {
+    if (command == kExportRtf) {
+      auto* templates = d.findChild<QComboBox*>(QStringLiteral("1294"));
+      ASSERT_TRUE(templates);
+      templates->setCurrentIndex(templates->findText(QStringLiteral("Requirements Document")));
+      ASSERT_GE(templates->currentIndex(), 0) << "the shipped template";
+    }
+    auto* name = d.findChild<QLineEdit*>(QStringLiteral("1278"));
+    ASSERT_TRUE(name);
+    name->setText(QString::fromStdString(file));
+    auto* run = d.findChild<QPushButton*>(QStringLiteral("1"));
+    ASSERT_TRUE(run && run->isEnabled());
+    seen = Watch([&] { run->click(); });
+    auto* progress = d.findChild<QListWidget*>(QStringLiteral("1280"));
+    ASSERT_TRUE(progress);
+    for (int i = 0; i < progress->count(); ++i) lines.push_back(progress->item(i)->text().toStdString());
+  });
+  return lines;
+}
+
+TEST_F(LongCommandTest, DocumentOutputToRtfRunsWhileTheWindowLives) {
+  const std::string file = (valdo::testsupport::NewFolder("document") / "Requirements.rtf").string();
+  Seen seen;
+  const std::vector<std::string> lines = RunDocumentOutput(kExportRtf, file, seen);
+  ExpectAlive(seen);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "Exported to RTF document successfully");
+  // The document is whole: it reads as RTF and holds every requirement's summary.
+  const std::string text = valdo::rtf::RtfToPlainText(valdo::testsupport::ReadFile(file));
+  std::istringstream summaries(RequirementsOfTheTree("substr(o.Name, instr(o.Name, ' - ') + 3)"));
+  int found = 0;
+  for (std::string summary; std::getline(summaries, summary); ++found)
+    EXPECT_NE(text.find(summary), std::string::npos) << summary;
+  EXPECT_GE(found, 2);
+  EXPECT_NE(text.find("Requirements Specification"), std::string::npos) << "the template's title block";
+  ExpectTheKeyWorksWhenIdle();
+}
+
+TEST_F(LongCommandTest, DocumentOutputToHtmlRunsWhileTheWindowLives) {
+  const std::string file = (valdo::testsupport::NewFolder("document") / "Requirements.htm").string();
+  Seen seen;
+  const std::vector<std::string> lines = RunDocumentOutput(kExportHtml, file, seen);
+  ExpectAlive(seen);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "Exported to HTML document successfully");
+  // The document is whole: a section per requirement, named by its GUID, and the last closed.
+  const std::string html = valdo::testsupport::ReadFile(file);
+  std::istringstream guids(RequirementsOfTheTree("o.tl_guid"));
+  int found = 0;
+  for (std::string guid; std::getline(guids, guid); ++found)
+    EXPECT_NE(html.find("<a name=\"" + guid + "\">"), std::string::npos) << guid;
+  EXPECT_GE(found, 2);
+  EXPECT_TRUE(html.ends_with("</p>\r\n")) << html.substr(html.size() > 200 ? html.size() - 200 : 0);
   ExpectTheKeyWorksWhenIdle();
 }
 

@@ -140,7 +140,8 @@ class LongCommandTest : public journey::Journey {
 
   std::vector<std::string> RunListDialog(uint32_t command, const std::string& file, const std::string& specification,
                                          Seen& seen);
-  std::vector<std::string> RunDocumentOutput(uint32_t command, const std::string& file, Seen& seen);
+  std::string ExportWhileWatched(uint32_t command, const std::string& form);
+  std::vector<std::string> TreeRequirements(const std::string& column);
   // The requirements of the tree (all but those of the information package's work and trash).
   std::string RequirementsOfTheTree(const std::string& columns) {
     return Sql("select " + columns + " from t_object o join t_package p on p.Package_ID = o.Package_ID where "
@@ -269,10 +270,12 @@ TEST_F(LongCommandTest, ListImportRunsWhileTheWindowLives) {
   ExpectTheKeyWorksWhenIdle();
 }
 
-// File > Export > RTF or HTML of the whole tree, Run in the dialog: a window over it counts the
-// requirements written. Answers the dialog's progress lines.
-std::vector<std::string> LongCommandTest::RunDocumentOutput(uint32_t command, const std::string& file, Seen& seen) {
+// File > Export > RTF or HTML of the whole tree, Run in the dialog as a user does: a window over
+// it counts the requirements written, and the dialog reports success. Answers the document.
+std::string LongCommandTest::ExportWhileWatched(uint32_t command, const std::string& form) {
+  const std::string file = (valdo::testsupport::NewFolder("document") / ("Requirements." + form)).string();
   std::vector<std::string> lines;
+  Seen seen;
   CProjectView& view = ProjectTree();
   view.Tree()->setCurrentIndex(view.Model().index(0, 0));
   for (QMenu* sub : OpenMenu("&File")->findChildren<QMenu*>()) emit sub->aboutToShow();
@@ -293,41 +296,37 @@ std::vector<std::string> LongCommandTest::RunDocumentOutput(uint32_t command, co
     ASSERT_TRUE(progress);
     for (int i = 0; i < progress->count(); ++i) lines.push_back(progress->item(i)->text().toStdString());
   });
-  return lines;
+  ExpectAlive(seen);
+  EXPECT_FALSE(lines.empty());
+  if (!lines.empty()) EXPECT_EQ(lines.back(), "Exported to " + std::string(command == kExportRtf ? "RTF" : "HTML") +
+                                                  " document successfully");
+  return std::filesystem::exists(file) ? valdo::testsupport::ReadFile(file) : std::string();
+}
+
+std::vector<std::string> LongCommandTest::TreeRequirements(const std::string& column) {
+  std::vector<std::string> values;
+  std::istringstream rows(RequirementsOfTheTree(column));
+  for (std::string row; std::getline(rows, row);) values.push_back(row);
+  return values;
 }
 
 TEST_F(LongCommandTest, DocumentOutputToRtfRunsWhileTheWindowLives) {
-  const std::string file = (valdo::testsupport::NewFolder("document") / "Requirements.rtf").string();
-  Seen seen;
-  const std::vector<std::string> lines = RunDocumentOutput(kExportRtf, file, seen);
-  ExpectAlive(seen);
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), "Exported to RTF document successfully");
+  const std::string rtf = ExportWhileWatched(kExportRtf, "rtf");
   // The document is whole: it reads as RTF and holds every requirement's summary.
-  const std::string text = valdo::rtf::RtfToPlainText(valdo::testsupport::ReadFile(file));
-  std::istringstream summaries(RequirementsOfTheTree("substr(o.Name, instr(o.Name, ' - ') + 3)"));
-  int found = 0;
-  for (std::string summary; std::getline(summaries, summary); ++found)
-    EXPECT_NE(text.find(summary), std::string::npos) << summary;
-  EXPECT_GE(found, 2);
+  const std::string text = valdo::rtf::RtfToPlainText(rtf);
+  const std::vector<std::string> summaries = TreeRequirements("substr(o.Name, instr(o.Name, ' - ') + 3)");
+  EXPECT_GE(summaries.size(), 2u);
+  for (const std::string& summary : summaries) EXPECT_NE(text.find(summary), std::string::npos) << summary;
   EXPECT_NE(text.find("Requirements Specification"), std::string::npos) << "the template's title block";
   ExpectTheKeyWorksWhenIdle();
 }
 
 TEST_F(LongCommandTest, DocumentOutputToHtmlRunsWhileTheWindowLives) {
-  const std::string file = (valdo::testsupport::NewFolder("document") / "Requirements.htm").string();
-  Seen seen;
-  const std::vector<std::string> lines = RunDocumentOutput(kExportHtml, file, seen);
-  ExpectAlive(seen);
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), "Exported to HTML document successfully");
+  const std::string html = ExportWhileWatched(kExportHtml, "htm");
   // The document is whole: a section per requirement, named by its GUID, and the last closed.
-  const std::string html = valdo::testsupport::ReadFile(file);
-  std::istringstream guids(RequirementsOfTheTree("o.tl_guid"));
-  int found = 0;
-  for (std::string guid; std::getline(guids, guid); ++found)
-    EXPECT_NE(html.find("<a name=\"" + guid + "\">"), std::string::npos) << guid;
-  EXPECT_GE(found, 2);
+  const std::vector<std::string> guids = TreeRequirements("o.tl_guid");
+  EXPECT_GE(guids.size(), 2u);
+  for (const std::string& guid : guids) EXPECT_NE(html.find("<a name=\"" + guid + "\">"), std::string::npos) << guid;
   EXPECT_TRUE(html.ends_with("</p>\r\n")) << html.substr(html.size() > 200 ? html.size() - 200 : 0);
   ExpectTheKeyWorksWhenIdle();
 }

@@ -27,8 +27,12 @@ constexpr std::string_view kReferenceOpening = "{DV_";
 std::optional<std::string> ReadWhole(const std::string& path) {
   QFile file(QString::fromStdString(path));
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  QByteArray bytes = file.readAll();
-  return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+  // Straight into the text: a document of a large project is tens of megabytes.
+  std::string bytes(static_cast<size_t>(file.size()), '\0');
+  const qint64 read = file.read(bytes.data(), static_cast<qint64>(bytes.size()));
+  if (read < 0) return std::nullopt;
+  bytes.resize(static_cast<size_t>(read));
+  return bytes;
 }
 
 bool SaveReplacing(const std::string& path, const std::string& content) {
@@ -59,6 +63,7 @@ bool CTerRTFConverter::convert(const std::string& path, valdo::com::ComPtr<tessa
     return false;
   }
   rtf::Document doc = rtf::ReadRtf(*source);
+  source.reset();
   Pump();
   rtf::EditParagraphsHolding(doc, kReferenceOpening, [&](rtf::Document& part) {
     Pump();

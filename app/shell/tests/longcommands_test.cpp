@@ -271,11 +271,19 @@ TEST_F(LongCommandTest, ListImportRunsWhileTheWindowLives) {
 }
 
 // File > Export > RTF or HTML of the whole tree, Run in the dialog as a user does: a window over
-// it counts the requirements written, and the dialog reports success. Answers the document.
+// it counts the requirements written of their number, and the dialog reports success. Answers
+// the document.
 std::string LongCommandTest::ExportWhileWatched(uint32_t command, const std::string& form) {
   const std::string file = (valdo::testsupport::NewFolder("document") / ("Requirements." + form)).string();
   std::vector<std::string> lines;
   Seen seen;
+  int total = 0;
+  auto stepDone = [&] {
+    CProgressWindow* window = CProgressWindow::Current();
+    if (!window || window->Done() == 0) return false;
+    total = window->Total();
+    return true;
+  };
   CProjectView& view = ProjectTree();
   view.Tree()->setCurrentIndex(view.Model().index(0, 0));
   for (QMenu* sub : OpenMenu("&File")->findChildren<QMenu*>()) emit sub->aboutToShow();
@@ -291,12 +299,13 @@ std::string LongCommandTest::ExportWhileWatched(uint32_t command, const std::str
     name->setText(QString::fromStdString(file));
     auto* run = d.findChild<QPushButton*>(QStringLiteral("1"));
     ASSERT_TRUE(run && run->isEnabled());
-    seen = Watch([&] { run->click(); });
+    seen = Watch([&] { run->click(); }, {}, stepDone);
     auto* progress = d.findChild<QListWidget*>(QStringLiteral("1280"));
     ASSERT_TRUE(progress);
     for (int i = 0; i < progress->count(); ++i) lines.push_back(progress->item(i)->text().toStdString());
   });
   ExpectAlive(seen);
+  EXPECT_EQ(std::to_string(total), RequirementsOfTheTree("count(*)")) << "the window counts of the requirements";
   EXPECT_FALSE(lines.empty());
   if (!lines.empty()) EXPECT_EQ(lines.back(), "Exported to " + std::string(command == kExportRtf ? "RTF" : "HTML") +
                                                   " document successfully");
@@ -311,6 +320,8 @@ std::vector<std::string> LongCommandTest::TreeRequirements(const std::string& co
 }
 
 TEST_F(LongCommandTest, DocumentOutputToRtfRunsWhileTheWindowLives) {
+  // Twice, as a user exports again after a change: each window learns how many there are.
+  ExportWhileWatched(kExportRtf, "rtf");
   const std::string rtf = ExportWhileWatched(kExportRtf, "rtf");
   // The document is whole: it reads as RTF and holds every requirement's summary.
   const std::string text = valdo::rtf::RtfToPlainText(rtf);
@@ -322,6 +333,7 @@ TEST_F(LongCommandTest, DocumentOutputToRtfRunsWhileTheWindowLives) {
 }
 
 TEST_F(LongCommandTest, DocumentOutputToHtmlRunsWhileTheWindowLives) {
+  ExportWhileWatched(kExportHtml, "htm");
   const std::string html = ExportWhileWatched(kExportHtml, "htm");
   // The document is whole: a section per requirement, named by its GUID, and the last closed.
   const std::vector<std::string> guids = TreeRequirements("o.tl_guid");

@@ -245,14 +245,21 @@ class Filler {
       }
       return;
     }
-    rtf::Table table = std::get<rtf::Table>(block);
-    for (rtf::TableRow& row : table.rows) {
-      row.left += scope.indent;
-      for (rtf::TableCell& cell : row.cells) {
-        cell.rightEdge += scope.indent;
-        std::vector<rtf::Paragraph> out;
-        for (const rtf::Paragraph& p : cell.paragraphs) Fill(p, scope, out);
-        cell.paragraphs = std::move(out);
+    // The rows and cells of the template, the paragraphs filled: the template's own paragraphs
+    // are not copied only to be replaced (a table per requirement).
+    const rtf::Table& source = std::get<rtf::Table>(block);
+    rtf::Table table;
+    table.rows.reserve(source.rows.size());
+    for (const rtf::TableRow& from : source.rows) {
+      rtf::TableRow& row = table.rows.emplace_back();
+      row.left = from.left + scope.indent;
+      row.gap = from.gap;
+      row.borders = from.borders;
+      row.cells.reserve(from.cells.size());
+      for (const rtf::TableCell& cell : from.cells) {
+        rtf::TableCell& to = row.cells.emplace_back();
+        to.rightEdge = cell.rightEdge + scope.indent;
+        for (const rtf::Paragraph& p : cell.paragraphs) Fill(p, scope, to.paragraphs);
       }
     }
     doc_.blocks.push_back(std::move(table));

@@ -3,9 +3,11 @@
 // GenerateDocument, and for RTF the reference resolution over the file after it. The RTF goes
 // through the shipped template. Each requirement has tags, a formatted note, a tenth of them a
 // rich-text detail and a reference to another requirement in their note, and a dependency.
-// Rows: the seconds at 3,000 and the growth 30,000 / 3,000 for each form. An argument "small"
-// runs the 3,000 alone; "profile rtf|html n" runs one form at n requirements once
-// (and keeps the document at a fourth argument's path, the project at a fifth's).
+// Rows: the seconds at 3,000 and the growth 30,000 / 3,000 for each form, the two sizes run in
+// turn. An argument "small" runs the 3,000 alone; "profile rtf|html n" runs one form at n
+// requirements once (and keeps the document at a fourth argument's path, the project at a
+// fifth's).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -70,13 +72,6 @@ double Generate(dorvane::CDorvaneData& data, const std::string& path, int type, 
   return seconds;
 }
 
-// The best of three runs over one project.
-double Best(dorvane::CDorvaneData& data, const std::string& path, int type) {
-  double best = 1e300;
-  for (int i = 0; i < 3; ++i) best = std::min(best, Generate(data, path, type));
-  return best;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,16 +103,18 @@ int main(int argc, char** argv) {
   const std::string many = small ? std::string() : Build(30000);
   for (int type : {kRtf, kHtml}) {
     const std::string form = type == kRtf ? "RTF" : "HTML";
-    const double seconds = Best(data, few, type);
+    // The two sizes alternate, so that both meet the machine's load alike; the best of three each.
+    valdo::testsupport::Figure growth{"Document output " + form + " growth: 30,000 / 3,000 requirements", "s", "13"};
+    if (small)
+      for (int i = 0; i < 3; ++i) growth.reference = std::min(growth.reference, Generate(data, few, type));
+    else
+      valdo::testsupport::MeasureAlternating(growth, 3, [&] { return Generate(data, few, type); },
+                                             [&] { return Generate(data, many, type); });
     valdo::testsupport::Figure figure{"Document output " + form + " of 3,000 requirements (seconds; no reference)", "s"};
-    figure.ours = seconds;
+    figure.ours = growth.reference;
     figure.reference = 1;
     valdo::testsupport::PrintFigure(figure);
-    if (small) continue;
-    valdo::testsupport::Figure growth{"Document output " + form + " growth: 30,000 / 3,000 requirements", "s", "13"};
-    growth.ours = Best(data, many, type);
-    growth.reference = seconds;
-    valdo::testsupport::PrintFigure(growth);
+    if (!small) valdo::testsupport::PrintFigure(growth);
   }
   return 0;
 }

@@ -9,6 +9,7 @@
 #include "idmap/idfuctory.h"
 #include "manager/filereplace.h"
 #include "manager/globalvariables.h"
+#include "manager/integerrows.h"
 #include "manager/textfunctions.h"
 #include "manager/tlmanager.h"
 #include "manager/tracelog.h"
@@ -73,6 +74,26 @@ std::string ListText(const char* where, Body&& body) {
   return Guard(Handler{where}, std::string(), body);
 }
 
+// The elements with any row in the answer of sql (their IDs in its first column), sorted; none
+// when the read fails, and then every element is asked.
+std::optional<std::vector<int32_t>> OwnersOf(const std::string& sql) {
+  std::vector<int32_t> ids;
+  LastError last;
+  try {
+    if (!ForEachIntegerRow(sql, last, "Package::GenerateDocument", [&](auto column) { ids.push_back(column(0)); }))
+      return std::nullopt;
+  } catch (const com::Error&) {
+    return std::nullopt;
+  }
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  return ids;
+}
+
+bool MayHave(const std::optional<std::vector<int32_t>>& owners, int32_t elementId) {
+  return !owners || std::binary_search(owners->begin(), owners->end(), elementId);
+}
+
 // Holds the project's relations for one document, unless a caller holds them already.
 class RelationsHeldForDocument {
  public:
@@ -127,6 +148,13 @@ std::string PackageDocumentWriter::Build() {
   WritePackageSection(top_, 0, "", 0);
   counting_ = false;
   UserInterface::ProgressView().SetMaximum(static_cast<float>(sections_));
+  // Most requirements have no files, members or comments: one read each tells which have, so
+  // that the others ask their lists nothing (each list is an element read and a query).
+  withFiles_ = OwnersOf("select Object_ID from t_objectfiles");
+  withMembers_ = OwnersOf("select Object_ID from t_objectresource");
+  withComments_ = OwnersOf(
+      "select Start_Object_ID from t_connector where Connector_Type = 'NoteLink' union select End_Object_ID from "
+      "t_connector where Connector_Type = 'NoteLink'");
   written_ = 0;
   WritePackageSection(top_, 0, "", 0);
   return out_;
@@ -218,13 +246,14 @@ void PackageDocumentWriter::WriteRequirementBody(Requirement& r, const std::stri
     out_ += "<p><table border=1><tr><td>" + Label(label) + ": " + "</td><td>" + text + kCrLf +
             "</td></tr></table></p>" + kCrLf;
   };
-  block(25, Breaks(GetFileList(r, true)));
+  const int32_t element = ToolKeyOf(r.get_TLAID());
+  if (MayHave(withFiles_, element)) block(25, Breaks(GetFileList(r, true)));
   std::string attributes = GetExAttributeList(r, 3);
   if (!attributes.empty())
     out_ += "<p><table border=0><tr><td>" + Label(26) + "</td></tr></table><table border=1>" + Breaks(attributes) +
             "</table></p>" + kCrLf;
-  block(27, Breaks(GetMemberList(r)));
-  block(28, Breaks(GetCommentList(r)));
+  if (MayHave(withMembers_, element)) block(27, Breaks(GetMemberList(r)));
+  if (MayHave(withComments_, element)) block(28, Breaks(GetCommentList(r)));
   if (r.get_IsReconsider()) block(29, GetRelatedReq(r, 0, true));
   block(30, GetRelatedReq(r, 0, false));
   block(31, GetRelatedReq(r, 1, false));

@@ -64,6 +64,8 @@ class PackageDocumentWriter {
   std::optional<std::vector<std::string>> exAttributeNames_;
   // The first walk counts the requirement sections; the second writes them, each one counted
   // on the host's progress view.
+  // The elements that have files, member assignments or note links; none: ask every one.
+  std::optional<std::vector<int32_t>> withFiles_, withMembers_, withComments_;
   bool counting_ = false;
   int32_t sections_ = 0;
   int32_t written_ = 0;

@@ -1,8 +1,9 @@
 // Document output of the whole requirements tree of projects of 3,000 and of 30,000
 // requirements (a package per 100), as the Export Document dialog runs it: the library's
 // GenerateDocument, and for RTF the reference resolution over the file after it. The RTF goes
-// through the shipped template. Each requirement has tags, a formatted note, a tenth of them a
-// rich-text detail and a reference to another requirement in their note, and a dependency.
+// through the shipped template. Each requirement has tags and a formatted note; a tenth of them
+// have a rich-text detail, a reference to another requirement in their note, a dependency;
+// some a file, a member or a public comment.
 // Rows: the seconds at 3,000 and the growth 30,000 / 3,000 for each form, the two sizes run in
 // turn. An argument "small" runs the 3,000 alone; "profile rtf|html n" runs one form at n
 // requirements once (and keeps the document at a fourth argument's path, the project at a
@@ -52,8 +53,23 @@ std::string Build(int requirements) {
       "t_object.Object_ID - 1) || '}.' where Object_Type = 'Requirement' and Object_ID % 10 = 0;"
       "insert into t_objectproperties(Object_ID, Property, \"Value\", Notes, tl_guid) select Object_ID, "
       "'RTFDetail', '<memo>', '{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 The detail of ' || Name || "
-      "' with {\\b bold} words.\\par}', '{detail-' || Object_ID || '}' from t_object where Object_Type = "
-      "'Requirement' and Object_ID % 10 = 5;"
+      "' with {\\b bold} words.\\par}', printf('{D0000000-0000-4000-8000-%012d}', Object_ID) from t_object "
+      "where Object_Type = 'Requirement' and Object_ID % 10 = 5;"
+      // A file to every twentieth, a member to every fiftieth, a public comment to every twenty-fifth.
+      "insert into t_objectfiles(Object_ID, FileName, Type, Note) select Object_ID, 'https://intranet/specs/' || "
+      "Object_ID || '.pdf', 'Web Address', '[Source ' || Object_ID || '][F' || Object_ID || "
+      "'][2024/03/15 14:05:09]' || char(13, 10) || 'Where the requirement comes from.' from t_object where "
+      "Object_Type = 'Requirement' and Object_ID % 20 = 3;"
+      "insert into t_objectresource(Object_ID, Resource, Role, DateStart, DateEnd) select Object_ID, 'Ada Analyst', "
+      "'Author', '2024-03-15', '2024-03-15' from t_object where Object_Type = 'Requirement' and Object_ID % 50 = 7;"
+      "create temporary table commented as select Object_ID as owner, Package_ID as package from t_object where "
+      "Object_Type = 'Requirement' and Object_ID % 25 = 11;"
+      "insert into t_object(Object_Type, Name, Author, Note, Package_ID, Stereotype, CreatedDate, ModifiedDate, "
+      "tl_guid) select 'Note', '', 'Rita Reviewer', 'Reviewed: the wording is clear.', package, 'Public', "
+      "'2024-03-15 14:05:09', '2024-03-15 14:05:09', printf('{C0000000-0000-4000-8000-%012d}', owner) from commented;"
+      "insert into t_connector(Direction, Connector_Type, Start_Object_ID, End_Object_ID, tl_guid) select "
+      "'Source -> Destination', 'NoteLink', c.owner, n.Object_ID, printf('{E0000000-0000-4000-8000-%012d}', c.owner) "
+      "from commented c join t_object n on n.tl_guid = printf('{C0000000-0000-4000-8000-%012d}', c.owner);"
       "commit;");
   return path;
 }

@@ -4,13 +4,14 @@
 // through the shipped template. Each requirement has tags and a formatted note; a tenth of them
 // have a rich-text detail, a reference to another requirement in their note, a dependency;
 // some a file, a member or a public comment.
-// Rows: the seconds at 3,000 and the growth 30,000 / 3,000 for each form, the two sizes run in
-// turn. An argument "small" runs the 3,000 alone; "profile rtf|html n" runs one form at n
-// requirements once (and keeps the document at a fourth argument's path, the project at a
-// fifth's).
+// Rows: the seconds at 3,000 and the growth 30,000 / 3,000 for each form (in CPU time, and on the
+// clock for information), the two sizes run in turn. An argument "small" runs the 3,000 alone;
+// "profile rtf|html n" runs one form at n requirements once (and keeps the document at a fourth
+// argument's path, the project at a fifth's).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -74,18 +75,33 @@ std::string Build(int requirements) {
   return path;
 }
 
-double Generate(dorvane::CDorvaneData& data, const std::string& path, int type, size_t* bytes = nullptr) {
+// Seconds on the clock and of the process's CPU.
+struct Took {
+  double wall = 0, cpu = 0;
+};
+
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+Took Generate(dorvane::CDorvaneData& data, const std::string& path, int type, size_t* bytes = nullptr) {
   const fs::path file = fs::path(path).replace_extension(type == kRtf ? ".rtf" : ".htm");
-  const double seconds = dorvane::testing::TimedOnProject(data, path, [&] {
+  Took took;
+  double cpuStart = 0;
+  took.wall = dorvane::testing::TimedOnProject(data, path, [&] {
+    cpuStart = CpuSeconds();
     auto root = data.GetRootPackage();
     if (!root->GenerateDocument(type, file.string(), kOptionBits, dorvane::shipped::kRequirementsDocumentName)) {
       std::fprintf(stderr, "the document failed: %s\n", root->GetLastError().c_str());
       std::exit(1);
     }
     if (type == kRtf) data.ReplaceTermReferences(file.string(), true);
+    took.cpu = CpuSeconds() - cpuStart;
   });
   if (bytes) *bytes = fs::file_size(file);
-  return seconds;
+  return took;
 }
 
 }  // namespace
@@ -106,8 +122,8 @@ int main(int argc, char** argv) {
       if (argc > 5) fs::copy_file(path, argv[5]), path = argv[5];
     }
     size_t bytes = 0;
-    const double seconds = Generate(data, path, type, &bytes);
-    std::printf("%s of %s requirements: %.3f s, %zu bytes\n", argv[2], argv[3], seconds, bytes);
+    const Took took = Generate(data, path, type, &bytes);
+    std::printf("%s of %s requirements: %.3f s (CPU %.3f s), %zu bytes\n", argv[2], argv[3], took.wall, took.cpu, bytes);
     // A fourth argument keeps the document there.
     if (argc > 4)
       fs::copy_file(fs::path(path).replace_extension(type == kRtf ? ".rtf" : ".htm"), argv[4],
@@ -119,18 +135,29 @@ int main(int argc, char** argv) {
   const std::string many = small ? std::string() : Build(30000);
   for (int type : {kRtf, kHtml}) {
     const std::string form = type == kRtf ? "RTF" : "HTML";
-    // The two sizes alternate, so that both meet the machine's load alike; the best of three each.
-    valdo::testsupport::Figure growth{"Document output " + form + " growth: 30,000 / 3,000 requirements", "s", "13"};
-    if (small)
-      for (int i = 0; i < 3; ++i) growth.reference = std::min(growth.reference, Generate(data, few, type));
-    else
-      valdo::testsupport::MeasureAlternating(growth, 3, [&] { return Generate(data, few, type); },
-                                             [&] { return Generate(data, many, type); });
+    // The growth is of the work: the process's CPU time, which the machine's other load does not
+    // lengthen (on a shared machine the clock of the longer run meets more of it, and the best of
+    // three short runs finds a quiet moment more easily). The clock's growth is shown beside it.
+    // The two sizes alternate; the best of three each.
+    valdo::testsupport::Figure growth{"Document output " + form + " growth: 30,000 / 3,000 requirements (CPU)", "s",
+                                      "13"};
+    valdo::testsupport::Figure clock{"Document output " + form + " growth on the clock (for information)", "s", "-"};
+    for (int i = 0; i < 3; ++i) {
+      const Took small3 = Generate(data, few, type);
+      growth.reference = std::min(growth.reference, small3.cpu);
+      clock.reference = std::min(clock.reference, small3.wall);
+      if (small) continue;
+      const Took large = Generate(data, many, type);
+      growth.ours = std::min(growth.ours, large.cpu);
+      clock.ours = std::min(clock.ours, large.wall);
+    }
     valdo::testsupport::Figure figure{"Document output " + form + " of 3,000 requirements (seconds; no reference)", "s"};
-    figure.ours = growth.reference;
+    figure.ours = clock.reference;
     figure.reference = 1;
     valdo::testsupport::PrintFigure(figure);
-    if (!small) valdo::testsupport::PrintFigure(growth);
+    if (small) continue;
+    valdo::testsupport::PrintFigure(growth);
+    valdo::testsupport::PrintFigure(clock);
   }
   return 0;
 }

@@ -57,12 +57,13 @@ bool CTerRTFConverter::convert(const std::string& path, valdo::com::ComPtr<tessa
   if (!mapper) throw valdo::com::Error(valdo::com::E_POINTER, "no ID mapper");
   mapper->InitGUIDmap();
 
+  Pump();
   std::optional<std::string> source = ReadWhole(path);
   if (!source || !rtf::LooksLikeRtf(*source)) {
     TraceLog("CTerRTFConverter::convert load file NG [%s]\n", path.c_str());
     return false;
   }
-  rtf::Document doc = rtf::ReadRtf(*source);
+  rtf::Document doc = rtf::ReadRtf(*source, nullptr, m_pump);
   source.reset();
   Pump();
   rtf::EditParagraphsHolding(doc, kReferenceOpening, [&](rtf::Document& part) {
@@ -88,7 +89,7 @@ bool CTerRTFConverter::convert(const std::string& path, valdo::com::ComPtr<tessa
     }
   });
   TraceLog("CTerRTFConverter::convert save file\n");
-  const std::string converted = rtf::WriteRtf(doc);
+  const std::string converted = rtf::WriteRtf(doc, {.pump = m_pump});
   Pump();
   if (!SaveReplacing(path, converted)) {
     TraceLog("CTerRTFConverter::convert save file NG [%s]\n", path.c_str());

@@ -302,7 +302,10 @@ void WritePackageDocument(const Project& project, const std::string& packageGuid
   std::erase_if(doc.info, [](const auto& entry) { return entry.first == "title" || entry.first == "subject"; });
   doc.info.insert(doc.info.begin(), {"title", data.packages[0].name});
   if (!templateName.empty()) doc.info.insert(doc.info.begin() + 1, {"subject", templateName});
-  std::string text = rtf::WriteRtf(doc);
+  // The same count again now and then: the host may repaint while a large document's text is
+  // made.
+  std::string text = rtf::WriteRtf(doc, {.pump = [&steps] { steps.Step(0); }});
+  steps.Step(0);
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   if (!out) throw com::Error(kToolError, "The document file " + file + " cannot be written.");
   out << text;

@@ -6,9 +6,11 @@
 // some a file, a member or a public comment.
 // Rows: the seconds at 3,000 and the growth 30,000 / 3,000 for each form (in CPU time, and on the
 // clock for information), the two sizes run in turn. An argument "small" runs the 3,000 alone;
-// "profile rtf|html n" runs one form at n requirements once (and keeps the document at a fourth
-// argument's path, the project at a fifth's).
+// "profile rtf|html n" runs one form at n requirements once, with the longest stretch in which the
+// program would not repaint (and keeps the document at a fourth argument's path, the project at a
+// fifth's).
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -20,7 +22,9 @@
 #include "data/session.h"
 #include "modeltool/storage/database.h"
 #include "modeltool/storage/fixture.h"
+#include "tessaly/manager.h"
 #include "tessaly/package.h"
+#include "tessaly/userinterface.h"
 #include "testsupport/figures.h"
 #include "testsupport/sandbox.h"
 #include "tools/requirementsdocument.h"
@@ -75,6 +79,25 @@ std::string Build(int requirements) {
   return path;
 }
 
+// The longest stretch of the work without a call at which the program would repaint: a count
+// on the library's progress view, or the reference resolution's pump.
+class GapWatch final : public valdo::com::ComObject<tessaly::_ProgressView> {
+ public:
+  void Show(int64_t) override {}
+  void Hide() override {}
+  void SetMessage(const std::string&) override {}
+  void SetMaximum(float) override {}
+  void SetValue(float) override { Mark(); }
+  void Pump() override { Mark(); }
+  void Mark() {
+    const auto now = std::chrono::steady_clock::now();
+    longest = std::max(longest, std::chrono::duration<double>(now - last).count());
+    last = now;
+  }
+  std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+  double longest = 0;
+};
+
 // Seconds on the clock and of the process's CPU.
 struct Took {
   double wall = 0, cpu = 0;
@@ -86,18 +109,24 @@ double CpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-Took Generate(dorvane::CDorvaneData& data, const std::string& path, int type, size_t* bytes = nullptr) {
+Took Generate(dorvane::CDorvaneData& data, const std::string& path, int type, size_t* bytes = nullptr,
+              GapWatch* gaps = nullptr) {
   const fs::path file = fs::path(path).replace_extension(type == kRtf ? ".rtf" : ".htm");
   Took took;
   double cpuStart = 0;
   took.wall = dorvane::testing::TimedOnProject(data, path, [&] {
+    if (gaps) data.m_pManager->SetProgressView(valdo::com::ComPtr<tessaly::_ProgressView>(gaps));
     cpuStart = CpuSeconds();
+    if (gaps) gaps->Mark(), gaps->longest = 0;
     auto root = data.GetRootPackage();
     if (!root->GenerateDocument(type, file.string(), kOptionBits, dorvane::shipped::kRequirementsDocumentName)) {
       std::fprintf(stderr, "the document failed: %s\n", root->GetLastError().c_str());
       std::exit(1);
     }
-    if (type == kRtf) data.ReplaceTermReferences(file.string(), true);
+    if (type == kRtf) data.ReplaceTermReferences(file.string(), true, [gaps] {
+      if (gaps) gaps->Mark();
+    });
+    if (gaps) gaps->Mark(), data.m_pManager->SetProgressView(nullptr);
     took.cpu = CpuSeconds() - cpuStart;
   });
   if (bytes) *bytes = fs::file_size(file);
@@ -122,8 +151,10 @@ int main(int argc, char** argv) {
       if (argc > 5) fs::copy_file(path, argv[5]), path = argv[5];
     }
     size_t bytes = 0;
-    const Took took = Generate(data, path, type, &bytes);
-    std::printf("%s of %s requirements: %.3f s (CPU %.3f s), %zu bytes\n", argv[2], argv[3], took.wall, took.cpu, bytes);
+    auto gaps = valdo::com::MakeCom<GapWatch>();
+    const Took took = Generate(data, path, type, &bytes, gaps.Get());
+    std::printf("%s of %s requirements: %.3f s (CPU %.3f s), %zu bytes, longest without a repaint %.3f s\n", argv[2],
+                argv[3], took.wall, took.cpu, bytes, gaps->longest);
     // A fourth argument keeps the document there.
     if (argc > 4)
       fs::copy_file(fs::path(path).replace_extension(type == kRtf ? ".rtf" : ".htm"), argv[4],

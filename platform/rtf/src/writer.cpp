@@ -1,5 +1,6 @@
 #include "platform/rtf/writer.h"
 
+#include <functional>
 #include <string_view>
 #include <variant>
 
@@ -53,7 +54,8 @@ bool IsInfoKey(std::string_view key) {
 
 class RtfWriter {
  public:
-  RtfWriter(const Document& doc, unsigned codePage) : doc_(doc), codePage_(codePage) {}
+  RtfWriter(const Document& doc, unsigned codePage, const std::function<void()>& pump)
+      : doc_(doc), codePage_(codePage), pump_(pump) {}
 
   std::string Write() {
     out_.reserve(1024);
@@ -67,7 +69,10 @@ class RtfWriter {
     Styles();
     Lists();
     Info();
+    constexpr size_t kBlocksPerPump = 1024;
+    size_t written = 0;
     for (const Block& block : doc_.blocks) {
+      if (pump_ && ++written % kBlocksPerPump == 0) pump_();
       if (const auto* para = std::get_if<Paragraph>(&block)) {
         ParagraphText(*para, false);
         out_ += "\\par\r\n";
@@ -410,6 +415,7 @@ class RtfWriter {
 
   const Document& doc_;
   unsigned codePage_;
+  const std::function<void()>& pump_;
   std::string out_;
 };
 
@@ -418,7 +424,7 @@ class RtfWriter {
 std::string WriteRtf(const Document& doc, const WriteOptions& options) {
   unsigned codePage = options.codePage ? options.codePage : text::AnsiCodePage();
   if (!text::IsKnownCodePage(codePage)) codePage = 1252;
-  return RtfWriter(doc, codePage).Write();
+  return RtfWriter(doc, codePage, options.pump).Write();
 }
 
 }  // namespace valdo::rtf

@@ -35,6 +35,7 @@ namespace fs = std::filesystem;
 namespace storage = valdo::modeltool::storage;
 
 constexpr int kRtf = 0, kHtml = 1;
+constexpr int kRounds = 5;
 // "Add section numbers" and "Add package ID to requirement ID", as a user leaves them on.
 constexpr int kOptionBits = 16 | 64;
 
@@ -169,11 +170,12 @@ int main(int argc, char** argv) {
     // The growth is of the work: the process's CPU time, which the machine's other load does not
     // lengthen (on a shared machine the clock of the longer run meets more of it, and the best of
     // three short runs finds a quiet moment more easily). The clock's growth is shown beside it.
-    // The two sizes alternate; the best of three each.
+    // The two sizes alternate; the best of five each (a run of 3,000 varies by half on a busy
+    // machine).
     valdo::testsupport::Figure growth{"Document output " + form + " growth: 30,000 / 3,000 requirements (CPU)", "s",
                                       "13"};
     valdo::testsupport::Figure clock{"Document output " + form + " growth on the clock (for information)", "s", "-"};
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kRounds; ++i) {
       const Took small3 = Generate(data, few, type);
       growth.reference = std::min(growth.reference, small3.cpu);
       clock.reference = std::min(clock.reference, small3.wall);

@@ -58,7 +58,9 @@ class RtfWriter {
       : doc_(doc), codePage_(codePage), pump_(pump) {}
 
   std::string Write() {
-    out_.reserve(1024);
+    // The text of a large document is tens of megabytes: room for it at once, rather than
+    // copied at each doubling of the string (room not written to costs no memory).
+    out_.reserve(EstimatedSize());
     out_ += "{\\rtf1\\ansi\\ansicpg";
     Num(static_cast<int>(codePage_));
     out_ += "\\deff";
@@ -368,6 +370,29 @@ class RtfWriter {
       open = &run.format;
     }
     close();
+  }
+
+  // A little more than the text usually takes: its runs' text, and the control words of runs,
+  // paragraphs and cells.
+  std::size_t EstimatedSize() const {
+    auto paragraph = [](const Paragraph& p) {
+      std::size_t size = 64;
+      for (const Run& run : p.runs) size += run.text.size() + run.field.size() + 48;
+      return size;
+    };
+    std::size_t size = 4096;
+    for (const Block& block : doc_.blocks) {
+      if (const auto* para = std::get_if<Paragraph>(&block)) {
+        size += paragraph(*para);
+        continue;
+      }
+      for (const TableRow& row : std::get<Table>(block).rows)
+        for (const TableCell& cell : row.cells) {
+          size += 160;
+          for (const Paragraph& p : cell.paragraphs) size += paragraph(p);
+        }
+    }
+    return size;
   }
 
   void ParagraphText(const Paragraph& para, bool inTable) {

@@ -90,6 +90,23 @@ std::optional<std::vector<int32_t>> OwnersOf(const std::string& sql) {
   return ids;
 }
 
+// The number of change-history entries of each element that has any, by element ID; none when
+// the read fails, and then every requirement reads its own.
+std::optional<std::vector<std::pair<int32_t, int32_t>>> HistoryCounts() {
+  std::vector<std::pair<int32_t, int32_t>> counts;
+  LastError last;
+  try {
+    if (!ForEachIntegerRow("select Object_ID, count(*) from t_objectconstraint group by Object_ID", last,
+                           "Package::GenerateDocument",
+                           [&](auto column) { counts.emplace_back(column(0), column(1)); }))
+      return std::nullopt;
+  } catch (const com::Error&) {
+    return std::nullopt;
+  }
+  std::sort(counts.begin(), counts.end());
+  return counts;
+}
+
 bool MayHave(const std::optional<std::vector<int32_t>>& owners, int32_t elementId) {
   return !owners || std::binary_search(owners->begin(), owners->end(), elementId);
 }
@@ -152,6 +169,8 @@ std::string PackageDocumentWriter::Build() {
   // that the others ask their lists nothing (each list is an element read and a query).
   withFiles_ = OwnersOf("select Object_ID from t_objectfiles");
   withMembers_ = OwnersOf("select Object_ID from t_objectresource");
+  // A requirement's revision is its count of history entries and one.
+  historyCounts_ = HistoryCounts();
   withComments_ = OwnersOf(
       "select Start_Object_ID from t_connector where Connector_Type = 'NoteLink' union select End_Object_ID from "
       "t_connector where Connector_Type = 'NoteLink'");
@@ -210,6 +229,11 @@ void PackageDocumentWriter::WriteRequirementSection(Requirement& r, const std::s
 }
 
 void PackageDocumentWriter::WriteRequirementBody(Requirement& r, const std::string& context) {
+  const int32_t element = ToolKeyOf(r.get_TLAID());
+  if (historyCounts_) {
+    auto at = std::lower_bound(historyCounts_->begin(), historyCounts_->end(), std::pair<int32_t, int32_t>(element, 0));
+    r.SetRevisionIfUnknown((at != historyCounts_->end() && at->first == element ? at->second : 0) + 1);
+  }
   const std::string prefix = IdPrefix(r);
   std::string heading = prefix + r.GetRequirementID() + " " + r.get_Name();
   if (!context.empty()) heading = context + " " + heading;
@@ -246,7 +270,6 @@ void PackageDocumentWriter::WriteRequirementBody(Requirement& r, const std::stri
     out_ += "<p><table border=1><tr><td>" + Label(label) + ": " + "</td><td>" + text + kCrLf +
             "</td></tr></table></p>" + kCrLf;
   };
-  const int32_t element = ToolKeyOf(r.get_TLAID());
   if (MayHave(withFiles_, element)) block(25, Breaks(GetFileList(r, true)));
   std::string attributes = GetExAttributeList(r, 3);
   if (!attributes.empty())

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tessaly {
@@ -66,6 +67,8 @@ class PackageDocumentWriter {
   // on the host's progress view.
   // The elements that have files, member assignments or note links; none: ask every one.
   std::optional<std::vector<int32_t>> withFiles_, withMembers_, withComments_;
+  // The change-history entries of each element that has any, sorted by element ID.
+  std::optional<std::vector<std::pair<int32_t, int32_t>>> historyCounts_;
   bool counting_ = false;
   int32_t sections_ = 0;
   int32_t written_ = 0;

@@ -3,7 +3,7 @@
 // GenerateDocument, and for RTF the reference resolution over the file after it. The RTF goes
 // through the shipped template. Each requirement has tags and a formatted note; a tenth of them
 // have a rich-text detail, a reference to another requirement in their note, a dependency;
-// some a file, a member or a public comment.
+// some a file, a member or a public comment; a change history of none, one or two entries.
 // Rows: the seconds at 3,000 and the growth 30,000 / 3,000 for each form (in CPU time, and on the
 // clock for information), the two sizes run in turn. An argument "small" runs the 3,000 alone;
 // "profile rtf|html n" runs one form at n requirements once, with the longest stretch in which the
@@ -43,7 +43,7 @@ std::string Build(int requirements) {
   const std::string path =
       (valdo::testsupport::NewFolder("document") / ("d" + std::to_string(requirements) + ".qtl")).string();
   storage::BuildFixture(path, {.packages = requirements / 100, .requirements = requirements, .tagsPerRequirement = 8,
-                               .relations = requirements / 10, .historyPerRequirement = 0});
+                               .relations = requirements / 10, .historyPerRequirement = 2});
   storage::Database db(path, storage::Database::OpenMode::Existing);
   db.execScript("begin");
   db.prepare("insert into t_document(DocID, DocName, ElementID, StrContent, IsActive) values("
@@ -61,6 +61,9 @@ std::string Build(int requirements) {
       "'RTFDetail', '<memo>', '{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 The detail of ' || Name || "
       "' with {\\b bold} words.\\par}', printf('{D0000000-0000-4000-8000-%012d}', Object_ID) from t_object "
       "where Object_Type = 'Requirement' and Object_ID % 10 = 5;"
+      // Histories of none, one and two entries.
+      "delete from t_objectconstraint where Object_ID % 3 = 0;"
+      "delete from t_objectconstraint where Object_ID % 3 = 1 and ConstraintID % 2 = 0;"
       // A file to every twentieth, a member to every fiftieth, a public comment to every twenty-fifth.
       "insert into t_objectfiles(Object_ID, FileName, Type, Note) select Object_ID, 'https://intranet/specs/' || "
       "Object_ID || '.pdf', 'Web Address', '[Source ' || Object_ID || '][F' || Object_ID || "

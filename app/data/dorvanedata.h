@@ -300,8 +300,9 @@ class CDorvaneData {
 
   // Resolves the requirement references of a generated RTF document in place
   // (docoutput/terrtfconverter.h), the package ID in front of IDs when asked. Answers true,
-  // also for a document without references: what stays unresolved stays as text.
-  bool ReplaceTermReferences(const std::string& path, bool addPackageId);
+  // also for a document without references: what stays unresolved stays as text. pump, when
+  // given, is called between the parts of the work (a window's repaint).
+  bool ReplaceTermReferences(const std::string& path, bool addPackageId, const std::function<void()>& pump = {});
   // Mode 0 makes use cases from requirements (noSynchronize: not with those made before),
   // mode 1 requirements from use cases, which ends with message 216 and reloadProject. The
   // answer is the library's; m_strResultMessage says what happened.

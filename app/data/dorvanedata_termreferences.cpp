@@ -6,13 +6,15 @@
 
 namespace dorvane {
 
-bool CDorvaneData::ReplaceTermReferences(const std::string& path, bool addPackageId) {
+bool CDorvaneData::ReplaceTermReferences(const std::string& path, bool addPackageId,
+                                         const std::function<void()>& pump) {
   if (!m_pRequirementAttributeFactory) {
     TraceLog("CDorvaneData::ReplaceTermReferences no project\n");
     return true;
   }
   CTerRTFConverter converter(*m_pRequirementAttributeFactory);
   converter.SetOptions(addPackageId ? 1 : 0);
+  converter.SetPump(pump);
   converter.convert(path, m_pManager);
   return true;
 }

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "controls/dorvanecombobox.h"
+#include "controls/progresswindow.h"
 #include "controls/xfiledialog.h"
 #include "data/dorvanedata.h"
 #include "data/packagechooser.h"
@@ -226,8 +227,16 @@ void COutDocumentDialog::GenerateDocument() {
   auto package = Package();
   if (!package) return;
   const std::string file = GetFileName();
-  if (package->GenerateDocument(m_nType, file, DocumentOptionBits(options), GetTemplate())) {
-    if (m_nType == kDocumentTypeRtf) m_data.ReplaceTermReferences(file, options.addPackageId);
+  bool generated = false;
+  {
+    // The document is written on this thread: a window over the dialog counts its requirements
+    // (the library's and the tool's steps reach it) and the program repaints meanwhile.
+    CProgressWindow progress(this, windowTitle(), 0);
+    generated = package->GenerateDocument(m_nType, file, DocumentOptionBits(options), GetTemplate());
+    if (generated && m_nType == kDocumentTypeRtf)
+      m_data.ReplaceTermReferences(file, options.addPackageId, [&progress] { progress.Pump(); });
+  }
+  if (generated) {
     AddProgress(FormatText(ResourceString(kMsgExported).c_str(), m_nType == kDocumentTypeRtf ? "RTF" : "HTML"));
   } else {
     for (const std::string& line : GenerationErrorLines(package->GetLastError())) AddProgress(line);

@@ -27,8 +27,12 @@ constexpr std::string_view kReferenceOpening = "{DV_";
 std::optional<std::string> ReadWhole(const std::string& path) {
   QFile file(QString::fromStdString(path));
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  QByteArray bytes = file.readAll();
-  return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+  // Straight into the text: a document of a large project is tens of megabytes.
+  std::string bytes(static_cast<size_t>(file.size()), '\0');
+  const qint64 read = file.read(bytes.data(), static_cast<qint64>(bytes.size()));
+  if (read < 0) return std::nullopt;
+  bytes.resize(static_cast<size_t>(read));
+  return bytes;
 }
 
 bool SaveReplacing(const std::string& path, const std::string& content) {
@@ -53,13 +57,17 @@ bool CTerRTFConverter::convert(const std::string& path, valdo::com::ComPtr<tessa
   if (!mapper) throw valdo::com::Error(valdo::com::E_POINTER, "no ID mapper");
   mapper->InitGUIDmap();
 
+  Pump();
   std::optional<std::string> source = ReadWhole(path);
   if (!source || !rtf::LooksLikeRtf(*source)) {
     TraceLog("CTerRTFConverter::convert load file NG [%s]\n", path.c_str());
     return false;
   }
-  rtf::Document doc = rtf::ReadRtf(*source);
+  rtf::Document doc = rtf::ReadRtf(*source, nullptr, m_pump);
+  source.reset();
+  Pump();
   rtf::EditParagraphsHolding(doc, kReferenceOpening, [&](rtf::Document& part) {
+    Pump();
     std::size_t from = 0;
     while (auto ref = rtf::FindDvReference(rtf::TextView(part).Text(), from)) {
       TraceLog("CTerRTFConverter::convert Start DEBUG %zu %zu\n", ref->begin, ref->guidBegin);
@@ -81,7 +89,9 @@ bool CTerRTFConverter::convert(const std::string& path, valdo::com::ComPtr<tessa
     }
   });
   TraceLog("CTerRTFConverter::convert save file\n");
-  if (!SaveReplacing(path, rtf::WriteRtf(doc))) {
+  const std::string converted = rtf::WriteRtf(doc, {.pump = m_pump});
+  Pump();
+  if (!SaveReplacing(path, converted)) {
     TraceLog("CTerRTFConverter::convert save file NG [%s]\n", path.c_str());
     return false;
   }

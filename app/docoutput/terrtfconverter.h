@@ -15,7 +15,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/com/unknown.h"
 #include "tessaly/idmapper.h"
@@ -36,6 +38,9 @@ class CTerRTFConverter {
 
   // Not 0: values of the "ID" column get the ID of the requirement's package in front.
   void SetOptions(int32_t options) { m_nOptions = options; }
+  // Called between the parts of a conversion (the read, each paragraph with references, the
+  // write), so that a host on this thread can repaint while a large document is converted.
+  void SetPump(std::function<void()> pump) { m_pump = std::move(pump); }
 
   // False, with the file untouched, when it cannot be read as RTF or the result cannot be
   // saved (both logged). A null manager raises the pointer error.
@@ -49,7 +54,12 @@ class CTerRTFConverter {
   int32_t m_nOptions = 0;
 
  private:
+  void Pump() const {
+    if (m_pump) m_pump();
+  }
+
   const CAttributeListRequirementFactory& m_columns;
+  std::function<void()> m_pump;
 };
 
 }  // namespace dorvane

@@ -60,8 +60,12 @@ namespace {
 class ToolProgressOnView final : public com::ComObject<valdo::modeltool::IToolProgress> {
  public:
   void Progress(int32_t done, int32_t total) override {
+    // Nothing done: a service begins (or learns its total), maybe under a new window that
+    // knows no total yet, though the last service had the same one.
+    if (done == 0) total_ = 0;
     if (total > 0 && total != total_) ProgressView().SetMaximum(static_cast<float>(total_ = total));
-    ElementDone(done);
+    // Nor is it an element done: the window's first repaint is kept for the first one.
+    if (done > 0) ElementDone(done);
   }
 
  private:

@@ -9,9 +9,11 @@
 #include "idmap/idfuctory.h"
 #include "manager/filereplace.h"
 #include "manager/globalvariables.h"
+#include "manager/integerrows.h"
 #include "manager/textfunctions.h"
 #include "manager/tlmanager.h"
 #include "manager/tracelog.h"
+#include "open/userinterface.h"
 #include "modeltool/collection.h"
 #include "modeltool/document_template.h"
 #include "modeltool/element.h"
@@ -19,6 +21,7 @@
 #include "package/package.h"
 #include "package/treeaccess.h"
 #include "package/treeobjects.h"
+#include "relations/relationsnapshot.h"
 #include "requirement/datetext.h"
 #include "requirement/requirement.h"
 
@@ -71,6 +74,59 @@ std::string ListText(const char* where, Body&& body) {
   return Guard(Handler{where}, std::string(), body);
 }
 
+// The elements with any row in the answer of sql (their IDs in its first column), sorted; none
+// when the read fails, and then every element is asked.
+std::optional<std::vector<int32_t>> OwnersOf(const std::string& sql) {
+  std::vector<int32_t> ids;
+  LastError last;
+  try {
+    if (!ForEachIntegerRow(sql, last, "Package::GenerateDocument", [&](auto column) { ids.push_back(column(0)); }))
+      return std::nullopt;
+  } catch (const com::Error&) {
+    return std::nullopt;
+  }
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  return ids;
+}
+
+// The number of change-history entries of each element that has any, by element ID; none when
+// the read fails, and then every requirement reads its own.
+std::optional<std::vector<std::pair<int32_t, int32_t>>> HistoryCounts() {
+  std::vector<std::pair<int32_t, int32_t>> counts;
+  LastError last;
+  try {
+    if (!ForEachIntegerRow("select Object_ID, count(*) from t_objectconstraint group by Object_ID", last,
+                           "Package::GenerateDocument",
+                           [&](auto column) { counts.emplace_back(column(0), column(1)); }))
+      return std::nullopt;
+  } catch (const com::Error&) {
+    return std::nullopt;
+  }
+  std::sort(counts.begin(), counts.end());
+  return counts;
+}
+
+bool MayHave(const std::optional<std::vector<int32_t>>& owners, int32_t elementId) {
+  return !owners || std::binary_search(owners->begin(), owners->end(), elementId);
+}
+
+// Holds the project's relations for one document, unless a caller holds them already.
+class RelationsHeldForDocument {
+ public:
+  RelationsHeldForDocument() : mine_(!RelationSnapshot::Held()) {
+    if (mine_) RelationSnapshot::Hold(true);
+  }
+  ~RelationsHeldForDocument() {
+    if (mine_) RelationSnapshot::Hold(false);
+  }
+  RelationsHeldForDocument(const RelationsHeldForDocument&) = delete;
+  RelationsHeldForDocument& operator=(const RelationsHeldForDocument&) = delete;
+
+ private:
+  bool mine_;
+};
+
 }  // namespace
 
 DocumentSwitches DocumentSwitches::FromOptions(int32_t optionType) {
@@ -102,27 +158,32 @@ std::string PackageDocumentWriter::IdPrefix(Requirement& r) {
 
 std::string PackageDocumentWriter::Build() {
   out_.clear();
+  // The tree is walked once to count the requirements (its child lists are the library's
+  // cached ones), so that the host's window shows how many of how many are written.
+  counting_ = true;
+  sections_ = 0;
+  WritePackageSection(top_, 0, "", 0);
+  counting_ = false;
+  UserInterface::ProgressView().SetMaximum(static_cast<float>(sections_));
+  // Most requirements have no files, members or comments: one read each tells which have, so
+  // that the others ask their lists nothing (each list is an element read and a query).
+  withFiles_ = OwnersOf("select Object_ID from t_objectfiles");
+  withMembers_ = OwnersOf("select Object_ID from t_objectresource");
+  // A requirement's revision is its count of history entries and one.
+  historyCounts_ = HistoryCounts();
+  withComments_ = OwnersOf(
+      "select Start_Object_ID from t_connector where Connector_Type = 'NoteLink' union select End_Object_ID from "
+      "t_connector where Connector_Type = 'NoteLink'");
+  written_ = 0;
   WritePackageSection(top_, 0, "", 0);
   return out_;
 }
 
 void PackageDocumentWriter::WritePackageSection(Package& p, int level, const std::string& numberPrefix, int position) {
   if (level > kMaxTreeDepth) Raise(kErrOverflow);
-  if (level == 0)
-    out_ += "<div align=\"right\">" + GeneralDate(NowOleDate()) + " " + Text(CurrentManager().GetLoginUserName()) + "</div>";
-  const std::string h = std::to_string(std::min(level, 2) + 1);
-  out_ += "<h" + h + ">";
   std::string number = numberPrefix;
-  if (switches_.numbering && level > 0) {
-    number = numberPrefix + std::to_string(position + 1) + ".";
-    out_ += number + " ";
-  }
-  out_ += Text(p.get_Name()) + "</h" + h + ">" + kCrLf;
-  std::string paragraph;
-  if (p.get_Tpos() == 0)
-    paragraph = Label(32) + ": " + top_.GetTagValue("GOAL") + kCrLf + Label(33) + ": " + top_.GetTagValue("RANGE") + kCrLf;
-  paragraph += Label(34) + ": " + p.get_Note();
-  out_ += "<p>" + Breaks(Text(paragraph)) + "</p>" + kCrLf;
+  if (switches_.numbering && level > 0) number = numberPrefix + std::to_string(position + 1) + ".";
+  if (!counting_) WritePackageHeading(p, level, number);
 
   com::ComPtr<_ElementList> children = p.GetChildList();
   if (!children) Raise(kErrObjectNotSet, p.GetLastError());
@@ -132,7 +193,47 @@ void PackageDocumentWriter::WritePackageSection(Package& p, int level, const std
       [&](Package& child) { WritePackageSection(child, level + 1, number, packagePosition++); });
 }
 
+void PackageDocumentWriter::WritePackageHeading(Package& p, int level, const std::string& number) {
+  if (level == 0)
+    out_ += "<div align=\"right\">" + GeneralDate(NowOleDate()) + " " + Text(CurrentManager().GetLoginUserName()) + "</div>";
+  const std::string h = std::to_string(std::min(level, 2) + 1);
+  out_ += "<h" + h + ">";
+  if (switches_.numbering && level > 0) out_ += number + " ";
+  out_ += Text(p.get_Name()) + "</h" + h + ">" + kCrLf;
+  std::string paragraph;
+  if (p.get_Tpos() == 0)
+    paragraph = Label(32) + ": " + top_.GetTagValue("GOAL") + kCrLf + Label(33) + ": " + top_.GetTagValue("RANGE") + kCrLf;
+  paragraph += Label(34) + ": " + p.get_Note();
+  out_ += "<p>" + Breaks(Text(paragraph)) + "</p>" + kCrLf;
+}
+
 void PackageDocumentWriter::WriteRequirementSection(Requirement& r, const std::string& context) {
+  if (counting_) {
+    ++sections_;
+  } else {
+    WriteRequirementBody(r, context);
+    UserInterface::ElementDone(++written_);
+  }
+  com::ComPtr<_ElementList> children = r.GetChildList();
+  if (!children) Raise(kErrObjectNotSet, r.GetLastError());
+  ForEachChild(
+      *children, [&](Requirement& child) { WriteRequirementSection(child, context); },
+      [&](Package& child) {
+        com::ComPtr<tool::IPackage> package = Repository().GetPackageByID(ToolKeyOf(child.get_TLAID()));
+        com::ComPtr<tool::IElement> element = package->get_Element();
+        if (!element) return;
+        com::ComPtr<tool::ICollection> tags = element->get_TaggedValues();
+        tags->Refresh();
+        if (tags->GetByName("PRGUID")) WritePackageUnderRequirement(child);
+      });
+}
+
+void PackageDocumentWriter::WriteRequirementBody(Requirement& r, const std::string& context) {
+  const int32_t element = ToolKeyOf(r.get_TLAID());
+  if (historyCounts_) {
+    auto at = std::lower_bound(historyCounts_->begin(), historyCounts_->end(), std::pair<int32_t, int32_t>(element, 0));
+    r.SetRevisionIfUnknown((at != historyCounts_->end() && at->first == element ? at->second : 0) + 1);
+  }
   const std::string prefix = IdPrefix(r);
   std::string heading = prefix + r.GetRequirementID() + " " + r.get_Name();
   if (!context.empty()) heading = context + " " + heading;
@@ -169,29 +270,16 @@ void PackageDocumentWriter::WriteRequirementSection(Requirement& r, const std::s
     out_ += "<p><table border=1><tr><td>" + Label(label) + ": " + "</td><td>" + text + kCrLf +
             "</td></tr></table></p>" + kCrLf;
   };
-  block(25, Breaks(GetFileList(r, true)));
+  if (MayHave(withFiles_, element)) block(25, Breaks(GetFileList(r, true)));
   std::string attributes = GetExAttributeList(r, 3);
   if (!attributes.empty())
     out_ += "<p><table border=0><tr><td>" + Label(26) + "</td></tr></table><table border=1>" + Breaks(attributes) +
             "</table></p>" + kCrLf;
-  block(27, Breaks(GetMemberList(r)));
-  block(28, Breaks(GetCommentList(r)));
+  if (MayHave(withMembers_, element)) block(27, Breaks(GetMemberList(r)));
+  if (MayHave(withComments_, element)) block(28, Breaks(GetCommentList(r)));
   if (r.get_IsReconsider()) block(29, GetRelatedReq(r, 0, true));
   block(30, GetRelatedReq(r, 0, false));
   block(31, GetRelatedReq(r, 1, false));
-
-  com::ComPtr<_ElementList> children = r.GetChildList();
-  if (!children) Raise(kErrObjectNotSet, r.GetLastError());
-  ForEachChild(
-      *children, [&](Requirement& child) { WriteRequirementSection(child, context); },
-      [&](Package& child) {
-        com::ComPtr<tool::IPackage> package = Repository().GetPackageByID(ToolKeyOf(child.get_TLAID()));
-        com::ComPtr<tool::IElement> element = package->get_Element();
-        if (!element) return;
-        com::ComPtr<tool::ICollection> tags = element->get_TaggedValues();
-        tags->Refresh();
-        if (tags->GetByName("PRGUID")) WritePackageUnderRequirement(child);
-      });
 }
 
 void PackageDocumentWriter::WritePackageUnderRequirement(Package& q) {
@@ -259,15 +347,25 @@ std::string PackageDocumentWriter::GetRelatedReq(Requirement& r, int32_t kind, b
   });
 }
 
-std::string PackageDocumentWriter::GetExAttributeList(Requirement& r, int mode) {
+const std::vector<std::string>& PackageDocumentWriter::ExAttributeNames() {
+  if (exAttributeNames_) return *exAttributeNames_;
+  // Each option read is a read of the information package's tags: once per document, not per
+  // requirement.
+  std::vector<std::string> names;
   std::string option = CurrentManager().GetOptionByName("ExAttributes");
-  std::string rows;
   size_t start = 0;
   for (size_t comma = option.find(','); comma != std::string::npos; comma = option.find(',', start)) {
     std::string entry = option.substr(start, comma - start);
     start = comma + 1;
     std::string number = std::to_string(com::Variant(entry).ToInt32());
-    std::string name = CurrentManager().GetOptionByName(number);
+    names.push_back(CurrentManager().GetOptionByName(number));
+  }
+  return exAttributeNames_.emplace(std::move(names));
+}
+
+std::string PackageDocumentWriter::GetExAttributeList(Requirement& r, int mode) {
+  std::string rows;
+  for (std::string name : ExAttributeNames()) {
     std::string value = r.GetExtendedAttribute(name);
     if (value.empty()) continue;
     if (mode == 3) {
@@ -309,6 +407,8 @@ bool Package::GenerateDocument(int32_t documentType, const std::string& filePath
     } else if (documentType == kDocumentHtml) {
       std::string document;
       try {
+        // Every requirement's relations are asked: one read of them all instead of a query each.
+        RelationsHeldForDocument held;
         document = PackageDocumentWriter(*this, switches).Build();
       } catch (...) {
         TraceLog("Package::GenerateDocument CloseHandler");

@@ -4,7 +4,10 @@
 // a temporary file renamed over the target, so a failure leaves an existing file unchanged.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tessaly {
 
@@ -24,9 +27,12 @@ class PackageDocumentWriter {
  public:
   PackageDocumentWriter(Package& top, DocumentSwitches switches) : top_(top), switches_(switches) {}
 
-  // The document text (UTF-8, no byte-order mark); errors reach the caller.
+  // The document text (UTF-8, no byte-order mark); errors reach the caller. The requirements
+  // written count on the library's progress view (UserInterface::ElementDone), of a total
+  // set first.
   std::string Build();
 
+  // A section and what lies below it; while counting, only the requirements are counted.
   void WritePackageSection(Package& package, int level, const std::string& numberPrefix, int position);
   void WriteRequirementSection(Requirement& requirement, const std::string& context);
   void WritePackageUnderRequirement(Package& package);
@@ -48,10 +54,24 @@ class PackageDocumentWriter {
   // Attribute values are always escaped, quotes included, so that no model text ends them.
   static std::string AttributeValue(std::string text);
   std::string IdPrefix(Requirement& requirement);
+  void WritePackageHeading(Package& package, int level, const std::string& number);
+  void WriteRequirementBody(Requirement& requirement, const std::string& context);
+  // The names of the extended attributes the project shows, read at the first requirement.
+  const std::vector<std::string>& ExAttributeNames();
 
   Package& top_;
   DocumentSwitches switches_;
   std::string out_;
+  std::optional<std::vector<std::string>> exAttributeNames_;
+  // The first walk counts the requirement sections; the second writes them, each one counted
+  // on the host's progress view.
+  // The elements that have files, member assignments or note links; none: ask every one.
+  std::optional<std::vector<int32_t>> withFiles_, withMembers_, withComments_;
+  // The change-history entries of each element that has any, sorted by element ID.
+  std::optional<std::vector<std::pair<int32_t, int32_t>>> historyCounts_;
+  bool counting_ = false;
+  int32_t sections_ = 0;
+  int32_t written_ = 0;
 };
 
 // Writes content with a UTF-8 byte-order mark to path through a temporary file and a rename.

@@ -14,6 +14,7 @@
 #include "idmap/idfuctory.h"
 #include "manager/datafactory.h"
 #include "manager/globalvariables.h"
+#include "manager/integerrows.h"
 #include "manager/sqldialect.h"
 #include "manager/tracelog.h"
 #include "modeltool/collection.h"
@@ -391,6 +392,9 @@ com::ComPtr<ElementList> Requirement::FilterTrashed(ElementList& list) {
 
 namespace {
 
+// The reads of the related requirements log as they always have.
+constexpr const char* kRelatedWhere = "TLManager::GetRelatedRequirements";
+
 // The query of the related requirements of a kind: the other ends of the relation connectors
 // of one element.
 std::string RelatedQuery(int32_t reqType, const std::string& ownId) {
@@ -408,28 +412,6 @@ std::string RelatedQuery(int32_t reqType, const std::string& ownId) {
   sql += " and " + matchColumn + " = " + ownId;
   // Connector order, so that a held read and a read of one element list the same ends alike.
   return sql + " order by conn.Connector_ID";
-}
-
-// The tool's answer to a query, parsed where it lies (the held read's is every relation of the
-// project): the document points into the text, which therefore outlives it.
-struct QueryAnswer {
-  std::string xml;
-  pugi::xml_document doc;
-  pugi::xml_node data;  // the rows; an empty node when there are none
-};
-
-// False (logged, the reason kept) when the answer does not parse. An answer of numbers alone
-// needs no entity or line-end handling: parseOptions can leave them out.
-bool QueryData(QueryAnswer& answer, const std::string& sql, LastError& last,
-               unsigned parseOptions = pugi::parse_default) {
-  answer.xml = Repository().SQLQuery(sql);
-  if (!answer.doc.load_buffer_inplace(answer.xml.data(), answer.xml.size(), parseOptions, pugi::encoding_utf8)) {
-    TraceLog("TLManager::GetRelatedRequirements XML parse Error");
-    last.Set("XML parse Error");
-    return false;
-  }
-  answer.data = answer.doc.select_node("//Data").node();
-  return true;
 }
 
 // The four reads of a held build in two queries. The first gives the element IDs of the target
@@ -450,22 +432,6 @@ std::string HeldConnectorsQuery() {
          GlobalFunctions::QuoteColumnName("VALUE") +
          " = '1') as d from t_connector conn where conn.connector_type in ('Dependency','Aggregation','Nesting') "
          "order by conn.Connector_ID";
-}
-
-// Calls visit(column) for every row of a held query (integers only), column(i) answering the
-// row's integer in column i: straight from the database where the project allows it, else from the tool's
-// answer. False (the reason kept in last) when that answer does not parse.
-template <class Visit>
-bool ForEachHeldRow(const std::string& sql, LastError& last, Visit&& visit) {
-  if (DbConnection* direct = Globals().DirectConnection.get()) {
-    DbConnection::Recordset rows = direct->Open(sql);
-    while (rows.Next()) visit([&](int column) { return ColumnInt(rows.Text(column)); });
-    return true;
-  }
-  QueryAnswer answer;
-  if (!QueryData(answer, sql, last, pugi::parse_minimal)) return false;
-  for (pugi::xml_node row : answer.data.children()) visit([&](int column) { return ColumnInt(row, column); });
-  return true;
 }
 
 // The other ends of one kind by element ID: every pair of the project as it was read, then
@@ -542,12 +508,12 @@ std::optional<std::span<const int32_t>> OtherEnds(int32_t elementId, int32_t req
   if (!h.ends) {
     // Filled apart and kept only whole: a read that fails midway is read again, not added to.
     std::vector<int32_t> targets;
-    if (!ForEachHeldRow(HeldTargetsQuery(), last, [&](auto column) { targets.push_back(column(0)); }))
+    if (!ForEachIntegerRow(HeldTargetsQuery(), last, kRelatedWhere, [&](auto column) { targets.push_back(column(0)); }))
       return std::nullopt;
     std::sort(targets.begin(), targets.end());
     auto isTarget = [&](int32_t id) { return std::binary_search(targets.begin(), targets.end(), id); };
     HeldEnds read;
-    if (!ForEachHeldRow(HeldConnectorsQuery(), last, [&](auto column) {
+    if (!ForEachIntegerRow(HeldConnectorsQuery(), last, kRelatedWhere, [&](auto column) {
           const int32_t start = column(0), end = column(1);
           AddHeldConnector(read, start, end, isTarget(start), isTarget(end), column(2));
         }))
@@ -594,7 +560,7 @@ com::ComPtr<_ElementList> Requirement::GetRelatedRequirements(int32_t reqType) {
       if (fingerprint.find(none) != std::string::npos) return com::ComPtr<_ElementList>(related.Get());
 
       QueryAnswer answer;
-      if (!QueryData(answer, RelatedQuery(reqType, ownId), LastError_) || !answer.data)
+      if (!QueryData(answer, RelatedQuery(reqType, ownId), LastError_, kRelatedWhere) || !answer.data)
         return com::ComPtr<_ElementList>(related.Get());
       for (pugi::xml_node row : answer.data.children()) read.push_back(ColumnInt(row, 0));
       ends = read;

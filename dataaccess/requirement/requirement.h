@@ -105,6 +105,11 @@ class Requirement final : public com::DispatchObject<Requirement, _Requirement> 
   com::ComPtr<_ReferenceList> GetReferenceList() override;
   void SetIDMapper(com::ComPtr<com::IDispatch> pIDMapper) override { IDMapper = std::move(pIDMapper); }
   std::string get_Revision() override;
+  // A revision read for many requirements at once (a document of a package): kept only while
+  // this one knows none yet, as get_Revision would have read the same.
+  void SetRevisionIfUnknown(int32_t revision) {
+    if (Revision == 0) Revision = revision;
+  }
   bool Refresh() override;
   int32_t GetRequirementCurrentRevision() override;
   com::ComPtr<_RequirementLogList> GetRequirementLogList() override;

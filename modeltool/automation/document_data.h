@@ -50,14 +50,20 @@ struct DocumentData {
 
 DocumentData LoadDocumentData(storage::Database& db, int64_t topPackageId);
 
+class ToolSteps;
+
+// The requirements the document writes: those of its packages and their child requirements.
+int32_t RequirementCount(const DocumentData& data);
+
 // The outline written when the template has no sections: a heading per package, a titled
-// paragraph per element and its notes, public comments under their label.
-void WriteOutline(const DocumentData& data, rtf::Document& doc);
+// paragraph per element and its notes, public comments under their label. A step per element.
+void WriteOutline(const DocumentData& data, rtf::Document& doc, ToolSteps& steps);
 
 // True when the template text holds any section; throws com::Error for an unknown section, a
 // section in a place it cannot stand, or one that is not closed.
 bool HasSections(const rtf::Document& templ);
 // The template's sections filled from data, over the template's font, colour and list tables.
-void FillTemplate(const DocumentData& data, const rtf::Document& templ, rtf::Document& doc);
+// A step per requirement written.
+void FillTemplate(const DocumentData& data, const rtf::Document& templ, rtf::Document& doc, ToolSteps& steps);
 
 }  // namespace valdo::modeltool

@@ -10,6 +10,7 @@
 #include "modeltool/ids.h"
 #include "platform/com/error.h"
 #include "platform/rtf/notemarkup.h"
+#include "tool_progress.h"
 
 namespace valdo::modeltool {
 namespace {
@@ -122,7 +123,7 @@ struct Value {
 
 class Filler {
  public:
-  Filler(const DocumentData& data, rtf::Document& doc) : data_(data), doc_(doc) {}
+  Filler(const DocumentData& data, rtf::Document& doc, ToolSteps& steps) : data_(data), doc_(doc), steps_(steps) {}
 
   void WriteItems(const std::vector<Item>& items, const Scope& scope) {
     for (const Item& item : items) {
@@ -171,6 +172,7 @@ class Filler {
     if (depth > kMaxFillDepth) TemplateFault("The requirement tree is damaged.");
     Scope scope{Scope::Requirement, &outer, element, "", nullptr, nullptr, depth * kNestingIndent};
     WriteItems(s.items, scope);
+    steps_.Step();
     for (size_t child : data_.elements[element].children) WriteRequirement(s, child, outer, depth + 1);
   }
 
@@ -243,14 +245,21 @@ class Filler {
       }
       return;
     }
-    rtf::Table table = std::get<rtf::Table>(block);
-    for (rtf::TableRow& row : table.rows) {
-      row.left += scope.indent;
-      for (rtf::TableCell& cell : row.cells) {
-        cell.rightEdge += scope.indent;
-        std::vector<rtf::Paragraph> out;
-        for (const rtf::Paragraph& p : cell.paragraphs) Fill(p, scope, out);
-        cell.paragraphs = std::move(out);
+    // The rows and cells of the template, the paragraphs filled: the template's own paragraphs
+    // are not copied only to be replaced (a table per requirement).
+    const rtf::Table& source = std::get<rtf::Table>(block);
+    rtf::Table table;
+    table.rows.reserve(source.rows.size());
+    for (const rtf::TableRow& from : source.rows) {
+      rtf::TableRow& row = table.rows.emplace_back();
+      row.left = from.left + scope.indent;
+      row.gap = from.gap;
+      row.borders = from.borders;
+      row.cells.reserve(from.cells.size());
+      for (const rtf::TableCell& cell : from.cells) {
+        rtf::TableCell& to = row.cells.emplace_back();
+        to.rightEdge = cell.rightEdge + scope.indent;
+        for (const rtf::Paragraph& p : cell.paragraphs) Fill(p, scope, to.paragraphs);
       }
     }
     doc_.blocks.push_back(std::move(table));
@@ -355,17 +364,18 @@ class Filler {
 
   const DocumentData& data_;
   rtf::Document& doc_;
+  ToolSteps& steps_;
 };
 
 }  // namespace
 
 bool HasSections(const rtf::Document& templ) { return AnySection(Parse(templ)); }
 
-void FillTemplate(const DocumentData& data, const rtf::Document& templ, rtf::Document& doc) {
+void FillTemplate(const DocumentData& data, const rtf::Document& templ, rtf::Document& doc, ToolSteps& steps) {
   Section top = Parse(templ);
   doc = rtf::TablesOf(templ);
   if (doc.colors.empty()) doc.colors.push_back({});
-  Filler(data, doc).WriteItems(top.items, Scope{});
+  Filler(data, doc, steps).WriteItems(top.items, Scope{});
 }
 
 }  // namespace valdo::modeltool

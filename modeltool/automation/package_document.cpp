@@ -12,6 +12,7 @@
 #include "platform/rtf/reader.h"
 #include "platform/rtf/writer.h"
 #include "project.h"
+#include "tool_progress.h"
 
 namespace valdo::modeltool {
 namespace {
@@ -71,8 +72,9 @@ void AddNotes(rtf::Document& doc, const std::string& note) {
   }
 }
 
-void AddOutlineElement(const DocumentData& data, rtf::Document& doc, size_t index, int depth) {
+void AddOutlineElement(const DocumentData& data, rtf::Document& doc, size_t index, int depth, ToolSteps& steps) {
   if (depth > kMaxDepth) throw com::Error(kToolError, "The package tree is damaged.");
+  steps.Step();
   const DocElement& e = data.elements[index];
   doc.blocks.push_back(TextParagraph(e.name, 22, true));
   AddNotes(doc, e.note);
@@ -82,16 +84,23 @@ void AddOutlineElement(const DocumentData& data, rtf::Document& doc, size_t inde
     doc.blocks.push_back(TextParagraph("Comment (" + comment.author + ", " + comment.created + ")", 20, false, true));
     AddNotes(doc, comment.note);
   }
-  for (size_t child : e.children) AddOutlineElement(data, doc, child, depth + 1);
+  for (size_t child : e.children) AddOutlineElement(data, doc, child, depth + 1, steps);
 }
 
-void AddOutlinePackage(const DocumentData& data, rtf::Document& doc, size_t index, int level) {
+void AddOutlinePackage(const DocumentData& data, rtf::Document& doc, size_t index, int level, ToolSteps& steps) {
   if (level > kMaxDepth) throw com::Error(kToolError, "The package tree is damaged.");
   const DocPackage& p = data.packages[index];
   doc.blocks.push_back(TextParagraph(p.name, level == 0 ? 32 : level == 1 ? 28 : 24, true));
   AddNotes(doc, p.notes);
-  for (size_t e : p.elements) AddOutlineElement(data, doc, e, 0);
-  for (size_t child : p.packages) AddOutlinePackage(data, doc, child, level + 1);
+  for (size_t e : p.elements) AddOutlineElement(data, doc, e, 0, steps);
+  for (size_t child : p.packages) AddOutlinePackage(data, doc, child, level + 1, steps);
+}
+
+int32_t ElementCount(const DocumentData& data, size_t index, int depth) {
+  if (depth > kMaxDepth) throw com::Error(kToolError, "The package tree is damaged.");
+  int32_t count = 1;
+  for (size_t child : data.elements[index].children) count += ElementCount(data, child, depth + 1);
+  return count;
 }
 
 std::string ProjectName(const Project& project, Database& db) {
@@ -248,7 +257,16 @@ DocumentData LoadDocumentData(Database& db, int64_t topPackageId) {
   return data;
 }
 
-void WriteOutline(const DocumentData& data, rtf::Document& doc) { AddOutlinePackage(data, doc, 0, 0); }
+int32_t RequirementCount(const DocumentData& data) {
+  int32_t count = 0;
+  for (const DocPackage& p : data.packages)
+    for (size_t e : p.elements) count += ElementCount(data, e, 0);
+  return count;
+}
+
+void WriteOutline(const DocumentData& data, rtf::Document& doc, ToolSteps& steps) {
+  AddOutlinePackage(data, doc, 0, 0, steps);
+}
 
 void WritePackageDocument(const Project& project, const std::string& packageGuid, const std::string& templateName,
                           const std::string& file) {
@@ -264,24 +282,30 @@ void WritePackageDocument(const Project& project, const std::string& packageGuid
   // The template is read and checked before anything else, so that a bad one writes no file.
   std::optional<rtf::Document> templ = ReadTemplate(db, templateName);
   const bool filled = templ && HasSections(*templ);
+  // The host counts the requirements as they are written.
+  ToolSteps steps(project);
   DocumentData data = LoadDocumentData(db, packageId);
+  steps.SetTotal(RequirementCount(data));
   data.project = ProjectName(project, db);
   data.user = project.loginName.empty() ? LoginName() : project.loginName;
   data.date = LocalTimeText("%Y-%m-%d");
 
   rtf::Document doc;
   if (filled) {
-    FillTemplate(data, *templ, doc);
+    FillTemplate(data, *templ, doc, steps);
   } else {
     doc.fonts.push_back({std::string(rtf::kPlainFontFace), 0, "swiss", 0});
     doc.defaultFont = 0;
     doc.colors.push_back({});
-    WriteOutline(data, doc);
+    WriteOutline(data, doc, steps);
   }
   std::erase_if(doc.info, [](const auto& entry) { return entry.first == "title" || entry.first == "subject"; });
   doc.info.insert(doc.info.begin(), {"title", data.packages[0].name});
   if (!templateName.empty()) doc.info.insert(doc.info.begin() + 1, {"subject", templateName});
-  std::string text = rtf::WriteRtf(doc);
+  // The same count again now and then: the host may repaint while a large document's text is
+  // made.
+  std::string text = rtf::WriteRtf(doc, {.pump = [&steps] { steps.Step(0); }});
+  steps.Step(0);
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   if (!out) throw com::Error(kToolError, "The document file " + file + " cannot be written.");
   out << text;

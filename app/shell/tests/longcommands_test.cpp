@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -27,11 +28,13 @@
 #include "controls/xedit.h"
 #include "data/dorvanedata.h"
 #include "data/session.h"
+#include "docoutput/outdocumentdialog.h"
 #include "exchange/inoutlistdialog.h"
 #include "journey.h"
 #include "modeltool/storage/fixture.h"
 #include "options/optiondialog.h"
 #include "options/optionstatus.h"
+#include "platform/rtf/plaintext.h"
 #include "shell/commands/registry.h"
 #include "shell/dialogs/usecasetools.h"
 #include "shell/frame/mainframe.h"
@@ -151,8 +154,16 @@ class LongCommandTest : public journey::Journey {
 
   std::vector<std::string> RunListDialog(uint32_t command, const std::string& file, const std::string& specification,
                                          Seen& seen);
+  std::string ExportWhileWatched(uint32_t command, const std::string& form);
+  std::vector<std::string> TreeRequirements(const std::string& column);
+  // The requirements of the tree (all but those of the information package's work and trash).
+  std::string RequirementsOfTheTree(const std::string& columns) {
+    return Sql("select " + columns + " from t_object o join t_package p on p.Package_ID = o.Package_ID where "
+               "o.Object_Type = 'Requirement' and p.Parent_ID not in (select Package_ID from t_package where Name = "
+               "'##DorvaneInfo##') order by o.Object_ID;");
+  }
 
-  static constexpr uint32_t kGenerateUseCases = 32811, kProjectOptions = 32823;
+  static constexpr uint32_t kGenerateUseCases = 32811, kProjectOptions = 32823, kExportRtf = 32905, kExportHtml = 32775;
   static constexpr uint32_t kNextTab = 32936, kExportCsv = 32774, kImportCsv = 32829, kRequirementList = 32789;
   int nextTabRuns_ = 0;
 };
@@ -175,10 +186,7 @@ TEST_F(LongCommandTest, ExpandAllOpensEveryLevelWhileTheWindowLives) {
     }
   };
   walk(root);
-  // The requirements of the tree: all but those of the information package's work and trash.
-  EXPECT_EQ(std::to_string(requirements),
-            Sql("select count(*) from t_object o join t_package p on p.Package_ID = o.Package_ID where o.Object_Type = "
-                "'Requirement' and p.Parent_ID not in (select Package_ID from t_package where Name = '##DorvaneInfo##');"));
+  EXPECT_EQ(std::to_string(requirements), RequirementsOfTheTree("count(*)"));
   ExpectTheKeyWorksWhenIdle();
 }
 
@@ -273,6 +281,79 @@ TEST_F(LongCommandTest, ListImportRunsWhileTheWindowLives) {
   EXPECT_EQ(Sql("select count(*) from t_object where Object_Type = 'Requirement' and Name like '%Imported %';"), "20")
       << Sql("select Name from t_object where Object_Type = 'Requirement' order by Object_ID desc limit 3;");
   EXPECT_EQ(Sql("select count(*) from t_object where Object_Type = 'Requirement';"), std::to_string(std::stoi(before) + 20));
+  ExpectTheKeyWorksWhenIdle();
+}
+
+// File > Export > RTF or HTML of the whole tree, Run in the dialog as a user does: a window over
+// it counts the requirements written of their number, and the dialog reports success. Answers
+// the document.
+std::string LongCommandTest::ExportWhileWatched(uint32_t command, const std::string& form) {
+  const std::string file = (valdo::testsupport::NewFolder("document") / ("Requirements." + form)).string();
+  std::vector<std::string> lines;
+  Seen seen;
+  int total = 0;
+  auto stepDone = [&] {
+    CProgressWindow* window = CProgressWindow::Current();
+    if (!window || window->Done() == 0) return false;
+    total = window->Total();
+    return true;
+  };
+  CProjectView& view = ProjectTree();
+  view.Tree()->setCurrentIndex(view.Model().index(0, 0));
+  for (QMenu* sub : OpenMenu("&File")->findChildren<QMenu*>()) emit sub->aboutToShow();
+  ChooseWithDialog<COutDocumentDialog>("&File", command, [&](COutDocumentDialog& d) {
+    if (command == kExportRtf) {
+      auto* templates = d.findChild<QComboBox*>(QStringLiteral("1294"));
+      ASSERT_TRUE(templates);
+      templates->setCurrentIndex(templates->findText(QStringLiteral("Requirements Document")));
+      ASSERT_GE(templates->currentIndex(), 0) << "the shipped template";
+    }
+    auto* name = d.findChild<QLineEdit*>(QStringLiteral("1278"));
+    ASSERT_TRUE(name);
+    name->setText(QString::fromStdString(file));
+    auto* run = d.findChild<QPushButton*>(QStringLiteral("1"));
+    ASSERT_TRUE(run && run->isEnabled());
+    seen = Watch([&] { run->click(); }, {}, stepDone);
+    auto* progress = d.findChild<QListWidget*>(QStringLiteral("1280"));
+    ASSERT_TRUE(progress);
+    for (int i = 0; i < progress->count(); ++i) lines.push_back(progress->item(i)->text().toStdString());
+  });
+  ExpectAlive(seen);
+  EXPECT_EQ(std::to_string(total), RequirementsOfTheTree("count(*)")) << "the window counts of the requirements";
+  EXPECT_FALSE(lines.empty());
+  if (!lines.empty()) EXPECT_EQ(lines.back(), "Exported to " + std::string(command == kExportRtf ? "RTF" : "HTML") +
+                                                  " document successfully");
+  return std::filesystem::exists(file) ? valdo::testsupport::ReadFile(file) : std::string();
+}
+
+std::vector<std::string> LongCommandTest::TreeRequirements(const std::string& column) {
+  std::vector<std::string> values;
+  std::istringstream rows(RequirementsOfTheTree(column));
+  for (std::string row; std::getline(rows, row);) values.push_back(row);
+  return values;
+}
+
+TEST_F(LongCommandTest, DocumentOutputToRtfRunsWhileTheWindowLives) {
+  // Twice, as a user exports again after a change: each window learns how many there are.
+  ExportWhileWatched(kExportRtf, "rtf");
+  const std::string rtf = ExportWhileWatched(kExportRtf, "rtf");
+  // The document is whole: it reads as RTF and holds every requirement's summary.
+  const std::string text = valdo::rtf::RtfToPlainText(rtf);
+  const std::vector<std::string> summaries = TreeRequirements("substr(o.Name, instr(o.Name, ' - ') + 3)");
+  EXPECT_GE(summaries.size(), 2u);
+  for (const std::string& summary : summaries) EXPECT_NE(text.find(summary), std::string::npos) << summary;
+  EXPECT_NE(text.find("Requirements Specification"), std::string::npos) << "the template's title block";
+  ExpectTheKeyWorksWhenIdle();
+}
+
+TEST_F(LongCommandTest, DocumentOutputToHtmlRunsWhileTheWindowLives) {
+  ExportWhileWatched(kExportHtml, "htm");
+  const std::string html = ExportWhileWatched(kExportHtml, "htm");
+  // The document is whole: a section per requirement, named by its GUID, and the last closed.
+  const std::vector<std::string> guids = TreeRequirements("o.tl_guid");
+  EXPECT_GE(guids.size(), 2u);
+  for (const std::string& guid : guids) EXPECT_NE(html.find("<a name=\"" + guid + "\">"), std::string::npos) << guid;
+  EXPECT_TRUE(html.ends_with("</p>\r\n")) << html.substr(html.size() > 200 ? html.size() - 200 : 0);
   ExpectTheKeyWorksWhenIdle();
 }
 

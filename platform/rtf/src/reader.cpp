@@ -15,4 +15,11 @@ Document ReadRtf(std::string_view rtf, std::vector<std::string>* warnings) {
   return RtfParser(rtf, warnings).Parse();
 }
 
+Document ReadRtf(std::string_view rtf, std::vector<std::string>* warnings, const std::function<void()>& pump) {
+  if (!LooksLikeRtf(rtf)) throw RtfError("not an RTF document");
+  RtfParser parser(rtf, warnings);
+  parser.SetPump(pump);
+  return parser.Parse();
+}
+
 }  // namespace valdo::rtf

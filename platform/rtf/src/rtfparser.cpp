@@ -66,7 +66,10 @@ RtfParser::RtfParser(std::string_view rtf, std::vector<std::string>* warnings)
     : lexer_(rtf), warnings_(warnings), body_(doc_.blocks) {}
 
 Document RtfParser::Parse() {
+  constexpr unsigned kTokensPerPump = 1u << 16;
+  unsigned tokens = 0;
   while (!documentEnded_) {
+    if (pump_ && ++tokens % kTokensPerPump == 0) pump_();
     Token t = lexer_.Next();
     if (t.kind == Token::End) break;
     if (stack_.empty() && t.kind != Token::Open) continue;

@@ -3,6 +3,7 @@
 // while reading and become model indices when a run or paragraph is made.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -18,6 +19,8 @@ namespace valdo::rtf {
 class RtfParser {
  public:
   RtfParser(std::string_view rtf, std::vector<std::string>* warnings);
+  // Called every few thousand tokens while parsing.
+  void SetPump(std::function<void()> pump) { pump_ = std::move(pump); }
   Document Parse();
 
  private:
@@ -83,6 +86,7 @@ class RtfParser {
 
   Lexer lexer_;
   std::vector<std::string>* warnings_;
+  std::function<void()> pump_;
   Document doc_;
   std::vector<State> stack_;
   bool starred_ = false;

@@ -1,5 +1,6 @@
 #include "platform/rtf/writer.h"
 
+#include <functional>
 #include <string_view>
 #include <variant>
 
@@ -53,10 +54,13 @@ bool IsInfoKey(std::string_view key) {
 
 class RtfWriter {
  public:
-  RtfWriter(const Document& doc, unsigned codePage) : doc_(doc), codePage_(codePage) {}
+  RtfWriter(const Document& doc, unsigned codePage, const std::function<void()>& pump)
+      : doc_(doc), codePage_(codePage), pump_(pump) {}
 
   std::string Write() {
-    out_.reserve(1024);
+    // The text of a large document is tens of megabytes: room for it at once, rather than
+    // copied at each doubling of the string (room not written to costs no memory).
+    out_.reserve(EstimatedSize());
     out_ += "{\\rtf1\\ansi\\ansicpg";
     Num(static_cast<int>(codePage_));
     out_ += "\\deff";
@@ -67,7 +71,10 @@ class RtfWriter {
     Styles();
     Lists();
     Info();
+    constexpr size_t kBlocksPerPump = 1024;
+    size_t written = 0;
     for (const Block& block : doc_.blocks) {
+      if (pump_ && ++written % kBlocksPerPump == 0) pump_();
       if (const auto* para = std::get_if<Paragraph>(&block)) {
         ParagraphText(*para, false);
         out_ += "\\par\r\n";
@@ -365,6 +372,29 @@ class RtfWriter {
     close();
   }
 
+  // A little more than the text usually takes: its runs' text, and the control words of runs,
+  // paragraphs and cells.
+  std::size_t EstimatedSize() const {
+    auto paragraph = [](const Paragraph& p) {
+      std::size_t size = 64;
+      for (const Run& run : p.runs) size += run.text.size() + run.field.size() + 48;
+      return size;
+    };
+    std::size_t size = 4096;
+    for (const Block& block : doc_.blocks) {
+      if (const auto* para = std::get_if<Paragraph>(&block)) {
+        size += paragraph(*para);
+        continue;
+      }
+      for (const TableRow& row : std::get<Table>(block).rows)
+        for (const TableCell& cell : row.cells) {
+          size += 160;
+          for (const Paragraph& p : cell.paragraphs) size += paragraph(p);
+        }
+    }
+    return size;
+  }
+
   void ParagraphText(const Paragraph& para, bool inTable) {
     ParaProps(para.format, inTable);
     const auto& runs = para.runs;
@@ -410,6 +440,7 @@ class RtfWriter {
 
   const Document& doc_;
   unsigned codePage_;
+  const std::function<void()>& pump_;
   std::string out_;
 };
 
@@ -418,7 +449,7 @@ class RtfWriter {
 std::string WriteRtf(const Document& doc, const WriteOptions& options) {
   unsigned codePage = options.codePage ? options.codePage : text::AnsiCodePage();
   if (!text::IsKnownCodePage(codePage)) codePage = 1252;
-  return RtfWriter(doc, codePage).Write();
+  return RtfWriter(doc, codePage, options.pump).Write();
 }
 
 }  // namespace valdo::rtf

@@ -167,4 +167,21 @@ TEST(Writer, EmptyDocument) {
   EXPECT_EQ(DocumentToPlainText(ReadRtf(WriteRtf(NewDocument(), {1252}))), "");
 }
 
+// A host on the same thread repaints at the pump while a large document is written or read:
+// it is called now and then, and the text and the model are those made without it.
+TEST(Writer, APumpIsCalledNowAndThenAndChangesNothing) {
+  Document doc = NewDocument();
+  for (int i = 0; i < 20000; ++i) {
+    Paragraph p;
+    AppendText(p, "Paragraph " + std::to_string(i) + " of the document.", PlainCharFormat());
+    doc.blocks.push_back(std::move(p));
+  }
+  int writePumps = 0, readPumps = 0;
+  const std::string plain = WriteRtf(doc, {1252});
+  EXPECT_EQ(WriteRtf(doc, {1252, [&] { ++writePumps; }}), plain);
+  EXPECT_GE(writePumps, 10);
+  EXPECT_EQ(ReadRtf(plain, nullptr, [&] { ++readPumps; }), ReadRtf(plain));
+  EXPECT_GE(readPumps, 1);
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 // groups nested deeper than kMaxGroupDepth throw RtfError. Thread-safe (no shared state).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,5 +28,8 @@ bool LooksLikeRtf(std::string_view text);
 
 // Throws RtfError. Warnings about tolerated damage go to `warnings` when given.
 Document ReadRtf(std::string_view rtf, std::vector<std::string>* warnings = nullptr);
+// The same, with pump called now and then while the text is read (a host on the same thread
+// repaints at it: a large document takes a while).
+Document ReadRtf(std::string_view rtf, std::vector<std::string>* warnings, const std::function<void()>& pump);
 
 }  // namespace valdo::rtf

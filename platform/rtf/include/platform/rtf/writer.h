@@ -5,6 +5,7 @@
 // character. Reading the output gives back a model equal to the one written. Thread-safe.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/rtf/document.h"
@@ -13,6 +14,8 @@ namespace valdo::rtf {
 
 struct WriteOptions {
   unsigned codePage = 0;  // 0: the ANSI code page setting (valdo::text::AnsiCodePage)
+  // Called now and then while the blocks are written (a host on the same thread repaints at it).
+  std::function<void()> pump;
 };
 
 std::string WriteRtf(const Document& doc, const WriteOptions& options = {});

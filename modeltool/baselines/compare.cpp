@@ -35,15 +35,22 @@ struct Tree {
   }
 };
 
-std::vector<Tag> TagsOf(const Snapshot& s, int64_t elementId) {
-  std::vector<Tag> tags;
+// The tagged values of every element, in the snapshot's order, read in one pass.
+std::unordered_map<int64_t, std::vector<Tag>> TagsByElement(const Snapshot& s) {
+  std::unordered_map<int64_t, std::vector<Tag>> tags;
   for (const Row& r : s.RowsOf("t_objectproperties"))
-    if (r.Integer("Object_ID") == elementId) tags.push_back({r.Text("Property"), r.Text("Value"), r.Text("Notes")});
+    tags[r.Integer("Object_ID")].push_back({r.Text("Property"), r.Text("Value"), r.Text("Notes")});
   return tags;
 }
 
 Tree BuildTree(const Snapshot& s) {
   Tree tree;
+  std::unordered_map<int64_t, std::vector<Tag>> tagsOf = TagsByElement(s);
+  // Each element's tags are taken once: an element is one row of t_object.
+  auto takeTags = [&](int64_t elementId) {
+    auto it = tagsOf.find(elementId);
+    return it == tagsOf.end() ? std::vector<Tag>() : std::move(it->second);
+  };
   std::unordered_map<int64_t, std::string> packageGuid, elementGuid;
   for (const Row& p : s.RowsOf("t_package")) packageGuid[p.Integer("Package_ID")] = p.Text("tl_guid");
   for (const Row& o : s.RowsOf("t_object")) elementGuid[o.Integer("Object_ID")] = o.Text("tl_guid");
@@ -63,7 +70,7 @@ Tree BuildTree(const Snapshot& s) {
       if (pk == packageGuid.end()) continue;
       Node& n = tree.nodes[pk->second];
       n.props.emplace_back("Alias", o.Text("Alias"));
-      n.tags = TagsOf(s, o.Integer("Object_ID"));
+      n.tags = takeTags(o.Integer("Object_ID"));
       continue;
     }
     Node& n = tree.nodes[o.Text("tl_guid")];
@@ -77,7 +84,7 @@ Tree BuildTree(const Snapshot& s) {
                {"Version", o.Text("Version")},  {"Phase", o.Text("Phase")},     {"Author", o.Text("Author")},
                {"Priority", o.Text("pdata2")},  {"Difficulty", o.Text("pdata3")}, {"Keywords", o.Text("pdata5")},
                {"DateModified", o.Text("ModifiedDate")}};
-    n.tags = TagsOf(s, o.Integer("Object_ID"));
+    n.tags = takeTags(o.Integer("Object_ID"));
   }
   if (!packages.empty()) tree.top = tree.Find(packages.front().Text("tl_guid"));
   for (auto& [guid, n] : tree.nodes)

@@ -89,20 +89,28 @@ std::vector<int64_t> Ids(Database& db, const std::string& sql) {
   return ids;
 }
 
-// A row's column names come from a stored baseline or an imported file: only the table's own
-// columns are accepted, each at most once.
-void RequireOwnColumns(Database& db, const std::string& table, const Row& row) {
-  storage::ColumnSet own = storage::TableColumns(db, table);
-  storage::ColumnSet seen;
-  for (const auto& [name, value] : row.columns) {
-    if (!own.count(name))
-      throw std::runtime_error("The baseline names a column \"" + name + "\" that the table " + table +
-                               " does not have.");
-    if (!seen.insert(name).second)
-      throw std::runtime_error("The baseline names the column \"" + name + "\" of the table " + table +
-                               " twice in one row.");
+// The writes of one restore. A row's column names come from a stored baseline or an imported
+// file: only the table's own columns are accepted, each at most once; the columns of each table
+// are read once per restore, not once per row.
+struct Writer {
+  Database& db;
+  std::map<std::string, storage::ColumnSet> columns;
+
+  void RequireOwnColumns(const std::string& table, const Row& row) {
+    auto it = columns.find(table);
+    if (it == columns.end()) it = columns.emplace(table, storage::TableColumns(db, table)).first;
+    const storage::ColumnSet& own = it->second;
+    storage::ColumnSet seen;
+    for (const auto& [name, value] : row.columns) {
+      if (!own.count(name))
+        throw std::runtime_error("The baseline names a column \"" + name + "\" that the table " + table +
+                                 " does not have.");
+      if (!seen.insert(name).second)
+        throw std::runtime_error("The baseline names the column \"" + name + "\" of the table " + table +
+                                 " twice in one row.");
+    }
   }
-}
+};
 
 Value IntegerValue(int64_t n) {
   Value v;
@@ -135,8 +143,9 @@ bool KeyTaken(Database& db, const std::string& table, const std::string& key, in
 // Inserts the row; answers its key. A restored row keeps the key it had, so that what refers to
 // it by number still does and the project holds the rows as the snapshot does; only a key that
 // another row holds now (a file of another project) is left to the table to give.
-int64_t Insert(Database& db, const std::string& table, const Row& row, const std::string& key) {
-  RequireOwnColumns(db, table, row);
+int64_t Insert(Writer& w, const std::string& table, const Row& row, const std::string& key) {
+  Database& db = w.db;
+  w.RequireOwnColumns(table, row);
   const Value* own = key.empty() ? nullptr : row.Find(key);
   const bool keepKey = own && own->kind == Value::Integer && own->integer > 0 && !KeyTaken(db, table, key, own->integer);
   std::string names, marks;
@@ -147,15 +156,17 @@ int64_t Insert(Database& db, const std::string& table, const Row& row, const std
     marks += marks.empty() ? "?" : ", ?";
     values.push_back(&value);
   }
-  auto st = db.prepare("insert into " + storage::QuoteIdentifier(table) + " (" + names + ") values (" + marks + ")", false);
+  // The rows of a table share their text: prepared once.
+  auto st = db.prepare("insert into " + storage::QuoteIdentifier(table) + " (" + names + ") values (" + marks + ")");
   for (size_t i = 0; i < values.size(); ++i) BindValue(st, static_cast<int>(i + 1), *values[i]);
   st.run();
   return keepKey ? own->integer : db.lastInsertId();
 }
 
-void Update(Database& db, const std::string& table, const Row& row, const std::string& key, int64_t id,
+void Update(Writer& w, const std::string& table, const Row& row, const std::string& key, int64_t id,
             const std::set<std::string>& keep) {
-  RequireOwnColumns(db, table, row);
+  Database& db = w.db;
+  w.RequireOwnColumns(table, row);
   std::string sets;
   std::vector<const Value*> values;
   for (const auto& [name, value] : row.columns) {
@@ -165,8 +176,7 @@ void Update(Database& db, const std::string& table, const Row& row, const std::s
   }
   if (sets.empty()) return;
   auto st = db.prepare("update " + storage::QuoteIdentifier(table) + " set " + sets + " where " +
-                           storage::QuoteIdentifier(key) + " = ?",
-                       false);
+                       storage::QuoteIdentifier(key) + " = ?");
   int i = 1;
   for (const Value* v : values) BindValue(st, i++, *v);
   st.bind(i, id);
@@ -181,12 +191,12 @@ int64_t IdByGuid(Database& db, const char* table, const char* key, const std::st
 }
 
 // The live row of the GUID updated from the row, or the row inserted; answers the live key.
-int64_t Upsert(Database& db, const char* table, const char* key, const Row& row) {
-  int64_t live = IdByGuid(db, table, key, row.Text("tl_guid"));
+int64_t Upsert(Writer& w, const char* table, const char* key, const Row& row) {
+  int64_t live = IdByGuid(w.db, table, key, row.Text("tl_guid"));
   if (live)
-    Update(db, table, row, key, live, {});
+    Update(w, table, row, key, live, {});
   else
-    live = Insert(db, table, row, key);
+    live = Insert(w, table, row, key);
   return live;
 }
 
@@ -308,6 +318,7 @@ Snapshot Capture(Database& db, int64_t packageId) {
 }
 
 void Restore(Database& db, int64_t target, const Snapshot& s) {
+  Writer w{db, {}};
   const auto& packageRows = s.RowsOf("t_package");
   if (packageRows.empty()) throw std::runtime_error("The baseline holds no package.");
   // What the target holds now.
@@ -326,12 +337,12 @@ void Restore(Database& db, int64_t target, const Snapshot& s) {
     if (&p == &packageRows.front()) {
       packageMap[old] = target;
       Row own = With(p, {{"tl_guid", TextValue(GuidOf(db, "t_package", "Package_ID", target))}});
-      Update(db, "t_package", own, "Package_ID", target, {"Parent_ID", "TPos"});
+      Update(w, "t_package", own, "Package_ID", target, {"Parent_ID", "TPos"});
       continue;
     }
     auto parent = packageMap.find(p.Integer("Parent_ID"));
     Row placed = With(p, {{"Parent_ID", IntegerValue(parent == packageMap.end() ? target : parent->second)}});
-    packageMap[old] = Upsert(db, "t_package", "Package_ID", placed);
+    packageMap[old] = Upsert(w, "t_package", "Package_ID", placed);
   }
 
   // Elements, matched by GUID; parents are set once every element has its live ID.
@@ -355,9 +366,9 @@ void Restore(Database& db, int64_t target, const Snapshot& s) {
       if (!live) continue;  // a model has no package element
       guid = targetGuid;
       changes["tl_guid"] = TextValue(guid);
-      Update(db, "t_object", With(o, changes), "Object_ID", live, {"Package_ID", "TPos", "Style"});
+      Update(w, "t_object", With(o, changes), "Object_ID", live, {"Package_ID", "TPos", "Style"});
     } else {
-      live = Upsert(db, "t_object", "Object_ID", With(o, changes));
+      live = Upsert(w, "t_object", "Object_ID", With(o, changes));
     }
     keptElements.insert(guid);
     elementMap[o.Integer("Object_ID")] = live;
@@ -403,7 +414,7 @@ void Restore(Database& db, int64_t target, const Snapshot& s) {
     for (const Row& r : s.RowsOf(t.name)) {
       auto owner = elementMap.find(r.Integer("Object_ID"));
       if (owner == elementMap.end()) continue;
-      Insert(db, t.name, With(r, {{"Object_ID", IntegerValue(owner->second)}}), t.key);
+      Insert(w, t.name, With(r, {{"Object_ID", IntegerValue(owner->second)}}), t.key);
     }
   }
   for (const Row& x : s.RowsOf("t_xref")) {
@@ -414,7 +425,7 @@ void Restore(Database& db, int64_t target, const Snapshot& s) {
   for (const Row& x : s.RowsOf("t_xref")) {
     std::string client = x.Text("Client") == topSnapshotGuid ? targetGuid : x.Text("Client");
     db.prepare("delete from t_xref where XrefID = ?").bind(1, x.Text("XrefID")).run();
-    Insert(db, "t_xref", With(x, {{"Client", TextValue(client)}}), "");
+    Insert(w, "t_xref", With(x, {{"Client", TextValue(client)}}), "");
   }
 
   // Connectors that start at a restored element are the snapshot's.
@@ -432,13 +443,13 @@ void Restore(Database& db, int64_t target, const Snapshot& s) {
     int64_t start = liveElement(c, "Start_Object_ID", "start"), end = liveElement(c, "End_Object_ID", "end");
     if (!start || !end) continue;  // an end that no longer exists
     Row placed = With(c, {{"Start_Object_ID", IntegerValue(start)}, {"End_Object_ID", IntegerValue(end)}});
-    int64_t live = Upsert(db, "t_connector", "Connector_ID", placed);
+    int64_t live = Upsert(w, "t_connector", "Connector_ID", placed);
     connectorMap[c.Integer("Connector_ID")] = live;
     db.prepare("delete from t_connectortag where ElementID = ?").bind(1, live).run();
   }
   for (const Row& t : s.RowsOf("t_connectortag"))
     if (auto c = connectorMap.find(t.Integer("ElementID")); c != connectorMap.end())
-      Insert(db, "t_connectortag", With(t, {{"ElementID", IntegerValue(c->second)}}), "PropertyID");
+      Insert(w, "t_connectortag", With(t, {{"ElementID", IntegerValue(c->second)}}), "PropertyID");
 
   // Diagrams of the restored packages.
   std::set<std::string> keptDiagrams;
@@ -453,7 +464,7 @@ void Restore(Database& db, int64_t target, const Snapshot& s) {
     auto parent = elementMap.find(d.Integer("ParentID"));
     changes["ParentID"] = IntegerValue(parent == elementMap.end() ? 0 : parent->second);
     Row placed = With(d, changes);
-    int64_t live = Upsert(db, "t_diagram", "Diagram_ID", placed);
+    int64_t live = Upsert(w, "t_diagram", "Diagram_ID", placed);
     diagramMap[d.Integer("Diagram_ID")] = live;
     db.prepare("delete from t_diagramobjects where Diagram_ID = ?").bind(1, live).run();
   }
@@ -461,7 +472,7 @@ void Restore(Database& db, int64_t target, const Snapshot& s) {
     auto d = diagramMap.find(o.Integer("Diagram_ID"));
     int64_t element = liveElement(o, "Object_ID", "object");
     if (d == diagramMap.end() || !element) continue;
-    Insert(db, "t_diagramobjects",
+    Insert(w, "t_diagramobjects",
            With(o, {{"Diagram_ID", IntegerValue(d->second)}, {"Object_ID", IntegerValue(element)}}), "Instance_ID");
   }
 }

@@ -120,7 +120,7 @@ std::string PropertyOf(const Node* n, const std::string& name) {
 
 class Comparer {
  public:
-  Comparer(Tree& model, Tree& baseline) : model_(model), baseline_(baseline) {}
+  Comparer(Tree& model, Tree& baseline, const Steps& steps) : model_(model), baseline_(baseline), steps_(steps) {}
 
   // Writes one compared element; answers its status.
   std::string Emit(pugi::xml_node parent, Node* m, Node* b, bool withDetails) {
@@ -146,6 +146,7 @@ class Comparer {
     else
       s = own || childChanged ? "Changed" : "Identical";
     status = s.c_str();
+    steps_.Step();
     return s;
   }
 
@@ -223,11 +224,12 @@ class Comparer {
 
   Tree& model_;
   Tree& baseline_;
+  const Steps& steps_;
 };
 
 }  // namespace
 
-std::string CompareSnapshots(const Snapshot& model, const Snapshot& baseline) {
+std::string CompareSnapshots(const Snapshot& model, const Snapshot& baseline, const Steps& steps) {
   Tree m = BuildTree(model), b = BuildTree(baseline);
   // The top packages are the same package even when a baseline came from a copy.
   if (m.top && b.top && m.top->guid != b.top->guid) {
@@ -244,7 +246,12 @@ std::string CompareSnapshots(const Snapshot& model, const Snapshot& baseline) {
   pugi::xml_node root = doc.append_child("CompareResult");
   pugi::xml_node package = root.append_child("ComparePackage");
   package.append_attribute("name") = Escaped(model.packageName).c_str();
-  Comparer comparer(m, b);
+  // Every element of the model is compared, and those only the baseline has.
+  size_t compared = m.nodes.size();
+  for (const auto& [guid, n] : b.nodes)
+    if (!m.Find(guid)) ++compared;
+  steps.More(compared);
+  Comparer comparer(m, b, steps);
   if (m.top) comparer.Emit(package, m.top, b.top, false);
   std::ostringstream out;
   out << "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n";

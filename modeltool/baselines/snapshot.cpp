@@ -1,6 +1,7 @@
 #include "snapshot.h"
 
 
+#include <iterator>
 #include <set>
 #include <stdexcept>
 #include <unordered_map>
@@ -70,7 +71,8 @@ void BindValue(storage::Statement& st, int index, const Value& v) {
   }
 }
 
-std::vector<Row> Select(Database& db, const std::string& sql) {
+// perRow: a step per row read, for a table whose rows are elements.
+std::vector<Row> Select(Database& db, const std::string& sql, const Steps* perRow = nullptr) {
   std::vector<Row> rows;
   auto st = db.prepare(sql, false);
   while (st.step()) {
@@ -78,6 +80,7 @@ std::vector<Row> Select(Database& db, const std::string& sql) {
     int n = st.columnCount();
     for (int i = 0; i < n; ++i) row.columns.emplace_back(st.columnName(i), ColumnValue(st, i));
     rows.push_back(std::move(row));
+    if (perRow) perRow->Step();
   }
   return rows;
 }
@@ -270,7 +273,7 @@ const std::vector<Row>& Snapshot::RowsOf(const std::string& table) const {
   return it == tables.end() ? none : it->second;
 }
 
-Snapshot Capture(Database& db, int64_t packageId) {
+Snapshot Capture(Database& db, int64_t packageId, const Steps& steps) {
   Snapshot s;
   {
     auto st = db.prepare("select tl_guid, coalesce(Name, '') from t_package where Package_ID = ?");
@@ -292,7 +295,9 @@ Snapshot Capture(Database& db, int64_t packageId) {
   }
   std::vector<int64_t> elements = ElementsOf(db, packages);
   std::string elementList = IdList(elements);
-  s.tables["t_object"] = Select(db, "select * from t_object where Object_ID in (" + elementList + ") order by Object_ID");
+  steps.More(elements.size());
+  s.tables["t_object"] =
+      Select(db, "select * from t_object where Object_ID in (" + elementList + ") order by Object_ID", &steps);
   for (const OwnedTable& t : kElementParts)
     s.tables[t.name] = Select(db, std::string("select * from ") + t.name + " where Object_ID in (" + elementList + ")");
   s.tables["t_xref"] = Select(db,
@@ -317,8 +322,10 @@ Snapshot Capture(Database& db, int64_t packageId) {
   return s;
 }
 
-void Restore(Database& db, int64_t target, const Snapshot& s) {
+void Restore(Database& db, int64_t target, const Snapshot& s, const Steps& steps) {
   Writer w{db, {}};
+  // Each element is done twice: its own row, then what hangs below it.
+  steps.More(2 * s.RowsOf("t_object").size());
   const auto& packageRows = s.RowsOf("t_package");
   if (packageRows.empty()) throw std::runtime_error("The baseline holds no package.");
   // What the target holds now.
@@ -350,6 +357,7 @@ void Restore(Database& db, int64_t target, const Snapshot& s) {
   std::set<std::string> keptElements;
   const std::string targetGuid = GuidOf(db, "t_package", "Package_ID", target);
   for (const Row& o : s.RowsOf("t_object")) {
+    steps.Step();
     std::map<std::string, Value> changes;
     bool isTopElement = o.Text("Object_Type") == "Package" &&
                         o.Integer("pdata1") == packageRows.front().Integer("Package_ID");
@@ -401,7 +409,10 @@ void Restore(Database& db, int64_t target, const Snapshot& s) {
   std::string restored;
   for (const auto& [old, live] : elementMap) restored += (restored.empty() ? "" : ",") + std::to_string(live);
   if (restored.empty()) restored = "0";
-  for (const OwnedTable& t : kElementParts) {
+  // The rows of each table by the element that owns them (its ID in the snapshot).
+  std::vector<std::unordered_map<int64_t, std::vector<const Row*>>> partsOf(std::size(kElementParts));
+  for (size_t i = 0; i < std::size(kElementParts); ++i) {
+    const OwnedTable& t = kElementParts[i];
     if (std::string(t.name) == "t_attribute") {
       for (int64_t a : Ids(db, "select ID from t_attribute where Object_ID in (" + restored + ")"))
         storage::DeleteAttributeRow(db, a);
@@ -411,10 +422,19 @@ void Restore(Database& db, int64_t target, const Snapshot& s) {
     } else {
       db.execScript(std::string("delete from ") + t.name + " where Object_ID in (" + restored + ")");
     }
-    for (const Row& r : s.RowsOf(t.name)) {
-      auto owner = elementMap.find(r.Integer("Object_ID"));
-      if (owner == elementMap.end()) continue;
-      Insert(w, t.name, With(r, {{"Object_ID", IntegerValue(owner->second)}}), t.key);
+    for (const Row& r : s.RowsOf(t.name)) partsOf[i][r.Integer("Object_ID")].push_back(&r);
+  }
+  // Element by element, so that the host hears of each.
+  for (const Row& o : s.RowsOf("t_object")) {
+    steps.Step();
+    auto owner = elementMap.find(o.Integer("Object_ID"));
+    if (owner == elementMap.end()) continue;
+    for (size_t i = 0; i < std::size(kElementParts); ++i) {
+      auto rows = partsOf[i].find(owner->first);
+      if (rows == partsOf[i].end()) continue;
+      for (const Row* r : rows->second)
+        Insert(w, kElementParts[i].name, With(*r, {{"Object_ID", IntegerValue(owner->second)}}), kElementParts[i].key);
+      partsOf[i].erase(rows);
     }
   }
   for (const Row& x : s.RowsOf("t_xref")) {

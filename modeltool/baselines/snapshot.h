@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -53,17 +54,31 @@ struct Snapshot {
   const std::vector<Row>& RowsOf(const std::string& table) const;
 };
 
+// How a long operation tells of its work: More(n) once it knows of n more elements to do, Step()
+// per element done. Per element, not per row: a step may cost a call into the host.
+struct Steps {
+  std::function<void(int32_t)> more;
+  std::function<void()> step;
+
+  void More(size_t n) const {
+    if (more) more(static_cast<int32_t>(n));
+  }
+  void Step() const {
+    if (step) step();
+  }
+};
+
 // Raises storage::StorageError or std::runtime_error on failure.
-Snapshot Capture(storage::Database& db, int64_t packageId);
-void Restore(storage::Database& db, int64_t targetPackageId, const Snapshot& snapshot);
+Snapshot Capture(storage::Database& db, int64_t packageId, const Steps& steps = {});
+void Restore(storage::Database& db, int64_t targetPackageId, const Snapshot& snapshot, const Steps& steps = {});
 
 // The XMI text of a snapshot (UTF-8 here; the caller writes it in the encoding the
 // declaration names, UTF-16) and back. The first "UML:Model" carries xmi.id = kModelIdPrefix
 // followed by the package GUID without braces, "_" in place of "-".
 inline constexpr const char* kModelIdPrefix = "TLXMIPK_";
-std::string ToXmi(const Snapshot& snapshot);
+std::string ToXmi(const Snapshot& snapshot, const Steps& steps = {});
 // Any encoding with a byte-order mark, or UTF-16 LE without one; raises when it is no XMI of
 // this tool.
-Snapshot FromXmi(const std::string& bytes);
+Snapshot FromXmi(const std::string& bytes, const Steps& steps = {});
 
 }  // namespace valdo::modeltool::baselines

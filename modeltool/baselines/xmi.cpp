@@ -2,6 +2,7 @@
 // one Row per row and one c (column) per value with its type: n null, i integer, r real,
 // t text, b blob (hexadecimal). Line ends inside values are kept as they are.
 #include <cstdio>
+#include <iterator>
 #include <pugixml.hpp>
 #include <sstream>
 #include <stdexcept>
@@ -86,7 +87,7 @@ Value ReadValue(pugi::xml_node c) {
 
 }  // namespace
 
-std::string ToXmi(const Snapshot& s) {
+std::string ToXmi(const Snapshot& s, const Steps& steps) {
   pugi::xml_document doc;
   pugi::xml_node xmi = doc.append_child("XMI");
   xmi.append_attribute("xmi.version") = "1.1";
@@ -96,10 +97,13 @@ std::string ToXmi(const Snapshot& s) {
   pugi::xml_node model = xmi.append_child("XMI.content").append_child("UML:Model");
   model.append_attribute("name") = s.packageName.c_str();
   model.append_attribute("xmi.id") = ModelId(s.packageGuid).c_str();
+  steps.More(s.RowsOf("t_object").size());
   for (const auto& [table, rows] : s.tables) {
     pugi::xml_node t = model.append_child("Table");
     t.append_attribute("name") = table.c_str();
+    const bool elements = table == "t_object";
     for (const Row& row : rows) {
+      if (elements) steps.Step();
       pugi::xml_node r = t.append_child("Row");
       for (const auto& [name, guid] : row.refs) r.append_attribute(name.c_str()) = guid.c_str();
       for (const auto& [name, value] : row.columns) {
@@ -115,7 +119,7 @@ std::string ToXmi(const Snapshot& s) {
   return out.str();
 }
 
-Snapshot FromXmi(const std::string& bytes) {
+Snapshot FromXmi(const std::string& bytes, const Steps& steps) {
   pugi::xml_document doc;
   // Line ends stay as stored; UTF-16 without a byte-order mark is what the archives hold.
   unsigned options = pugi::parse_default & ~pugi::parse_eol;
@@ -135,9 +139,13 @@ Snapshot FromXmi(const std::string& bytes) {
       if (c == '_') c = '-';
     s.packageGuid = "{" + g + "}";
   }
+  pugi::xml_node elementTable = model.find_child_by_attribute("Table", "name", "t_object");
+  steps.More(static_cast<size_t>(std::distance(elementTable.children("Row").begin(), elementTable.children("Row").end())));
   for (pugi::xml_node t : model.children("Table")) {
     std::vector<Row>& rows = s.tables[t.attribute("name").value()];
+    const bool elements = t == elementTable;
     for (pugi::xml_node r : t.children("Row")) {
+      if (elements) steps.Step();
       Row row;
       for (pugi::xml_attribute a : r.attributes()) row.refs[a.name()] = a.value();
       for (pugi::xml_node c : r.children("c")) row.columns.emplace_back(c.attribute("n").value(), ReadValue(c));

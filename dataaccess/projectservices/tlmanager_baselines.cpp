@@ -3,6 +3,7 @@
 // row's DocID) and those saved as XMI files (the root package's at the path, the trash
 // package's beside it with ".#trash#" appended, when there is one), and the comparison of a
 // baseline written as a UTF-16 file.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -45,7 +46,11 @@ tool::IPackage& Required(const com::ComPtr<tool::IPackage>& package) {
 void CheckXmiFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) Raise(75, "The XMI file \"" + path + "\" cannot be read.");
-  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  // Read whole, not character by character: the file holds the whole package.
+  in.seekg(0, std::ios::end);
+  std::string bytes(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+  in.seekg(0);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (in.bad()) Raise(75, "The XMI file \"" + path + "\" cannot be read.");
   pugi::xml_document doc;
   // As the tool reads it: UTF-16 with or without a byte-order mark, or UTF-8.

@@ -189,9 +189,8 @@ void ExportXmiFile(const Project& project, const std::string& packageGuid, const
 }
 
 void ImportXmiFile(const Project& project, const std::string& packageGuid, const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) Fail("The XMI file \"" + path + "\" cannot be read.");
-  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  std::string bytes;
+  if (!baselines::ReadWholeFile(path, bytes)) Fail("The XMI file \"" + path + "\" cannot be read.");
   ServiceSteps steps(project);
   RestoreInto(project, packageGuid, ParseXmi(bytes, steps.Steps()), steps.Steps());
 }

@@ -12,5 +12,8 @@ inline constexpr const char* kArchiveEntry = "str.dat";
 std::string PackArchive(const std::string& content);
 // The content of the archive's entry "str.dat"; raises when there is none or it is damaged.
 std::string UnpackArchive(const std::string& archive);
+// The bytes of a file, read whole (a package's archive or XMI: not character by character);
+// false when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& bytes);
 
 }  // namespace valdo::modeltool::baselines

@@ -30,6 +30,7 @@ class ServiceSteps {
   explicit ServiceSteps(const Project& project) : tool_(project) {
     steps_.more = [this](int32_t n) { tool_.SetTotal(total_ += n); };
     steps_.step = [this] { tool_.Step(); };
+    steps_.wait = [this] { tool_.Step(0); };
   }
   ServiceSteps(const ServiceSteps&) = delete;
   ServiceSteps& operator=(const ServiceSteps&) = delete;
@@ -54,7 +55,8 @@ int64_t PackageId(Database& db, const std::string& guid) {
 std::string DocDateNow() { return LocalTimeText("%Y/%m/%d %H:%M:%S"); }
 
 // The XMI text of the baseline row (its archive unpacked); raises when there is no such row.
-std::string BaselineXmi(Database& db, const std::string& docId, std::string* elementId) {
+std::string BaselineXmi(Database& db, const std::string& docId, std::string* elementId,
+                        const baselines::Steps& steps) {
   auto st = db.prepare(
       "select BinContent, coalesce(ElementID, '') from t_document where DocID = ? and DocType = 'Baseline'");
   st.bind(1, docId);
@@ -62,7 +64,7 @@ std::string BaselineXmi(Database& db, const std::string& docId, std::string* ele
   std::string archive = st.blob(0);
   if (elementId) *elementId = st.text(1);
   try {
-    return baselines::UnpackArchive(archive);
+    return baselines::UnpackArchive(archive, steps);
   } catch (const std::exception& e) {
     Fail(e.what());
   }
@@ -132,7 +134,8 @@ std::string CreateBaselineRow(const Project& project, const std::string& package
   int64_t packageId = PackageId(db, packageGuid);
   ServiceSteps steps(project);
   baselines::Snapshot snapshot = baselines::Capture(db, packageId, steps.Steps());
-  std::string archive = baselines::PackArchive(text::Utf8ToUtf16LeBytes(baselines::ToXmi(snapshot, steps.Steps())));
+  std::string archive =
+      baselines::PackArchive(text::Utf8ToUtf16LeBytes(baselines::ToXmi(snapshot, steps.Steps())), steps.Steps());
   std::string docId = storage::NewGuidText();
   auto st = db.prepare(
       "insert into t_document (DocID, DocName, Notes, Style, ElementID, ElementType, DocType, \"Version\", "
@@ -155,17 +158,17 @@ void DeleteBaselineRow(const Project& project, const std::string& docId) {
 }
 
 void MergeBaseline(const Project& project, const std::string& packageGuid, const std::string& docId) {
-  std::string owner;
-  std::string xmi = BaselineXmi(project.database(), docId, &owner);
-  if (!text::EqualsNoCase(owner, packageGuid)) Fail("The baseline " + docId + " was not taken of this package.");
   ServiceSteps steps(project);
+  std::string owner;
+  std::string xmi = BaselineXmi(project.database(), docId, &owner, steps.Steps());
+  if (!text::EqualsNoCase(owner, packageGuid)) Fail("The baseline " + docId + " was not taken of this package.");
   RestoreInto(project, packageGuid, ParseXmi(xmi, steps.Steps()), steps.Steps());
 }
 
 std::string CompareBaseline(const Project& project, const std::string& packageGuid, const std::string& docId) {
   Database& db = project.database();
   ServiceSteps steps(project);
-  baselines::Snapshot baseline = ParseXmi(BaselineXmi(db, docId, nullptr), steps.Steps());
+  baselines::Snapshot baseline = ParseXmi(BaselineXmi(db, docId, nullptr, steps.Steps()), steps.Steps());
   storage::Transaction tx(db);  // one consistent read
   baselines::Snapshot model = baselines::Capture(db, PackageId(db, packageGuid), steps.Steps());
   tx.commit();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <map>
 #include <pugixml.hpp>
-#include <sstream>
 #include <unordered_map>
 #include <vector>
 
@@ -253,10 +252,9 @@ std::string CompareSnapshots(const Snapshot& model, const Snapshot& baseline, co
   steps.More(compared);
   Comparer comparer(m, b, steps);
   if (m.top) comparer.Emit(package, m.top, b.top, false);
-  std::ostringstream out;
-  out << "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n";
+  PacedText out("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n", steps);
   doc.save(out, "", pugi::format_raw | pugi::format_no_declaration);
-  return out.str();
+  return out.Take();
 }
 
 }  // namespace valdo::modeltool::baselines

@@ -71,16 +71,20 @@ void BindValue(storage::Statement& st, int index, const Value& v) {
   }
 }
 
-// perRow: a step per row read, for a table whose rows are elements.
-std::vector<Row> Select(Database& db, const std::string& sql, const Steps* perRow = nullptr) {
+// A step per row read when the rows are elements, a wait now and then otherwise.
+std::vector<Row> Select(Database& db, const std::string& sql, const Steps& steps = {}, bool elements = false) {
   std::vector<Row> rows;
+  Pace pace(steps);
   auto st = db.prepare(sql, false);
   while (st.step()) {
     Row row;
     int n = st.columnCount();
     for (int i = 0; i < n; ++i) row.columns.emplace_back(st.columnName(i), ColumnValue(st, i));
     rows.push_back(std::move(row));
-    if (perRow) perRow->Step();
+    if (elements)
+      steps.Step();
+    else
+      pace.Next();
   }
   return rows;
 }
@@ -297,15 +301,20 @@ Snapshot Capture(Database& db, int64_t packageId, const Steps& steps) {
   std::string elementList = IdList(elements);
   steps.More(elements.size());
   s.tables["t_object"] =
-      Select(db, "select * from t_object where Object_ID in (" + elementList + ") order by Object_ID", &steps);
+      Select(db, "select * from t_object where Object_ID in (" + elementList + ") order by Object_ID", steps, true);
   for (const OwnedTable& t : kElementParts)
-    s.tables[t.name] = Select(db, std::string("select * from ") + t.name + " where Object_ID in (" + elementList + ")");
+    s.tables[t.name] =
+        Select(db, std::string("select * from ") + t.name + " where Object_ID in (" + elementList + ")", steps);
   s.tables["t_xref"] = Select(db,
                               "select * from t_xref where Name = 'Stereotypes' and Client in (select tl_guid from "
-                              "t_object where Object_ID in (" + elementList + "))");
+                              "t_object where Object_ID in (" + elementList + "))",
+                              steps);
   auto connectors = Select(db, "select * from t_connector where Start_Object_ID in (" + elementList +
-                                   ") order by Connector_ID");
+                                   ") order by Connector_ID",
+                           steps);
+  Pace pace(steps);
   for (Row& c : connectors) {
+    pace.Next();
     c.refs["start"] = GuidOf(db, "t_object", "Object_ID", c.Integer("Start_Object_ID"));
     c.refs["end"] = GuidOf(db, "t_object", "Object_ID", c.Integer("End_Object_ID"));
   }
@@ -326,6 +335,7 @@ void Restore(Database& db, int64_t target, const Snapshot& s, const Steps& steps
   Writer w{db, {}};
   // Each element is done twice: its own row, then what hangs below it.
   steps.More(2 * s.RowsOf("t_object").size());
+  Pace pace(steps);
   const auto& packageRows = s.RowsOf("t_package");
   if (packageRows.empty()) throw std::runtime_error("The baseline holds no package.");
   // What the target holds now.
@@ -382,6 +392,7 @@ void Restore(Database& db, int64_t target, const Snapshot& s, const Steps& steps
     elementMap[o.Integer("Object_ID")] = live;
   }
   for (const Row& o : s.RowsOf("t_object")) {
+    pace.Next();
     int64_t parent = o.Integer("ParentID");
     if (parent == 0) continue;
     auto p = elementMap.find(parent);
@@ -392,6 +403,7 @@ void Restore(Database& db, int64_t target, const Snapshot& s, const Steps& steps
 
   // What the snapshot does not hold goes: elements first, then packages from the bottom.
   for (int64_t id : liveElements) {
+    pace.Next();
     std::string guid = GuidOf(db, "t_object", "Object_ID", id);
     if (guid.empty() || keptElements.count(guid)) continue;
     auto st = db.prepare("select Object_Type from t_object where Object_ID = ?");
@@ -438,11 +450,13 @@ void Restore(Database& db, int64_t target, const Snapshot& s, const Steps& steps
     }
   }
   for (const Row& x : s.RowsOf("t_xref")) {
+    pace.Next();
     std::string client = x.Text("Client");
     if (client == topSnapshotGuid) client = targetGuid;
     db.prepare("delete from t_xref where Name = 'Stereotypes' and Client = ?").bind(1, client).run();
   }
   for (const Row& x : s.RowsOf("t_xref")) {
+    pace.Next();
     std::string client = x.Text("Client") == topSnapshotGuid ? targetGuid : x.Text("Client");
     db.prepare("delete from t_xref where XrefID = ?").bind(1, x.Text("XrefID")).run();
     Insert(w, "t_xref", With(x, {{"Client", TextValue(client)}}), "");
@@ -451,8 +465,10 @@ void Restore(Database& db, int64_t target, const Snapshot& s, const Steps& steps
   // Connectors that start at a restored element are the snapshot's.
   std::set<std::string> keptConnectors;
   for (const Row& c : s.RowsOf("t_connector")) keptConnectors.insert(c.Text("tl_guid"));
-  for (int64_t c : Ids(db, "select Connector_ID from t_connector where Start_Object_ID in (" + restored + ")"))
+  for (int64_t c : Ids(db, "select Connector_ID from t_connector where Start_Object_ID in (" + restored + ")")) {
+    pace.Next();
     if (!keptConnectors.count(GuidOf(db, "t_connector", "Connector_ID", c))) storage::DeleteConnectorRow(db, c);
+  }
   std::unordered_map<int64_t, int64_t> connectorMap;
   auto liveElement = [&](const Row& r, const char* column, const char* ref) -> int64_t {
     if (auto e = elementMap.find(r.Integer(column)); e != elementMap.end()) return e->second;
@@ -460,6 +476,7 @@ void Restore(Database& db, int64_t target, const Snapshot& s, const Steps& steps
     return g == r.refs.end() || g->second.empty() ? 0 : IdByGuid(db, "t_object", "Object_ID", g->second);
   };
   for (const Row& c : s.RowsOf("t_connector")) {
+    pace.Next();
     int64_t start = liveElement(c, "Start_Object_ID", "start"), end = liveElement(c, "End_Object_ID", "end");
     if (!start || !end) continue;  // an end that no longer exists
     Row placed = With(c, {{"Start_Object_ID", IntegerValue(start)}, {"End_Object_ID", IntegerValue(end)}});
@@ -467,9 +484,11 @@ void Restore(Database& db, int64_t target, const Snapshot& s, const Steps& steps
     connectorMap[c.Integer("Connector_ID")] = live;
     db.prepare("delete from t_connectortag where ElementID = ?").bind(1, live).run();
   }
-  for (const Row& t : s.RowsOf("t_connectortag"))
+  for (const Row& t : s.RowsOf("t_connectortag")) {
+    pace.Next();
     if (auto c = connectorMap.find(t.Integer("ElementID")); c != connectorMap.end())
       Insert(w, "t_connectortag", With(t, {{"ElementID", IntegerValue(c->second)}}), "PropertyID");
+  }
 
   // Diagrams of the restored packages.
   std::set<std::string> keptDiagrams;
@@ -478,6 +497,7 @@ void Restore(Database& db, int64_t target, const Snapshot& s, const Steps& steps
     if (!keptDiagrams.count(GuidOf(db, "t_diagram", "Diagram_ID", d))) storage::DeleteDiagramRow(db, d);
   std::unordered_map<int64_t, int64_t> diagramMap;
   for (const Row& d : s.RowsOf("t_diagram")) {
+    pace.Next();
     std::map<std::string, Value> changes;
     if (auto p = packageMap.find(d.Integer("Package_ID")); p != packageMap.end())
       changes["Package_ID"] = IntegerValue(p->second);
@@ -489,6 +509,7 @@ void Restore(Database& db, int64_t target, const Snapshot& s, const Steps& steps
     db.prepare("delete from t_diagramobjects where Diagram_ID = ?").bind(1, live).run();
   }
   for (const Row& o : s.RowsOf("t_diagramobjects")) {
+    pace.Next();
     auto d = diagramMap.find(o.Integer("Diagram_ID"));
     int64_t element = liveElement(o, "Object_ID", "object");
     if (d == diagramMap.end() || !element) continue;

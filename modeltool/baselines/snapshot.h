@@ -17,10 +17,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "steps.h"
 
 namespace valdo::modeltool::storage {
 class Database;
@@ -52,20 +53,6 @@ struct Snapshot {
   std::map<std::string, std::vector<Row>> tables;  // table name to rows; packages top first
 
   const std::vector<Row>& RowsOf(const std::string& table) const;
-};
-
-// How a long operation tells of its work: More(n) once it knows of n more elements to do, Step()
-// per element done. Per element, not per row: a step may cost a call into the host.
-struct Steps {
-  std::function<void(int32_t)> more;
-  std::function<void()> step;
-
-  void More(size_t n) const {
-    if (more) more(static_cast<int32_t>(n));
-  }
-  void Step() const {
-    if (step) step();
-  }
 };
 
 // Raises storage::StorageError or std::runtime_error on failure.

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <iterator>
 #include <pugixml.hpp>
-#include <sstream>
 #include <stdexcept>
 
 #include "platform/text/controlescape.h"
@@ -98,12 +97,16 @@ std::string ToXmi(const Snapshot& s, const Steps& steps) {
   model.append_attribute("name") = s.packageName.c_str();
   model.append_attribute("xmi.id") = ModelId(s.packageGuid).c_str();
   steps.More(s.RowsOf("t_object").size());
+  Pace pace(steps);
   for (const auto& [table, rows] : s.tables) {
     pugi::xml_node t = model.append_child("Table");
     t.append_attribute("name") = table.c_str();
     const bool elements = table == "t_object";
     for (const Row& row : rows) {
-      if (elements) steps.Step();
+      if (elements)
+        steps.Step();
+      else
+        pace.Next();
       pugi::xml_node r = t.append_child("Row");
       for (const auto& [name, guid] : row.refs) r.append_attribute(name.c_str()) = guid.c_str();
       for (const auto& [name, value] : row.columns) {
@@ -113,10 +116,9 @@ std::string ToXmi(const Snapshot& s, const Steps& steps) {
       }
     }
   }
-  std::ostringstream out;
-  out << "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n";
+  PacedText out("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n", steps);
   doc.save(out, "", pugi::format_raw | pugi::format_no_declaration);
-  return out.str();
+  return out.Take();
 }
 
 Snapshot FromXmi(const std::string& bytes, const Steps& steps) {
@@ -141,11 +143,15 @@ Snapshot FromXmi(const std::string& bytes, const Steps& steps) {
   }
   pugi::xml_node elementTable = model.find_child_by_attribute("Table", "name", "t_object");
   steps.More(static_cast<size_t>(std::distance(elementTable.children("Row").begin(), elementTable.children("Row").end())));
+  Pace pace(steps);
   for (pugi::xml_node t : model.children("Table")) {
     std::vector<Row>& rows = s.tables[t.attribute("name").value()];
     const bool elements = t == elementTable;
     for (pugi::xml_node r : t.children("Row")) {
-      if (elements) steps.Step();
+      if (elements)
+        steps.Step();
+      else
+        pace.Next();
       Row row;
       for (pugi::xml_attribute a : r.attributes()) row.refs[a.name()] = a.value();
       for (pugi::xml_node c : r.children("c")) row.columns.emplace_back(c.attribute("n").value(), ReadValue(c));

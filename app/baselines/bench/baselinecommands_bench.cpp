@@ -2,10 +2,12 @@
 // projects of 3,000 and of 30,000 requirements (a package per 100, tags, relations and history):
 // New Baseline, Show Differences (the comparison and its load into the window), Restore to
 // Baseline (the turnout information saved, the restore and the reload of the project) and
-// Restore to Turnout info. Seconds at 3,000 and the growth to 30,000 of each. An argument
-// "small" runs the 3,000 alone.
+// Restore to Turnout info. Seconds at 3,000 and the growth to 30,000 of each, best of three
+// rounds. An argument "small" runs the 3,000 alone.
 #include <QApplication>
+#include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -22,6 +24,7 @@
 #include "modeltool/storage/database.h"
 #include "modeltool/storage/fixture.h"
 #include "platform/win/message_box.h"
+#include "shell/frame/mainframe.h"
 #include "testsupport/figures.h"
 #include "testsupport/sandbox.h"
 
@@ -44,18 +47,37 @@ std::string Build(int requirements) {
   return path;
 }
 
-double Timed(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
+// The command's seconds; the longest stretch in which the program ran no timer (it did not
+// repaint either) goes to stderr.
+double Timed(const char* command, const std::function<void()>& work) {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  auto last = start;
+  double longest = 0;
+  QTimer watch;
+  watch.setInterval(0);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    const auto now = Clock::now();
+    longest = std::max(longest, std::chrono::duration<double>(now - last).count());
+    last = now;
+  });
+  watch.start();
   work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  watch.stop();
+  const auto end = Clock::now();
+  longest = std::max(longest, std::chrono::duration<double>(end - last).count());
+  std::fprintf(stderr, "%s: longest stretch without a repaint %.3f s\n", command, longest);
+  return std::chrono::duration<double>(end - start).count();
 }
 
-// Each command once on a new project of that size; answers its seconds by command.
+// The commands on a new project of that size; answers the seconds of each by command.
 std::map<std::string, double> RunCommands(int requirements) {
   std::map<std::string, double> seconds;
   const std::string path = Build(requirements);
   dorvane::DorvaneSession session;
   dorvane::CDorvaneData data(session);
+  // As the program runs: the library's services count on the commands' progress windows.
+  dorvane::HandLibraryProgressView(data, true);
   if (!dorvane::testing::OpenBenchProject(data, path)) return seconds;
   std::unique_ptr<CBaseline> dialog;
   dorvane::BaselineDialogContext context;
@@ -79,24 +101,32 @@ std::map<std::string, double> RunCommands(int requirements) {
     dialog->List()->topLevelItem(0)->setSelected(true);
   };
 
-  seconds[kNew] = Timed([&] { dialog->OnNew(); });
-  if (dialog->List()->topLevelItemCount() != 1) std::fprintf(stderr, "New Baseline made no row\n");
-  // The model moves away from the baseline: a tenth of the requirements changed.
-  {
-    storage::Database db(path, storage::Database::OpenMode::Existing);
-    db.execScript("update t_object set Note = Note || ' changed' where Object_Type = 'Requirement' and "
-                  "Object_ID % 10 = 0");
+  // Best of three rounds, as every figure of the table.
+  auto keep = [&](const char* command, double s) {
+    seconds[command] = seconds.count(command) ? std::min(seconds[command], s) : s;
+  };
+  for (int round = 0; round < 3; ++round) {
+    const int rows = dialog->List()->topLevelItemCount();
+    keep(kNew, Timed(kNew, [&] { dialog->OnNew(); }));
+    if (dialog->List()->topLevelItemCount() != rows + 1) std::fprintf(stderr, "New Baseline made no row\n");
+    // The model moves away from the baseline: a tenth of the requirements changed.
+    {
+      storage::Database db(path, storage::Database::OpenMode::Existing);
+      db.execScript("update t_object set Note = Note || ' changed' where Object_Type = 'Requirement' and "
+                    "Object_ID % 10 = 0");
+    }
+    selectFirst();
+    keep(kDiff, Timed(kDiff, [&] { dialog->OnDiff(); }));
+    auto windows = dialog->findChildren<dorvane::CBaselineResult*>();
+    if (windows.isEmpty()) std::fprintf(stderr, "Show Differences showed no window\n");
+    qDeleteAll(windows);
+    selectFirst();
+    keep(kRestore, Timed(kRestore, [&] { dialog->OnRestore(); }));
+    keep(kTurnout, Timed(kTurnout, [&] { dialog->OnRestoreNew(); }));
   }
-  selectFirst();
-  seconds[kDiff] = Timed([&] { dialog->OnDiff(); });
-  auto windows = dialog->findChildren<dorvane::CBaselineResult*>();
-  if (windows.isEmpty()) std::fprintf(stderr, "Show Differences showed no window\n");
-  qDeleteAll(windows);
-  selectFirst();
-  seconds[kRestore] = Timed([&] { dialog->OnRestore(); });
-  seconds[kTurnout] = Timed([&] { dialog->OnRestoreNew(); });
   dialog.reset();
   data.CloseProject();
+  dorvane::HandLibraryProgressView(data, false);
   return seconds;
 }
 

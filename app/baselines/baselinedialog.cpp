@@ -518,6 +518,9 @@ void CBaseline::OnDiff() {
   }
   auto* window = new CBaselineResult(ComparisonContextOf(*m_context.data), this);
   window->setAttribute(Qt::WA_DeleteOnClose);
+  window->Frame()->SetWhileLoading([this] {
+    if (m_pProgress) m_pProgress->Pump();
+  });
   if (window->ShowResult(path, record->GetName() + " " + record->GetVersion())) {
     EndProgress();
     wait.End();

@@ -149,6 +149,7 @@ void CBaselineResultFrame::OnSelectItem(QTreeWidgetItem* item) {
 
 QTreeWidgetItem* CBaselineResultFrame::AddItems(int index, QTreeWidgetItem* parent) {
   const CBaselineResultReader::Item& item = m_reader.GetItem(index);
+  m_reader.WhileLoading();
   // Built away from the tree and added whole: one insertion for the view, not one per item.
   auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem;
   node->setText(0, Q(item.text));

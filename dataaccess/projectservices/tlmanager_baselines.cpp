@@ -17,6 +17,7 @@
 #include "manager/tracelog.h"
 #include "modeltool/element.h"
 #include "modeltool/project_interface.h"
+#include "open/userinterface.h"
 #include "platform/text/utf.h"
 
 namespace tessaly {
@@ -248,7 +249,17 @@ bool TLManager::CompareBaseLine(const std::string& sGUID, const std::string& fil
     std::ofstream file(filePath, std::ios::binary | std::ios::trunc);
     if (!file) Raise(75, "Path/File access error");
     std::string answer = ProjectInterface()->DoBaselineCompare(root.get_PackageGUID(), sGUID, "");
-    file << "\xFF\xFE" << valdo::text::Utf8ToUtf16LeBytes(answer);
+    file << "\xFF\xFE";
+    // The comparison of a large package is large: written a piece at a time (each whole
+    // characters), the host's window repainting between the pieces.
+    constexpr size_t kPiece = 1u << 20;
+    for (size_t at = 0; at < answer.size();) {
+      size_t end = std::min(answer.size(), at + kPiece);
+      while (end < answer.size() && (static_cast<unsigned char>(answer[end]) & 0xC0) == 0x80) ++end;
+      file << valdo::text::Utf8ToUtf16LeBytes(std::string_view(answer).substr(at, end - at));
+      UserInterface::ProgressView().Pump();
+      at = end;
+    }
     file.close();
     if (!file) Raise(75, "Path/File access error");
     last_.Clear();

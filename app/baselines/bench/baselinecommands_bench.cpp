@@ -3,7 +3,7 @@
 // New Baseline, Show Differences (the comparison and its load into the window), Restore to
 // Baseline (the turnout information saved, the restore and the reload of the project) and
 // Restore to Turnout info. Seconds at 3,000 and the growth to 30,000 of each, best of three
-// rounds. An argument "small" runs the 3,000 alone.
+// rounds, the sizes alternating. An argument "small" runs the 3,000 alone.
 #include <QApplication>
 #include <QTimer>
 #include <QTreeWidget>
@@ -70,15 +70,13 @@ double Timed(const char* command, const std::function<void()>& work) {
   return std::chrono::duration<double>(end - start).count();
 }
 
-// The commands on a new project of that size; answers the seconds of each by command.
-std::map<std::string, double> RunCommands(int requirements) {
-  std::map<std::string, double> seconds;
-  const std::string path = Build(requirements);
+// One round of the four commands on the project; the best seconds of each are kept.
+void Round(const std::string& path, std::map<std::string, double>& best) {
   dorvane::DorvaneSession session;
   dorvane::CDorvaneData data(session);
   // As the program runs: the library's services count on the commands' progress windows.
   dorvane::HandLibraryProgressView(data, true);
-  if (!dorvane::testing::OpenBenchProject(data, path)) return seconds;
+  if (!dorvane::testing::OpenBenchProject(data, path)) return;
   std::unique_ptr<CBaseline> dialog;
   dorvane::BaselineDialogContext context;
   context.data = &data;
@@ -100,34 +98,28 @@ std::map<std::string, double> RunCommands(int requirements) {
     dialog->List()->setCurrentItem(dialog->List()->topLevelItem(0));
     dialog->List()->topLevelItem(0)->setSelected(true);
   };
+  auto keep = [&](const char* command, double s) { best[command] = best.count(command) ? std::min(best[command], s) : s; };
 
-  // Best of three rounds, as every figure of the table.
-  auto keep = [&](const char* command, double s) {
-    seconds[command] = seconds.count(command) ? std::min(seconds[command], s) : s;
-  };
-  for (int round = 0; round < 3; ++round) {
-    const int rows = dialog->List()->topLevelItemCount();
-    keep(kNew, Timed(kNew, [&] { dialog->OnNew(); }));
-    if (dialog->List()->topLevelItemCount() != rows + 1) std::fprintf(stderr, "New Baseline made no row\n");
-    // The model moves away from the baseline: a tenth of the requirements changed.
-    {
-      storage::Database db(path, storage::Database::OpenMode::Existing);
-      db.execScript("update t_object set Note = Note || ' changed' where Object_Type = 'Requirement' and "
-                    "Object_ID % 10 = 0");
-    }
-    selectFirst();
-    keep(kDiff, Timed(kDiff, [&] { dialog->OnDiff(); }));
-    auto windows = dialog->findChildren<dorvane::CBaselineResult*>();
-    if (windows.isEmpty()) std::fprintf(stderr, "Show Differences showed no window\n");
-    qDeleteAll(windows);
-    selectFirst();
-    keep(kRestore, Timed(kRestore, [&] { dialog->OnRestore(); }));
-    keep(kTurnout, Timed(kTurnout, [&] { dialog->OnRestoreNew(); }));
+  const int rows = dialog->List()->topLevelItemCount();
+  keep(kNew, Timed(kNew, [&] { dialog->OnNew(); }));
+  if (dialog->List()->topLevelItemCount() != rows + 1) std::fprintf(stderr, "New Baseline made no row\n");
+  // The model moves away from the baseline: a tenth of the requirements changed.
+  {
+    storage::Database db(path, storage::Database::OpenMode::Existing);
+    db.execScript("update t_object set Note = Note || ' changed' where Object_Type = 'Requirement' and "
+                  "Object_ID % 10 = 0");
   }
+  selectFirst();
+  keep(kDiff, Timed(kDiff, [&] { dialog->OnDiff(); }));
+  auto windows = dialog->findChildren<dorvane::CBaselineResult*>();
+  if (windows.isEmpty()) std::fprintf(stderr, "Show Differences showed no window\n");
+  qDeleteAll(windows);
+  selectFirst();
+  keep(kRestore, Timed(kRestore, [&] { dialog->OnRestore(); }));
+  keep(kTurnout, Timed(kTurnout, [&] { dialog->OnRestoreNew(); }));
   dialog.reset();
   data.CloseProject();
   dorvane::HandLibraryProgressView(data, false);
-  return seconds;
 }
 
 }  // namespace
@@ -140,7 +132,14 @@ int main(int argc, char** argv) {
     return (r.type & 0xF) == valdo::win::MB_YESNO ? valdo::win::IDYES : valdo::win::IDOK;
   });
   const bool small = argc > 1 && std::string(argv[1]) == "small";
-  const std::map<std::string, double> few = RunCommands(3000);
+  const std::string fewPath = Build(3000);
+  const std::string manyPath = small ? std::string() : Build(30000);
+  // Best of three rounds, the two sizes alternating, so that both meet the same load.
+  std::map<std::string, double> few, many;
+  for (int round = 0; round < 3; ++round) {
+    Round(fewPath, few);
+    if (!small) Round(manyPath, many);
+  }
   for (const char* command : {kNew, kDiff, kRestore, kTurnout}) {
     valdo::testsupport::Figure figure{std::string(command) + " of 3,000 requirements (seconds; no reference)", "s"};
     figure.ours = few.count(command) ? few.at(command) : 0;
@@ -148,7 +147,6 @@ int main(int argc, char** argv) {
     valdo::testsupport::PrintFigure(figure);
   }
   if (small) return 0;
-  const std::map<std::string, double> many = RunCommands(30000);
   for (const char* command : {kNew, kDiff, kRestore, kTurnout}) {
     valdo::testsupport::Figure growth{std::string(command) + " growth: 30,000 / 3,000 requirements", "s", "13"};
     growth.ours = many.count(command) ? many.at(command) : 0;

@@ -71,7 +71,7 @@ std::string PackArchive(const std::string& content, const Steps& steps) {
   info.tmz_date.tm_mon = static_cast<uInt>(local.tm_mon);
   info.tmz_date.tm_year = static_cast<uInt>(local.tm_year + 1900);
   bool ok = zipOpenNewFileInZip(zip, kArchiveEntry, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                Z_DEFAULT_COMPRESSION) == ZIP_OK;
+                                Z_BEST_SPEED) == ZIP_OK;
   constexpr size_t kPiece = 1u << 20;
   for (size_t at = 0; ok && at < content.size(); at += kPiece) {
     const size_t n = std::min(kPiece, content.size() - at);

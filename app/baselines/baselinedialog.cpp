@@ -20,6 +20,7 @@
 #include "baselines/baselineresult.h"
 #include "baselines/ziplibrary.h"
 #include "baselines/xmioperate.h"
+#include "controls/progresswindow.h"
 #include "controls/xedit.h"
 #include "controls/xeditbox.h"
 #include "controls/xfiledialog.h"
@@ -60,6 +61,11 @@ constexpr uint32_t kMsgOtherProject = 576;   // "The specified file is not a bas
 constexpr uint32_t kMsgExportDone = 581;     // "Export complete successfully"
 constexpr uint32_t kMsgCreateFailed = 561;   // "Failed to create file (%s)."
 constexpr uint32_t kTitleOpenFile = 682, kTitleSaveFile = 683, kFilterXml = 734;
+// The progress windows' captions: the commands' own words.
+constexpr const char* kNewCaption = "New Baseline";
+constexpr const char* kDiffCaption = "Show Differences";
+constexpr const char* kRestoreCaption = "Restore to Baseline";
+constexpr const char* kRestoreTurnoutCaption = "Restore to Turnout info";
 
 std::string NowText() { return QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat).toStdString(); }
 
@@ -381,8 +387,19 @@ void CBaseline::OnColumnClick(int column) {
 
 bool CBaseline::CheckPermission() {
   if (m_context.data->HasBaselinePermission()) return true;
-  ShowMessageBox(ResourceString(kMsgNoPermission));
+  Tell(ResourceString(kMsgNoPermission));
   return false;
+}
+
+void CBaseline::StartProgress(const char* caption) {
+  if (!m_pProgress) m_pProgress = std::make_unique<CProgressWindow>(this, QString::fromLatin1(caption), 0);
+}
+
+void CBaseline::EndProgress() { m_pProgress.reset(); }
+
+int CBaseline::Tell(std::string_view text, unsigned type) {
+  EndProgress();
+  return ShowMessageBox(text, type);
 }
 
 int CBaseline::RunNameDialog(CBaseLineNew& dialog) {
@@ -402,8 +419,10 @@ void CBaseline::OnNew() {
   if (RunNameDialog(dialog) != QDialog::Accepted) return;
 
   BusyCursor wait;
+  StartProgress(kNewCaption);
   std::string guid =
       CreateBaselineUnderOwnLabel(*m_context.data, dialog.GetName(), dialog.GetVersion(), dialog.GetNote());
+  EndProgress();
   if (!guid.empty()) {
     auto record = std::make_unique<CBaselineData>(guid);
     record->SetName(dialog.GetName());
@@ -423,7 +442,7 @@ void CBaseline::OnProperty() {
   }
   if (!record) {
     TraceLog("CBaseline::OnProperty ERROR read baseline data NG\n");
-    ShowMessageBox(ResourceString(kMsgReadFailed));
+    Tell(ResourceString(kMsgReadFailed));
     return;
   }
   CBaseLineNew dialog(*m_context.data, *m_context.session, this);
@@ -435,7 +454,7 @@ void CBaseline::OnProperty() {
     if (!m_context.data->UpdateBaselineInfo(record->GetGuid(), dialog.GetName(), dialog.GetVersion(),
                                             dialog.GetNote())) {
       TraceLog("CBaseline::OnProperty Data Update Error\n");
-      ShowMessageBox(SaveFailedText(*m_context.data));
+      Tell(SaveFailedText(*m_context.data));
       return;
     }
     record->SetName(dialog.GetName());
@@ -456,17 +475,17 @@ void CBaseline::OnDel() {
   BusyCursor wait;
   if (!record) {
     TraceLog("CBaseline::OnDel ERROR read baseline data NG\n");
-    ShowMessageBox(ResourceString(kMsgReadFailed));
+    Tell(ResourceString(kMsgReadFailed));
     return;
   }
-  if (ShowMessageBox(ResourceString(kMsgDeleteItem), win::MB_YESNO) != win::IDYES) return;
+  if (Tell(ResourceString(kMsgDeleteItem), win::MB_YESNO) != win::IDYES) return;
   if (m_context.data->DeleteBaseline(record->GetGuid())) {
     QTreeWidgetItem* item = m_list->selectedItems().front();
     delete item;
     std::erase_if(m_records, [record](const auto& r) { return r.get() == record; });
     if (m_list->selectedItems().isEmpty() && m_bHadSelection) OnSelectionChanged();
   } else {
-    ShowMessageBox(SaveFailedText(*m_context.data));
+    Tell(SaveFailedText(*m_context.data));
   }
 }
 
@@ -482,9 +501,10 @@ void CBaseline::OnDiff() {
   BusyCursor wait;
   if (!record) {
     TraceLog("CBaseline::OnDiff ERROR get baseline data NG\n");
-    ShowMessageBox(ResourceString(kMsgReadFailed));
+    Tell(ResourceString(kMsgReadFailed));
     return;
   }
+  StartProgress(kDiffCaption);
   std::string path = MakeTempFileName() + ".xml";
   TraceLog("CBaseline::OnDiff Compare Start [%s]\n", path.c_str());
   bool ok = m_context.data->CompareBaseLine(record->GetGuid(), path);
@@ -493,20 +513,25 @@ void CBaseline::OnDiff() {
     std::string error = m_context.data->GetLastError();
     TraceLog("CBaseline::OnDiff ERROR diff baseline data NG [%s]\n", error.c_str());
     wait.End();
-    ShowMessageBox(CompareFailedText(error));
+    Tell(CompareFailedText(error));
     return;
   }
   auto* window = new CBaselineResult(ComparisonContextOf(*m_context.data), this);
   window->setAttribute(Qt::WA_DeleteOnClose);
+  window->Frame()->SetWhileLoading([this] {
+    if (m_pProgress) m_pProgress->Pump();
+  });
   if (window->ShowResult(path, record->GetName() + " " + record->GetVersion())) {
+    EndProgress();
     wait.End();
     window->show();
     return;
   }
+  EndProgress();
   wait.End();
   delete window;
   TraceLog("CBaseline::OnDiff ERROR display baseline data NG\n");
-  ShowMessageBox(ResourceString(kMsgShowFailed));
+  Tell(ResourceString(kMsgShowFailed));
 }
 
 std::string CBaseline::CurrentBaselineNameOrNothing() {
@@ -536,30 +561,33 @@ void CBaseline::OnRestore() {
   CDorvaneData& data = *m_context.data;
   std::string previousTurnout = data.GetTurnoutInfoGUID();
   if (!previousTurnout.empty() &&
-      ShowMessageBox(ResourceString(kMsgTurnoutLeft), win::MB_YESNO) != win::IDYES)
+      Tell(ResourceString(kMsgTurnoutLeft), win::MB_YESNO) != win::IDYES)
     return;
-  if (ShowMessageBox(ResourceString(kMsgReadBaseline), win::MB_YESNO) != win::IDYES) return;
+  if (Tell(ResourceString(kMsgReadBaseline), win::MB_YESNO) != win::IDYES) return;
 
+  StartProgress(kRestoreCaption);
   std::string current;
   data.GetBaselineName(current);
   std::string newTurnout = data.CreateBaseline(ResourceString(kTurnoutName), "", TurnoutNote(current, NowText()));
   if (newTurnout.empty()) {
     TraceLog("CBaseline::OnRestore ERROR save baseline data NG\n");
-    if (ShowMessageBox(ResourceString(kMsgTurnoutFailed), win::MB_YESNO) == win::IDYES) return;
+    if (Tell(ResourceString(kMsgTurnoutFailed), win::MB_YESNO) == win::IDYES) return;
+    StartProgress(kRestoreCaption);
   }
   if (!previousTurnout.empty()) data.DeleteBaseline(previousTurnout);
   m_btnRestoreTurnout->setEnabled(true);
 
   if (!record) {
     TraceLog("CBaseline::OnRestore ERROR read baseline data NG\n");
-    ShowMessageBox(ResourceString(kMsgReadFailed));
+    Tell(ResourceString(kMsgReadFailed));
     return;
   }
   // The record may go with the list when the project reloads.
   std::string label = record->GetName() + " " + record->GetVersion();
   if (!RestoreFrom(record->GetGuid())) return;
+  EndProgress();
   wait.End();
-  ShowMessageBox(ResourceString(kMsgReloading));
+  Tell(ResourceString(kMsgReloading));
   if (m_context.reloadProject) m_context.reloadProject();
   data.SetBaselineName(label);
   if (m_context.setBaselinePaneText) m_context.setBaselinePaneText(label);
@@ -572,14 +600,16 @@ void CBaseline::OnRestoreNew() {
   std::string turnout = data.GetTurnoutInfoGUID();
   if (turnout.empty()) {
     TraceLog("CBaseline::OnRestoreNew ERROR no baseline data NG\n");
-    ShowMessageBox(ResourceString(kMsgNoTurnout));
+    Tell(ResourceString(kMsgNoTurnout));
     return;
   }
-  if (ShowMessageBox(ResourceString(kMsgReturnTurnout), win::MB_YESNO) != win::IDYES) return;
+  if (Tell(ResourceString(kMsgReturnTurnout), win::MB_YESNO) != win::IDYES) return;
   std::string before = CurrentBaselineNameOrNothing();
+  StartProgress(kRestoreTurnoutCaption);
   if (!RestoreFrom(turnout)) return;
+  EndProgress();
   wait.End();
-  ShowMessageBox(ResourceString(kMsgReloading));
+  Tell(ResourceString(kMsgReloading));
   if (m_context.reloadProject) m_context.reloadProject();
   std::string after = CurrentBaselineNameOrNothing();
   if (after != before) return;
@@ -598,7 +628,7 @@ bool CBaseline::RestoreFrom(const std::string& baselineGuid) {
   }
   if (data.ReadBaseline(baselineGuid)) return true;
   TraceLog("CBaseline::OnRestore ERROR read baseline data NG\n");
-  ShowMessageBox(Formatted(kMsgReadFailedWhy, data.GetLastError()));
+  Tell(Formatted(kMsgReadFailedWhy, data.GetLastError()));
   return false;
 }
 
@@ -606,7 +636,7 @@ bool CBaseline::ReadBaseline(CDocumentData& record) {
   CDorvaneData& data = *m_context.data;
   if (!m_pAccesser || !m_pAccesser->GetDocument(record)) {
     TraceLog("CBaseline::ReadBaseline ERROR read baseline data NG\n");
-    ShowMessageBox(ResourceString(kMsgReadFailed));
+    Tell(ResourceString(kMsgReadFailed));
     return false;
   }
   std::string t = MakeTempFileName();
@@ -626,7 +656,7 @@ bool CBaseline::ReadBaseline(CDocumentData& record) {
   }
   if (!data.OpenBaseLine(t + "_str.dat")) {
     TraceLog("CBaseline::ReadBaseline ERROR open baseline data NG\n");
-    ShowMessageBox(Formatted(kMsgReadFailedWhy, data.GetLastError()));
+    Tell(Formatted(kMsgReadFailedWhy, data.GetLastError()));
     // What the windows show is read again, whatever the failure left.
     if (m_context.reloadProject) m_context.reloadProject();
     return false;
@@ -642,13 +672,13 @@ void CBaseline::OnRead() {
   std::string modelGuid;
   if (!CXMIOperate::ReadModelGuid(path, modelGuid)) {
     TraceLog("CBaseline::OnRead ERROR read baseline data NG\n");
-    ShowMessageBox(Formatted(kMsgReadFailedWhy, path));
+    Tell(Formatted(kMsgReadFailedWhy, path));
     return;
   }
   std::string t = MakeTempFileName();
   if (modelGuid != m_strRootPackageGuid) {
     TraceLog("CBaseline::OnRead ERROR baseline data GUID NG\n");
-    if (ShowMessageBox(Formatted(kMsgOtherProject, path), win::MB_YESNO | win::MB_DEFBUTTON2 | win::MB_ICONQUESTION) !=
+    if (Tell(Formatted(kMsgOtherProject, path), win::MB_YESNO | win::MB_DEFBUTTON2 | win::MB_ICONQUESTION) !=
         win::IDYES) {
       TraceLog("CBaseline::OnRead ERROR baseline data GUID NG stop\n");
       return;
@@ -661,7 +691,7 @@ void CBaseline::OnRead() {
     if (!ReplaceModelId(t + "_utf16.xml", t + ".xml", modelGuid, m_strRootPackageGuid) ||
         !CXMIOperate::ReadModelGuid(t + ".xml", rewritten) || rewritten != m_strRootPackageGuid) {
       TraceLog("CBaseline::OnRead ERROR read baseline data NG\n");
-      ShowMessageBox(Formatted(kMsgReadFailedWhy, path));
+      Tell(Formatted(kMsgReadFailedWhy, path));
       return;
     }
     path = t + ".xml";
@@ -680,7 +710,7 @@ void CBaseline::OnRead() {
   CXMIOperate::SaveWithEncoding(path, u + ".xml", "UTF-16");
   if (!CZipLibrary::Compress(u + ".zip", u + ".xml", "str.dat")) {
     busy.End();
-    ShowMessageBox("Compress ERROR");
+    Tell("Compress ERROR");
     return;
   }
   record->ReadFromFile(u + ".zip");
@@ -688,7 +718,7 @@ void CBaseline::OnRead() {
     AddRow(std::move(record));
   } else {
     busy.End();
-    ShowMessageBox(m_pAccesser->GetErrorText());
+    Tell(m_pAccesser->GetErrorText());
   }
 }
 
@@ -702,7 +732,7 @@ void CBaseline::OnWrite() {
   }
   if (!record || !m_pAccesser) {
     TraceLog("CBaseline::OnRead ERROR read baseline data NG\n");
-    ShowMessageBox(ResourceString(kMsgReadFailed));
+    Tell(ResourceString(kMsgReadFailed));
     return;
   }
   std::string target = ChooseFile(true, ProposedBaselineFileName(record->GetName(), record->GetVersion()));
@@ -715,30 +745,30 @@ void CBaseline::OnWrite() {
     if (!m_pAccesser->GetDocument(document)) {
       TraceLog("CBaseline::OnRead ERROR get baseline data NG\n");
       wait.End();
-      ShowMessageBox(ResourceString(kMsgReadFailed));
+      Tell(ResourceString(kMsgReadFailed));
       return;
     }
     document.WriteToFile(t + ".zip");
   }
   if (!CZipLibrary::Decompress(t + ".zip", t + "_")) {
     wait.End();
-    ShowMessageBox("Decompress ERROR");
+    Tell("Decompress ERROR");
     return;
   }
   if (!WriteBaselineFile(t + "_str.dat", t + "_str2.dat")) {
     TraceLog("CBaseline::OnRead ERROR read baseline file NG\n");
     wait.End();
-    ShowMessageBox(ResourceString(kMsgReadFailed));
+    Tell(ResourceString(kMsgReadFailed));
     return;
   }
   std::error_code ec;
   std::filesystem::copy_file(t + "_str2.dat", target, std::filesystem::copy_options::overwrite_existing, ec);
   wait.End();
   if (!ec) {
-    ShowMessageBox(ResourceString(kMsgExportDone));
+    Tell(ResourceString(kMsgExportDone));
   } else {
     TraceLog("CBaseline::OnRead ERROR file copy NG [%d]\n", ec.value());
-    ShowMessageBox(Formatted(kMsgCreateFailed, target));
+    Tell(Formatted(kMsgCreateFailed, target));
   }
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "baselines/baselinedata.h"
@@ -19,6 +20,7 @@ namespace dorvane {
 
 class CAccesser2;
 class CDorvaneData;
+class CProgressWindow;
 class CXEdit;
 class CXEditBox;
 class DorvaneSession;
@@ -132,6 +134,11 @@ class CBaseline : public QDialog {
   std::string CurrentBaselineNameOrNothing();
   // The baseline merged into the root package, over the direct connection when there is one.
   bool RestoreFrom(const std::string& baselineGuid);
+  // The modal window of a long command: the tool counts its elements there while the program
+  // repaints. It ends before any message, so that the message is the window in front.
+  void StartProgress(const char* caption);
+  void EndProgress();
+  int Tell(std::string_view text, unsigned type = 0);
 
   BaselineDialogContext m_context;
   QTreeWidget* m_list;
@@ -149,6 +156,7 @@ class CBaseline : public QDialog {
   std::string m_strTrashPackageGuid;
   std::unique_ptr<CAccesser2> m_pAccesser;
   std::vector<std::unique_ptr<CBaselineData>> m_records;
+  std::unique_ptr<CProgressWindow> m_pProgress;
   bool m_bHadSelection = false;
 };
 

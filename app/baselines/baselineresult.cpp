@@ -149,7 +149,9 @@ void CBaselineResultFrame::OnSelectItem(QTreeWidgetItem* item) {
 
 QTreeWidgetItem* CBaselineResultFrame::AddItems(int index, QTreeWidgetItem* parent) {
   const CBaselineResultReader::Item& item = m_reader.GetItem(index);
-  auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_pTree);
+  m_reader.WhileLoading();
+  // Built away from the tree and added whole: one insertion for the view, not one per item.
+  auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem;
   node->setText(0, Q(item.text));
   node->setData(0, kReaderItemRole, index);
   if (item.red) m_pTree->SetItemColor(node, QColor(255, 0, 0));
@@ -164,11 +166,10 @@ bool CBaselineResultFrame::SetFile(const std::string& path) {
     m_pListView->ShowText(m_reader.Message());
     return true;
   }
-  QTreeWidgetItem* first = nullptr;
-  for (int top : m_reader.TopItems()) {
-    QTreeWidgetItem* node = AddItems(top, nullptr);
-    if (!first) first = node;
-  }
+  QList<QTreeWidgetItem*> tops;
+  for (int top : m_reader.TopItems()) tops.append(AddItems(top, nullptr));
+  m_pTree->addTopLevelItems(tops);
+  QTreeWidgetItem* first = tops.front();
   first->setExpanded(true);
   m_pTree->setCurrentItem(first);
   return true;

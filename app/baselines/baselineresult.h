@@ -69,6 +69,7 @@ class CBaselineResultFrame : public QWidget {
   CBaselineResultListView* ListView() const { return m_pListView; }
   QSplitter* Splitter() const { return m_pSplitter; }
   const CBaselineResultReader& Reader() const { return m_reader; }
+  void SetWhileLoading(std::function<void()> call) { m_reader.SetWhileLoading(std::move(call)); }
 
  private:
   QTreeWidgetItem* AddItems(int index, QTreeWidgetItem* parent);

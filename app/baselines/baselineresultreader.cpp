@@ -96,6 +96,7 @@ bool CBaselineResultReader::SetFile(const std::string& path) {
 }
 
 int CBaselineResultReader::BuildTree(const pugi::xml_node& element, int parent) {
+  WhileLoading();
   pugi::xml_node typeProperty = ChildWithNameAttribute(ChildNamedNoCase(element, kProperties), kTypeProperty);
   if (!typeProperty) return kNoItem;
   std::string type = Attribute(typeProperty, "model");

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -57,6 +58,12 @@ class CBaselineResultReader {
   // The text shown for the whole comparison ("" when the tree shows).
   const std::string& Message() const { return m_strMessage; }
   const std::vector<int>& TopItems() const { return m_topItems; }
+  // Called for each compared element read (and each tree item the window makes), so that the
+  // command's progress window may repaint meanwhile; empty: nothing.
+  void SetWhileLoading(std::function<void()> call) { m_whileLoading = std::move(call); }
+  void WhileLoading() const {
+    if (m_whileLoading) m_whileLoading();
+  }
   const Item& GetItem(int index) const { return m_items[static_cast<size_t>(index)]; }
   const CBaselineResultDiffList& ListOf(int index) const { return m_lists[GetItem(index).list]; }
   size_t ItemCount() const { return m_items.size(); }
@@ -67,6 +74,7 @@ class CBaselineResultReader {
   void RemoveItem(int index);
 
   BaselineComparisonContext m_context;
+  std::function<void()> m_whileLoading;
   std::vector<Item> m_items;
   std::vector<CBaselineResultDiffList> m_lists;
   std::vector<int> m_topItems;

@@ -73,6 +73,12 @@ void CProgressWindow::SetTotal(int total) { total_ = total; }
 void CProgressWindow::Step(int steps) { SetDone(done_ + steps); }
 
 void CProgressWindow::SetDone(int done) {
+  // A count that did not move (a service telling it begins) is no step: the first repaint at
+  // once waits for the first element done.
+  if (done == done_) {
+    Pump();
+    return;
+  }
   done_ = done;
   CountChanged();
 }

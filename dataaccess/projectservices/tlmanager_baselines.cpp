@@ -3,6 +3,7 @@
 // row's DocID) and those saved as XMI files (the root package's at the path, the trash
 // package's beside it with ".#trash#" appended, when there is one), and the comparison of a
 // baseline written as a UTF-16 file.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +17,7 @@
 #include "manager/tracelog.h"
 #include "modeltool/element.h"
 #include "modeltool/project_interface.h"
+#include "open/userinterface.h"
 #include "platform/text/utf.h"
 
 namespace tessaly {
@@ -45,7 +47,11 @@ tool::IPackage& Required(const com::ComPtr<tool::IPackage>& package) {
 void CheckXmiFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) Raise(75, "The XMI file \"" + path + "\" cannot be read.");
-  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  // Read whole, not character by character: the file holds the whole package.
+  in.seekg(0, std::ios::end);
+  std::string bytes(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+  in.seekg(0);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (in.bad()) Raise(75, "The XMI file \"" + path + "\" cannot be read.");
   pugi::xml_document doc;
   // As the tool reads it: UTF-16 with or without a byte-order mark, or UTF-8.
@@ -243,7 +249,17 @@ bool TLManager::CompareBaseLine(const std::string& sGUID, const std::string& fil
     std::ofstream file(filePath, std::ios::binary | std::ios::trunc);
     if (!file) Raise(75, "Path/File access error");
     std::string answer = ProjectInterface()->DoBaselineCompare(root.get_PackageGUID(), sGUID, "");
-    file << "\xFF\xFE" << valdo::text::Utf8ToUtf16LeBytes(answer);
+    file << "\xFF\xFE";
+    // The comparison of a large package is large: written a piece at a time (each whole
+    // characters), the host's window repainting between the pieces.
+    constexpr size_t kPiece = 1u << 20;
+    for (size_t at = 0; at < answer.size();) {
+      size_t end = std::min(answer.size(), at + kPiece);
+      while (end < answer.size() && (static_cast<unsigned char>(answer[end]) & 0xC0) == 0x80) ++end;
+      file << valdo::text::Utf8ToUtf16LeBytes(std::string_view(answer).substr(at, end - at));
+      UserInterface::ProgressView().Pump();
+      at = end;
+    }
     file.close();
     if (!file) Raise(75, "Path/File access error");
     last_.Clear();

@@ -14,6 +14,7 @@
 #include "platform/text/utf.h"
 #include "project_rows.h"
 #include "snapshot.h"
+#include "tool_progress.h"
 
 namespace valdo::modeltool {
 namespace {
@@ -21,6 +22,25 @@ namespace {
 using storage::Database;
 
 [[noreturn]] void Fail(const std::string& text) { throw com::Error(kToolError, text); }
+
+// The steps of one baseline service on the host's progress: each pass over the elements adds
+// them to the total as it learns of them.
+class ServiceSteps {
+ public:
+  explicit ServiceSteps(const Project& project) : tool_(project) {
+    steps_.more = [this](int32_t n) { tool_.SetTotal(total_ += n); };
+    steps_.step = [this] { tool_.Step(); };
+    steps_.wait = [this] { tool_.Step(0); };
+  }
+  ServiceSteps(const ServiceSteps&) = delete;
+  ServiceSteps& operator=(const ServiceSteps&) = delete;
+  const baselines::Steps& Steps() const { return steps_; }
+
+ private:
+  ToolSteps tool_;
+  int32_t total_ = 0;
+  baselines::Steps steps_;
+};
 
 // The package of a GUID (letter case does not matter); raises when there is none.
 int64_t PackageId(Database& db, const std::string& guid) {
@@ -35,7 +55,8 @@ int64_t PackageId(Database& db, const std::string& guid) {
 std::string DocDateNow() { return LocalTimeText("%Y/%m/%d %H:%M:%S"); }
 
 // The XMI text of the baseline row (its archive unpacked); raises when there is no such row.
-std::string BaselineXmi(Database& db, const std::string& docId, std::string* elementId) {
+std::string BaselineXmi(Database& db, const std::string& docId, std::string* elementId,
+                        const baselines::Steps& steps) {
   auto st = db.prepare(
       "select BinContent, coalesce(ElementID, '') from t_document where DocID = ? and DocType = 'Baseline'");
   st.bind(1, docId);
@@ -43,7 +64,7 @@ std::string BaselineXmi(Database& db, const std::string& docId, std::string* ele
   std::string archive = st.blob(0);
   if (elementId) *elementId = st.text(1);
   try {
-    return baselines::UnpackArchive(archive);
+    return baselines::UnpackArchive(archive, steps);
   } catch (const std::exception& e) {
     Fail(e.what());
   }
@@ -61,13 +82,14 @@ void CheckWritable(const Project& project, Database& db, int64_t packageId) {
   GuardWrite(project, db, storage::PackageTreeGuids(db, packageId));
 }
 
-void RestoreInto(const Project& project, const std::string& packageGuid, const baselines::Snapshot& snapshot) {
+void RestoreInto(const Project& project, const std::string& packageGuid, const baselines::Snapshot& snapshot,
+                 const baselines::Steps& steps) {
   Database& db = project.database();
   storage::Transaction tx(db);
   int64_t target = PackageId(db, packageGuid);
   CheckWritable(project, db, target);
   try {
-    baselines::Restore(db, target, snapshot);
+    baselines::Restore(db, target, snapshot, steps);
   } catch (const storage::StorageError&) {
     throw;
   } catch (const std::exception& e) {
@@ -76,9 +98,9 @@ void RestoreInto(const Project& project, const std::string& packageGuid, const b
   tx.commit();
 }
 
-baselines::Snapshot ParseXmi(const std::string& bytes) {
+baselines::Snapshot ParseXmi(const std::string& bytes, const baselines::Steps& steps) {
   try {
-    return baselines::FromXmi(bytes);
+    return baselines::FromXmi(bytes, steps);
   } catch (const std::exception& e) {
     Fail(e.what());
   }
@@ -110,8 +132,10 @@ std::string CreateBaselineRow(const Project& project, const std::string& package
   Database& db = project.database();
   storage::Transaction tx(db);
   int64_t packageId = PackageId(db, packageGuid);
-  baselines::Snapshot snapshot = baselines::Capture(db, packageId);
-  std::string archive = baselines::PackArchive(text::Utf8ToUtf16LeBytes(baselines::ToXmi(snapshot)));
+  ServiceSteps steps(project);
+  baselines::Snapshot snapshot = baselines::Capture(db, packageId, steps.Steps());
+  std::string archive =
+      baselines::PackArchive(text::Utf8ToUtf16LeBytes(baselines::ToXmi(snapshot, steps.Steps())), steps.Steps());
   std::string docId = storage::NewGuidText();
   auto st = db.prepare(
       "insert into t_document (DocID, DocName, Notes, Style, ElementID, ElementType, DocType, \"Version\", "
@@ -134,41 +158,44 @@ void DeleteBaselineRow(const Project& project, const std::string& docId) {
 }
 
 void MergeBaseline(const Project& project, const std::string& packageGuid, const std::string& docId) {
+  ServiceSteps steps(project);
   std::string owner;
-  std::string xmi = BaselineXmi(project.database(), docId, &owner);
+  std::string xmi = BaselineXmi(project.database(), docId, &owner, steps.Steps());
   if (!text::EqualsNoCase(owner, packageGuid)) Fail("The baseline " + docId + " was not taken of this package.");
-  RestoreInto(project, packageGuid, ParseXmi(xmi));
+  RestoreInto(project, packageGuid, ParseXmi(xmi, steps.Steps()), steps.Steps());
 }
 
 std::string CompareBaseline(const Project& project, const std::string& packageGuid, const std::string& docId) {
   Database& db = project.database();
-  baselines::Snapshot baseline = ParseXmi(BaselineXmi(db, docId, nullptr));
+  ServiceSteps steps(project);
+  baselines::Snapshot baseline = ParseXmi(BaselineXmi(db, docId, nullptr, steps.Steps()), steps.Steps());
   storage::Transaction tx(db);  // one consistent read
-  baselines::Snapshot model = baselines::Capture(db, PackageId(db, packageGuid));
+  baselines::Snapshot model = baselines::Capture(db, PackageId(db, packageGuid), steps.Steps());
   tx.commit();
-  return baselines::CompareSnapshots(model, baseline);
+  return baselines::CompareSnapshots(model, baseline, steps.Steps());
 }
 
 void ExportXmiFile(const Project& project, const std::string& packageGuid, const std::string& path) {
   if (path.empty()) Fail("No XMI file was given.");
   Database& db = project.database();
   baselines::Snapshot snapshot;
+  ServiceSteps steps(project);
   {
     storage::Transaction tx(db);
-    snapshot = baselines::Capture(db, PackageId(db, packageGuid));
+    snapshot = baselines::Capture(db, PackageId(db, packageGuid), steps.Steps());
     tx.commit();
   }
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << "\xFF\xFE" << text::Utf8ToUtf16LeBytes(baselines::ToXmi(snapshot));
+  out << "\xFF\xFE" << text::Utf8ToUtf16LeBytes(baselines::ToXmi(snapshot, steps.Steps()));
   out.close();
   if (!out) Fail("The XMI file \"" + path + "\" cannot be written.");
 }
 
 void ImportXmiFile(const Project& project, const std::string& packageGuid, const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) Fail("The XMI file \"" + path + "\" cannot be read.");
-  std::string bytes((std::istreambuf_iterator<char>(in)), {});
-  RestoreInto(project, packageGuid, ParseXmi(bytes));
+  std::string bytes;
+  if (!baselines::ReadWholeFile(path, bytes)) Fail("The XMI file \"" + path + "\" cannot be read.");
+  ServiceSteps steps(project);
+  RestoreInto(project, packageGuid, ParseXmi(bytes, steps.Steps()), steps.Steps());
 }
 
 std::string MergeIdentifier(const std::string& guid) {

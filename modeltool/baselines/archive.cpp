@@ -4,6 +4,7 @@
 #include <minizip/zip.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -30,8 +31,9 @@ class ScratchFile {
   }
   const std::string& path() const { return path_; }
   std::string Read() const {
-    std::ifstream in(path_, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::string bytes;
+    if (!ReadWholeFile(path_, bytes)) throw std::runtime_error("The baseline archive cannot be read back.");
+    return bytes;
   }
   void Write(const std::string& bytes) const {
     std::ofstream out(path_, std::ios::binary | std::ios::trunc);
@@ -45,7 +47,16 @@ class ScratchFile {
 
 }  // namespace
 
-std::string PackArchive(const std::string& content) {
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return false;
+  bytes.assign(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+  in.seekg(0);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(in);
+}
+
+std::string PackArchive(const std::string& content, const Steps& steps) {
   ScratchFile file;
   zipFile zip = zipOpen64(file.path().c_str(), APPEND_STATUS_CREATE);
   if (!zip) throw std::runtime_error("The baseline archive cannot be created.");
@@ -60,15 +71,20 @@ std::string PackArchive(const std::string& content) {
   info.tmz_date.tm_mon = static_cast<uInt>(local.tm_mon);
   info.tmz_date.tm_year = static_cast<uInt>(local.tm_year + 1900);
   bool ok = zipOpenNewFileInZip(zip, kArchiveEntry, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                Z_DEFAULT_COMPRESSION) == ZIP_OK;
-  ok = ok && zipWriteInFileInZip(zip, content.data(), static_cast<unsigned>(content.size())) == ZIP_OK;
+                                Z_BEST_SPEED) == ZIP_OK;
+  constexpr size_t kPiece = 1u << 20;
+  for (size_t at = 0; ok && at < content.size(); at += kPiece) {
+    const size_t n = std::min(kPiece, content.size() - at);
+    ok = zipWriteInFileInZip(zip, content.data() + at, static_cast<unsigned>(n)) == ZIP_OK;
+    steps.Wait();
+  }
   ok = zipCloseFileInZip(zip) == ZIP_OK && ok;
   ok = zipClose(zip, nullptr) == ZIP_OK && ok;
   if (!ok) throw std::runtime_error("The baseline archive cannot be written.");
   return file.Read();
 }
 
-std::string UnpackArchive(const std::string& archive) {
+std::string UnpackArchive(const std::string& archive, const Steps& steps) {
   ScratchFile file;
   file.Write(archive);
   unzFile zip = unzOpen64(file.path().c_str());
@@ -78,7 +94,11 @@ std::string UnpackArchive(const std::string& archive) {
   if (ok) {
     char buffer[8192];
     int n = 0;
-    while ((n = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0) content.append(buffer, static_cast<size_t>(n));
+    Pace pace(steps);
+    while ((n = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0) {
+      content.append(buffer, static_cast<size_t>(n));
+      pace.Next();
+    }
     ok = n == 0;
     ok = unzCloseCurrentFile(zip) == UNZ_OK && ok;
   }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <map>
 #include <pugixml.hpp>
-#include <sstream>
 #include <unordered_map>
 #include <vector>
 
@@ -35,15 +34,22 @@ struct Tree {
   }
 };
 
-std::vector<Tag> TagsOf(const Snapshot& s, int64_t elementId) {
-  std::vector<Tag> tags;
+// The tagged values of every element, in the snapshot's order, read in one pass.
+std::unordered_map<int64_t, std::vector<Tag>> TagsByElement(const Snapshot& s) {
+  std::unordered_map<int64_t, std::vector<Tag>> tags;
   for (const Row& r : s.RowsOf("t_objectproperties"))
-    if (r.Integer("Object_ID") == elementId) tags.push_back({r.Text("Property"), r.Text("Value"), r.Text("Notes")});
+    tags[r.Integer("Object_ID")].push_back({r.Text("Property"), r.Text("Value"), r.Text("Notes")});
   return tags;
 }
 
 Tree BuildTree(const Snapshot& s) {
   Tree tree;
+  std::unordered_map<int64_t, std::vector<Tag>> tagsOf = TagsByElement(s);
+  // Each element's tags are taken once: an element is one row of t_object.
+  auto takeTags = [&](int64_t elementId) {
+    auto it = tagsOf.find(elementId);
+    return it == tagsOf.end() ? std::vector<Tag>() : std::move(it->second);
+  };
   std::unordered_map<int64_t, std::string> packageGuid, elementGuid;
   for (const Row& p : s.RowsOf("t_package")) packageGuid[p.Integer("Package_ID")] = p.Text("tl_guid");
   for (const Row& o : s.RowsOf("t_object")) elementGuid[o.Integer("Object_ID")] = o.Text("tl_guid");
@@ -63,7 +69,7 @@ Tree BuildTree(const Snapshot& s) {
       if (pk == packageGuid.end()) continue;
       Node& n = tree.nodes[pk->second];
       n.props.emplace_back("Alias", o.Text("Alias"));
-      n.tags = TagsOf(s, o.Integer("Object_ID"));
+      n.tags = takeTags(o.Integer("Object_ID"));
       continue;
     }
     Node& n = tree.nodes[o.Text("tl_guid")];
@@ -77,7 +83,7 @@ Tree BuildTree(const Snapshot& s) {
                {"Version", o.Text("Version")},  {"Phase", o.Text("Phase")},     {"Author", o.Text("Author")},
                {"Priority", o.Text("pdata2")},  {"Difficulty", o.Text("pdata3")}, {"Keywords", o.Text("pdata5")},
                {"DateModified", o.Text("ModifiedDate")}};
-    n.tags = TagsOf(s, o.Integer("Object_ID"));
+    n.tags = takeTags(o.Integer("Object_ID"));
   }
   if (!packages.empty()) tree.top = tree.Find(packages.front().Text("tl_guid"));
   for (auto& [guid, n] : tree.nodes)
@@ -113,7 +119,7 @@ std::string PropertyOf(const Node* n, const std::string& name) {
 
 class Comparer {
  public:
-  Comparer(Tree& model, Tree& baseline) : model_(model), baseline_(baseline) {}
+  Comparer(Tree& model, Tree& baseline, const Steps& steps) : model_(model), baseline_(baseline), steps_(steps) {}
 
   // Writes one compared element; answers its status.
   std::string Emit(pugi::xml_node parent, Node* m, Node* b, bool withDetails) {
@@ -139,6 +145,7 @@ class Comparer {
     else
       s = own || childChanged ? "Changed" : "Identical";
     status = s.c_str();
+    steps_.Step();
     return s;
   }
 
@@ -216,11 +223,12 @@ class Comparer {
 
   Tree& model_;
   Tree& baseline_;
+  const Steps& steps_;
 };
 
 }  // namespace
 
-std::string CompareSnapshots(const Snapshot& model, const Snapshot& baseline) {
+std::string CompareSnapshots(const Snapshot& model, const Snapshot& baseline, const Steps& steps) {
   Tree m = BuildTree(model), b = BuildTree(baseline);
   // The top packages are the same package even when a baseline came from a copy.
   if (m.top && b.top && m.top->guid != b.top->guid) {
@@ -237,12 +245,16 @@ std::string CompareSnapshots(const Snapshot& model, const Snapshot& baseline) {
   pugi::xml_node root = doc.append_child("CompareResult");
   pugi::xml_node package = root.append_child("ComparePackage");
   package.append_attribute("name") = Escaped(model.packageName).c_str();
-  Comparer comparer(m, b);
+  // Every element of the model is compared, and those only the baseline has.
+  size_t compared = m.nodes.size();
+  for (const auto& [guid, n] : b.nodes)
+    if (!m.Find(guid)) ++compared;
+  steps.More(compared);
+  Comparer comparer(m, b, steps);
   if (m.top) comparer.Emit(package, m.top, b.top, false);
-  std::ostringstream out;
-  out << "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n";
+  PacedText out("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n", steps);
   doc.save(out, "", pugi::format_raw | pugi::format_no_declaration);
-  return out.str();
+  return out.Take();
 }
 
 }  // namespace valdo::modeltool::baselines

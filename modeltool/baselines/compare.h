@@ -21,8 +21,10 @@
 namespace valdo::modeltool::baselines {
 
 struct Snapshot;
+struct Steps;
 
-// The document as UTF-8 text with the declaration encoding="UTF-16" (callers write it so).
-std::string CompareSnapshots(const Snapshot& model, const Snapshot& baseline);
+// The document as UTF-8 text with the declaration encoding="UTF-16" (callers write it so); a step
+// per compared element.
+std::string CompareSnapshots(const Snapshot& model, const Snapshot& baseline, const Steps& steps);
 
 }  // namespace valdo::modeltool::baselines

@@ -1,6 +1,7 @@
 #include "snapshot.h"
 
 
+#include <iterator>
 #include <set>
 #include <stdexcept>
 #include <unordered_map>
@@ -70,14 +71,20 @@ void BindValue(storage::Statement& st, int index, const Value& v) {
   }
 }
 
-std::vector<Row> Select(Database& db, const std::string& sql) {
+// A step per row read when the rows are elements, a wait now and then otherwise.
+std::vector<Row> Select(Database& db, const std::string& sql, const Steps& steps = {}, bool elements = false) {
   std::vector<Row> rows;
+  Pace pace(steps);
   auto st = db.prepare(sql, false);
   while (st.step()) {
     Row row;
     int n = st.columnCount();
     for (int i = 0; i < n; ++i) row.columns.emplace_back(st.columnName(i), ColumnValue(st, i));
     rows.push_back(std::move(row));
+    if (elements)
+      steps.Step();
+    else
+      pace.Next();
   }
   return rows;
 }
@@ -89,20 +96,28 @@ std::vector<int64_t> Ids(Database& db, const std::string& sql) {
   return ids;
 }
 
-// A row's column names come from a stored baseline or an imported file: only the table's own
-// columns are accepted, each at most once.
-void RequireOwnColumns(Database& db, const std::string& table, const Row& row) {
-  storage::ColumnSet own = storage::TableColumns(db, table);
-  storage::ColumnSet seen;
-  for (const auto& [name, value] : row.columns) {
-    if (!own.count(name))
-      throw std::runtime_error("The baseline names a column \"" + name + "\" that the table " + table +
-                               " does not have.");
-    if (!seen.insert(name).second)
-      throw std::runtime_error("The baseline names the column \"" + name + "\" of the table " + table +
-                               " twice in one row.");
+// The writes of one restore. A row's column names come from a stored baseline or an imported
+// file: only the table's own columns are accepted, each at most once; the columns of each table
+// are read once per restore, not once per row.
+struct Writer {
+  Database& db;
+  std::map<std::string, storage::ColumnSet> columns;
+
+  void RequireOwnColumns(const std::string& table, const Row& row) {
+    auto it = columns.find(table);
+    if (it == columns.end()) it = columns.emplace(table, storage::TableColumns(db, table)).first;
+    const storage::ColumnSet& own = it->second;
+    storage::ColumnSet seen;
+    for (const auto& [name, value] : row.columns) {
+      if (!own.count(name))
+        throw std::runtime_error("The baseline names a column \"" + name + "\" that the table " + table +
+                                 " does not have.");
+      if (!seen.insert(name).second)
+        throw std::runtime_error("The baseline names the column \"" + name + "\" of the table " + table +
+                                 " twice in one row.");
+    }
   }
-}
+};
 
 Value IntegerValue(int64_t n) {
   Value v;
@@ -135,8 +150,9 @@ bool KeyTaken(Database& db, const std::string& table, const std::string& key, in
 // Inserts the row; answers its key. A restored row keeps the key it had, so that what refers to
 // it by number still does and the project holds the rows as the snapshot does; only a key that
 // another row holds now (a file of another project) is left to the table to give.
-int64_t Insert(Database& db, const std::string& table, const Row& row, const std::string& key) {
-  RequireOwnColumns(db, table, row);
+int64_t Insert(Writer& w, const std::string& table, const Row& row, const std::string& key) {
+  Database& db = w.db;
+  w.RequireOwnColumns(table, row);
   const Value* own = key.empty() ? nullptr : row.Find(key);
   const bool keepKey = own && own->kind == Value::Integer && own->integer > 0 && !KeyTaken(db, table, key, own->integer);
   std::string names, marks;
@@ -147,15 +163,17 @@ int64_t Insert(Database& db, const std::string& table, const Row& row, const std
     marks += marks.empty() ? "?" : ", ?";
     values.push_back(&value);
   }
-  auto st = db.prepare("insert into " + storage::QuoteIdentifier(table) + " (" + names + ") values (" + marks + ")", false);
+  // The rows of a table share their text: prepared once.
+  auto st = db.prepare("insert into " + storage::QuoteIdentifier(table) + " (" + names + ") values (" + marks + ")");
   for (size_t i = 0; i < values.size(); ++i) BindValue(st, static_cast<int>(i + 1), *values[i]);
   st.run();
   return keepKey ? own->integer : db.lastInsertId();
 }
 
-void Update(Database& db, const std::string& table, const Row& row, const std::string& key, int64_t id,
+void Update(Writer& w, const std::string& table, const Row& row, const std::string& key, int64_t id,
             const std::set<std::string>& keep) {
-  RequireOwnColumns(db, table, row);
+  Database& db = w.db;
+  w.RequireOwnColumns(table, row);
   std::string sets;
   std::vector<const Value*> values;
   for (const auto& [name, value] : row.columns) {
@@ -165,8 +183,7 @@ void Update(Database& db, const std::string& table, const Row& row, const std::s
   }
   if (sets.empty()) return;
   auto st = db.prepare("update " + storage::QuoteIdentifier(table) + " set " + sets + " where " +
-                           storage::QuoteIdentifier(key) + " = ?",
-                       false);
+                       storage::QuoteIdentifier(key) + " = ?");
   int i = 1;
   for (const Value* v : values) BindValue(st, i++, *v);
   st.bind(i, id);
@@ -181,12 +198,12 @@ int64_t IdByGuid(Database& db, const char* table, const char* key, const std::st
 }
 
 // The live row of the GUID updated from the row, or the row inserted; answers the live key.
-int64_t Upsert(Database& db, const char* table, const char* key, const Row& row) {
-  int64_t live = IdByGuid(db, table, key, row.Text("tl_guid"));
+int64_t Upsert(Writer& w, const char* table, const char* key, const Row& row) {
+  int64_t live = IdByGuid(w.db, table, key, row.Text("tl_guid"));
   if (live)
-    Update(db, table, row, key, live, {});
+    Update(w, table, row, key, live, {});
   else
-    live = Insert(db, table, row, key);
+    live = Insert(w, table, row, key);
   return live;
 }
 
@@ -260,7 +277,7 @@ const std::vector<Row>& Snapshot::RowsOf(const std::string& table) const {
   return it == tables.end() ? none : it->second;
 }
 
-Snapshot Capture(Database& db, int64_t packageId) {
+Snapshot Capture(Database& db, int64_t packageId, const Steps& steps) {
   Snapshot s;
   {
     auto st = db.prepare("select tl_guid, coalesce(Name, '') from t_package where Package_ID = ?");
@@ -282,15 +299,22 @@ Snapshot Capture(Database& db, int64_t packageId) {
   }
   std::vector<int64_t> elements = ElementsOf(db, packages);
   std::string elementList = IdList(elements);
-  s.tables["t_object"] = Select(db, "select * from t_object where Object_ID in (" + elementList + ") order by Object_ID");
+  steps.More(elements.size());
+  s.tables["t_object"] =
+      Select(db, "select * from t_object where Object_ID in (" + elementList + ") order by Object_ID", steps, true);
   for (const OwnedTable& t : kElementParts)
-    s.tables[t.name] = Select(db, std::string("select * from ") + t.name + " where Object_ID in (" + elementList + ")");
+    s.tables[t.name] =
+        Select(db, std::string("select * from ") + t.name + " where Object_ID in (" + elementList + ")", steps);
   s.tables["t_xref"] = Select(db,
                               "select * from t_xref where Name = 'Stereotypes' and Client in (select tl_guid from "
-                              "t_object where Object_ID in (" + elementList + "))");
+                              "t_object where Object_ID in (" + elementList + "))",
+                              steps);
   auto connectors = Select(db, "select * from t_connector where Start_Object_ID in (" + elementList +
-                                   ") order by Connector_ID");
+                                   ") order by Connector_ID",
+                           steps);
+  Pace pace(steps);
   for (Row& c : connectors) {
+    pace.Next();
     c.refs["start"] = GuidOf(db, "t_object", "Object_ID", c.Integer("Start_Object_ID"));
     c.refs["end"] = GuidOf(db, "t_object", "Object_ID", c.Integer("End_Object_ID"));
   }
@@ -307,7 +331,11 @@ Snapshot Capture(Database& db, int64_t packageId) {
   return s;
 }
 
-void Restore(Database& db, int64_t target, const Snapshot& s) {
+void Restore(Database& db, int64_t target, const Snapshot& s, const Steps& steps) {
+  Writer w{db, {}};
+  // Each element is done twice: its own row, then what hangs below it.
+  steps.More(2 * s.RowsOf("t_object").size());
+  Pace pace(steps);
   const auto& packageRows = s.RowsOf("t_package");
   if (packageRows.empty()) throw std::runtime_error("The baseline holds no package.");
   // What the target holds now.
@@ -326,12 +354,12 @@ void Restore(Database& db, int64_t target, const Snapshot& s) {
     if (&p == &packageRows.front()) {
       packageMap[old] = target;
       Row own = With(p, {{"tl_guid", TextValue(GuidOf(db, "t_package", "Package_ID", target))}});
-      Update(db, "t_package", own, "Package_ID", target, {"Parent_ID", "TPos"});
+      Update(w, "t_package", own, "Package_ID", target, {"Parent_ID", "TPos"});
       continue;
     }
     auto parent = packageMap.find(p.Integer("Parent_ID"));
     Row placed = With(p, {{"Parent_ID", IntegerValue(parent == packageMap.end() ? target : parent->second)}});
-    packageMap[old] = Upsert(db, "t_package", "Package_ID", placed);
+    packageMap[old] = Upsert(w, "t_package", "Package_ID", placed);
   }
 
   // Elements, matched by GUID; parents are set once every element has its live ID.
@@ -339,6 +367,7 @@ void Restore(Database& db, int64_t target, const Snapshot& s) {
   std::set<std::string> keptElements;
   const std::string targetGuid = GuidOf(db, "t_package", "Package_ID", target);
   for (const Row& o : s.RowsOf("t_object")) {
+    steps.Step();
     std::map<std::string, Value> changes;
     bool isTopElement = o.Text("Object_Type") == "Package" &&
                         o.Integer("pdata1") == packageRows.front().Integer("Package_ID");
@@ -355,14 +384,15 @@ void Restore(Database& db, int64_t target, const Snapshot& s) {
       if (!live) continue;  // a model has no package element
       guid = targetGuid;
       changes["tl_guid"] = TextValue(guid);
-      Update(db, "t_object", With(o, changes), "Object_ID", live, {"Package_ID", "TPos", "Style"});
+      Update(w, "t_object", With(o, changes), "Object_ID", live, {"Package_ID", "TPos", "Style"});
     } else {
-      live = Upsert(db, "t_object", "Object_ID", With(o, changes));
+      live = Upsert(w, "t_object", "Object_ID", With(o, changes));
     }
     keptElements.insert(guid);
     elementMap[o.Integer("Object_ID")] = live;
   }
   for (const Row& o : s.RowsOf("t_object")) {
+    pace.Next();
     int64_t parent = o.Integer("ParentID");
     if (parent == 0) continue;
     auto p = elementMap.find(parent);
@@ -373,6 +403,7 @@ void Restore(Database& db, int64_t target, const Snapshot& s) {
 
   // What the snapshot does not hold goes: elements first, then packages from the bottom.
   for (int64_t id : liveElements) {
+    pace.Next();
     std::string guid = GuidOf(db, "t_object", "Object_ID", id);
     if (guid.empty() || keptElements.count(guid)) continue;
     auto st = db.prepare("select Object_Type from t_object where Object_ID = ?");
@@ -390,7 +421,10 @@ void Restore(Database& db, int64_t target, const Snapshot& s) {
   std::string restored;
   for (const auto& [old, live] : elementMap) restored += (restored.empty() ? "" : ",") + std::to_string(live);
   if (restored.empty()) restored = "0";
-  for (const OwnedTable& t : kElementParts) {
+  // The rows of each table by the element that owns them (its ID in the snapshot).
+  std::vector<std::unordered_map<int64_t, std::vector<const Row*>>> partsOf(std::size(kElementParts));
+  for (size_t i = 0; i < std::size(kElementParts); ++i) {
+    const OwnedTable& t = kElementParts[i];
     if (std::string(t.name) == "t_attribute") {
       for (int64_t a : Ids(db, "select ID from t_attribute where Object_ID in (" + restored + ")"))
         storage::DeleteAttributeRow(db, a);
@@ -400,28 +434,41 @@ void Restore(Database& db, int64_t target, const Snapshot& s) {
     } else {
       db.execScript(std::string("delete from ") + t.name + " where Object_ID in (" + restored + ")");
     }
-    for (const Row& r : s.RowsOf(t.name)) {
-      auto owner = elementMap.find(r.Integer("Object_ID"));
-      if (owner == elementMap.end()) continue;
-      Insert(db, t.name, With(r, {{"Object_ID", IntegerValue(owner->second)}}), t.key);
+    for (const Row& r : s.RowsOf(t.name)) partsOf[i][r.Integer("Object_ID")].push_back(&r);
+  }
+  // Element by element, so that the host hears of each.
+  for (const Row& o : s.RowsOf("t_object")) {
+    steps.Step();
+    auto owner = elementMap.find(o.Integer("Object_ID"));
+    if (owner == elementMap.end()) continue;
+    for (size_t i = 0; i < std::size(kElementParts); ++i) {
+      auto rows = partsOf[i].find(owner->first);
+      if (rows == partsOf[i].end()) continue;
+      for (const Row* r : rows->second)
+        Insert(w, kElementParts[i].name, With(*r, {{"Object_ID", IntegerValue(owner->second)}}), kElementParts[i].key);
+      partsOf[i].erase(rows);
     }
   }
   for (const Row& x : s.RowsOf("t_xref")) {
+    pace.Next();
     std::string client = x.Text("Client");
     if (client == topSnapshotGuid) client = targetGuid;
     db.prepare("delete from t_xref where Name = 'Stereotypes' and Client = ?").bind(1, client).run();
   }
   for (const Row& x : s.RowsOf("t_xref")) {
+    pace.Next();
     std::string client = x.Text("Client") == topSnapshotGuid ? targetGuid : x.Text("Client");
     db.prepare("delete from t_xref where XrefID = ?").bind(1, x.Text("XrefID")).run();
-    Insert(db, "t_xref", With(x, {{"Client", TextValue(client)}}), "");
+    Insert(w, "t_xref", With(x, {{"Client", TextValue(client)}}), "");
   }
 
   // Connectors that start at a restored element are the snapshot's.
   std::set<std::string> keptConnectors;
   for (const Row& c : s.RowsOf("t_connector")) keptConnectors.insert(c.Text("tl_guid"));
-  for (int64_t c : Ids(db, "select Connector_ID from t_connector where Start_Object_ID in (" + restored + ")"))
+  for (int64_t c : Ids(db, "select Connector_ID from t_connector where Start_Object_ID in (" + restored + ")")) {
+    pace.Next();
     if (!keptConnectors.count(GuidOf(db, "t_connector", "Connector_ID", c))) storage::DeleteConnectorRow(db, c);
+  }
   std::unordered_map<int64_t, int64_t> connectorMap;
   auto liveElement = [&](const Row& r, const char* column, const char* ref) -> int64_t {
     if (auto e = elementMap.find(r.Integer(column)); e != elementMap.end()) return e->second;
@@ -429,16 +476,19 @@ void Restore(Database& db, int64_t target, const Snapshot& s) {
     return g == r.refs.end() || g->second.empty() ? 0 : IdByGuid(db, "t_object", "Object_ID", g->second);
   };
   for (const Row& c : s.RowsOf("t_connector")) {
+    pace.Next();
     int64_t start = liveElement(c, "Start_Object_ID", "start"), end = liveElement(c, "End_Object_ID", "end");
     if (!start || !end) continue;  // an end that no longer exists
     Row placed = With(c, {{"Start_Object_ID", IntegerValue(start)}, {"End_Object_ID", IntegerValue(end)}});
-    int64_t live = Upsert(db, "t_connector", "Connector_ID", placed);
+    int64_t live = Upsert(w, "t_connector", "Connector_ID", placed);
     connectorMap[c.Integer("Connector_ID")] = live;
     db.prepare("delete from t_connectortag where ElementID = ?").bind(1, live).run();
   }
-  for (const Row& t : s.RowsOf("t_connectortag"))
+  for (const Row& t : s.RowsOf("t_connectortag")) {
+    pace.Next();
     if (auto c = connectorMap.find(t.Integer("ElementID")); c != connectorMap.end())
-      Insert(db, "t_connectortag", With(t, {{"ElementID", IntegerValue(c->second)}}), "PropertyID");
+      Insert(w, "t_connectortag", With(t, {{"ElementID", IntegerValue(c->second)}}), "PropertyID");
+  }
 
   // Diagrams of the restored packages.
   std::set<std::string> keptDiagrams;
@@ -447,21 +497,23 @@ void Restore(Database& db, int64_t target, const Snapshot& s) {
     if (!keptDiagrams.count(GuidOf(db, "t_diagram", "Diagram_ID", d))) storage::DeleteDiagramRow(db, d);
   std::unordered_map<int64_t, int64_t> diagramMap;
   for (const Row& d : s.RowsOf("t_diagram")) {
+    pace.Next();
     std::map<std::string, Value> changes;
     if (auto p = packageMap.find(d.Integer("Package_ID")); p != packageMap.end())
       changes["Package_ID"] = IntegerValue(p->second);
     auto parent = elementMap.find(d.Integer("ParentID"));
     changes["ParentID"] = IntegerValue(parent == elementMap.end() ? 0 : parent->second);
     Row placed = With(d, changes);
-    int64_t live = Upsert(db, "t_diagram", "Diagram_ID", placed);
+    int64_t live = Upsert(w, "t_diagram", "Diagram_ID", placed);
     diagramMap[d.Integer("Diagram_ID")] = live;
     db.prepare("delete from t_diagramobjects where Diagram_ID = ?").bind(1, live).run();
   }
   for (const Row& o : s.RowsOf("t_diagramobjects")) {
+    pace.Next();
     auto d = diagramMap.find(o.Integer("Diagram_ID"));
     int64_t element = liveElement(o, "Object_ID", "object");
     if (d == diagramMap.end() || !element) continue;
-    Insert(db, "t_diagramobjects",
+    Insert(w, "t_diagramobjects",
            With(o, {{"Diagram_ID", IntegerValue(d->second)}, {"Object_ID", IntegerValue(element)}}), "Instance_ID");
   }
 }

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "steps.h"
+
 namespace valdo::modeltool::storage {
 class Database;
 }
@@ -54,16 +56,16 @@ struct Snapshot {
 };
 
 // Raises storage::StorageError or std::runtime_error on failure.
-Snapshot Capture(storage::Database& db, int64_t packageId);
-void Restore(storage::Database& db, int64_t targetPackageId, const Snapshot& snapshot);
+Snapshot Capture(storage::Database& db, int64_t packageId, const Steps& steps = {});
+void Restore(storage::Database& db, int64_t targetPackageId, const Snapshot& snapshot, const Steps& steps = {});
 
 // The XMI text of a snapshot (UTF-8 here; the caller writes it in the encoding the
 // declaration names, UTF-16) and back. The first "UML:Model" carries xmi.id = kModelIdPrefix
 // followed by the package GUID without braces, "_" in place of "-".
 inline constexpr const char* kModelIdPrefix = "TLXMIPK_";
-std::string ToXmi(const Snapshot& snapshot);
+std::string ToXmi(const Snapshot& snapshot, const Steps& steps = {});
 // Any encoding with a byte-order mark, or UTF-16 LE without one; raises when it is no XMI of
 // this tool.
-Snapshot FromXmi(const std::string& bytes);
+Snapshot FromXmi(const std::string& bytes, const Steps& steps = {});
 
 }  // namespace valdo::modeltool::baselines

@@ -2,8 +2,8 @@
 // one Row per row and one c (column) per value with its type: n null, i integer, r real,
 // t text, b blob (hexadecimal). Line ends inside values are kept as they are.
 #include <cstdio>
+#include <iterator>
 #include <pugixml.hpp>
-#include <sstream>
 #include <stdexcept>
 
 #include "platform/text/controlescape.h"
@@ -86,7 +86,7 @@ Value ReadValue(pugi::xml_node c) {
 
 }  // namespace
 
-std::string ToXmi(const Snapshot& s) {
+std::string ToXmi(const Snapshot& s, const Steps& steps) {
   pugi::xml_document doc;
   pugi::xml_node xmi = doc.append_child("XMI");
   xmi.append_attribute("xmi.version") = "1.1";
@@ -96,10 +96,17 @@ std::string ToXmi(const Snapshot& s) {
   pugi::xml_node model = xmi.append_child("XMI.content").append_child("UML:Model");
   model.append_attribute("name") = s.packageName.c_str();
   model.append_attribute("xmi.id") = ModelId(s.packageGuid).c_str();
+  steps.More(s.RowsOf("t_object").size());
+  Pace pace(steps);
   for (const auto& [table, rows] : s.tables) {
     pugi::xml_node t = model.append_child("Table");
     t.append_attribute("name") = table.c_str();
+    const bool elements = table == "t_object";
     for (const Row& row : rows) {
+      if (elements)
+        steps.Step();
+      else
+        pace.Next();
       pugi::xml_node r = t.append_child("Row");
       for (const auto& [name, guid] : row.refs) r.append_attribute(name.c_str()) = guid.c_str();
       for (const auto& [name, value] : row.columns) {
@@ -109,13 +116,12 @@ std::string ToXmi(const Snapshot& s) {
       }
     }
   }
-  std::ostringstream out;
-  out << "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n";
+  PacedText out("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n", steps);
   doc.save(out, "", pugi::format_raw | pugi::format_no_declaration);
-  return out.str();
+  return out.Take();
 }
 
-Snapshot FromXmi(const std::string& bytes) {
+Snapshot FromXmi(const std::string& bytes, const Steps& steps) {
   pugi::xml_document doc;
   // Line ends stay as stored; UTF-16 without a byte-order mark is what the archives hold.
   unsigned options = pugi::parse_default & ~pugi::parse_eol;
@@ -135,9 +141,17 @@ Snapshot FromXmi(const std::string& bytes) {
       if (c == '_') c = '-';
     s.packageGuid = "{" + g + "}";
   }
+  pugi::xml_node elementTable = model.find_child_by_attribute("Table", "name", "t_object");
+  steps.More(static_cast<size_t>(std::distance(elementTable.children("Row").begin(), elementTable.children("Row").end())));
+  Pace pace(steps);
   for (pugi::xml_node t : model.children("Table")) {
     std::vector<Row>& rows = s.tables[t.attribute("name").value()];
+    const bool elements = t == elementTable;
     for (pugi::xml_node r : t.children("Row")) {
+      if (elements)
+        steps.Step();
+      else
+        pace.Next();
       Row row;
       for (pugi::xml_attribute a : r.attributes()) row.refs[a.name()] = a.value();
       for (pugi::xml_node c : r.children("c")) row.columns.emplace_back(c.attribute("n").value(), ReadValue(c));

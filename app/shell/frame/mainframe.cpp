@@ -635,12 +635,16 @@ class LibraryProgress final : public valdo::com::ComObject<tessaly::_ProgressVie
 
 }  // namespace
 
-void CMainFrame::HandLibraryProgressView(bool hand) {
-  if (!data_ || !data_->m_pManager) return;
+void HandLibraryProgressView(CDorvaneData& data, bool hand) {
+  if (!data.m_pManager) return;
   if (hand)
-    data_->m_pManager->SetProgressView(valdo::com::MakeCom<LibraryProgress>());
+    data.m_pManager->SetProgressView(valdo::com::MakeCom<LibraryProgress>());
   else
-    data_->m_pManager->SetProgressView(nullptr);
+    data.m_pManager->SetProgressView(nullptr);
+}
+
+void CMainFrame::HandLibraryProgressView(bool hand) {
+  if (data_) dorvane::HandLibraryProgressView(*data_, hand);
 }
 
 std::unique_ptr<ProjectShell::Progress> CMainFrame::ShowProgress(const std::string& caption) {

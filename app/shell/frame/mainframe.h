@@ -312,4 +312,8 @@ class CMainFrame : public QMainWindow, public ProjectShell {
   std::unique_ptr<CPipeReceiver> pipeReceiver_;
 };
 
+// The program's progress view handed to the library of the data (or taken back): the steps of a
+// library service count on the running command's progress window.
+void HandLibraryProgressView(CDorvaneData& data, bool hand);
+
 }  // namespace dorvane

@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +25,9 @@
 #include <sstream>
 #include <string>
 
+#include "baselines/baselinedialog.h"
+#include "baselines/baselineregistration.h"
+#include "baselines/baselineresult.h"
 #include "controls/confirmrenumbering.h"
 #include "controls/progresswindow.h"
 #include "controls/xedit.h"
@@ -35,6 +40,7 @@
 #include "options/optiondialog.h"
 #include "options/optionstatus.h"
 #include "platform/rtf/plaintext.h"
+#include "resources/stringtable.h"
 #include "shell/commands/registry.h"
 #include "shell/dialogs/usecasetools.h"
 #include "shell/frame/mainframe.h"
@@ -487,6 +493,104 @@ TEST_F(GenerateUseCasesTest, GenerateUseCasesRunsWhileTheWindowLives) {
   ExpectAlive(seen);
   EXPECT_EQ(Sql("select count(*) from t_object where Object_Type = 'UseCase';"),
             Sql("select count(*) from t_object where Object_Type = 'Requirement';"));
+  ExpectTheKeyWorksWhenIdle();
+}
+
+// The Manage Baselines dialog as its menu command opens it. The sample carries one baseline,
+// taken before the program starts, and its requirements' notes changed after it.
+class BaselineCommandTest : public LongCommandTest {
+ protected:
+  void SetUp() override {
+    LongCommandTest::SetUp();
+    ASSERT_FALSE(Data().CreateBaseline("Kept", "1", "").empty()) << Data().GetLastError();
+    Sql("update t_object set Note = 'changed after the baseline' where Object_Type = 'Requirement';");
+  }
+  CBaseline& OpenBaselines() {
+    if (!Choose("&Project", kManageBaselinesCommand)) throw std::runtime_error("no Manage Baselines command");
+    auto* dialog = qobject_cast<CBaseline*>(Frame()->m_pBaselineWindow.data());
+    if (!dialog || !dialog->isVisible()) throw std::runtime_error("no Manage Baselines window");
+    return *dialog;
+  }
+  // The row of the baseline taken here.
+  static void SelectKept(CBaseline& d) {
+    const QList<QTreeWidgetItem*> rows = d.List()->findItems(QStringLiteral("Kept"), Qt::MatchExactly, 0);
+    ASSERT_EQ(rows.size(), 1);
+    QTest::mouseClick(d.List()->viewport(), Qt::LeftButton, {}, d.List()->visualItemRect(rows.front()).center());
+    ASSERT_TRUE(rows.front()->isSelected());
+  }
+  // The command's button clicked, watched; its progress window carries the command's words.
+  Seen Run(CBaseline& d, int button, const char* caption) {
+    EXPECT_TRUE(d.Button(button)->isEnabled()) << caption;
+    return Watch([&] { QTest::mouseClick(d.Button(button), Qt::LeftButton); }, [caption](QWidget* top) {
+      return qobject_cast<CProgressWindow*>(top) && top->windowTitle() == QString::fromLatin1(caption);
+    });
+  }
+  std::string ChangedNotes() const {
+    return Sql("select count(*) from t_object where Object_Type = 'Requirement' and Note = 'changed after the baseline';");
+  }
+};
+
+TEST_F(BaselineCommandTest, NewBaselineRunsWhileTheWindowLives) {
+  CBaseline& d = OpenBaselines();
+  d.m_onNameDialog = [](CBaseLineNew& named) {
+    named.NameEdit()->setText(QStringLiteral("Taken"));
+    named.VersionEdit()->setText(QStringLiteral("2"));
+    named.accept();
+  };
+  const int rows = d.List()->topLevelItemCount();
+  const Seen seen = Run(d, CBaseline::kIdNew, "New Baseline");
+  ExpectAlive(seen);
+  ASSERT_EQ(d.List()->topLevelItemCount(), rows + 1);
+  EXPECT_EQ(d.List()->topLevelItem(rows)->text(0), "Taken");
+  EXPECT_EQ(Sql("select count(*) from t_document where DocType = 'Baseline' and DocName = 'Taken' and "
+                "\"Version\" = '2';"),
+            "1");
+  ExpectTheKeyWorksWhenIdle();
+}
+
+TEST_F(BaselineCommandTest, ShowDifferencesRunsWhileTheWindowLives) {
+  CBaseline& d = OpenBaselines();
+  ASSERT_NO_FATAL_FAILURE(SelectKept(d));
+  const Seen seen = Run(d, CBaseline::kIdDiff, "Show Differences");
+  ExpectAlive(seen);
+  auto windows = d.findChildren<CBaselineResult*>();
+  ASSERT_EQ(windows.size(), 1);
+  EXPECT_TRUE(windows.front()->isVisible());
+  // The requirements whose notes changed are marked in the tree (with their packages).
+  const QString first =
+      QString::fromStdString(Sql("select Name from t_object where Object_Type = 'Requirement' order by Object_ID limit 1;"));
+  int changed = 0;
+  bool firstMarked = false;
+  auto* tree = windows.front()->findChild<QTreeWidget*>();
+  ASSERT_TRUE(tree);
+  for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+    if ((*it)->text(0).endsWith(QStringLiteral("(Changed)"))) ++changed;
+    if ((*it)->text(0) == first + QStringLiteral("(Changed)")) firstMarked = true;
+  }
+  EXPECT_TRUE(firstMarked) << first.toStdString();
+  EXPECT_GE(changed, std::stoi(ChangedNotes()));
+  windows.front()->close();
+  ExpectTheKeyWorksWhenIdle();
+}
+
+TEST_F(BaselineCommandTest, BothRestoresRunWhileTheWindowLives) {
+  CBaseline& d = OpenBaselines();
+  ASSERT_NO_FATAL_FAILURE(SelectKept(d));
+  const std::string changed = ChangedNotes();
+  ASSERT_NE(changed, "0");
+  boxes_->Answer("Read Baseline information?", valdo::win::IDYES);
+  const Seen restore = Run(d, CBaseline::kIdRestore, "Restore to Baseline");
+  ExpectAlive(restore);
+  EXPECT_EQ(ChangedNotes(), "0") << "the baseline's notes are back";
+  EXPECT_EQ(Frame()->BaselinePaneText().toStdString(), ResourceString(293).substr(0, 18) + "Kept 1");
+  ExpectTheKeyWorksWhenIdle();
+
+  // The turnout information saved before the restore brings the changed notes back.
+  CBaseline& again = OpenBaselines();
+  boxes_->Answer("Current information is discarded.", valdo::win::IDYES);
+  const Seen turnout = Run(again, CBaseline::kIdRestoreTurnout, "Restore to Turnout info");
+  ExpectAlive(turnout);
+  EXPECT_EQ(ChangedNotes(), changed);
   ExpectTheKeyWorksWhenIdle();
 }
 

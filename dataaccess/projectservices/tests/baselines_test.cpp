@@ -267,6 +267,31 @@ TEST_P(BaselinesTest, CompareReplacesAnExistingFile) {
   EXPECT_EQ(text.rfind("<?xml", 0), 0u);
 }
 
+// A comparison of several megabytes is written a piece at a time: a character that a piece's end
+// would cut stays whole.
+TEST_P(BaselinesTest, ALargeComparisonIsWrittenWithEveryCharacterWhole) {
+  std::string docId = manager_->CreateBaseline("B", "1", "");
+  ASSERT_FALSE(docId.empty()) << manager_->GetLastError();
+  std::string note;
+  for (int i = 0; i < 300000; ++i) note += "a\xE2\x82\xAC\xF0\x9D\x84\x9E";  // a, euro sign, G clef
+  Exec("update t_object set Note = '" + note + "' where Object_Type = 'Requirement'");
+  std::string file = (valdo::testsupport::NewFolder("compare") / "large.xml").string();
+  ASSERT_TRUE(manager_->CompareBaseLine(docId, file)) << manager_->GetLastError();
+  bool bom = false;
+  std::string text = ReadUtf16File(file, &bom);
+  ASSERT_GT(text.size(), 4u * note.size());
+  pugi::xml_document cmp;
+  ASSERT_TRUE(cmp.load_string(text.c_str()));
+  int notes = 0;
+  for (pugi::xpath_node p : cmp.select_nodes("//Element[@status='Changed'][Properties/Property[@name='Type'][@model="
+                                             "'Requirement']]/Properties/Property[@name='Notes']")) {
+    const std::string model = p.node().attribute("model").value();
+    EXPECT_TRUE(model == note) << "the notes read " << model.size() << " bytes, not " << note.size();
+    ++notes;
+  }
+  EXPECT_EQ(notes, 4);
+}
+
 VALDO_ON_BOTH_BACKENDS(BaselinesTest);
 
 }  // namespace

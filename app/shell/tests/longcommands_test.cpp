@@ -21,6 +21,7 @@
 
 #include "controls/confirmrenumbering.h"
 #include "controls/progresswindow.h"
+#include "controls/replacedialog.h"
 #include "data/dorvanedata.h"
 #include "data/session.h"
 #include "exchange/inoutlistdialog.h"
@@ -137,7 +138,7 @@ class LongCommandTest : public journey::Journey {
   std::vector<std::string> RunListDialog(uint32_t command, const std::string& file, const std::string& specification,
                                          Seen& seen);
 
-  static constexpr uint32_t kGenerateUseCases = 32811, kProjectOptions = 32823;
+  static constexpr uint32_t kGenerateUseCases = 32811, kProjectOptions = 32823, kReplace = 32921;
   static constexpr uint32_t kNextTab = 32936, kExportCsv = 32774, kImportCsv = 32829, kRequirementList = 32789;
   int nextTabRuns_ = 0;
 };
@@ -312,6 +313,28 @@ TEST_F(LongCommandTest, RenumberingTheRequirementsRunsWhileTheWindowLives) {
   answer.stop();
   ExpectAlive(seen);
   EXPECT_NE(Sql(ids), before);
+  ExpectTheKeyWorksWhenIdle();
+}
+
+// Replace All over every summary: each requirement and package walked is counted on the window,
+// and the requirements that may change are saved with the new text.
+TEST_F(LongCommandTest, ReplaceAllRunsWhileTheWindowLives) {
+  const std::string requirements = "select count(*) from t_object where Object_Type = 'Requirement' and ";
+  const std::string locked = "Style like '%Locked=true;%'";
+  const std::string changing = Sql(requirements + "Name like '%booking%' and not " + locked + ";");
+  const std::string staying = Sql(requirements + "Name like '%booking%' and " + locked + ";");
+  ASSERT_GE(std::stoi(changing), 2);
+  Seen seen;
+  ChooseWithDialog<CReplaceDialog>("&Search", kReplace, [&](CReplaceDialog& d) {
+    QTest::keyClicks(d.findChild<QLineEdit*>(QStringLiteral("1003")), QStringLiteral("booking"));
+    QTest::keyClicks(d.findChild<QLineEdit*>(QStringLiteral("1007")), QStringLiteral("reservation"));
+    auto* run = d.findChild<QPushButton*>(QStringLiteral("1"));
+    ASSERT_TRUE(run && run->isEnabled());
+    seen = Watch([&] { run->click(); });
+  });
+  ExpectAlive(seen);
+  EXPECT_EQ(Sql(requirements + "Name like '%reservation%';"), changing);
+  EXPECT_EQ(Sql(requirements + "Name like '%booking%';"), staying);
   ExpectTheKeyWorksWhenIdle();
 }
 

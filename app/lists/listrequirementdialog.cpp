@@ -435,8 +435,9 @@ void CListRequirementDialog::RemoveRowsOf(int32_t handle) {
     RemoveRow(row);
     shown_.erase(handle);
   }
+  // The row leaves the view at once and the order of the others stays: no populate, which
+  // would sort and lay out every row again for each element of a deleted subtree.
   UpdateHeaderIcon();
-  control_->populate();
 }
 
 void CListRequirementDialog::RemoveItemRowsOfRequirement(int32_t handle) {

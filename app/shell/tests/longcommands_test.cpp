@@ -26,6 +26,11 @@
 #include "data/session.h"
 #include "exchange/inoutlistdialog.h"
 #include "journey.h"
+#include "lists/listdorvanerecord.h"
+#include "lists/listrequirementdialog.h"
+#include "multiedit/requirementattributes.h"
+#include "ui/optiontree/optiontree.h"
+#include "ui/report/reportcontrol.h"
 #include "modeltool/storage/fixture.h"
 #include "options/optiondialog.h"
 #include "options/optionstatus.h"
@@ -138,7 +143,8 @@ class LongCommandTest : public journey::Journey {
   std::vector<std::string> RunListDialog(uint32_t command, const std::string& file, const std::string& specification,
                                          Seen& seen);
 
-  static constexpr uint32_t kGenerateUseCases = 32811, kProjectOptions = 32823, kReplace = 32921;
+  static constexpr uint32_t kGenerateUseCases = 32811, kProjectOptions = 32823, kReplace = 32921,
+                            kEditCheckedAttributes = 32951;
   static constexpr uint32_t kNextTab = 32936, kExportCsv = 32774, kImportCsv = 32829, kRequirementList = 32789;
   int nextTabRuns_ = 0;
 };
@@ -335,6 +341,48 @@ TEST_F(LongCommandTest, ReplaceAllRunsWhileTheWindowLives) {
   ExpectAlive(seen);
   EXPECT_EQ(Sql(requirements + "Name like '%reservation%';"), changing);
   EXPECT_EQ(Sql(requirements + "Name like '%booking%';"), staying);
+  ExpectTheKeyWorksWhenIdle();
+}
+
+// Edit Attributes of the checked requirements of the list: each requirement's lock is taken
+// before the dialog shows, each is saved after OK and its lock given back as the dialog closes,
+// counted on a window each time.
+TEST_F(LongCommandTest, EditingTheAttributesOfCheckedRequirementsRunsWhileTheWindowLives) {
+  CProjectView& view = ProjectTree();
+  view.Tree()->setCurrentIndex(view.Model().index(0, 0));
+  ASSERT_TRUE(Choose("&List", kRequirementList));
+  CListRequirementDialog* list = CurrentList();
+  ASSERT_TRUE(list);
+  std::vector<int32_t> checked;
+  valdo::ui::ReportControl& rows = *list->GetReportControl();
+  for (int i = 0; i < rows.rowCount(); ++i)
+    if (auto* row = dynamic_cast<CListDorvaneRecord*>(rows.row(i)); row && row->isEditable())
+      checked.push_back(row->GetRequirementId());
+  ASSERT_GE(checked.size(), 2u);
+  for (int32_t handle : checked) list->SetCheckById(handle, true);
+  const std::string versions = "select count(*) from t_object where Object_Type = 'Requirement' and Version = '7.7';";
+  ASSERT_EQ(Sql(versions), "0");
+  Seen locking, saving;
+  RunWithDialog<CRequirementAttributes>(
+      [&] { locking = Watch([&] { Frame()->RunCommand(kEditCheckedAttributes); }); },
+      [&](CRequirementAttributes& d) {
+        auto* tree = d.findChild<valdo::ui::OptionTree*>(QStringLiteral("98"));
+        ASSERT_TRUE(tree);
+        ASSERT_TRUE(tree->OpenEditor(tree->FindItemByData(217)));
+        QTest::keyClicks(tree->Editor(), QStringLiteral("7.7"));
+        tree->EndEdit();
+        auto* ok = d.findChild<QPushButton*>(QStringLiteral("1"));
+        ASSERT_TRUE(ok);
+        saving = Watch([&] { ok->click(); });
+      },
+      kEditCheckedAttributes);
+  ExpectAlive(locking);
+  ExpectAlive(saving);
+  EXPECT_EQ(Sql(versions), std::to_string(checked.size()));
+  EXPECT_EQ(Sql("select count(*) from t_object where Object_Type = 'Requirement' and Style like 'Locked=true;%' and "
+                "Version = '7.7';"),
+            "0")
+      << "every lock is given back";
   ExpectTheKeyWorksWhenIdle();
 }
 

@@ -4,7 +4,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
+#include "controls/progresswindow.h"
 #include "data/categorystore.h"
 #include "data/columns/attributeitem.h"
 #include "data/columns/attributelist.h"
@@ -953,10 +955,19 @@ void CListRequirementDialog::DeleteChecked() {
   std::vector<int32_t> ids;
   for (CListDorvaneRecord* row : rows) ids.push_back(row->GetRequirementId());
   if (!hooks_.deleteItems) return;
-  int mode = 1;
-  for (int32_t id : ids) {
-    mode = hooks_.deleteItems(id, mode);
-    if (mode == 3) break;
+  // The modes of a series of deletes: each asked, all after "Yes to All", cancelled.
+  constexpr int kSeries = 1, kAll = 2, kCancelled = 3;
+  const bool asks = services_.OptionIsTrue("ConfirmDelete");
+  // Once no question comes between the deletes, the rest count on a window over the frame (a
+  // delete may close this page).
+  std::unique_ptr<CProgressWindow> progress;
+  int mode = kSeries;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    if (!progress && (!asks || mode == kAll))
+      progress = std::make_unique<CProgressWindow>(window(), QStringLiteral("Delete"), static_cast<int>(ids.size()));
+    mode = hooks_.deleteItems(ids[i], mode);
+    if (progress) progress->SetDone(static_cast<int>(i) + 1);
+    if (mode == kCancelled) break;
   }
 }
 

@@ -34,6 +34,7 @@
 #include "modeltool/storage/fixture.h"
 #include "options/optiondialog.h"
 #include "options/optionstatus.h"
+#include "shell/commands/multideleteconfirm.h"
 #include "shell/commands/registry.h"
 #include "shell/dialogs/usecasetools.h"
 #include "shell/frame/mainframe.h"
@@ -140,11 +141,27 @@ class LongCommandTest : public journey::Journey {
     EXPECT_FALSE(seen.keyStartedCommand) << "a key started another command meanwhile";
   }
 
+  // The requirement list of the whole tree with its editable rows checked: their handles.
+  std::vector<int32_t> CheckEditableRows() {
+    CProjectView& view = ProjectTree();
+    view.Tree()->setCurrentIndex(view.Model().index(0, 0));
+    EXPECT_TRUE(Choose("&List", kRequirementList));
+    std::vector<int32_t> checked;
+    CListRequirementDialog* list = CurrentList();
+    if (!list) return checked;
+    valdo::ui::ReportControl& rows = *list->GetReportControl();
+    for (int i = 0; i < rows.rowCount(); ++i)
+      if (auto* row = dynamic_cast<CListDorvaneRecord*>(rows.row(i)); row && row->isEditable())
+        checked.push_back(row->GetRequirementId());
+    for (int32_t handle : checked) list->SetCheckById(handle, true);
+    return checked;
+  }
+
   std::vector<std::string> RunListDialog(uint32_t command, const std::string& file, const std::string& specification,
                                          Seen& seen);
 
   static constexpr uint32_t kGenerateUseCases = 32811, kProjectOptions = 32823, kReplace = 32921,
-                            kEditCheckedAttributes = 32951;
+                            kEditCheckedAttributes = 32951, kDeleteChecked = 32952;
   static constexpr uint32_t kNextTab = 32936, kExportCsv = 32774, kImportCsv = 32829, kRequirementList = 32789;
   int nextTabRuns_ = 0;
 };
@@ -348,18 +365,8 @@ TEST_F(LongCommandTest, ReplaceAllRunsWhileTheWindowLives) {
 // before the dialog shows, each is saved after OK and its lock given back as the dialog closes,
 // counted on a window each time.
 TEST_F(LongCommandTest, EditingTheAttributesOfCheckedRequirementsRunsWhileTheWindowLives) {
-  CProjectView& view = ProjectTree();
-  view.Tree()->setCurrentIndex(view.Model().index(0, 0));
-  ASSERT_TRUE(Choose("&List", kRequirementList));
-  CListRequirementDialog* list = CurrentList();
-  ASSERT_TRUE(list);
-  std::vector<int32_t> checked;
-  valdo::ui::ReportControl& rows = *list->GetReportControl();
-  for (int i = 0; i < rows.rowCount(); ++i)
-    if (auto* row = dynamic_cast<CListDorvaneRecord*>(rows.row(i)); row && row->isEditable())
-      checked.push_back(row->GetRequirementId());
+  const std::vector<int32_t> checked = CheckEditableRows();
   ASSERT_GE(checked.size(), 2u);
-  for (int32_t handle : checked) list->SetCheckById(handle, true);
   const std::string versions = "select count(*) from t_object where Object_Type = 'Requirement' and Version = '7.7';";
   ASSERT_EQ(Sql(versions), "0");
   Seen locking, saving;
@@ -383,6 +390,37 @@ TEST_F(LongCommandTest, EditingTheAttributesOfCheckedRequirementsRunsWhileTheWin
                 "Version = '7.7';"),
             "0")
       << "every lock is given back";
+  ExpectTheKeyWorksWhenIdle();
+}
+
+// Delete of the checked requirements into the trash: the first is asked, "Yes to All" answered,
+// and the rest count on a window.
+TEST_F(LongCommandTest, DeletingTheCheckedRequirementsRunsWhileTheWindowLives) {
+  DorvaneSession& session = Frame()->Session();
+  session.OptionMap["CanDelete"] = "true";
+  session.OptionMap["UseTrash"] = "true";
+  session.OptionMap["NotDeleteRequirement"] = "false";
+  session.OptionMap["ConfirmDelete"] = "true";
+  const std::vector<int32_t> checked = CheckEditableRows();
+  ASSERT_GE(checked.size(), 3u);
+  bool asked = false;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    if (auto* ask = dynamic_cast<CMultiDeleteConfirm*>(QApplication::activeModalWidget())) {
+      asked = true;
+      if (auto* all = ask->findChild<QPushButton*>(QStringLiteral("1396"))) all->click();
+    }
+  });
+  answer.start(10);
+  const Seen seen = Watch([&] { Frame()->RunCommand(kDeleteChecked); });
+  answer.stop();
+  EXPECT_TRUE(asked);
+  ExpectAlive(seen);
+  for (int32_t handle : checked) {
+    auto requirement = Data().GetElementByTLAID(handle).As<tessaly::_Requirement>();
+    ASSERT_TRUE(requirement) << handle;
+    EXPECT_TRUE(requirement->IsInTrash()) << requirement->get_Name();
+  }
   ExpectTheKeyWorksWhenIdle();
 }
 

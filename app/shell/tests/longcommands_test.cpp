@@ -28,6 +28,8 @@
 #include "journey.h"
 #include "lists/listdorvanerecord.h"
 #include "lists/listrequirementdialog.h"
+#include "matrix/gridview.h"
+#include "ui/grid/gridcontrol.h"
 #include "multiedit/requirementattributes.h"
 #include "ui/optiontree/optiontree.h"
 #include "ui/report/reportcontrol.h"
@@ -141,6 +143,11 @@ class LongCommandTest : public journey::Journey {
     EXPECT_FALSE(seen.keyStartedCommand) << "a key started another command meanwhile";
   }
 
+  // The requirements of the tree: all but those of the information package's work and trash.
+  std::string TreeRequirementCount() const {
+    return Sql("select count(*) from t_object o join t_package p on p.Package_ID = o.Package_ID where o.Object_Type = "
+               "'Requirement' and p.Parent_ID not in (select Package_ID from t_package where Name = '##DorvaneInfo##');");
+  }
   // The requirement list of the whole tree with its editable rows checked: their handles.
   std::vector<int32_t> CheckEditableRows() {
     CProjectView& view = ProjectTree();
@@ -161,7 +168,8 @@ class LongCommandTest : public journey::Journey {
                                          Seen& seen);
 
   static constexpr uint32_t kGenerateUseCases = 32811, kProjectOptions = 32823, kReplace = 32921,
-                            kEditCheckedAttributes = 32951, kDeleteChecked = 32952;
+                            kEditCheckedAttributes = 32951, kDeleteChecked = 32952,
+                            kRequirementsMatrix = 32798;
   static constexpr uint32_t kNextTab = 32936, kExportCsv = 32774, kImportCsv = 32829, kRequirementList = 32789;
   int nextTabRuns_ = 0;
 };
@@ -184,10 +192,7 @@ TEST_F(LongCommandTest, ExpandAllOpensEveryLevelWhileTheWindowLives) {
     }
   };
   walk(root);
-  // The requirements of the tree: all but those of the information package's work and trash.
-  EXPECT_EQ(std::to_string(requirements),
-            Sql("select count(*) from t_object o join t_package p on p.Package_ID = o.Package_ID where o.Object_Type = "
-                "'Requirement' and p.Parent_ID not in (select Package_ID from t_package where Name = '##DorvaneInfo##');"));
+  EXPECT_EQ(std::to_string(requirements), TreeRequirementCount());
   ExpectTheKeyWorksWhenIdle();
 }
 
@@ -421,6 +426,20 @@ TEST_F(LongCommandTest, DeletingTheCheckedRequirementsRunsWhileTheWindowLives) {
     ASSERT_TRUE(requirement) << handle;
     EXPECT_TRUE(requirement->IsInTrash()) << requirement->get_Name();
   }
+  ExpectTheKeyWorksWhenIdle();
+}
+
+// The requirements matrix of the whole tree against itself: its columns count on a window.
+TEST_F(LongCommandTest, TheRequirementsMatrixIsBuiltWhileTheWindowLives) {
+  CProjectView& view = ProjectTree();
+  view.Tree()->setCurrentIndex(view.Model().index(0, 0));
+  const Seen seen = Watch([&] { ASSERT_TRUE(Choose("&Matrix", kRequirementsMatrix)); });
+  ExpectAlive(seen);
+  auto* matrix = Frame()->findChild<CGridView*>();
+  ASSERT_TRUE(matrix);
+  const std::string requirements = TreeRequirementCount();
+  EXPECT_EQ(std::to_string(matrix->Grid()->GetColumnCount() - 1), requirements);
+  EXPECT_EQ(std::to_string(matrix->Grid()->GetRowCount() - 1), requirements);
   ExpectTheKeyWorksWhenIdle();
 }
 

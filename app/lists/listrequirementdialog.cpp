@@ -922,13 +922,16 @@ void CListRequirementDialog::ChangeCheckedCategory() {
       hooks_.chooseCategory("", FormatText(ResourceString(kStringChangeCategories).c_str(), static_cast<int>(rows.size())));
   if (!category) return;
   const bool byCategory = NumbersByCategory(*services_.data);
+  CProgressWindow progress(window(), QStringLiteral("Change Category"), static_cast<int>(requirements.size()));
   for (auto& requirement : requirements) {
     const CategoryStore stored = StoreRequirementCategory(*requirement, *category, byCategory);
-    if (stored == CategoryStore::Unchanged) continue;
-    if (stored == CategoryStore::Failed)
-      ShowMessageBox(FormatText(ResourceString(kStringWriteError).c_str(),
-                                (requirement->get_Name() + " " + requirement->GetLastError()).c_str()));
-    Broadcast(hint::kRefreshElement, requirement->get_TLAID());
+    if (stored != CategoryStore::Unchanged) {
+      if (stored == CategoryStore::Failed)
+        ShowMessageBox(FormatText(ResourceString(kStringWriteError).c_str(),
+                                  (requirement->get_Name() + " " + requirement->GetLastError()).c_str()));
+      Broadcast(hint::kRefreshElement, requirement->get_TLAID());
+    }
+    progress.Step();
   }
 }
 

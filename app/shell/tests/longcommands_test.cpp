@@ -148,8 +148,9 @@ class LongCommandTest : public journey::Journey {
     return Sql("select count(*) from t_object o join t_package p on p.Package_ID = o.Package_ID where o.Object_Type = "
                "'Requirement' and p.Parent_ID not in (select Package_ID from t_package where Name = '##DorvaneInfo##');");
   }
-  // The requirement list of the whole tree with its editable rows checked: their handles.
-  std::vector<int32_t> CheckEditableRows() {
+  // The requirement list of the whole tree with its editable rows checked (those that also
+  // pass the test, when given): their handles.
+  std::vector<int32_t> CheckEditableRows(const std::function<bool(int32_t)>& also = {}) {
     CProjectView& view = ProjectTree();
     view.Tree()->setCurrentIndex(view.Model().index(0, 0));
     EXPECT_TRUE(Choose("&List", kRequirementList));
@@ -158,7 +159,8 @@ class LongCommandTest : public journey::Journey {
     if (!list) return checked;
     valdo::ui::ReportControl& rows = *list->GetReportControl();
     for (int i = 0; i < rows.rowCount(); ++i)
-      if (auto* row = dynamic_cast<CListDorvaneRecord*>(rows.row(i)); row && row->isEditable())
+      if (auto* row = dynamic_cast<CListDorvaneRecord*>(rows.row(i));
+          row && row->isEditable() && (!also || also(row->GetRequirementId())))
         checked.push_back(row->GetRequirementId());
     for (int32_t handle : checked) list->SetCheckById(handle, true);
     return checked;
@@ -169,7 +171,7 @@ class LongCommandTest : public journey::Journey {
 
   static constexpr uint32_t kGenerateUseCases = 32811, kProjectOptions = 32823, kReplace = 32921,
                             kEditCheckedAttributes = 32951, kDeleteChecked = 32952,
-                            kRequirementsMatrix = 32798;
+                            kRequirementsMatrix = 32798, kChangeCheckedCategory = 32975;
   static constexpr uint32_t kNextTab = 32936, kExportCsv = 32774, kImportCsv = 32829, kRequirementList = 32789;
   int nextTabRuns_ = 0;
 };
@@ -440,6 +442,41 @@ TEST_F(LongCommandTest, TheRequirementsMatrixIsBuiltWhileTheWindowLives) {
   const std::string requirements = TreeRequirementCount();
   EXPECT_EQ(std::to_string(matrix->Grid()->GetColumnCount() - 1), requirements);
   EXPECT_EQ(std::to_string(matrix->Grid()->GetRowCount() - 1), requirements);
+  ExpectTheKeyWorksWhenIdle();
+}
+
+// A second category beside the sample's one, there before the program starts.
+class ChangeCategoryTest : public LongCommandTest {
+ protected:
+  void SetUp() override {
+    Journey::SetUp();
+    Sql("insert into t_xref(XrefID, Name, Type, Visibility, Namespace, Behavior, Partition) values("
+        "'{long-second-category}', 'Second', 'DorvaneCategory', 'Second', 'SEC', '0', '00000');");
+    LongCommandTest::StartInFront();
+  }
+};
+
+// Change Category of the checked requirements: each one's store counts on a window.
+TEST_F(ChangeCategoryTest, ChangingTheCategoryOfCheckedRequirementsRunsWhileTheWindowLives) {
+  auto requirement = [&](int32_t handle) { return Data().GetElementByTLAID(handle).As<tessaly::_Requirement>(); };
+  const std::vector<int32_t> checked =
+      CheckEditableRows([&](int32_t handle) { return requirement(handle) && !requirement(handle)->get_IsChange(); });
+  ASSERT_GE(checked.size(), 2u);
+  Seen seen;
+  RunWithDialog<QDialog>(
+      [&] { seen = Watch([&] { Frame()->RunCommand(kChangeCheckedCategory); }); },
+      [&](QDialog& d) {
+        auto* categories = d.findChild<QComboBox*>(QStringLiteral("1359"));
+        ASSERT_TRUE(categories);
+        ASSERT_GE(categories->findText(QStringLiteral("Second")), 0);
+        categories->setCurrentIndex(categories->findText(QStringLiteral("Second")));
+        auto* ok = d.findChild<QPushButton*>(QStringLiteral("1"));
+        ASSERT_TRUE(ok);
+        ok->click();
+      },
+      kChangeCheckedCategory);
+  ExpectAlive(seen);
+  for (int32_t handle : checked) EXPECT_EQ(requirement(handle)->get_RequirementCategoryName(), "Second") << handle;
   ExpectTheKeyWorksWhenIdle();
 }
 

@@ -1,6 +1,8 @@
 #include "trees/membertreemodel.h"
 
+#include <algorithm>
 #include <optional>
+#include <string_view>
 
 #include "data/dorvanedata.h"
 #include "platform/text/utf.h"
@@ -102,7 +104,10 @@ QModelIndex MemberTreeModel::Rebuild() {
   pending_.clear();
   byLowerName_.clear();
   if (!store_) return {};
-  for (MemberRecord& m : store_->ReadAll()) {
+  std::vector<MemberRecord> members = store_->ReadAll();
+  pending_.reserve(members.size());
+  byLowerName_.reserve(members.size());
+  for (MemberRecord& m : members) {
     pending_.emplace(m.name, true);
     byLowerName_.emplace(valdo::text::ToLowerAscii(m.name), std::move(m));
   }
@@ -111,12 +116,17 @@ QModelIndex MemberTreeModel::Rebuild() {
   if (cached.empty())
     invisibleRootItem()->appendRow(MakeNode(kDefaultProjectName, kProject));
   else
-    AddParsed(invisibleRootItem(), MembersTreeText::Parse(cached));
+    AddParsed(invisibleRootItem(), MembersTreeText::Parse(cached), {});
   // A text without any entry still gives the one project node the members go below.
   if (rowCount() == 0) invisibleRootItem()->appendRow(MakeNode(kDefaultProjectName, kProject));
 
-  for (const auto& [name, toPlace] : pending_) {
-    if (!toPlace) continue;
+  // The members the stored tree did not place go below their divisions in the order of their names.
+  std::vector<std::string_view> unplaced;
+  for (const auto& [name, toPlace] : pending_)
+    if (toPlace) unplaced.push_back(name);
+  std::sort(unplaced.begin(), unplaced.end());
+  for (std::string_view nameView : unplaced) {
+    const std::string name(nameView);
     auto it = byLowerName_.find(valdo::text::ToLowerAscii(name));
     if (it == byLowerName_.end()) continue;
     QModelIndex node = FindOrCreateDivisionPath(it->second.organization);
@@ -130,14 +140,16 @@ QModelIndex MemberTreeModel::Rebuild() {
   return ProjectNode();
 }
 
-void MemberTreeModel::AddParsed(QStandardItem* parent, const std::vector<MembersTreeEntry>& entries) {
+// Each division is filled before it joins the tree, so the model announces one row per division
+// and not one per member.
+void MemberTreeModel::AddParsed(QStandardItem* parent, const std::vector<MembersTreeEntry>& entries,
+                                const std::string& path) {
   const bool top = parent == invisibleRootItem();
-  std::optional<std::string> parentPath;
   for (const MembersTreeEntry& e : entries) {
     if (e.division) {
       QStandardItem* node = MakeNode(e.text, top ? kProject : kDivision);
+      AddParsed(node, e.children, top ? std::string() : path.empty() ? e.text : path + "/" + e.text);
       parent->appendRow(node);
-      AddParsed(node, e.children);
       continue;
     }
     auto flag = pending_.find(e.text);
@@ -152,8 +164,6 @@ void MemberTreeModel::AddParsed(QStandardItem* parent, const std::vector<Members
       continue;
     }
     auto record = byLowerName_.find(valdo::text::ToLowerAscii(e.text));
-    if (!parentPath) parentPath = DivisionPath(indexFromItem(parent));
-    const std::string& path = *parentPath;
     if (record == byLowerName_.end()) {
       rebuildChanged_ = true;
       continue;

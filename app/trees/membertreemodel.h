@@ -122,7 +122,7 @@ class MemberTreeModel : public QStandardItemModel {
 
  private:
   QStandardItem* MakeNode(const std::string& text, Kind kind) const;
-  void AddParsed(QStandardItem* parent, const std::vector<MembersTreeEntry>& entries);
+  void AddParsed(QStandardItem* parent, const std::vector<MembersTreeEntry>& entries, const std::string& path);
   bool IsNameTaken(const std::string& name) const;
   static void MoveChildren(QStandardItem* from, QStandardItem* to);
 
@@ -132,7 +132,7 @@ class MemberTreeModel : public QStandardItemModel {
   std::function<void(const std::string&)> debug_;
   // During a rebuild: the members (exact name → still to be placed) and the lookup without
   // case, one read for the whole rebuild.
-  std::map<std::string, bool> pending_;
+  std::unordered_map<std::string, bool> pending_;
   std::unordered_map<std::string, MemberRecord> byLowerName_;
   // The rebuilt tree differs from the stored text (entries left out or members added).
   bool rebuildChanged_ = false;

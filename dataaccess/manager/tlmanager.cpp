@@ -93,6 +93,7 @@ void TLManager::ObtainRepository() {
     g.g_Repository = com::CreateInstance<tool::IRepository>(tool::kProgIdRepository);
     g.ConnectorOpened = false;
   }
+  g.g_Repository->SetProgress(UserInterface::ToolProgress());
 }
 
 bool TLManager::Init() {

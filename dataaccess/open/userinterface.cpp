@@ -55,6 +55,23 @@ void ElementDone(int32_t done) {
   view.Pump();
 }
 
+namespace {
+
+class ToolProgressOnView final : public com::ComObject<valdo::modeltool::IToolProgress> {
+ public:
+  void Progress(int32_t done, int32_t total) override {
+    if (total > 0 && total != total_) ProgressView().SetMaximum(static_cast<float>(total_ = total));
+    ElementDone(done);
+  }
+
+ private:
+  int32_t total_ = 0;
+};
+
+}  // namespace
+
+com::ComPtr<valdo::modeltool::IToolProgress> ToolProgress() { return com::MakeCom<ToolProgressOnView>(); }
+
 _Prompt& Prompt() {
   if (!State().prompt) State().prompt = com::MakeCom<HeadlessPrompt>();
   return *State().prompt;

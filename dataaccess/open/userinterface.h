@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "modeltool/progress.h"
 #include "tessaly/userinterface.h"
 
 namespace tessaly::UserInterface {
@@ -19,5 +20,9 @@ _Prompt& Prompt();
 // One more element of a long service done (done counts them): the host's view shows the count
 // and may repaint.
 void ElementDone(int32_t done);
+
+// The tool's progress that the library hands to its repository: the steps of the tool's long
+// services count on the current progress view, as the library's own do.
+com::ComPtr<valdo::modeltool::IToolProgress> ToolProgress();
 
 }  // namespace tessaly::UserInterface

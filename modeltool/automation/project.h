@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "modeltool/ids.h"
+#include "modeltool/progress.h"
 #include "modeltool/tool_apartment.h"
 #include "modeltool/storage/database.h"
 #include "modeltool/storage/server.h"
@@ -24,6 +25,8 @@ struct Project {
   // on a file stands for one user.
   std::string loginUserId;
   std::string loginName;
+  // The host's progress for the long services (none: they report nowhere).
+  com::ComPtr<IToolProgress> progress;
 
   // Raise "No project is open." when the repository has closed this project.
   storage::Database& database() const;

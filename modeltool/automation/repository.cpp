@@ -126,6 +126,7 @@ class Repository final : public ToolObject<Repository, IRepository> {
         project->loginUserId = user->id;
         project->loginName = user->login;
       }
+      project->progress = progress_;
       project_ = std::move(project);
       *current_ = project_;
       lastError_.clear();
@@ -404,6 +405,11 @@ class Repository final : public ToolObject<Repository, IRepository> {
   std::string get_AddinStatus() override { return host_ ? host_->StatusText() : std::string(); }
   int64_t get_MainWindow() override { return static_cast<int64_t>(ToolMainWindow()); }
 
+  void SetProgress(ComPtr<IToolProgress> progress) override {
+    progress_ = std::move(progress);
+    if (project_) project_->progress = progress_;
+  }
+
   AddinHost* Host() { return host_.get(); }
 
  private:
@@ -467,6 +473,7 @@ class Repository final : public ToolObject<Repository, IRepository> {
   }
 
   ProjectRef project_;
+  ComPtr<IToolProgress> progress_;
   // The project the project interface works on: the one open now, whenever it is used.
   std::shared_ptr<ProjectRef> current_ = std::make_shared<ProjectRef>();
   std::string lastError_;
@@ -538,6 +545,7 @@ const com::DispatchTable<Repository>& Repository::Table() {
       com::Method("CommitBatch", idCommitBatch, &R::CommitBatch),
       com::Method("RollbackBatch", idRollbackBatch, &R::RollbackBatch),
       com::Property("InBatch", idInBatch, &R::get_InBatch),
+      com::Method("SetProgress", idSetProgress, &R::SetProgress),
   };
   return table;
 }

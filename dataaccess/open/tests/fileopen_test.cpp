@@ -79,6 +79,7 @@ class RaisingRepository final : public valdo::com::ComObject<tool::IRepository> 
   void LoadAddins() override { real_->LoadAddins(); }
   std::string get_AddinStatus() override { return real_->get_AddinStatus(); }
   int64_t get_MainWindow() override { return real_->get_MainWindow(); }
+  void SetProgress(com::ComPtr<tool::IToolProgress> progress) override { real_->SetProgress(std::move(progress)); }
   void BeginBatch() override { real_->BeginBatch(); }
   void CommitBatch() override { real_->CommitBatch(); }
   void RollbackBatch() override { real_->RollbackBatch(); }

@@ -44,6 +44,7 @@
 #include "modeltool/element.h"
 #include "modeltool/feature.h"
 #include "modeltool/package.h"
+#include "modeltool/progress.h"
 #include "modeltool/project_interface.h"
 #include "modeltool/security.h"
 #include "platform/com/dispatch.h"
@@ -71,7 +72,7 @@ struct IRepository : com::IDispatch {
     idGetFormatFromField = 107, idGetFieldFromFormat = 108, idIsTechnologyInUse = 109,
     idLoadAddins = 132, idPreparePackage = 31, idInstanceGUID = 32, idTerms = 33,
     idMainWindow = 35, idBeginBatch = 36, idCommitBatch = 37, idRollbackBatch = 38,
-    idInBatch = 39,
+    idInBatch = 39, idSetProgress = 40,
   };
 
   virtual bool OpenFile(const std::string& projectString) = 0;
@@ -168,6 +169,10 @@ struct IRepository : com::IDispatch {
   // The tool's main window (window_endpoint.h) as a number; 0 where the repository runs
   // outside the tool process. Add-ins reach the window through this, not by walking windows.
   virtual int64_t get_MainWindow() = 0;
+
+  // The host's progress, which the long services of this repository's projects report their
+  // steps to (progress.h); none: they report nowhere.
+  virtual void SetProgress(com::ComPtr<IToolProgress> progress) = 0;
 
  protected:
   ~IRepository() = default;

@@ -171,7 +171,7 @@ class LongCommandTest : public journey::Journey {
 
   static constexpr uint32_t kGenerateUseCases = 32811, kProjectOptions = 32823, kReplace = 32921,
                             kEditCheckedAttributes = 32951, kDeleteChecked = 32952,
-                            kRequirementsMatrix = 32798, kChangeCheckedCategory = 32975;
+                            kRequirementsMatrix = 32798, kChangeCheckedCategory = 32975, kDeletePackage = 32848;
   static constexpr uint32_t kNextTab = 32936, kExportCsv = 32774, kImportCsv = 32829, kRequirementList = 32789;
   int nextTabRuns_ = 0;
 };
@@ -343,6 +343,37 @@ TEST_F(LongCommandTest, RenumberingTheRequirementsRunsWhileTheWindowLives) {
   answer.stop();
   ExpectAlive(seen);
   EXPECT_NE(Sql(ids), before);
+  ExpectTheKeyWorksWhenIdle();
+}
+
+// A package deleted for good, without the trash: its requirements and sub-packages are deleted
+// one by one, children first, counted on a window.
+TEST_F(LongCommandTest, DeletingAPackageForGoodRunsWhileTheWindowLives) {
+  DorvaneSession& session = Frame()->Session();
+  session.OptionMap["CanDelete"] = "true";
+  session.OptionMap["UseTrash"] = "false";
+  session.OptionMap["NotDeleteRequirement"] = "false";
+  auto packages = Data().GetRootPackage()->GetChildList();
+  valdo::com::ComPtr<tessaly::_Package> package;
+  for (int32_t i = 0; i < packages->Count() && !package; ++i) package = packages->GetAt(i).As<tessaly::_Package>();
+  ASSERT_TRUE(package);
+  const std::string below = "with recursive below(id) as (select Package_ID from t_package where Name = '" +
+                            package->get_Name() + "' union select p.Package_ID from t_package p join below on "
+                            "p.Parent_ID = below.id) select count(*) from t_object where Object_Type = 'Requirement' "
+                            "and Package_ID in (select id from below);";
+  ASSERT_GE(std::stoi(Sql(below)), 2);
+  const std::string all = Sql("select count(*) from t_object where Object_Type = 'Requirement';");
+  const int deleted = std::stoi(Sql(below));
+  CProjectView& view = ProjectTree();
+  view.Tree()->setCurrentIndex(view.Model().IndexOf(package->get_TLAID()));
+  view.Tree()->setFocus();
+  QApplication::processEvents();
+  boxes_->Answer("Are you sure", valdo::win::IDYES);
+  const Seen seen = Watch([&] { Frame()->RunCommand(kDeletePackage); });
+  ExpectAlive(seen);
+  EXPECT_EQ(Sql(below), "0");
+  EXPECT_EQ(Sql("select count(*) from t_object where Object_Type = 'Requirement';"),
+            std::to_string(std::stoi(all) - deleted));
   ExpectTheKeyWorksWhenIdle();
 }
 

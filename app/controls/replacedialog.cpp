@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "controls/progresswindow.h"
 #include "controls/xedit.h"
 #include "platform/win/message_box.h"
 #include "shell/messagebox.h"
@@ -102,8 +103,14 @@ void CReplaceDialog::UpdateReplaceButton() { m_pReplaceAll->setEnabled(CanReplac
 
 void CReplaceDialog::OnOK() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  ReplaceWalker walker(m_data, m_host, ReadOptions(), m_tempRtfPath);
-  m_outcome = walker.Run();
+  {
+    CProgressWindow progress(this, QStringLiteral("Replace All"), 0);
+    ReplaceWalker walker(m_data, m_host, ReadOptions(), m_tempRtfPath);
+    m_outcome = walker.Run([&progress](int done, int total) {
+      progress.SetTotal(total);
+      if (done > 0) progress.SetDone(done);
+    });
+  }
   QApplication::restoreOverrideCursor();
   if (!m_outcome.notSaved.empty()) {
     std::string text = "These items could not be saved:";

@@ -68,32 +68,46 @@ ReplaceWalker::ReplaceWalker(CDorvaneData& data, DialogHost& host, ReplaceOption
                              std::function<std::string()> tempRtfPath)
     : m_data(data), m_host(host), m_options(std::move(options)), m_tempRtfPath(std::move(tempRtfPath)) {}
 
-ReplaceOutcome ReplaceWalker::Run() {
+ReplaceOutcome ReplaceWalker::Run(const Step& step) {
   m_outcome = {};
   if (!CanReplace(m_options) || !m_data.m_pRootPackage) return m_outcome;
   m_bSecurity = m_data.GetEnableUserSecurity();
-  WalkList(m_data.m_pRootPackage->GetChildList());
+  std::vector<valdo::com::ComPtr<valdo::com::IDispatch>> nodes;
+  Gather(m_data.m_pRootPackage->GetChildList(), nodes);
+  const int total = static_cast<int>(nodes.size());
+  if (step) step(0, total);
+  for (int i = 0; i < total; ++i) {
+    if (auto requirement = nodes[i].As<tessaly::_Requirement>())
+      ReplaceInRequirement(*requirement);
+    else if (auto package = nodes[i].As<tessaly::_Package>())
+      ReplaceInPackage(*package);
+    if (step) step(i + 1, total);
+  }
   // The views are refreshed once the walk is over, not between saves.
-  for (int32_t handle : m_outcome.saved) m_host.UpdateAllViews(hint::kRefreshElement, handle);
+  for (int32_t handle : m_outcome.saved) {
+    m_host.UpdateAllViews(hint::kRefreshElement, handle);
+    if (step) step(total, total);
+  }
   return m_outcome;
 }
 
-void ReplaceWalker::Walk(const valdo::com::ComPtr<valdo::com::IDispatch>& node) {
-  if (!node) return;
-  if (auto requirement = node.As<tessaly::_Requirement>()) {
-    ReplaceInRequirement(*requirement);
-    WalkList(requirement->GetChildList());
-  } else if (auto package = node.As<tessaly::_Package>()) {
-    ReplaceInPackage(*package);
-    WalkList(package->GetChildList());
-  } else if (auto list = node.As<tessaly::_ElementList>()) {
-    WalkList(list);
-  }
-}
-
-void ReplaceWalker::WalkList(const valdo::com::ComPtr<tessaly::_ElementList>& list) {
+// Each node before the nodes below it, in the order of the child lists.
+void ReplaceWalker::Gather(const valdo::com::ComPtr<tessaly::_ElementList>& list,
+                           std::vector<valdo::com::ComPtr<valdo::com::IDispatch>>& nodes) {
   if (!list) return;
-  for (int32_t i = 0; i < list->Count(); ++i) Walk(list->GetAt(i));
+  for (int32_t i = 0; i < list->Count(); ++i) {
+    valdo::com::ComPtr<valdo::com::IDispatch> node = list->GetAt(i);
+    if (!node) continue;
+    if (auto requirement = node.As<tessaly::_Requirement>()) {
+      nodes.push_back(node);
+      Gather(requirement->GetChildList(), nodes);
+    } else if (auto package = node.As<tessaly::_Package>()) {
+      nodes.push_back(node);
+      Gather(package->GetChildList(), nodes);
+    } else if (auto inner = node.As<tessaly::_ElementList>()) {
+      Gather(inner, nodes);
+    }
+  }
 }
 
 void ReplaceWalker::ReplaceInRequirement(tessaly::_Requirement& requirement) {

@@ -6,6 +6,7 @@
 // children are visited; the root package's own name never changes. Each changed node is saved
 // once; the views hear of the saved ones after the walk. Under user security a requirement is
 // written only under its exclusive lock; one that cannot be locked or saved is listed.
+// The nodes are gathered first, so that the count of the walk is known before the first save.
 #pragma once
 
 #include <cstddef>
@@ -46,14 +47,18 @@ struct ReplaceOutcome {
 
 class ReplaceWalker {
  public:
+  // After each node: the nodes done and the nodes of the walk. Between the refreshes of the
+  // views after the walk: both the total.
+  using Step = std::function<void(int done, int total)>;
+
   // tempRtfPath gives a fresh path ending ".rtf" for each rewritten linked document.
   ReplaceWalker(CDorvaneData& data, DialogHost& host, ReplaceOptions options,
                 std::function<std::string()> tempRtfPath);
-  ReplaceOutcome Run();
+  ReplaceOutcome Run(const Step& step = {});
 
  private:
-  void Walk(const valdo::com::ComPtr<valdo::com::IDispatch>& node);
-  void WalkList(const valdo::com::ComPtr<tessaly::_ElementList>& list);
+  void Gather(const valdo::com::ComPtr<tessaly::_ElementList>& list,
+              std::vector<valdo::com::ComPtr<valdo::com::IDispatch>>& nodes);
   void ReplaceInRequirement(tessaly::_Requirement& requirement);
   void ReplaceInPackage(tessaly::_Package& package);
 

@@ -422,7 +422,9 @@ bool CInoutListDialog::MayWrite(const std::string& path) const {
 
 void CInoutListDialog::AddProgressLine(const std::string& text) {
   auto* item = new QListWidgetItem(Q(text), m_listProgress);
-  m_listProgress->scrollToItem(item);
+  // Scrolling lays every line out again: during a run only when the window repaints (a line
+  // per row would cost the rows times the rows), and once more at its end.
+  if (!m_work || m_work->Due()) m_listProgress->scrollToItem(item);
   KeepAlive();
 }
 
@@ -504,6 +506,7 @@ void CInoutListDialog::OnRun() {
     AddProgressLine(ResourceString(kImportFinished));
   }
   m_work.reset();
+  m_listProgress->scrollToBottom();
   m_listProgress->repaint();
   SetButtonsEnabledForRun(true);
 }

@@ -4,7 +4,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
+#include "controls/progresswindow.h"
 #include "data/categorystore.h"
 #include "data/columns/attributeitem.h"
 #include "data/columns/attributelist.h"
@@ -435,8 +437,9 @@ void CListRequirementDialog::RemoveRowsOf(int32_t handle) {
     RemoveRow(row);
     shown_.erase(handle);
   }
+  // The row leaves the view at once and the order of the others stays: no populate, which
+  // would sort and lay out every row again for each element of a deleted subtree.
   UpdateHeaderIcon();
-  control_->populate();
 }
 
 void CListRequirementDialog::RemoveItemRowsOfRequirement(int32_t handle) {
@@ -919,13 +922,16 @@ void CListRequirementDialog::ChangeCheckedCategory() {
       hooks_.chooseCategory("", FormatText(ResourceString(kStringChangeCategories).c_str(), static_cast<int>(rows.size())));
   if (!category) return;
   const bool byCategory = NumbersByCategory(*services_.data);
+  CProgressWindow progress(window(), QStringLiteral("Change Category"), static_cast<int>(requirements.size()));
   for (auto& requirement : requirements) {
     const CategoryStore stored = StoreRequirementCategory(*requirement, *category, byCategory);
-    if (stored == CategoryStore::Unchanged) continue;
-    if (stored == CategoryStore::Failed)
-      ShowMessageBox(FormatText(ResourceString(kStringWriteError).c_str(),
-                                (requirement->get_Name() + " " + requirement->GetLastError()).c_str()));
-    Broadcast(hint::kRefreshElement, requirement->get_TLAID());
+    if (stored != CategoryStore::Unchanged) {
+      if (stored == CategoryStore::Failed)
+        ShowMessageBox(FormatText(ResourceString(kStringWriteError).c_str(),
+                                  (requirement->get_Name() + " " + requirement->GetLastError()).c_str()));
+      Broadcast(hint::kRefreshElement, requirement->get_TLAID());
+    }
+    progress.Step();
   }
 }
 
@@ -952,10 +958,19 @@ void CListRequirementDialog::DeleteChecked() {
   std::vector<int32_t> ids;
   for (CListDorvaneRecord* row : rows) ids.push_back(row->GetRequirementId());
   if (!hooks_.deleteItems) return;
-  int mode = 1;
-  for (int32_t id : ids) {
-    mode = hooks_.deleteItems(id, mode);
-    if (mode == 3) break;
+  // The modes of a series of deletes: each asked, all after "Yes to All", cancelled.
+  constexpr int kSeries = 1, kAll = 2, kCancelled = 3;
+  const bool asks = services_.OptionIsTrue("ConfirmDelete");
+  // Once no question comes between the deletes, the rest count on a window over the frame (a
+  // delete may close this page).
+  std::unique_ptr<CProgressWindow> progress;
+  int mode = kSeries;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    if (!progress && (!asks || mode == kAll))
+      progress = std::make_unique<CProgressWindow>(window(), QStringLiteral("Delete"), static_cast<int>(ids.size()));
+    mode = hooks_.deleteItems(ids[i], mode);
+    if (progress) progress->SetDone(static_cast<int>(i) + 1);
+    if (mode == kCancelled) break;
   }
 }
 

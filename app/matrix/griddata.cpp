@@ -139,27 +139,35 @@ int CGridDataRequirement::BuildColumns(const std::string&, int32_t targetPackage
   if (!package) return -1;
   com::ComPtr<_ElementList> list = package->GetChildList();
   if (!list) return 304;
+  std::vector<com::ComPtr<_Requirement>> columns;
+  GatherColumns(list, includeSubPackages, targetFilter, columns);
+  const int total = static_cast<int>(columns.size());
+  Progress(0, total);
   CDorvaneData::RelationsHeld held(m_services.data);
-  AddColumns(list, includeSubPackages, targetFilter, RowIndex(), AddPackageIdOption(m_services.session));
+  const std::unordered_map<int64_t, int> rows = RowIndex();
+  const bool addPackageId = AddPackageIdOption(m_services.session);
+  for (int i = 0; i < total; ++i) {
+    AddColumn(*columns[i], rows, addPackageId);
+    Progress(i + 1, total);
+  }
   return 0;
 }
 
-void CGridDataRequirement::AddColumns(const com::ComPtr<_ElementList>& list, bool includeSubPackages,
-                                      const MatrixFilter& filter, const std::unordered_map<int64_t, int>& rows,
-                                      bool addPackageId) {
+void CGridDataRequirement::GatherColumns(const com::ComPtr<_ElementList>& list, bool includeSubPackages,
+                                         const MatrixFilter& filter, std::vector<com::ComPtr<_Requirement>>& columns) {
   int32_t count = list->Count();
   for (int32_t i = 0; i < count; ++i) {
     com::ComPtr<com::IDispatch> element = list->GetAt(i);
     if (auto package = element.As<_Package>()) {
       if (includeSubPackages) {
-        if (auto children = package->GetChildList()) AddColumns(children, true, filter, rows, addPackageId);
+        if (auto children = package->GetChildList()) GatherColumns(children, true, filter, columns);
       }
       continue;
     }
     auto requirement = element.As<_Requirement>();
     if (!requirement) continue;
-    if (!filter || filter(requirement)) AddColumn(*requirement, rows, addPackageId);
-    if (auto children = requirement->GetChildList()) AddColumns(children, includeSubPackages, filter, rows, addPackageId);
+    if (!filter || filter(requirement)) columns.push_back(requirement);
+    if (auto children = requirement->GetChildList()) GatherColumns(children, includeSubPackages, filter, columns);
   }
 }
 

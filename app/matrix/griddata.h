@@ -132,6 +132,9 @@ class CGridData {
   int InsertSortKey(const std::string& text);
   void ClearSortKeys() { m_aSortKeys.clear(); }
   std::string GetLastErrorText() const { return m_strLastError; }
+  // Told the columns built and the columns to build while BuildColumns runs, where a kind
+  // knows their count before it builds them.
+  void SetProgress(std::function<void(int done, int total)> progress) { m_progress = std::move(progress); }
 
   virtual std::string GetColumnTitle(int column) { (void)column; return {}; }
   virtual void ToggleCell(int row, int column) { (void)row; (void)column; }
@@ -152,8 +155,12 @@ class CGridData {
   // Row handle to row index, of the rows the window made.
   std::unordered_map<int64_t, int> RowIndex() const;
   void AddTurnedColumnHeader(int column, int64_t data);
+  void Progress(int done, int total) const {
+    if (m_progress) m_progress(done, total);
+  }
 
   MatrixServices& m_services;
+  std::function<void(int done, int total)> m_progress;
   MatrixGrid* m_pGrid = nullptr;
   std::string m_strLastError;
   std::vector<std::string> m_aSortKeys;
@@ -175,8 +182,9 @@ class CGridDataRequirement : public CGridData {
   bool OnCellCommand(int row, int column, int command) override;
 
  private:
-  void AddColumns(const valdo::com::ComPtr<tessaly::_ElementList>& list, bool includeSubPackages,
-                  const MatrixFilter& filter, const std::unordered_map<int64_t, int>& rows, bool addPackageId);
+  // The requirements that become columns, in the order of the tree.
+  void GatherColumns(const valdo::com::ComPtr<tessaly::_ElementList>& list, bool includeSubPackages,
+                     const MatrixFilter& filter, std::vector<valdo::com::ComPtr<tessaly::_Requirement>>& columns);
   void AddColumn(tessaly::_Requirement& requirement, const std::unordered_map<int64_t, int>& rows,
                  bool addPackageId);
   int FindRow(int64_t handle) const;

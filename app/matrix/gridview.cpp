@@ -14,6 +14,7 @@
 #include <QPushButton>
 
 #include "controls/colorref.h"
+#include "controls/progresswindow.h"
 #include "controls/xfiledialog.h"
 #include "data/dorvanedata.h"
 #include "data/session.h"
@@ -354,10 +355,21 @@ bool CGridView::UpdateMatrix() {
   m_pModel->SetColumnSortMode(m_nColumnSortKey, m_nColumnSortDirection);
   setWindowTitle(QString::fromStdString(FormatText(ResourceString(329).c_str(), m_pModel->GetKindName().c_str())));
   m_mapBuildOrder.clear();
-  BuildRows();
-  if (!FillColumns()) return false;
-  // Sized from the headers and one picture cell, not cell by cell.
-  m_pGrid->AutoSize();
+  bool filled;
+  {
+    // The columns count on the window: the rows before them and the sizing after are quick.
+    CProgressWindow progress(this, windowTitle(), 0);
+    m_pModel->SetProgress([&progress](int done, int total) {
+      progress.SetTotal(total);
+      if (done > 0) progress.SetDone(done);
+    });
+    BuildRows();
+    filled = FillColumns();
+    m_pModel->SetProgress({});
+    // Sized from the headers and one picture cell, not cell by cell.
+    if (filled) m_pGrid->AutoSize();
+  }
+  if (!filled) return false;
   if (m_pGrid->GetColumnWidth(0) > kFixedColumnMaxWidth) m_pGrid->SetColumnWidth(0, kFixedColumnMaxWidth);
   if (m_pGrid->GetRowHeight(0) > kFixedRowMaxHeight) m_pGrid->SetRowHeight(0, kFixedRowMaxHeight);
   m_pExportCsv->setEnabled(true);

@@ -122,13 +122,15 @@ valdo::com::ComPtr<tessaly::_Requirement> FetchRequirement(CDorvaneData& data, i
 }
 
 std::vector<int32_t> SaveChangedValues(CDorvaneData& data, DialogHost& host, const std::vector<int32_t>& handles,
-                                       const AttributeTexts& changed, const std::string& finishStatus) {
+                                       const AttributeTexts& changed, const std::string& finishStatus,
+                                       const std::function<void()>& step) {
   std::vector<int32_t> failed;
   if (changed.empty()) return failed;
   for (int32_t handle : handles) {
     valdo::com::ComPtr<tessaly::_Requirement> requirement = FetchRequirement(data, handle);
     if (!requirement) {
       failed.push_back(handle);
+      if (step) step();
       continue;
     }
     bool refused = false;
@@ -142,6 +144,7 @@ std::vector<int32_t> SaveChangedValues(CDorvaneData& data, DialogHost& host, con
       requirement->Refresh();
     }
     host.UpdateAllViews(hint::kRefreshElement, handle);
+    if (step) step();
   }
   return failed;
 }

@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -83,9 +84,10 @@ bool PutChangedValues(tessaly::_Requirement& requirement, const AttributeTexts& 
 // Writes the changed values into every requirement and saves it; each fetched requirement is
 // announced (kind 4) afterwards. One that refuses a value is not saved; it and one whose save
 // fails are read again from the repository, so the object every view shares shows what is
-// stored. Answers the handles that failed.
+// stored. Answers the handles that failed. step is called after each requirement.
 std::vector<int32_t> SaveChangedValues(CDorvaneData& data, DialogHost& host, const std::vector<int32_t>& handles,
-                                       const AttributeTexts& changed, const std::string& finishStatus);
+                                       const AttributeTexts& changed, const std::string& finishStatus,
+                                       const std::function<void()>& step = {});
 
 // The requirement of a handle, none when it cannot be fetched (logged).
 valdo::com::ComPtr<tessaly::_Requirement> FetchRequirement(CDorvaneData& data, int32_t handle);

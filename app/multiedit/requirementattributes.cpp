@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "controls/colorref.h"
+#include "controls/progresswindow.h"
 #include "data/columns/attributeitem.h"
 #include "data/columns/attributelistrequirementfactory.h"
 #include "data/dorvanedata.h"
@@ -88,8 +89,13 @@ CRequirementAttributes::CRequirementAttributes(CDorvaneData& data, DorvaneSessio
 CRequirementAttributes::~CRequirementAttributes() { Finish(); }
 
 bool CRequirementAttributes::LockRequirements(bool lock) {
-  if (lock) return m_locks.Lock(m_elementIDs);
-  return m_locks.Unlock();
+  const int count = static_cast<int>(lock ? m_elementIDs.size() : m_locks.Held().size());
+  if (count == 0) return lock ? m_locks.Lock(m_elementIDs) : m_locks.Unlock();
+  // Taken before the window shows and given back after it closed: over its owner then.
+  CProgressWindow progress(parentWidget() ? parentWidget() : this, QStringLiteral("Edit Attributes"), count);
+  const auto step = [&progress] { progress.Step(); };
+  if (lock) return m_locks.Lock(m_elementIDs, step);
+  return m_locks.Unlock(step);
 }
 
 int CRequirementAttributes::DoModal() {
@@ -266,7 +272,8 @@ void CRequirementAttributes::OnOK() {
   std::vector<int32_t> failed;
   {
     WaitCursor wait;
-    failed = SaveChangedValues(m_data, m_host, m_elementIDs, changed, m_strFinishStatus);
+    CProgressWindow progress(this, QStringLiteral("Edit Attributes"), static_cast<int>(m_elementIDs.size()));
+    failed = SaveChangedValues(m_data, m_host, m_elementIDs, changed, m_strFinishStatus, [&progress] { progress.Step(); });
   }
   if (!failed.empty()) {
     TraceLog("CRequirementAttributes::OnOK ERROR");

@@ -16,9 +16,9 @@ constexpr uint32_t kAllHeldByOthers = 691;
 
 }  // namespace
 
-bool SelectionLocks::Lock(std::vector<int32_t>& handles) {
+bool SelectionLocks::Lock(std::vector<int32_t>& handles, const Step& step) {
   Unlock();
-  if (!data_.GetEnableUserSecurity()) return LockEach(handles);
+  if (!data_.GetEnableUserSecurity()) return LockEach(handles, step);
   lockKey_ = data_.LockRequirements(std::vector<uint32_t>(handles.begin(), handles.end()));
   if (lockKey_.empty()) {
     ShowMessageBox(ResourceString(kBatchRefused), valdo::win::MB_OK | valdo::win::MB_ICONEXCLAMATION);
@@ -28,7 +28,7 @@ bool SelectionLocks::Lock(std::vector<int32_t>& handles) {
   return true;
 }
 
-bool SelectionLocks::LockEach(std::vector<int32_t>& handles) {
+bool SelectionLocks::LockEach(std::vector<int32_t>& handles, const Step& step) {
   bool failed = false;
   for (int32_t handle : handles) {
     auto requirement = FetchRequirement(data_, handle);
@@ -36,6 +36,7 @@ bool SelectionLocks::LockEach(std::vector<int32_t>& handles) {
       held_.push_back(handle);
     else
       failed = true;
+    if (step) step();
   }
   if (!failed) return true;
   if (held_.empty()) {
@@ -47,11 +48,11 @@ bool SelectionLocks::LockEach(std::vector<int32_t>& handles) {
     handles = held_;
     return true;
   }
-  Unlock();
+  Unlock(step);
   return false;
 }
 
-bool SelectionLocks::Unlock() {
+bool SelectionLocks::Unlock(const Step& step) {
   if (!lockKey_.empty()) {
     const std::string key = std::move(lockKey_);
     lockKey_.clear();
@@ -65,6 +66,7 @@ bool SelectionLocks::Unlock() {
   for (int32_t handle : held) {
     // A requirement gone meanwhile has nothing left to give back.
     if (auto requirement = FetchRequirement(data_, handle)) released = requirement->SetExclusiveLock(false) && released;
+    if (step) step();
   }
   return released;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,18 +21,21 @@ class SelectionLocks {
   SelectionLocks(const SelectionLocks&) = delete;
   SelectionLocks& operator=(const SelectionLocks&) = delete;
 
+  // step is called after each requirement's own lock is taken or given back (not for a batch).
+  using Step = std::function<void()>;
+
   // True when the selection may be edited. When only some requirements could be locked and the
   // user chose to go on with them, the handles are replaced by those.
-  bool Lock(std::vector<int32_t>& handles);
+  bool Lock(std::vector<int32_t>& handles, const Step& step = {});
   // Gives back what Lock took; false when an exclusive lock could not be given back.
-  bool Unlock();
+  bool Unlock(const Step& step = {});
 
   // The batch's lock time under user security, else empty.
   const std::string& LockKey() const { return lockKey_; }
   const std::vector<int32_t>& Held() const { return held_; }
 
  private:
-  bool LockEach(std::vector<int32_t>& handles);
+  bool LockEach(std::vector<int32_t>& handles, const Step& step);
 
   CDorvaneData& data_;
   std::string lockKey_;

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <functional>
 
+#include "controls/progresswindow.h"
+
 namespace dorvane::testing {
 
 inline void CloseOpenDialogs() {
@@ -28,10 +30,15 @@ int RunModal(Dialog& dialog, std::function<void()> steps) {
   return dialog.DoModal();
 }
 
-// Runs steps on the next modal dialog that opens (a dialog opened by a button of another).
+// Runs steps on the next modal dialog that opens (a dialog opened by a button of another). The
+// progress window of long work done before the dialog opens is passed over: its timers run.
 template <class Dialog>
 void OnNextModal(std::function<void(Dialog&)> steps) {
-  QTimer::singleShot(0, [steps = std::move(steps)] {
+  QTimer::singleShot(0, [steps = std::move(steps)]() mutable {
+    if (qobject_cast<CProgressWindow*>(QApplication::activeModalWidget())) {
+      OnNextModal<Dialog>(std::move(steps));
+      return;
+    }
     auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
     ASSERT_NE(d, nullptr) << "no such dialog open";
     steps(*d);

@@ -84,7 +84,10 @@ int DeleteController::DeleteItems(int32_t handle, int mode) {
 
   if (!IsSet(host_, "UseTrash")) {
     std::vector<std::string> kept;
-    if (!DeleteElementTree(handle, kept)) {
+    host_.BeginSteps(CountTree(handle));
+    const bool whole = DeleteElementTree(handle, kept);
+    host_.EndSteps();
+    if (!whole) {
       std::string text = ResourceString(407);
       for (const std::string& line : kept) text += "\n" + line;
       Show(text);
@@ -112,6 +115,7 @@ bool DeleteController::DeleteElementTree(int32_t handle, std::vector<std::string
   for (int32_t child : info.children) below = DeleteElementTree(child, kept) && below;
   if (!below) {
     kept.push_back(info.label);
+    host_.Step();
     return false;
   }
   const bool requirement = info.kind == ElementKind::Requirement;
@@ -120,11 +124,22 @@ bool DeleteController::DeleteElementTree(int32_t handle, std::vector<std::string
   if (!elements_.Delete(handle, info.kind, false, reason)) {
     reason = ResolveMessageKey(reason);
     kept.push_back(reason.empty() ? info.label : info.label + " (" + reason + ")");
+    host_.Step();
     return false;
   }
   host_.UpdateAllViews(hint::kElementDeleted, handle);
   if (requirement) host_.RunDeleteCommand(handle);
+  host_.Step();
   return true;
+}
+
+int DeleteController::CountTree(int32_t handle) {
+  DeleteElementInfo info;
+  if (!elements_.Lookup(handle, info)) return 0;
+  if (info.kind != ElementKind::Package && info.kind != ElementKind::Requirement) return 0;
+  int count = 1;
+  for (int32_t child : info.children) count += CountTree(child);
+  return count;
 }
 
 void DeleteController::AnnounceElementTreeDeleted(int32_t handle) {

@@ -62,6 +62,10 @@ class DeleteHost {
   virtual void PrepareDeleteCommand(int32_t requirement) = 0;
   virtual void RunDeleteCommand(int32_t requirement) = 0;
   virtual void SetWaitCursor(bool on) = 0;
+  // A delete for good counts its elements: the total first, a step after each element, the end.
+  virtual void BeginSteps(int total) { (void)total; }
+  virtual void Step() {}
+  virtual void EndSteps() {}
 };
 
 class DeleteController {
@@ -83,6 +87,8 @@ class DeleteController {
  private:
   // True (after its message, if any) when the element may not be deleted.
   bool Refused(const DeleteElementInfo& info, int mode);
+  // The packages and requirements of the subtree, the element among them.
+  int CountTree(int32_t handle);
   void Show(const std::string& text) { host_.Message(text, 0); }
 
   DeleteElements& elements_;

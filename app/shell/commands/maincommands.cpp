@@ -9,6 +9,7 @@
 #include "controls/approvedialog.h"
 #include "controls/commentdialog.h"
 #include "controls/dialoghost.h"
+#include "controls/progresswindow.h"
 #include "controls/replacedialog.h"
 #include "data/categorystore.h"
 #include "data/dorvanedata.h"
@@ -103,10 +104,18 @@ class FrameDeleteHost : public DeleteHost {
     else
       QApplication::restoreOverrideCursor();
   }
+  void BeginSteps(int total) override {
+    progress_ = std::make_unique<CProgressWindow>(&f_, QStringLiteral("Delete"), total);
+  }
+  void Step() override {
+    if (progress_) progress_->Step();
+  }
+  void EndSteps() override { progress_.reset(); }
 
  private:
   CMainFrame& f_;
   std::map<int32_t, std::unique_ptr<CExecuteCommand>> commands_;
+  std::unique_ptr<CProgressWindow> progress_;
 };
 
 class FramePasteHost : public PasteHost {

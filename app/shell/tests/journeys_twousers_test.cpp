@@ -24,6 +24,7 @@
 #include <set>
 #include <sstream>
 
+#include "controls/progresswindow.h"
 #include "editor/request.h"
 #include "exchange/inoutlistdialog.h"
 #include "exchange/inoutlistsettingdialog.h"
@@ -405,6 +406,8 @@ bool RunClosingWindows(CMainFrame& frame, uint32_t command) {
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
     if (QWidget* window = QApplication::activeModalWidget(); window && window->isVisible()) {
+      // The progress window of the work before a window is none of the windows asked about.
+      if (qobject_cast<CProgressWindow*>(window)) return;
       opened = true;
       if (auto* dialog = qobject_cast<QDialog*>(window)) dialog->reject();
     }

@@ -31,16 +31,25 @@
 #include "controls/confirmrenumbering.h"
 #include "controls/progresswindow.h"
 #include "controls/xedit.h"
+#include "controls/replacedialog.h"
 #include "data/dorvanedata.h"
 #include "data/session.h"
 #include "docoutput/outdocumentdialog.h"
 #include "exchange/inoutlistdialog.h"
 #include "journey.h"
+#include "lists/listdorvanerecord.h"
+#include "lists/listrequirementdialog.h"
+#include "matrix/gridview.h"
+#include "ui/grid/gridcontrol.h"
+#include "multiedit/requirementattributes.h"
+#include "ui/optiontree/optiontree.h"
+#include "ui/report/reportcontrol.h"
 #include "modeltool/storage/fixture.h"
 #include "options/optiondialog.h"
 #include "options/optionstatus.h"
 #include "platform/rtf/plaintext.h"
 #include "resources/stringtable.h"
+#include "shell/commands/multideleteconfirm.h"
 #include "shell/commands/registry.h"
 #include "shell/dialogs/usecasetools.h"
 #include "shell/frame/mainframe.h"
@@ -157,6 +166,23 @@ class LongCommandTest : public journey::Journey {
     });
     timer.start(10);
   }
+  // The requirement list of the whole tree with its editable rows checked (those that also
+  // pass the test, when given): their handles.
+  std::vector<int32_t> CheckEditableRows(const std::function<bool(int32_t)>& also = {}) {
+    CProjectView& view = ProjectTree();
+    view.Tree()->setCurrentIndex(view.Model().index(0, 0));
+    EXPECT_TRUE(Choose("&List", kRequirementList));
+    std::vector<int32_t> checked;
+    CListRequirementDialog* list = CurrentList();
+    if (!list) return checked;
+    valdo::ui::ReportControl& rows = *list->GetReportControl();
+    for (int i = 0; i < rows.rowCount(); ++i)
+      if (auto* row = dynamic_cast<CListDorvaneRecord*>(rows.row(i));
+          row && row->isEditable() && (!also || also(row->GetRequirementId())))
+        checked.push_back(row->GetRequirementId());
+    for (int32_t handle : checked) list->SetCheckById(handle, true);
+    return checked;
+  }
 
   std::vector<std::string> RunListDialog(uint32_t command, const std::string& file, const std::string& specification,
                                          Seen& seen);
@@ -169,7 +195,9 @@ class LongCommandTest : public journey::Journey {
                "'##DorvaneInfo##') order by o.Object_ID;");
   }
 
-  static constexpr uint32_t kGenerateUseCases = 32811, kProjectOptions = 32823, kExportRtf = 32905, kExportHtml = 32775;
+  static constexpr uint32_t kGenerateUseCases = 32811, kProjectOptions = 32823, kExportRtf = 32905, kExportHtml = 32775,
+                            kReplace = 32921, kEditCheckedAttributes = 32951, kDeleteChecked = 32952,
+                            kRequirementsMatrix = 32798, kChangeCheckedCategory = 32975, kDeletePackage = 32848;
   static constexpr uint32_t kNextTab = 32936, kExportCsv = 32774, kImportCsv = 32829, kRequirementList = 32789;
   int nextTabRuns_ = 0;
 };
@@ -460,6 +488,171 @@ TEST_F(LongCommandTest, RenumberingAPackageRunsWhileTheWindowLives) {
                                                   "001", "002", "003", "004", "005", "006", "007", "008", "009", "010"}))
       << before;
   EXPECT_EQ(Sql(others), othersBefore) << "only the package's requirements are renumbered";
+  ExpectTheKeyWorksWhenIdle();
+}
+
+// A package deleted for good, without the trash: its requirements and sub-packages are deleted
+// one by one, children first, counted on a window.
+TEST_F(LongCommandTest, DeletingAPackageForGoodRunsWhileTheWindowLives) {
+  DorvaneSession& session = Frame()->Session();
+  session.OptionMap["CanDelete"] = "true";
+  session.OptionMap["UseTrash"] = "false";
+  session.OptionMap["NotDeleteRequirement"] = "false";
+  auto packages = Data().GetRootPackage()->GetChildList();
+  valdo::com::ComPtr<tessaly::_Package> package;
+  for (int32_t i = 0; i < packages->Count() && !package; ++i) package = packages->GetAt(i).As<tessaly::_Package>();
+  ASSERT_TRUE(package);
+  const std::string below = "with recursive below(id) as (select Package_ID from t_package where Name = '" +
+                            package->get_Name() + "' union select p.Package_ID from t_package p join below on "
+                            "p.Parent_ID = below.id) select count(*) from t_object where Object_Type = 'Requirement' "
+                            "and Package_ID in (select id from below);";
+  ASSERT_GE(std::stoi(Sql(below)), 2);
+  const std::string all = Sql("select count(*) from t_object where Object_Type = 'Requirement';");
+  const int deleted = std::stoi(Sql(below));
+  CProjectView& view = ProjectTree();
+  view.Tree()->setCurrentIndex(view.Model().IndexOf(package->get_TLAID()));
+  view.Tree()->setFocus();
+  QApplication::processEvents();
+  boxes_->Answer("Are you sure", valdo::win::IDYES);
+  const Seen seen = Watch([&] { Frame()->RunCommand(kDeletePackage); });
+  ExpectAlive(seen);
+  EXPECT_EQ(Sql(below), "0");
+  EXPECT_EQ(Sql("select count(*) from t_object where Object_Type = 'Requirement';"),
+            std::to_string(std::stoi(all) - deleted));
+  ExpectTheKeyWorksWhenIdle();
+}
+
+// Replace All over every summary: each requirement and package walked is counted on the window,
+// and the requirements that may change are saved with the new text.
+TEST_F(LongCommandTest, ReplaceAllRunsWhileTheWindowLives) {
+  const std::string requirements = "select count(*) from t_object where Object_Type = 'Requirement' and ";
+  const std::string locked = "Style like '%Locked=true;%'";
+  const std::string changing = Sql(requirements + "Name like '%booking%' and not " + locked + ";");
+  const std::string staying = Sql(requirements + "Name like '%booking%' and " + locked + ";");
+  ASSERT_GE(std::stoi(changing), 2);
+  Seen seen;
+  ChooseWithDialog<CReplaceDialog>("&Search", kReplace, [&](CReplaceDialog& d) {
+    QTest::keyClicks(d.findChild<QLineEdit*>(QStringLiteral("1003")), QStringLiteral("booking"));
+    QTest::keyClicks(d.findChild<QLineEdit*>(QStringLiteral("1007")), QStringLiteral("reservation"));
+    auto* run = d.findChild<QPushButton*>(QStringLiteral("1"));
+    ASSERT_TRUE(run && run->isEnabled());
+    seen = Watch([&] { run->click(); });
+  });
+  ExpectAlive(seen);
+  EXPECT_EQ(Sql(requirements + "Name like '%reservation%';"), changing);
+  EXPECT_EQ(Sql(requirements + "Name like '%booking%';"), staying);
+  ExpectTheKeyWorksWhenIdle();
+}
+
+// Edit Attributes of the checked requirements of the list: each requirement's lock is taken
+// before the dialog shows, each is saved after OK and its lock given back as the dialog closes,
+// counted on a window each time.
+TEST_F(LongCommandTest, EditingTheAttributesOfCheckedRequirementsRunsWhileTheWindowLives) {
+  const std::vector<int32_t> checked = CheckEditableRows();
+  ASSERT_GE(checked.size(), 2u);
+  const std::string versions = "select count(*) from t_object where Object_Type = 'Requirement' and Version = '7.7';";
+  ASSERT_EQ(Sql(versions), "0");
+  Seen locking, saving;
+  RunWithDialog<CRequirementAttributes>(
+      [&] { locking = Watch([&] { Frame()->RunCommand(kEditCheckedAttributes); }); },
+      [&](CRequirementAttributes& d) {
+        auto* tree = d.findChild<valdo::ui::OptionTree*>(QStringLiteral("98"));
+        ASSERT_TRUE(tree);
+        ASSERT_TRUE(tree->OpenEditor(tree->FindItemByData(217)));
+        QTest::keyClicks(tree->Editor(), QStringLiteral("7.7"));
+        tree->EndEdit();
+        auto* ok = d.findChild<QPushButton*>(QStringLiteral("1"));
+        ASSERT_TRUE(ok);
+        saving = Watch([&] { ok->click(); });
+      },
+      kEditCheckedAttributes);
+  ExpectAlive(locking);
+  ExpectAlive(saving);
+  EXPECT_EQ(Sql(versions), std::to_string(checked.size()));
+  EXPECT_EQ(Sql("select count(*) from t_object where Object_Type = 'Requirement' and Style like 'Locked=true;%' and "
+                "Version = '7.7';"),
+            "0")
+      << "every lock is given back";
+  ExpectTheKeyWorksWhenIdle();
+}
+
+// Delete of the checked requirements into the trash: the first is asked, "Yes to All" answered,
+// and the rest count on a window.
+TEST_F(LongCommandTest, DeletingTheCheckedRequirementsRunsWhileTheWindowLives) {
+  DorvaneSession& session = Frame()->Session();
+  session.OptionMap["CanDelete"] = "true";
+  session.OptionMap["UseTrash"] = "true";
+  session.OptionMap["NotDeleteRequirement"] = "false";
+  session.OptionMap["ConfirmDelete"] = "true";
+  const std::vector<int32_t> checked = CheckEditableRows();
+  ASSERT_GE(checked.size(), 3u);
+  bool asked = false;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    if (auto* ask = dynamic_cast<CMultiDeleteConfirm*>(QApplication::activeModalWidget())) {
+      asked = true;
+      if (auto* all = ask->findChild<QPushButton*>(QStringLiteral("1396"))) all->click();
+    }
+  });
+  answer.start(10);
+  const Seen seen = Watch([&] { Frame()->RunCommand(kDeleteChecked); });
+  answer.stop();
+  EXPECT_TRUE(asked);
+  ExpectAlive(seen);
+  for (int32_t handle : checked) {
+    auto requirement = Data().GetElementByTLAID(handle).As<tessaly::_Requirement>();
+    ASSERT_TRUE(requirement) << handle;
+    EXPECT_TRUE(requirement->IsInTrash()) << requirement->get_Name();
+  }
+  ExpectTheKeyWorksWhenIdle();
+}
+
+// The requirements matrix of the whole tree against itself: its columns count on a window.
+TEST_F(LongCommandTest, TheRequirementsMatrixIsBuiltWhileTheWindowLives) {
+  CProjectView& view = ProjectTree();
+  view.Tree()->setCurrentIndex(view.Model().index(0, 0));
+  const Seen seen = Watch([&] { ASSERT_TRUE(Choose("&Matrix", kRequirementsMatrix)); });
+  ExpectAlive(seen);
+  auto* matrix = Frame()->findChild<CGridView*>();
+  ASSERT_TRUE(matrix);
+  const std::string requirements = RequirementsOfTheTree("count(*)");
+  EXPECT_EQ(std::to_string(matrix->Grid()->GetColumnCount() - 1), requirements);
+  EXPECT_EQ(std::to_string(matrix->Grid()->GetRowCount() - 1), requirements);
+  ExpectTheKeyWorksWhenIdle();
+}
+
+// A second category beside the sample's one, there before the program starts.
+class ChangeCategoryTest : public LongCommandTest {
+ protected:
+  void SetUp() override {
+    Journey::SetUp();
+    Sql("insert into t_xref(XrefID, Name, Type, Visibility, Namespace, Behavior, Partition) values("
+        "'{long-second-category}', 'Second', 'DorvaneCategory', 'Second', 'SEC', '0', '00000');");
+    LongCommandTest::StartInFront();
+  }
+};
+
+// Change Category of the checked requirements: each one's store counts on a window.
+TEST_F(ChangeCategoryTest, ChangingTheCategoryOfCheckedRequirementsRunsWhileTheWindowLives) {
+  auto requirement = [&](int32_t handle) { return Data().GetElementByTLAID(handle).As<tessaly::_Requirement>(); };
+  const std::vector<int32_t> checked =
+      CheckEditableRows([&](int32_t handle) { return requirement(handle) && !requirement(handle)->get_IsChange(); });
+  ASSERT_GE(checked.size(), 2u);
+  Seen seen;
+  RunWithDialog<QDialog>(
+      [&] { seen = Watch([&] { Frame()->RunCommand(kChangeCheckedCategory); }); },
+      [&](QDialog& d) {
+        auto* categories = d.findChild<QComboBox*>(QStringLiteral("1359"));
+        ASSERT_TRUE(categories);
+        ASSERT_GE(categories->findText(QStringLiteral("Second")), 0);
+        categories->setCurrentIndex(categories->findText(QStringLiteral("Second")));
+        auto* ok = d.findChild<QPushButton*>(QStringLiteral("1"));
+        ASSERT_TRUE(ok);
+        ok->click();
+      },
+      kChangeCheckedCategory);
+  ExpectAlive(seen);
+  for (int32_t handle : checked) EXPECT_EQ(requirement(handle)->get_RequirementCategoryName(), "Second") << handle;
   ExpectTheKeyWorksWhenIdle();
 }
 

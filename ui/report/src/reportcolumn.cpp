@@ -27,6 +27,9 @@ void ReportColumn::setWidth(int width) {
 }
 
 void ReportColumn::setHeaderIcon(int index) {
+  // A list sets it again after each row it refreshes: a change of nothing must not lay the
+  // rows out again.
+  if (index == headerIcon_) return;
   headerIcon_ = index;
   changed();
 }

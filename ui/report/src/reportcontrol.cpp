@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 #include <algorithm>
 #include <map>
 #include <unordered_set>
@@ -314,6 +315,15 @@ void ReportControl::removeRecord(ReportRecord* record) {
     rows_.erase(rows_.begin() + shown);
     renumberRows(static_cast<size_t>(shown));
     model_->endRemoveRow();
+    // Laying the columns out measures the first rows, which lays out every row of the view:
+    // once per removal would cost the rows times the removals.
+    if (autoColumnSizing_ && !columnLayoutWaiting_) {
+      columnLayoutWaiting_ = true;
+      QTimer::singleShot(0, this, [this] {
+        columnLayoutWaiting_ = false;
+        layoutColumns();
+      });
+    }
   }
   const auto found = std::find_if(records_.begin(), records_.end(),
                                   [record](const auto& held) { return held.get() == record; });

@@ -52,7 +52,8 @@ class ReportControl : public QTreeView {
   int sharedMinimumWidth(const ReportColumn& column) const;
 
   // Records. Added records show after the next populate(); removed ones leave at once, or at
-  // endUpdate() when removed inside an update.
+  // endUpdate() when removed inside an update. After removals one by one the shared widths
+  // are laid out again once, when the events waiting have run.
   ReportRecord* addRecord(std::unique_ptr<ReportRecord> record);
   void removeRecord(ReportRecord* record);
   void removeAllRecords();
@@ -203,6 +204,7 @@ class ReportControl : public QTreeView {
   bool userResize_ = false;
   bool pendingRemovals_ = false;
   bool layingOutColumns_ = false;
+  bool columnLayoutWaiting_ = false;
   bool sortAscending_ = true;
   bool sortOnHeaderClick_ = true;
   bool autoColumnSizing_ = true;

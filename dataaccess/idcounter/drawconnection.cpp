@@ -33,10 +33,15 @@ DrawConnection::DrawConnection() {
   }
   if (g.DatabaseType != DbSqlite) return;
   std::string path = Repository().get_ConnectionString();
+  if (g.FileSideConnection && g.FileSideConnectionPath == path) {
+    connection_ = g.FileSideConnection.get();
+    return;
+  }
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return;
-  own_ = std::make_unique<DbConnection>(path);
-  connection_ = own_.get();
+  g.FileSideConnection = std::make_shared<DbConnection>(path);
+  g.FileSideConnectionPath = path;
+  connection_ = g.FileSideConnection.get();
 }
 
 DrawConnection::~DrawConnection() = default;

@@ -1,6 +1,6 @@
 // The connection a counter draw runs its read-and-write transaction on: the open project's
-// direct connection, else a connection of its own to the project's SQLite file or PostgreSQL
-// database, else none (another server kind, or one that cannot be reached: the tool's SQL
+// direct connection, else one to the project's SQLite file (kept while the project is open) or a
+// connection of its own to its PostgreSQL database, else none (another server kind, or one that cannot be reached: the tool's SQL
 // calls then, without a lock; or a save's batch is open: the tool's SQL calls inside it, under
 // the writer lock the batch holds).
 #pragma once

@@ -76,6 +76,10 @@ struct GlobalVariables {
 
   // The direct database connection of the open project, or none (the tool's SQL calls then).
   std::shared_ptr<DbConnection> DirectConnection;
+  // Without one, the connection to the project file that counter draws and lock holders run on,
+  // kept until the project closes: each connection opened parses the project's schema again.
+  std::shared_ptr<DbConnection> FileSideConnection;
+  std::string FileSideConnectionPath;
   // The project is a SysML project (read at open).
   bool SysMLMode = false;
   // The last type load found a type named as LocalizedTextTable entry 66.

@@ -13,6 +13,7 @@ void TLManager::CloseProject(bool doSaveCounter) {
     if (doSaveCounter) GetNowStateCount(0, true);
     OutputLogSecurityLock();
     g.DirectConnection.reset();
+    g.FileSideConnection.reset();
     ForgetLostConnection();
     // It may carry the database password; nothing needs it once the connection is gone.
     g.DirectConnectionSource.clear();

@@ -357,6 +357,7 @@ void TLManager::OpenProjectSub() {
     openResult_ = false;
     last_.Set("The project file \"" + ProjectString::FilePath(projectPath_) + "\" cannot be read: " + storage.First());
     Globals().DirectConnection.reset();
+    Globals().FileSideConnection.reset();
     GuardStep(Handler{"TLManager::OpenProjectSub CloseFile"}, [&] { Repository().CloseFile(); });
   }
 }
@@ -364,6 +365,7 @@ void TLManager::OpenProjectSub() {
 bool TLManager::OpenProjectAfterInit() {
   GlobalVariables& g = Globals();
   g.DirectConnection.reset();
+  g.FileSideConnection.reset();
   if (g.CanUseDirectConnection) {
     try {
       std::string connection = Repository().get_ConnectionString();

@@ -1469,6 +1469,8 @@ void Database::setBusyTimeout(int milliseconds) {
 
 void Database::beginWrite(bool mayRepeat, std::optional<int> lockWaitMilliseconds) {
   if (server_) {
+    // What was read before this transaction may be another writer's past.
+    ++writes_;
     server_->beginPending = true;
     server_->policies.reset();
     server_->mayRepeat = mayRepeat;
@@ -1494,6 +1496,8 @@ void Database::beginWrite(bool mayRepeat, std::optional<int> lockWaitMillisecond
 }
 
 void Database::rollbackQuietly(const std::string& sql) {
+  // What was read inside the transaction may be gone with it.
+  ++writes_;
   if (server_)
     server_->execQuietly(sql);
   else

@@ -154,8 +154,9 @@ class Database {
   // their rows then stepped through as those of any read; on a file each runs at its first step.
   void readAll(const std::vector<Statement*>& reads);
 
-  // Counts the statements that may have changed something on this connection: what was read
-  // before stays current while it is unchanged (as far as this connection goes).
+  // Counts the statements that may have changed something on this connection, and the begins
+  // (on a server) and rollbacks of its transactions: what was read before stays current while it
+  // is unchanged (as far as this connection goes).
   uint64_t writeCount() const { return writes_; }
 
   int64_t lastInsertId() const;

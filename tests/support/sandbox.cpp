@@ -15,6 +15,13 @@ namespace valdo::testsupport {
 namespace {
 fs::path g_root;
 std::atomic<int> g_counter{0};
+pid_t g_owner = 0;
+
+// A program that made a sandbox and ends without removing it (a benchmark, a child program)
+// would leave its fixtures behind for good; a forked child leaves its parent's alone.
+void RemoveOwnSandbox() {
+  if (getpid() == g_owner) RemoveSandbox();
+}
 }  // namespace
 
 const fs::path& SandboxDir() {
@@ -29,6 +36,8 @@ void InitSandbox() {
   std::string tmpl = (fs::temp_directory_path() / "valdo-test-XXXXXX").string();
   if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot create the test sandbox");
   g_root = tmpl;
+  g_owner = getpid();
+  std::atexit(RemoveOwnSandbox);
   fs::path registry = g_root / "registry";
   fs::path runtime = g_root / "run";
   fs::path tmp = g_root / "tmp";

@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
+#include <QScreen>
+#include <algorithm>
 
 #include "controls/xfiledialog.h"
 #include "data/dorvanedata.h"
@@ -182,8 +184,17 @@ void CViewImage::OnInitDialog() {
   FitToPicture();
   if (m_mainWindow) {
     const QRect m = m_mainWindow->frameGeometry();
+    const QSize frame = frameGeometry().size();
+    QPoint at(m.left() + (m.width() / 2 - frame.width() / 2), m.top() + (m.height() / 2 - frame.height() / 2));
+    // Centred on a main window that is not placed yet (a busy window manager), it would open
+    // off the screen: its whole frame stays on it.
+    if (const QScreen* screen = m_mainWindow->screen()) {
+      const QRect on = screen->availableGeometry();
+      at.setX(std::clamp(at.x(), on.left(), std::max(on.left(), on.right() + 1 - frame.width())));
+      at.setY(std::clamp(at.y(), on.top(), std::max(on.top(), on.bottom() + 1 - frame.height())));
+    }
     m_bAdjusting = true;
-    move(m.left() + (m.width() / 2 - frameGeometry().width() / 2), m.top() + (m.height() / 2 - frameGeometry().height() / 2));
+    move(at);
     m_bAdjusting = false;
   }
   auto it = m_session.OptionMap.find(kFixAspectOption);

@@ -399,6 +399,18 @@ void ReportControl::updateRecord(ReportRecord* record) {
   model_->rowChanged(record->row_);
 }
 
+void ReportControl::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                const QList<int>& roles) {
+  // The tree view looks a changed row up among all the rows it laid out, from the one it saw
+  // last, to measure its height again: on a long list that search is most of an update. Rows
+  // of one height have nothing to measure but the first, whose height is everyone's.
+  if (uniformRowHeights() && topLeft.row() > 0) {
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+    return;
+  }
+  QTreeView::dataChanged(topLeft, bottomRight, roles);
+}
+
 void ReportControl::redraw() { viewport()->update(); }
 
 void ReportControl::renumberRows(size_t from) {

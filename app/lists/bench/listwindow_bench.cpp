@@ -137,7 +137,8 @@ int main(int argc, char** argv) {
     return SecondsSince(s);
   };
   Figure update{"1,000 kind-4 updates on the 100k list / the same on the 100-row list", "s", "2"};
-  valdo::testsupport::MeasureAlternating(update, 3, [&] { return updates(*small); }, [&] { return updates(*big); });
+  // A round takes less than a millisecond, so that one preemption decides a best of three.
+  valdo::testsupport::MeasureAlternating(update, 15, [&] { return updates(*small); }, [&] { return updates(*big); });
   valdo::testsupport::PrintFigure(update);
 
   // Sorting by the ID column (as strings) beside std::stable_sort of the same texts.

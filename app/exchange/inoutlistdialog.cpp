@@ -421,7 +421,10 @@ bool CInoutListDialog::MayWrite(const std::string& path) const {
 }
 
 void CInoutListDialog::AddProgressLine(const std::string& text) {
-  auto* item = new QListWidgetItem(Q(text), m_listProgress);
+  // Made apart and then added: an item made on the list announces its text before it is in
+  // the list, and the list looks for it through all its lines.
+  auto* item = new QListWidgetItem(Q(text));
+  m_listProgress->addItem(item);
   // Scrolling lays every line out again: during a run only when the window repaints (a line
   // per row would cost the rows times the rows), and once more at its end.
   if (!m_work || m_work->Due()) m_listProgress->scrollToItem(item);

@@ -119,6 +119,14 @@ int main(int argc, char** argv) {
   for (int i = 0; i < small->GetReportControl()->rowCount(); ++i)
     handles.push_back(dynamic_cast<dorvane::CListDorvaneRecord*>(small->GetReportControl()->row(i))->GetRequirementId());
   std::printf("short list: %zu rows\n", handles.size());
+  // An update refreshes the cells a row has made: the rows of both lists get theirs, as rows
+  // that were shown have. The long list's made them as it was filled and painted; rows of the
+  // short list, never shown, had none, and each of its updates did less.
+  for (auto* w : {small.get(), big.get()})
+    for (int i = 0; i < w->GetReportControl()->recordCount(); ++i) {
+      auto* row = dynamic_cast<dorvane::CListDorvaneRecord*>(w->GetReportControl()->record(i));
+      if (row && std::find(handles.begin(), handles.end(), row->GetRequirementId()) != handles.end()) row->itemCount();
+    }
   auto updates = [&](dorvane::CListRequirementDialog& w) {
     auto s = Clock::now();
     dorvane::CDorvaneHint hint;
@@ -129,7 +137,8 @@ int main(int argc, char** argv) {
     return SecondsSince(s);
   };
   Figure update{"1,000 kind-4 updates on the 100k list / the same on the 100-row list", "s", "2"};
-  valdo::testsupport::MeasureAlternating(update, 3, [&] { return updates(*small); }, [&] { return updates(*big); });
+  // A round takes less than a millisecond, so that one preemption decides a best of three.
+  valdo::testsupport::MeasureAlternating(update, 15, [&] { return updates(*small); }, [&] { return updates(*big); });
   valdo::testsupport::PrintFigure(update);
 
   // Sorting by the ID column (as strings) beside std::stable_sort of the same texts.

@@ -12,13 +12,17 @@
 #include "columnshare.h"
 #include "reportitemdelegate.h"
 #include "reportmodel.h"
+#include "slotgaps.h"
 #include "ui/images/imagelist.h"
 #include "ui/report/reportpaintmanager.h"
 
 namespace valdo::ui {
 
 ReportControl::ReportControl(QWidget* parent)
-    : QTreeView(parent), paintManager_(std::make_unique<ReportPaintManager>()) {
+    : QTreeView(parent),
+      recordGaps_(std::make_unique<SlotGaps>()),
+      rowGaps_(std::make_unique<SlotGaps>()),
+      paintManager_(std::make_unique<ReportPaintManager>()) {
   model_ = new ReportModel(*this);
   setModel(model_);
   setItemDelegate(new ReportItemDelegate(*this));
@@ -295,6 +299,8 @@ void ReportControl::resizeEvent(QResizeEvent* event) {
 ReportRecord* ReportControl::addRecord(std::unique_ptr<ReportRecord> record) {
   record->control_ = this;
   record->row_ = -1;
+  // After the gaps, so that the slot's position is the count of the records before it.
+  record->held_ = static_cast<int>(records_.size());
   records_.push_back(std::move(record));
   return records_.back().get();
 }
@@ -309,26 +315,54 @@ void ReportControl::removeRecord(ReportRecord* record) {
     pendingRemovals_ = true;
     return;
   }
-  const int shown = record->row_;
-  if (shown >= 0) {
-    model_->beginRemoveRow(shown);
-    rows_.erase(rows_.begin() + shown);
-    renumberRows(static_cast<size_t>(shown));
+  if (record->row_ >= 0) {
+    const int slot = record->row_;
+    model_->beginRemoveRow(shownRow(record));
+    rows_[static_cast<size_t>(slot)] = nullptr;
+    rowGaps_->add(static_cast<size_t>(slot));
+    record->row_ = -1;
     model_->endRemoveRow();
     // Laying the columns out measures the first rows, which lays out every row of the view:
     // once per removal would cost the rows times the removals.
-    if (autoColumnSizing_ && !columnLayoutWaiting_) {
-      columnLayoutWaiting_ = true;
-      QTimer::singleShot(0, this, [this] {
-        columnLayoutWaiting_ = false;
-        layoutColumns();
-      });
-    }
+    if (autoColumnSizing_) columnLayoutWaiting_ = true;
   }
-  const auto found = std::find_if(records_.begin(), records_.end(),
-                                  [record](const auto& held) { return held.get() == record; });
-  if (found != records_.end()) records_.erase(found);
+  const size_t held = static_cast<size_t>(record->held_);
+  recordGaps_->add(held);
+  records_[held].reset();
+  if (!tidyWaiting_) {
+    tidyWaiting_ = true;
+    QTimer::singleShot(0, this, [this] { tidyAfterRemovals(); });
+  }
 }
+
+void ReportControl::tidyAfterRemovals() {
+  tidyWaiting_ = false;
+  compact();
+  if (columnLayoutWaiting_) {
+    columnLayoutWaiting_ = false;
+    layoutColumns();
+  }
+}
+
+void ReportControl::compact() {
+  if (!rowGaps_->empty()) {
+    std::erase(rows_, nullptr);
+    rowGaps_->clear();
+    renumberRows();
+  }
+  if (!recordGaps_->empty()) {
+    std::erase_if(records_, [](const auto& held) { return !held; });
+    recordGaps_->clear();
+    renumberRecords();
+  }
+}
+
+int ReportControl::shownRow(const ReportRecord* record) const {
+  if (record->row_ < 0 || rowGaps_->empty()) return record->row_;
+  return static_cast<int>(rowGaps_->positionOf(static_cast<size_t>(record->row_)));
+}
+
+int ReportRecord::rowIndex() const { return control_ ? control_->shownRow(this) : row_; }
 
 void ReportControl::removeAllRecords() {
   cancelEdit();
@@ -336,16 +370,23 @@ void ReportControl::removeAllRecords() {
   model_->beginReset();
   rows_.clear();
   records_.clear();
+  rowGaps_->clear();
+  recordGaps_->clear();
   model_->endReset();
 }
 
+int ReportControl::recordCount() const { return static_cast<int>(records_.size() - recordGaps_->size()); }
+
+int ReportControl::rowCount() const { return static_cast<int>(rows_.size() - rowGaps_->size()); }
+
 ReportRecord* ReportControl::record(int index) const {
-  return index >= 0 && index < recordCount() ? records_[static_cast<size_t>(index)].get()
-                                             : nullptr;
+  if (index < 0 || index >= recordCount()) return nullptr;
+  return records_[recordGaps_->slotOf(static_cast<size_t>(index))].get();
 }
 
 ReportRecord* ReportControl::row(int index) const {
-  return index >= 0 && index < rowCount() ? rows_[static_cast<size_t>(index)] : nullptr;
+  if (index < 0 || index >= rowCount()) return nullptr;
+  return rows_[rowGaps_->slotOf(static_cast<size_t>(index))];
 }
 
 void ReportControl::populate() {
@@ -353,6 +394,7 @@ void ReportControl::populate() {
   ReportRecord* focused = focusedRecord();
   ReportColumn* focusColumn = focusedColumn();
   const std::vector<ReportRecord*> selected = selectedRecords();
+  compact();
 
   model_->beginReset();
   for (ReportRecord* shown : rows_) shown->row_ = -1;
@@ -384,10 +426,12 @@ void ReportControl::endUpdate() {
   if (updateDepth_ == 0 || --updateDepth_ > 0) return;
   if (pendingRemovals_) {
     pendingRemovals_ = false;
+    compact();
     model_->beginReset();
     std::erase_if(rows_, [](const ReportRecord* shown) { return shown->removed_; });
     std::erase_if(records_, [](const auto& held) { return held->removed_; });
     renumberRows();
+    renumberRecords();
     model_->endReset();
   }
   viewport()->setUpdatesEnabled(true);
@@ -396,13 +440,29 @@ void ReportControl::endUpdate() {
 
 void ReportControl::updateRecord(ReportRecord* record) {
   if (!record || record->control_ != this || record->row_ < 0) return;
-  model_->rowChanged(record->row_);
+  model_->rowChanged(shownRow(record));
+}
+
+void ReportControl::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                const QList<int>& roles) {
+  // The tree view looks a changed row up among all the rows it laid out, from the one it saw
+  // last, to measure its height again: on a long list that search is most of an update. Rows
+  // of one height have nothing to measure but the first, whose height is everyone's.
+  if (uniformRowHeights() && topLeft.row() > 0) {
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+    return;
+  }
+  QTreeView::dataChanged(topLeft, bottomRight, roles);
 }
 
 void ReportControl::redraw() { viewport()->update(); }
 
-void ReportControl::renumberRows(size_t from) {
-  for (size_t i = from; i < rows_.size(); ++i) rows_[i]->row_ = static_cast<int>(i);
+void ReportControl::renumberRows() {
+  for (size_t i = 0; i < rows_.size(); ++i) rows_[i]->row_ = static_cast<int>(i);
+}
+
+void ReportControl::renumberRecords() {
+  for (size_t i = 0; i < records_.size(); ++i) records_[i]->held_ = static_cast<int>(i);
 }
 
 // Sorting ----------------------------------------------------------------------------------------
@@ -473,6 +533,7 @@ void ReportControl::sortRows() {
 }
 
 void ReportControl::resortKeepingLayout() {
+  compact();
   model_->beginLayoutChange();
   const QModelIndexList before = model_->persistentIndexes();
   std::vector<std::pair<ReportRecord*, int>> cells;
@@ -514,7 +575,7 @@ void ReportControl::onHeaderClicked(int section) {
 QModelIndex ReportControl::indexOf(ReportRecord* record, ReportColumn* col) const {
   if (!record || record->control_ != this || record->row_ < 0) return {};
   int section = col ? col->index_ : 0;
-  return model_->index(record->row_, section);
+  return model_->index(shownRow(record), section);
 }
 
 ReportRecordItem* ReportControl::itemAt(ReportRecord* record, ReportColumn* col) const {

@@ -1,4 +1,5 @@
 // Sorting in the control: by each cell kind's own order, both directions, stable.
+#include <QApplication>
 #include <QSignalSpy>
 #include <functional>
 
@@ -233,6 +234,44 @@ TEST_F(ReportRowsTest, RecordsShowAfterPopulateAndLeaveAtOnce) {
   EXPECT_EQ(shownTags(), (std::vector<int>{1}));
   EXPECT_EQ(second->rowIndex(), 0);
   EXPECT_EQ(control_->recordCount(), 1);
+}
+
+TEST_F(ReportRowsTest, RemovalsOneByOneInAnyOrderLeaveTheOthersInPlace) {
+  addColumn(0, "Name");
+  std::vector<TextRecord*> added;
+  // Added as 0..19, shown in descending order of their names.
+  for (int i = 0; i < 20; ++i) added.push_back(addRow(i, {QString::number(100 + i)}));
+  control_->setSortColumn(control_->column(0), false);
+  control_->populate();
+  std::vector<int> shown = shownTags();
+  std::vector<int> held(20);
+  for (int i = 0; i < 20; ++i) held[static_cast<size_t>(i)] = i;
+  for (int tag : {7, 0, 19, 8, 6, 12, 1}) {
+    control_->removeRecord(added[static_cast<size_t>(tag)]);
+    std::erase(shown, tag);
+    std::erase(held, tag);
+    ASSERT_EQ(shownTags(), shown);
+    ASSERT_EQ(control_->model()->rowCount(), static_cast<int>(shown.size()));
+    ASSERT_EQ(control_->recordCount(), static_cast<int>(held.size()));
+    for (int r = 0; r < control_->rowCount(); ++r) ASSERT_EQ(control_->row(r)->rowIndex(), r);
+    for (int i = 0; i < control_->recordCount(); ++i)
+      ASSERT_EQ(static_cast<TextRecord*>(control_->record(i))->tag(), held[static_cast<size_t>(i)]);
+  }
+  EXPECT_EQ(control_->model()->data(control_->model()->index(2, 0), Qt::DisplayRole).toString(),
+            QString::number(100 + shown[2]));
+  // The same once the events waiting have run, and after a new record joins.
+  QApplication::processEvents();
+  EXPECT_EQ(shownTags(), shown);
+  for (int r = 0; r < control_->rowCount(); ++r) EXPECT_EQ(control_->row(r)->rowIndex(), r);
+  control_->removeRecord(added[10]);
+  addRow(20, {"150"});
+  control_->populate();
+  std::erase(shown, 10);
+  shown.insert(shown.begin(), 20);
+  std::erase(held, 10);
+  held.push_back(20);
+  EXPECT_EQ(shownTags(), shown);
+  EXPECT_EQ(control_->recordCount(), static_cast<int>(held.size()));
 }
 
 TEST_F(ReportRowsTest, RemovalsInsideAnUpdateLeaveTogetherAtItsEnd) {

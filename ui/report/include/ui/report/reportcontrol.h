@@ -23,6 +23,7 @@ namespace valdo::ui {
 class ImageList;
 class ReportModel;
 class ReportPaintManager;
+class SlotGaps;
 
 // What lies under a point of the viewport: all null below the last row.
 struct ReportHitInfo {
@@ -57,11 +58,11 @@ class ReportControl : public QTreeView {
   ReportRecord* addRecord(std::unique_ptr<ReportRecord> record);
   void removeRecord(ReportRecord* record);
   void removeAllRecords();
-  int recordCount() const { return static_cast<int>(records_.size()); }
+  int recordCount() const;
   ReportRecord* record(int index) const;  // in the order added
   // Shows every record, sorted by the sort column; keeps the focused and selected records.
   void populate();
-  int rowCount() const { return static_cast<int>(rows_.size()); }
+  int rowCount() const;
   ReportRecord* row(int index) const;  // in the order shown; null out of range
   void beginUpdate();
   void endUpdate();
@@ -157,10 +158,13 @@ class ReportControl : public QTreeView {
   void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
   void commitData(QWidget* editor) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                   const QList<int>& roles = QList<int>()) override;
 
  private:
   friend class ReportColumn;
   friend class ReportModel;
+  friend class ReportRecord;
   friend class ReportItemDelegate;
 
   struct Editing {
@@ -173,7 +177,13 @@ class ReportControl : public QTreeView {
   QModelIndex indexOf(ReportRecord* record, ReportColumn* column) const;
   ReportRecordItem* itemAt(ReportRecord* record, ReportColumn* column) const;
   void sortRows();
-  void renumberRows(size_t from = 0);
+  void renumberRows();
+  void renumberRecords();
+  // The records' row (or record) slot as its position in the shown order (or the order added).
+  int shownRow(const ReportRecord* record) const;
+  // Closes the gaps that removals left; positions stay as they were.
+  void compact();
+  void tidyAfterRemovals();
   void resortKeepingLayout();
   void layoutColumns();
   // The width that shows the column's caption and the widest of its texts in the screenful of
@@ -189,8 +199,12 @@ class ReportControl : public QTreeView {
   bool uniformHeights() const;
 
   std::vector<std::unique_ptr<ReportColumn>> columns_;
+  // Both may hold empty slots of records removed one by one, until the next compaction: a
+  // removal from a long list then moves and renumbers nothing.
   std::vector<std::unique_ptr<ReportRecord>> records_;
   std::vector<ReportRecord*> rows_;
+  std::unique_ptr<SlotGaps> recordGaps_;
+  std::unique_ptr<SlotGaps> rowGaps_;
   std::unique_ptr<ReportPaintManager> paintManager_;
   const ImageList* icons_ = nullptr;
   ReportModel* model_ = nullptr;
@@ -204,6 +218,7 @@ class ReportControl : public QTreeView {
   bool userResize_ = false;
   bool pendingRemovals_ = false;
   bool layingOutColumns_ = false;
+  bool tidyWaiting_ = false;
   bool columnLayoutWaiting_ = false;
   bool sortAscending_ = true;
   bool sortOnHeaderClick_ = true;

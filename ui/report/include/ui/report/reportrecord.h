@@ -78,7 +78,7 @@ class ReportRecord {
   // The control that holds the record (null before it is added) and the record's position in
   // the shown order (-1 while not shown).
   ReportControl* control() const { return control_; }
-  int rowIndex() const { return row_; }
+  int rowIndex() const;
 
  protected:
   // The record makes its cells in createDeferredItems() when a cell or the count is first asked
@@ -99,7 +99,8 @@ class ReportRecord {
   std::vector<ReportRecordItem*> items_;
   Block* blocks_ = nullptr;
   ReportControl* control_ = nullptr;
-  int row_ = -1;
+  int row_ = -1;   // slot in the control's shown rows
+  int held_ = -1;  // slot in the control's records
   bool editable_ = true;
   bool removed_ = false;
   bool itemsDeferred_ = false;

@@ -574,10 +574,14 @@ ComPtr<ICollection> CollectionOfParts(const ProjectRef& p, CollectionKind kind, 
   }
   std::vector<std::pair<int64_t, ComPtr<IDispatch>>> rows;
   std::vector<int64_t> keys;
-  if (tags)
+  if (tags && parts.afterOwnStore) {
+    rows = ElementTagsOfRows(p, std::move(*parts.tags));
+    parts.tags.reset();
+  } else if (tags) {
     rows = ElementTagsOfRows(p, *parts.tags);
-  else
+  } else {
     keys = *parts.constraints;
+  }
   return ComPtr<ICollection>(new Collection(p, kind, owner, std::move(rows), std::move(keys), parts.writes));
 }
 

@@ -102,7 +102,12 @@ class Element final : public ToolObject<Element, IElement>, private RowObject {
     const bool partsCurrent = PartsCurrent(project_, parts_);
     const uint64_t exchanges = db.exchanges();
     const bool stored = store("Element::Update");
-    if (stored && partsCurrent && db.exchanges() == exchanges) parts_.writes = db.writeCount();
+    if (stored && partsCurrent && db.exchanges() == exchanges) {
+      parts_.writes = db.writeCount();
+      parts_.afterOwnStore = true;
+    } else {
+      parts_ = {};
+    }
     return stored;
   }
   void Refresh() override {

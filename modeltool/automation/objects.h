@@ -102,11 +102,15 @@ struct ElementParts {
   std::optional<std::vector<int64_t>> constraints;
   // The connection's write count and exchanges when they were read (or last known unchanged).
   uint64_t writes = 0, exchanges = 0;
+  // Set by the element's own store: the next collection of the tagged values takes their rows,
+  // as what follows such a store writes them, so that no element keeps rows that serve no more.
+  bool afterOwnStore = false;
 };
 // Sends the element's read (bound, not yet run) with the reads of its parts, in one exchange.
 ElementParts ReadWithElementParts(const ProjectRef& p, int64_t owner, storage::Statement& elementRead);
-// A collection of that kind made from the parts, each time with objects of its own; null when
-// they do not serve (then they are dropped).
+// A collection of that kind made from the parts, each time with objects of its own (after the
+// element's own store, the tagged values' collection takes their rows); null when they do not
+// serve (then they are dropped).
 ComPtr<ICollection> CollectionOfParts(const ProjectRef& p, CollectionKind kind, int64_t owner, ElementParts& parts);
 // Whether the parts are still what a read would give.
 bool PartsCurrent(const ProjectRef& p, const ElementParts& parts);

@@ -167,6 +167,7 @@ TEST_P(CollectionTest, AnElementFetchedInABatchHasItsCollectionsAsStoredAfterIts
     EXPECT_EQ(items.back()->get_Value(), name);
   }
   UpdateAll(*tags, items, "-saved");
+  EXPECT_EQ(e->get_TaggedValues()->GetByName("B").As<ITaggedValue>()->get_Value(), "B-saved");
   EXPECT_EQ(e->get_Constraints()->get_Count(), 1);
 
   auto again = repo_->GetElementByID(element_->get_ElementID());

@@ -6,6 +6,7 @@
 #include "inner_requirement_rows.h"
 #include "objects.h"
 #include "project_rows.h"
+#include "tables.h"
 
 namespace valdo::modeltool {
 namespace {
@@ -550,7 +551,7 @@ ElementParts ReadWithElementParts(const ProjectRef& p, int64_t owner, storage::S
   constraints.bind(1, owner);
   db.readAll({&elementRead, &tags, &constraints});
   ElementParts parts;
-  parts.tags = ElementTagsRead(p, tags);
+  parts.tags = storage::Record::takeAll(storage::ObjectTagTable(), tags);
   parts.constraints.emplace();
   while (constraints.step()) parts.constraints->push_back(constraints.int64(0));
   parts.writes = db.writeCount();
@@ -558,23 +559,28 @@ ElementParts ReadWithElementParts(const ProjectRef& p, int64_t owner, storage::S
   return parts;
 }
 
+bool PartsCurrent(const ProjectRef& p, const ElementParts& parts) {
+  const Database& db = p->database();
+  return db.writeCount() == parts.writes && db.exchanges() == parts.exchanges;
+}
+
 ComPtr<ICollection> CollectionOfParts(const ProjectRef& p, CollectionKind kind, int64_t owner, ElementParts& parts) {
   const bool tags = kind == CollectionKind::ElementTags;
   if (!tags && kind != CollectionKind::ElementConstraints) return {};
   if (tags ? !parts.tags : !parts.constraints) return {};
-  Database& db = p->database();
-  if (db.writeCount() != parts.writes || db.exchanges() != parts.exchanges) {
+  if (!PartsCurrent(p, parts)) {
     parts = {};
     return {};
   }
   std::vector<std::pair<int64_t, ComPtr<IDispatch>>> rows;
   std::vector<int64_t> keys;
-  if (tags) {
-    rows = std::move(*parts.tags);
+  if (tags && parts.afterOwnStore) {
+    rows = ElementTagsOfRows(p, std::move(*parts.tags));
     parts.tags.reset();
+  } else if (tags) {
+    rows = ElementTagsOfRows(p, *parts.tags);
   } else {
-    keys = std::move(*parts.constraints);
-    parts.constraints.reset();
+    keys = *parts.constraints;
   }
   return ComPtr<ICollection>(new Collection(p, kind, owner, std::move(rows), std::move(keys), parts.writes));
 }

@@ -96,7 +96,19 @@ class Element final : public ToolObject<Element, IElement>, private RowObject {
       RaiseToolError(lastError_, "Element::Update", "An element needs a type.");
     }
     setText(obj::ModifiedDate, storage::NowText());
-    return store("Element::Update");
+    // The store writes the element's row and its stereotypes' alone: the tagged values and
+    // constraints read with it stay what a read gives, while it goes without an exchange.
+    Database& db = project_->database();
+    const bool partsCurrent = PartsCurrent(project_, parts_);
+    const uint64_t exchanges = db.exchanges();
+    const bool stored = store("Element::Update");
+    if (stored && partsCurrent && db.exchanges() == exchanges) {
+      parts_.writes = db.writeCount();
+      parts_.afterOwnStore = true;
+    } else {
+      parts_ = {};
+    }
+    return stored;
   }
   void Refresh() override {
     parts_ = {};

@@ -19,6 +19,7 @@
 #include "modeltool/repository.h"
 #include "modeltool/security.h"
 #include "project.h"
+#include "record.h"
 
 namespace valdo::modeltool {
 
@@ -26,9 +27,10 @@ using com::ComPtr;
 
 ComPtr<IElement> LoadElement(const ProjectRef& p, int64_t id);
 // LoadElement inside a write transaction on a server, with the element's tagged values and the
-// keys of its constraints read in the same exchange: the element's first collection of each is
-// made from those rows while the connection has neither written nor exchanged since, which is
-// what reading them then would give while no other connection writes. Elsewhere LoadElement.
+// keys of its constraints read in the same exchange: the element's collections of each are made
+// from those rows while the connection has written nothing but the element's own store and not
+// exchanged since, which is what reading them then would give while no other connection writes.
+// Elsewhere LoadElement.
 ComPtr<IElement> LoadElementWithParts(const ProjectRef& p, int64_t id);
 ComPtr<IElement> NewElement(const ProjectRef& p, int64_t packageId, int64_t parentId,
                             const std::string& name, const std::string& type);
@@ -38,9 +40,10 @@ ComPtr<ITaggedValue> LoadElementTag(const ProjectRef& p, int64_t id);
 ComPtr<ITaggedValue> NewElementTag(const ProjectRef& p, int64_t owner, const std::string& name);
 // The element's tagged values in key order, with their IDs, in one query.
 std::vector<std::pair<int64_t, ComPtr<com::IDispatch>>> LoadElementTagsOf(const ProjectRef& p, int64_t owner);
-// Its query, bound, and the tagged values of the rows it read once run.
+// Its query, bound, and the tagged values of rows read.
 storage::Statement ElementTagsStatement(const ProjectRef& p, int64_t owner);
-std::vector<std::pair<int64_t, ComPtr<com::IDispatch>>> ElementTagsRead(const ProjectRef& p, storage::Statement& st);
+std::vector<std::pair<int64_t, ComPtr<com::IDispatch>>> ElementTagsOfRows(const ProjectRef& p,
+                                                                           std::vector<storage::Record> rows);
 // The first of the element's tagged values of that name (exact), in one query; null when none.
 ComPtr<ITaggedValue> LoadElementTagByName(const ProjectRef& p, int64_t owner, const std::string& name);
 ComPtr<ITaggedValue> LoadConnectorTag(const ProjectRef& p, int64_t id);
@@ -93,16 +96,23 @@ enum class CollectionKind {
 };
 ComPtr<ICollection> MakeCollection(const ProjectRef& p, CollectionKind kind, int64_t owner);
 
-// What an element read with its parts keeps of them until its collections take them.
+// What an element read with its parts keeps of them while they are what a read would give.
 struct ElementParts {
-  std::optional<std::vector<std::pair<int64_t, ComPtr<com::IDispatch>>>> tags;
+  std::optional<std::vector<storage::Record>> tags;
   std::optional<std::vector<int64_t>> constraints;
-  // The connection's write count and exchanges when they were read.
+  // The connection's write count and exchanges when they were read (or last known unchanged).
   uint64_t writes = 0, exchanges = 0;
+  // Set by the element's own store: the next collection of the tagged values takes their rows,
+  // as what follows such a store writes them, so that no element keeps rows that serve no more.
+  bool afterOwnStore = false;
 };
 // Sends the element's read (bound, not yet run) with the reads of its parts, in one exchange.
 ElementParts ReadWithElementParts(const ProjectRef& p, int64_t owner, storage::Statement& elementRead);
-// The collection of that kind made from the parts, which it takes; null when they do not serve.
+// A collection of that kind made from the parts, each time with objects of its own (after the
+// element's own store, the tagged values' collection takes their rows); null when they do not
+// serve (then they are dropped).
 ComPtr<ICollection> CollectionOfParts(const ProjectRef& p, CollectionKind kind, int64_t owner, ElementParts& parts);
+// Whether the parts are still what a read would give.
+bool PartsCurrent(const ProjectRef& p, const ElementParts& parts);
 
 }  // namespace valdo::modeltool

@@ -91,9 +91,11 @@ ComPtr<ITaggedValue> LoadElementTag(const ProjectRef& p, int64_t id) {
 storage::Statement ElementTagsStatement(const ProjectRef& p, int64_t owner) {
   return storage::Record::loadAllStatement(p->database(), storage::ObjectTagTable(), "Object_ID = ?", owner);
 }
-std::vector<std::pair<int64_t, ComPtr<com::IDispatch>>> ElementTagsRead(const ProjectRef& p, storage::Statement& st) {
+std::vector<std::pair<int64_t, ComPtr<com::IDispatch>>> ElementTagsOfRows(const ProjectRef& p,
+                                                                           std::vector<storage::Record> rows) {
   std::vector<std::pair<int64_t, ComPtr<com::IDispatch>>> all;
-  for (storage::Record& row : storage::Record::takeAll(storage::ObjectTagTable(), st)) {
+  all.reserve(rows.size());
+  for (storage::Record& row : rows) {
     int64_t id = row.id;
     all.emplace_back(id, ComPtr<ITaggedValue>(new TaggedValue(p, std::move(row))));
   }
@@ -101,7 +103,7 @@ std::vector<std::pair<int64_t, ComPtr<com::IDispatch>>> ElementTagsRead(const Pr
 }
 std::vector<std::pair<int64_t, ComPtr<com::IDispatch>>> LoadElementTagsOf(const ProjectRef& p, int64_t owner) {
   storage::Statement st = ElementTagsStatement(p, owner);
-  return ElementTagsRead(p, st);
+  return ElementTagsOfRows(p, storage::Record::takeAll(storage::ObjectTagTable(), st));
 }
 ComPtr<ITaggedValue> LoadElementTagByName(const ProjectRef& p, int64_t owner, const std::string& name) {
   storage::Record row(storage::ObjectTagTable());

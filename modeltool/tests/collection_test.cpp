@@ -146,6 +146,43 @@ TEST_P(CollectionTest, AnElementFetchedInABatchHasItsCollectionsAsStoredAlsoAfte
   EXPECT_EQ(element_->get_Constraints()->get_Count(), 3);
 }
 
+// The element's own Update writes neither its tagged values nor its constraints: its collections
+// asked for after it hold what is stored, and the tagged values stored through them are stored.
+// A write of a tagged value before the Update is seen by them.
+TEST_P(CollectionTest, AnElementFetchedInABatchHasItsCollectionsAsStoredAfterItsOwnUpdate) {
+  element_->get_Constraints()->AddNew("c0", "Constraint").As<IConstraint>()->Update();
+  repo_->BeginBatch();
+  auto e = repo_->GetElementByID(element_->get_ElementID());
+  ASSERT_TRUE(e);
+  EXPECT_EQ(Item<ITaggedValue>(e->get_TaggedValues(), 2)->get_Name(), "B");
+  e->put_Name("R renamed");
+  ASSERT_TRUE(e->Update()) << e->GetLastError();
+  auto tags = e->get_TaggedValues();
+  tags->Refresh();
+  ASSERT_EQ(tags->get_Count(), 6);
+  std::vector<ComPtr<ITaggedValue>> items;
+  for (const char* name : {"A", "B", "C"}) {
+    items.push_back(tags->GetByName(name).As<ITaggedValue>());
+    ASSERT_TRUE(items.back()) << name;
+    EXPECT_EQ(items.back()->get_Value(), name);
+  }
+  UpdateAll(*tags, items, "-saved");
+  EXPECT_EQ(e->get_TaggedValues()->GetByName("B").As<ITaggedValue>()->get_Value(), "B-saved");
+  EXPECT_EQ(e->get_Constraints()->get_Count(), 1);
+
+  auto again = repo_->GetElementByID(element_->get_ElementID());
+  repo_->Execute("update t_objectproperties set Value = 'written before' where Property = 'C'");
+  ASSERT_TRUE(again->Update()) << again->GetLastError();
+  EXPECT_EQ(again->get_TaggedValues()->GetByName("C").As<ITaggedValue>()->get_Value(), "written before");
+  repo_->CommitBatch();
+
+  std::vector<std::string> values;
+  auto stored = element_->get_TaggedValues();
+  for (int i = 0; i < stored->get_Count(); ++i) values.push_back(Item<ITaggedValue>(stored, i)->get_Value());
+  EXPECT_EQ(values, (std::vector<std::string>{"A-saved", "dup", "B-saved", "dup", "dup", "written before"}));
+  EXPECT_NE(Query("select Name from t_object where Name = 'R renamed'").find("R renamed"), std::string::npos);
+}
+
 // Each position reads the row as it is stored when it is read, also where the rows of a whole
 // walk are read at once: after a change through this project or another repository object.
 TEST_P(CollectionTest, ConstraintsWalkedByPositionAreReadAsStoredNow) {

@@ -76,10 +76,12 @@ CXCheckListBox::CXCheckListBox(QWidget* parent)
 }
 
 int CXCheckListBox::AddString(const QString& text) {
-  auto* item = new QListWidgetItem(text, this);
+  // Made apart and then added, as a line made on the list is looked for through all its lines.
+  auto* item = new QListWidgetItem(text);
   item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
   item->setCheckState(Qt::Unchecked);
-  return row(item);
+  addItem(item);
+  return count() - 1;
 }
 
 void CXCheckListBox::SetCheck(int index, int state) {

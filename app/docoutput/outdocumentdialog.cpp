@@ -246,7 +246,10 @@ void COutDocumentDialog::GenerateDocument() {
 void COutDocumentDialog::AddProgress(uint32_t stringId) { AddProgress(ResourceString(stringId)); }
 
 void COutDocumentDialog::AddProgress(const std::string& text) {
-  auto* item = new QListWidgetItem(Q(text), m_listProgress);
+  // Made apart and then added: an item made on the list announces its text before it is in
+  // the list, and the list looks for it through all its lines.
+  auto* item = new QListWidgetItem(Q(text));
+  m_listProgress->addItem(item);
   m_listProgress->scrollToItem(item, QAbstractItemView::PositionAtTop);
   // The export runs on this thread: paint now so that progress shows while it runs.
   m_listProgress->repaint();

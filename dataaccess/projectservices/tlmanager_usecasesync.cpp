@@ -151,9 +151,9 @@ com::ComPtr<tool::IPackage> UseCasePackageFor(tool::IPackage& reqPackage, tool::
       if (!counterpart) DeleteTags(*element);
     }
     if (!counterpart) {
-      ForEachChildPackage(ucPackage, [&](tool::IPackage& p) {
-        if (!counterpart && p.get_Name() == reqPackage.get_Name()) counterpart = com::ComPtr<tool::IPackage>(&p);
-      });
+      // The tool's lookup by name: a walk of the children read every one of them for each
+      // requirement package, as many as the use-case package's children squared.
+      counterpart = ucPackage.get_Packages()->GetByName(reqPackage.get_Name()).As<tool::IPackage>();
       if (counterpart) AddTag(*element, counterpart->get_PackageGUID());
     }
   }

@@ -2,8 +2,10 @@
 // projects of 3,000 and of 30,000 requirements (a package per 100, tags, relations and history):
 // New Baseline, Show Differences (the comparison and its load into the window), Restore to
 // Baseline (the turnout information saved, the restore and the reload of the project) and
-// Restore to Turnout info. Seconds at 3,000 and the growth to 30,000 of each, best of three
-// rounds, the sizes alternating. An argument "small" runs the 3,000 alone.
+// Restore to Turnout info. Seconds at 3,000 and the growth to 30,000 of each, in CPU time (the
+// commands are single-threaded and their commits wait for no disk; the clock's for
+// information), best of three rounds, the sizes alternating. An argument "small" runs the 3,000
+// alone.
 #include <QApplication>
 #include <QTimer>
 #include <QTreeWidget>
@@ -32,6 +34,7 @@ namespace {
 
 namespace storage = valdo::modeltool::storage;
 using dorvane::CBaseline;
+using valdo::testsupport::Took;
 
 // The command names of the figures, in the order they run.
 constexpr const char* kNew = "New Baseline";
@@ -47,9 +50,9 @@ std::string Build(int requirements) {
   return path;
 }
 
-// The command's seconds; the longest stretch in which the program ran no timer (it did not
-// repaint either) goes to stderr.
-double Timed(const char* command, const std::function<void()>& work) {
+// The command's seconds on the clock and in CPU time; the longest stretch in which the program
+// ran no timer (it did not repaint either) goes to stderr.
+Took Timed(const char* command, const std::function<void()>& work) {
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
   auto last = start;
@@ -62,16 +65,16 @@ double Timed(const char* command, const std::function<void()>& work) {
     last = now;
   });
   watch.start();
-  work();
+  const Took took = valdo::testsupport::Measured(work);
   watch.stop();
   const auto end = Clock::now();
   longest = std::max(longest, std::chrono::duration<double>(end - last).count());
   std::fprintf(stderr, "%s: longest stretch without a repaint %.3f s\n", command, longest);
-  return std::chrono::duration<double>(end - start).count();
+  return took;
 }
 
 // One round of the four commands on the project; the best seconds of each are kept.
-void Round(const std::string& path, std::map<std::string, double>& best) {
+void Round(const std::string& path, std::map<std::string, Took>& best) {
   dorvane::DorvaneSession session;
   dorvane::CDorvaneData data(session);
   // As the program runs: the library's services count on the commands' progress windows.
@@ -98,7 +101,7 @@ void Round(const std::string& path, std::map<std::string, double>& best) {
     dialog->List()->setCurrentItem(dialog->List()->topLevelItem(0));
     dialog->List()->topLevelItem(0)->setSelected(true);
   };
-  auto keep = [&](const char* command, double s) { best[command] = best.count(command) ? std::min(best[command], s) : s; };
+  auto keep = [&](const char* command, const Took& took) { best[command].Keep(took); };
 
   const int rows = dialog->List()->topLevelItemCount();
   keep(kNew, Timed(kNew, [&] { dialog->OnNew(); }));
@@ -135,23 +138,19 @@ int main(int argc, char** argv) {
   const std::string fewPath = Build(3000);
   const std::string manyPath = small ? std::string() : Build(30000);
   // Best of three rounds, the two sizes alternating, so that both meet the same load.
-  std::map<std::string, double> few, many;
+  std::map<std::string, Took> few, many;
   for (int round = 0; round < 3; ++round) {
     Round(fewPath, few);
     if (!small) Round(manyPath, many);
   }
   for (const char* command : {kNew, kDiff, kRestore, kTurnout}) {
     valdo::testsupport::Figure figure{std::string(command) + " of 3,000 requirements (seconds; no reference)", "s"};
-    figure.ours = few.count(command) ? few.at(command) : 0;
+    figure.ours = few.count(command) ? few.at(command).wall : 0;
     figure.reference = 1;
     valdo::testsupport::PrintFigure(figure);
   }
   if (small) return 0;
-  for (const char* command : {kNew, kDiff, kRestore, kTurnout}) {
-    valdo::testsupport::Figure growth{std::string(command) + " growth: 30,000 / 3,000 requirements", "s", "13"};
-    growth.ours = many.count(command) ? many.at(command) : 0;
-    growth.reference = few.count(command) ? few.at(command) : 1;
-    valdo::testsupport::PrintFigure(growth);
-  }
+  for (const char* command : {kNew, kDiff, kRestore, kTurnout})
+    valdo::testsupport::PrintGrowth(command, "30,000 / 3,000 requirements", many[command], few[command], "13");
   return 0;
 }

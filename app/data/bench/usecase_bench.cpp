@@ -1,7 +1,10 @@
 // Generate Use Cases (the use-case synchronisation from requirements) of projects of 3,000 and
 // of 30,000 requirements (a package per 100) into an empty use-case package: its growth from the
-// one to the other. An argument "small" runs the 3,000 alone.
+// one to the other, in CPU time (the generation is single-threaded and its commits wait for no
+// disk), the clock's for information; best of three rounds, the sizes alternating, each on a
+// fresh copy of the built project. An argument "small" runs the 3,000 alone.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "benchapplication.h"
@@ -14,7 +17,11 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 namespace storage = valdo::modeltool::storage;
+using valdo::testsupport::Took;
+
+constexpr int kRounds = 3;
 
 // The project with a package "Use Cases" below its model, named as the project's use-case package.
 std::string Build(int requirements) {
@@ -38,11 +45,18 @@ std::string Build(int requirements) {
   return path;
 }
 
-double Generate(dorvane::CDorvaneData& data, const std::string& path) {
-  return dorvane::testing::TimedOnProject(data, path, [&] {
-    if (!data.SynchronizeUsecase(0, false, [] {}))
-      std::fprintf(stderr, "the generation failed: %s\n", data.GetLastError().c_str());
+// One generation into a fresh copy of the built project.
+Took Generate(dorvane::CDorvaneData& data, const std::string& built) {
+  const std::string path = (fs::path(built).parent_path() / "run.qtl").string();
+  fs::copy_file(built, path, fs::copy_options::overwrite_existing);
+  Took took;
+  dorvane::testing::TimedOnProject(data, path, [&] {
+    took = valdo::testsupport::Measured([&] {
+      if (!data.SynchronizeUsecase(0, false, [] {}))
+        std::fprintf(stderr, "the generation failed: %s\n", data.GetLastError().c_str());
+    });
   });
+  return took;
 }
 
 }  // namespace
@@ -53,15 +67,19 @@ int main(int argc, char** argv) {
   dorvane::CDorvaneData data(session);
   data.LoadAppSettings();
   const bool small = argc > 1 && std::string(argv[1]) == "small";
-  const double few = Generate(data, Build(3000));
+  const std::string few = Build(3000);
+  const std::string many = small ? std::string() : Build(30000);
+  // Best of three, the two sizes alternating, so that both meet the same load.
+  Took fewBest, manyBest;
+  for (int round = 0; round < kRounds; ++round) {
+    fewBest.Keep(Generate(data, few));
+    if (!small) manyBest.Keep(Generate(data, many));
+  }
   valdo::testsupport::Figure figure{"Generate Use Cases of 3,000 requirements (seconds; no reference)", "s"};
-  figure.ours = few;
+  figure.ours = fewBest.wall;
   figure.reference = 1;
   valdo::testsupport::PrintFigure(figure);
   if (small) return 0;
-  valdo::testsupport::Figure growth{"Generate Use Cases growth: 30,000 / 3,000 requirements", "s", "13"};
-  growth.ours = Generate(data, Build(30000));
-  growth.reference = few;
-  valdo::testsupport::PrintFigure(growth);
+  valdo::testsupport::PrintGrowth("Generate Use Cases", "30,000 / 3,000 requirements", manyBest, fewBest, "13");
   return 0;
 }

@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -102,16 +101,8 @@ class GapWatch final : public valdo::com::ComObject<tessaly::_ProgressView> {
   double longest = 0;
 };
 
-// Seconds on the clock and of the process's CPU.
-struct Took {
-  double wall = 0, cpu = 0;
-};
-
-double CpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
+using valdo::testsupport::CpuSeconds;
+using valdo::testsupport::Took;
 
 Took Generate(dorvane::CDorvaneData& data, const std::string& path, int type, size_t* bytes = nullptr,
               GapWatch* gaps = nullptr) {
@@ -175,25 +166,17 @@ int main(int argc, char** argv) {
     // three short runs finds a quiet moment more easily). The clock's growth is shown beside it.
     // The two sizes alternate; the best of five each (a run of 3,000 varies by half on a busy
     // machine).
-    valdo::testsupport::Figure growth{"Document output " + form + " growth: 30,000 / 3,000 requirements (CPU)", "s",
-                                      "13"};
-    valdo::testsupport::Figure clock{"Document output " + form + " growth on the clock (for information)", "s", "-"};
+    Took fewBest, manyBest;
     for (int i = 0; i < kRounds; ++i) {
-      const Took small3 = Generate(data, few, type);
-      growth.reference = std::min(growth.reference, small3.cpu);
-      clock.reference = std::min(clock.reference, small3.wall);
-      if (small) continue;
-      const Took large = Generate(data, many, type);
-      growth.ours = std::min(growth.ours, large.cpu);
-      clock.ours = std::min(clock.ours, large.wall);
+      fewBest.Keep(Generate(data, few, type));
+      if (!small) manyBest.Keep(Generate(data, many, type));
     }
     valdo::testsupport::Figure figure{"Document output " + form + " of 3,000 requirements (seconds; no reference)", "s"};
-    figure.ours = clock.reference;
+    figure.ours = fewBest.wall;
     figure.reference = 1;
     valdo::testsupport::PrintFigure(figure);
     if (small) continue;
-    valdo::testsupport::PrintFigure(growth);
-    valdo::testsupport::PrintFigure(clock);
+    valdo::testsupport::PrintGrowth("Document output " + form, "30,000 / 3,000 requirements", manyBest, fewBest, "13");
   }
   return 0;
 }

@@ -127,6 +127,20 @@ TEST_P(UseCaseSyncTest, ARequirementWhoseUseCaseWasDeletedGetsANewOne) {
   EXPECT_EQ(Count("t_object where Object_Type = 'UseCase'"), "4");
 }
 
+TEST_P(UseCaseSyncTest, ARequirementPackageThatLostItsTagFindsItsUseCasePackageByName) {
+  ASSERT_TRUE(manager_->SynchronizeUsecase(0, "")) << manager_->GetLastError();
+  Exec("delete from t_objectproperties where Property = 'UseCaseRefID' and Object_ID in (select Object_ID from "
+       "t_object where Object_Type = 'Package')");
+  ASSERT_TRUE(manager_->SynchronizeUsecase(0, "")) << manager_->GetLastError();
+  EXPECT_EQ(Shape(), "4 use cases, 4 requirements, 11 packages, 6 tags, 4 links");
+  // Each package element's tag names the use-case package of its name again.
+  EXPECT_EQ(Rows("select count(*) from t_objectproperties p join t_object o on o.Object_ID = p.Object_ID join "
+                 "t_package u on u.tl_guid = p.Value where p.Property = 'UseCaseRefID' and o.Object_Type = "
+                 "'Package' and u.Name = o.Name and u.Parent_ID = " +
+                 std::to_string(useCases_->get_PackageID())),
+            "2");
+}
+
 TEST_P(UseCaseSyncTest, RequirementsTakeTheUseCasesFieldsAndPackages) {
   auto billing = useCases_->get_Packages()->AddNew("Billing", "Package").As<tool::IPackage>();
   ASSERT_TRUE(billing->Update());

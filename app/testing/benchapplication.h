@@ -1,7 +1,7 @@
 // BenchApplication: what every benchmark of the main program runs in. Before the application
-// exists, the process gets its own sandbox folders and the offscreen platform (unless
-// QT_QPA_PLATFORM names another); message boxes are printed to stderr and answered OK, so that
-// no question stops a measurement and none goes unseen. OpenBenchProject opens a benchmark's
+// exists, the process keeps its heap as the program does, and gets its own sandbox folders and
+// the offscreen platform (unless QT_QPA_PLATFORM names another); message boxes are printed to
+// stderr and answered OK, so that no question stops a measurement and none goes unseen. OpenBenchProject opens a benchmark's
 // fixture the way the program does at start.
 #pragma once
 
@@ -12,15 +12,18 @@
 #include <string>
 
 #include "data/dorvanedata.h"
+#include "data/processheap.h"
 #include "platform/win/message_box.h"
 #include "testsupport/sandbox.h"
 
 namespace dorvane::testing {
 
 namespace detail {
-// A base, so that it is done before QApplication's constructor reads the platform.
+// A base, so that it is done before QApplication's constructor reads the platform; the heap is
+// kept as the program's main keeps it.
 struct BenchProcess {
   BenchProcess() {
+    KeepLargeBlocksInTheHeap();
     valdo::testsupport::InitSandbox();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   }

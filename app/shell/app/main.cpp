@@ -1,10 +1,12 @@
 // The main program.
 #include <QApplication>
 
+#include "data/processheap.h"
 #include "shell/app/dorvaneapp.h"
 #include "shell/app/terminationsignal.h"
 
 int main(int argc, char** argv) {
+  dorvane::KeepLargeBlocksInTheHeap();
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Dorvane"));
   QApplication::setOrganizationName(QStringLiteral("Valdo Systems"));

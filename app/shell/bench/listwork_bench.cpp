@@ -4,9 +4,6 @@
 // into the trash, and the CSV export of the list. Each once cost the list's rows for every
 // requirement it touched; the figures are their growth, 30,000 / 3,000, aim 13. Each size runs
 // in a process of its own; the shipped sample gives the fixtures its statuses and category.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
@@ -28,6 +25,7 @@
 #include "shell/commands/framecommands.h"
 #include "shell/frame/mainframe.h"
 #include "shell/frame/panes.h"
+#include "testsupport/child.h"
 #include "testsupport/figures.h"
 #include "testsupport/sandbox.h"
 #include "trees/projecttreemodel.h"
@@ -140,35 +138,13 @@ std::string RunSize(int argc, char** argv, int requirements) {
   return std::to_string(replace) + " " + std::to_string(trash) + " " + std::to_string(exported);
 }
 
-// The size in a child process; its line of figures, or the failure it reported.
-std::string Child(int argc, char** argv, int requirements) {
-  int fds[2];
-  if (pipe(fds) != 0) std::exit(2);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    const std::string line = RunSize(argc, argv, requirements) + "\n";
-    if (write(fds[1], line.data(), line.size()) != static_cast<ssize_t>(line.size())) std::_Exit(3);
-    close(fds[1]);
-    std::_Exit(0);
-  }
-  close(fds[1]);
-  std::string text;
-  char buffer[256];
-  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return text.empty() ? "failed: ended with status " + std::to_string(status) : text;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   double figures[2][3] = {};
   const int sizes[2] = {3000, 30000};
   for (int i = 0; i < 2; ++i) {
-    const std::string line = Child(argc, argv, sizes[i]);
+    const std::string line = valdo::testsupport::InChild([&] { return RunSize(argc, argv, sizes[i]) + "\n"; });
     if (std::sscanf(line.c_str(), "%lf %lf %lf", &figures[i][0], &figures[i][1], &figures[i][2]) != 3) {
       std::fprintf(stderr, "%d requirements: %s\n", sizes[i], line.c_str());
       return 1;

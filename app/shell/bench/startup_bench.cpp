@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "data/dorvanedata.h"
+#include "data/processheap.h"
 #include "data/session.h"
 #include "lists/listrequirementdialog.h"
 #include "modeltool/storage/fixture.h"
@@ -71,6 +72,7 @@ int TreeRows(dorvane::CMainFrame& frame) {
 // As main() runs the program; tells the parent "shown" once the tree and the list show rows
 // and the events they caused are done, then ends the program as its window's close would.
 int RunProgram(int argc, char** argv, const std::string& project, int fd) {
+  dorvane::KeepLargeBlocksInTheHeap();
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Dorvane"));
   QApplication::setOrganizationName(QStringLiteral("Valdo Systems"));

@@ -195,7 +195,7 @@ std::string ReqConditionSet::BuildConditionText(const CUserAttributes* attribute
   return line;
 }
 
-bool MatchRequirement(const ReqConditionSet& conditions, valdo::com::ComPtr<tessaly::_Requirement> requirement) {
+bool MatchRequirement(const ReqConditionSet& conditions, const valdo::com::ComPtr<tessaly::_Requirement>& requirement) {
   return conditions.Matches(requirement.Get(), false);
 }
 

@@ -102,7 +102,8 @@ struct ReqConditionSet {
   std::string BuildConditionText(const CUserAttributes* attributes) const;
 };
 
-// The requirement is handed over: its reference is released here.
-bool MatchRequirement(const ReqConditionSet& conditions, valdo::com::ComPtr<tessaly::_Requirement> requirement);
+// Borrows the caller's reference: a search runs it once per row, and a reference taken and
+// dropped each time is two atomic writes to every requirement it passes.
+bool MatchRequirement(const ReqConditionSet& conditions, const valdo::com::ComPtr<tessaly::_Requirement>& requirement);
 
 }  // namespace dorvane

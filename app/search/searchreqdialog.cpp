@@ -315,7 +315,7 @@ bool CSearchReqDialog::MatchRecord(const valdo::ui::ReportRecord* record, const 
 }
 
 bool CSearchReqDialog::MatchRequirement(valdo::com::ComPtr<tessaly::_Requirement> requirement) {
-  return dorvane::MatchRequirement(m_set, std::move(requirement));
+  return dorvane::MatchRequirement(m_set, requirement);
 }
 
 std::string CSearchReqDialog::BuildConditionText() const {

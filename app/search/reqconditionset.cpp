@@ -2,12 +2,11 @@
 
 #include "data/columns/userattributes.h"
 #include "resources/stringtable.h"
+#include "search/reqconditionmatcher.h"
 #include "search/userdatetime.h"
-#include "tessaly/requirement.h"
 
 namespace dorvane {
 
-using search::ConditionChain;
 using search::SearchDate;
 
 const std::array<ReqTextFieldInfo, kReqTextFieldCount> kReqTextFields = {{
@@ -31,7 +30,6 @@ const std::array<ReqTextFieldInfo, kReqTextFieldCount> kReqTextFields = {{
 
 namespace {
 
-constexpr int kAttrDetail = 185;
 constexpr int kAttrCreated = 182;
 constexpr int kAttrLastUpdated = 183;
 constexpr int kAttrDateDue = 184;
@@ -44,37 +42,6 @@ constexpr int kLastUserAttribute = 60099;
 
 // Attribute numbers a preset may name that have no condition of their own.
 constexpr int kAcceptedWithoutEffect[] = {220, 221, 244, 344, 364, 371, 374};
-
-std::string TextValue(tessaly::_Requirement& r, ReqTextField f) {
-  switch (f) {
-    case ReqTextField::Id: return r.GetRequirementID();
-    case ReqTextField::Summary: return r.get_Name();
-    case ReqTextField::Detail: return r.GetAttributeString(kAttrDetail);
-    case ReqTextField::Category: return r.get_RequirementCategoryName();
-    case ReqTextField::Type: return r.get_RequirementType();
-    case ReqTextField::Status: return r.get_Status();
-    case ReqTextField::UpdatedBy: return r.get_LastModifiedUser();
-    case ReqTextField::CreatedBy: return r.get_CreateUser();
-    case ReqTextField::KeyWords: return r.get_KeyWords();
-    case ReqTextField::Version: return r.get_Version();
-    case ReqTextField::Phase: return r.get_Phase();
-    case ReqTextField::Priority: return r.get_Priority();
-    case ReqTextField::Difficulty: return r.get_Difficulty();
-    case ReqTextField::Risk: return r.get_RiskLevel();
-    case ReqTextField::Stability: return r.get_Stability();
-    case ReqTextField::Effort: return std::to_string(r.get_WorkAmount());
-  }
-  return {};
-}
-
-double DateOfKind(tessaly::_Requirement& r, int kind) {
-  switch (kind) {
-    case kDateRegistered: return r.get_RegisteredDate();
-    case kDateModified: return r.get_ModifiedDate();
-    case kDateDue: return r.get_TimeLimit();
-    default: return 0.0;
-  }
-}
 
 // A text that is no date leaves the zero date, marked invalid.
 SearchDate ReadDate(const std::string& text) {
@@ -145,27 +112,7 @@ bool ReqConditionSet::HasCondition() const {
 }
 
 bool ReqConditionSet::TestConditions(tessaly::_Requirement* r, bool checkState) const {
-  ConditionChain chain(useAnd);
-  for (size_t i = 0; i < text.size(); ++i) {
-    chain.Check(text[i].on, [&] {
-      return r && search::TextHolds(TextValue(*r, static_cast<ReqTextField>(i)), text[i].text, ignoreCase,
-                                    exactMatch);
-    });
-  }
-  chain.Check(before.on, [&] { return r && search::DateBefore(DateOfKind(*r, dateKind), before.date); });
-  chain.Check(after.on, [&] { return r && search::DateAfter(DateOfKind(*r, dateKind), after.date); });
-  chain.Check(preset.on, [&] {
-    if (!r) return false;
-    double value = DateOfKind(*r, dateKind);
-    return preset.date.valid ? search::SameDay(value, preset.date.value) : value == 0.0;
-  });
-  chain.Check(userAttr.on, [&] {
-    return r && search::TextHolds(r->GetAttributeString(userAttr.number), userAttr.text, ignoreCase, exactMatch);
-  });
-  chain.Check(review.on, [&] { return r && r->get_IsReconsider() == review.wanted; });
-  chain.Check(lock.on, [&] { return r && r->get_IsLocked() == lock.wanted; });
-  chain.Check(checkBox.on, [&] { return checkState == checkBox.wanted; });
-  return chain.Result();
+  return ReqConditionMatcher(*this).TestConditions(r, checkState);
 }
 
 std::string ReqConditionSet::BuildConditionText(const CUserAttributes* attributes) const {
@@ -195,7 +142,7 @@ std::string ReqConditionSet::BuildConditionText(const CUserAttributes* attribute
   return line;
 }
 
-bool MatchRequirement(const ReqConditionSet& conditions, valdo::com::ComPtr<tessaly::_Requirement> requirement) {
+bool MatchRequirement(const ReqConditionSet& conditions, const valdo::com::ComPtr<tessaly::_Requirement>& requirement) {
   return conditions.Matches(requirement.Get(), false);
 }
 

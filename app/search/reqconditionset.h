@@ -91,7 +91,9 @@ struct ReqConditionSet {
   bool SetCondition(int attributeNumber, const std::string& value);
   // Whether one of the twenty-two shown conditions is on (the preset date does not count).
   bool HasCondition() const;
-  // The test, without Exclude; checkState is the row's check box (FALSE without a row).
+  // The test, without Exclude; checkState is the row's check box (FALSE without a row). It
+  // works out the conditions that are on at each call: a search over many rows makes a
+  // ReqConditionMatcher once instead.
   bool TestConditions(tessaly::_Requirement* requirement, bool checkState) const;
   // TestConditions with Exclude applied.
   bool Matches(tessaly::_Requirement* requirement, bool checkState) const {
@@ -102,7 +104,8 @@ struct ReqConditionSet {
   std::string BuildConditionText(const CUserAttributes* attributes) const;
 };
 
-// The requirement is handed over: its reference is released here.
-bool MatchRequirement(const ReqConditionSet& conditions, valdo::com::ComPtr<tessaly::_Requirement> requirement);
+// Borrows the caller's reference: a reference taken and dropped each time is two atomic writes
+// to every requirement it passes. For one requirement; see TestConditions.
+bool MatchRequirement(const ReqConditionSet& conditions, const valdo::com::ComPtr<tessaly::_Requirement>& requirement);
 
 }  // namespace dorvane

@@ -257,6 +257,7 @@ void CSearchReqDialog::ReadControls() {
   m_set.exclude = m_pExclude->isChecked();
   m_set.wholeWord = m_pWholeWord->isChecked();
   m_bIncludeSubPackages = m_pSubPackages->isChecked();
+  RemakeMatcher();
 }
 
 void CSearchReqDialog::OnEnd(bool) {
@@ -272,6 +273,7 @@ void CSearchReqDialog::OnEnd(bool) {
   m_set.review.wanted = m_set.review.index == 0;
   m_set.lock.wanted = m_set.lock.index == 0;
   m_set.checkBox.wanted = m_set.checkBox.index == 0;
+  RemakeMatcher();
 }
 
 void CSearchReqDialog::OnConditionClicked() {
@@ -298,7 +300,9 @@ void CSearchReqDialog::UpdateButtons() {
 }
 
 bool CSearchReqDialog::SetCondition(int attributeNumber, const std::string& value) {
-  return m_set.SetCondition(attributeNumber, value);
+  const bool known = m_set.SetCondition(attributeNumber, value);
+  RemakeMatcher();
+  return known;
 }
 
 void CSearchReqDialog::SetSearchOptions(bool useAnd, bool includeSubPackages, bool exclude, bool exactMatch) {
@@ -306,16 +310,17 @@ void CSearchReqDialog::SetSearchOptions(bool useAnd, bool includeSubPackages, bo
   m_bIncludeSubPackages = includeSubPackages;
   m_set.exclude = exclude;
   m_set.exactMatch = exactMatch;
+  RemakeMatcher();
 }
 
 bool CSearchReqDialog::MatchRecord(const valdo::ui::ReportRecord* record, const valdo::ui::ReportColumn* checkColumn) {
   const CSearchRecord* row = SearchRecordOf(record);
   valdo::com::ComPtr<tessaly::_Requirement> requirement = row ? row->GetRequirement() : nullptr;
-  return m_set.Matches(requirement.Get(), IsRecordChecked(record, checkColumn));
+  return m_matcher.Matches(requirement.Get(), IsRecordChecked(record, checkColumn));
 }
 
 bool CSearchReqDialog::MatchRequirement(valdo::com::ComPtr<tessaly::_Requirement> requirement) {
-  return dorvane::MatchRequirement(m_set, std::move(requirement));
+  return dorvane::MatchRequirement(m_matcher, requirement);
 }
 
 std::string CSearchReqDialog::BuildConditionText() const {

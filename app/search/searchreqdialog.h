@@ -11,7 +11,7 @@
 
 #include <array>
 
-#include "search/reqconditionset.h"
+#include "search/reqconditionmatcher.h"
 #include "search/searchdialog.h"
 
 class QCheckBox;
@@ -63,10 +63,12 @@ class CSearchReqDialog : public CSearchDialog {
   void OnConditionClicked();
   void UpdateEnables();
   void UpdateButtons();
+  void RemakeMatcher() { m_matcher = ReqConditionMatcher(m_set); }
 
   int m_mode;
   DorvaneSession& m_session;
   ReqConditionSet m_set;
+  ReqConditionMatcher m_matcher{m_set};  // made again whenever m_set changes
 
   std::array<Row, kReqTextFieldCount> m_text;
   QCheckBox* m_pUserAttr = nullptr;

@@ -25,20 +25,19 @@ bool IsAscii(const std::string& text) {
 
 }  // namespace
 
-std::string UpperCased(const std::string& text) {
+void UpperCase(std::string& text) {
   if (IsAscii(text)) {
-    std::string out = text;
-    for (char& c : out)
+    for (char& c : text)
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
+  } else {
+    text = QString::fromStdString(text).toUpper().toStdString();
   }
-  return QString::fromStdString(text).toUpper().toStdString();
 }
 
-bool TextHoldsIgnoringCase(const std::string& value, const std::string& text, bool exact) {
-  std::string v = UpperCased(value);
-  std::string t = UpperCased(text);
-  return exact ? v == t : Contains(v, t);
+std::string UpperCased(const std::string& text) {
+  std::string out = text;
+  UpperCase(out);
+  return out;
 }
 
 bool DateBefore(double value, const SearchDate& limit) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace dorvane::search {
 
@@ -17,12 +18,14 @@ struct SearchDate {
 };
 
 std::string UpperCased(const std::string& text);
+// In place, for a value read only to be compared.
+void UpperCase(std::string& text);
 
 // Whether text occurs in value. Field values are mostly short: for them a plain loop beats
 // the library's search, whose calls cost more than the comparing itself.
-inline bool Contains(const std::string& value, const std::string& text) {
+inline bool Contains(std::string_view value, std::string_view text) {
   const size_t n = text.size();
-  if (value.size() > 48) return value.find(text) != std::string::npos;
+  if (value.size() > 48) return value.find(text) != std::string_view::npos;
   if (n > value.size()) return false;
   const char* v = value.data();
   const char* t = text.data();
@@ -35,18 +38,21 @@ inline bool Contains(const std::string& value, const std::string& text) {
   return false;
 }
 
-bool TextHoldsIgnoringCase(const std::string& value, const std::string& text, bool exact);
-
 // Case-sensitive substring test without wildcards; an empty text holds only for an empty value.
 // Inline: a search over a large list runs it once per row and condition.
 inline bool TextHolds(const std::string& value, const std::string& text) {
   return text.empty() ? value.empty() : Contains(value, text);
 }
-// The find dialog's variant: both texts upper-cased under ignoreCase; exact compares whole texts.
-inline bool TextHolds(const std::string& value, const std::string& text, bool ignoreCase, bool exact) {
+// The find dialog's variant over texts already upper-cased where ignoring case: a search folds
+// its texts once and each row only its value; exact compares whole texts.
+inline bool TextHoldsFolded(std::string_view value, std::string_view text, bool exact) {
   if (text.empty()) return value.empty();
-  if (ignoreCase) return TextHoldsIgnoringCase(value, text, exact);
   return exact ? value == text : Contains(value, text);
+}
+// The same over texts as they are: both upper-cased under ignoreCase.
+inline bool TextHolds(const std::string& value, const std::string& text, bool ignoreCase, bool exact) {
+  if (!ignoreCase) return TextHoldsFolded(value, text, exact);
+  return TextHoldsFolded(UpperCased(value), UpperCased(text), exact);
 }
 
 // Strictly earlier / strictly later, date and time of day both counting; the value read from

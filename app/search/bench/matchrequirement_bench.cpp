@@ -11,7 +11,7 @@
 #include "data/session.h"
 #include "modeltool/storage/fixture.h"
 #include "platform/win/message_box.h"
-#include "search/reqconditionset.h"
+#include "search/reqconditionmatcher.h"
 #include "tessaly/requirement.h"
 #include "tessaly/types.h"
 #include "testsupport/figures.h"
@@ -74,8 +74,10 @@ int main(int argc, char** argv) {
       },
       [&] {
         auto start = Clock::now();
+        // Made once per search, as the find dialog does.
+        dorvane::ReqConditionMatcher matcher(set);
         size_t n = 0;
-        for (auto& r : requirements) n += dorvane::MatchRequirement(set, r) ? 1 : 0;
+        for (auto& r : requirements) n += dorvane::MatchRequirement(matcher, r) ? 1 : 0;
         matched = n;
         return Seconds(start);
       });

@@ -1,6 +1,7 @@
 // The find dialog's condition set over requirements of a real project: the test of each
 // condition kind, the connective, Exclude, the presets and the condition line.
 #include <QLocale>
+#include <cctype>
 #include <functional>
 
 #include "search/reqconditionset.h"
@@ -127,6 +128,55 @@ TEST_F(RequirementConditions, EachKindOverTheRows) {
     c.configure(set);
     EXPECT_EQ(Matches(set), c.expected) << c.name;
   }
+}
+
+// The text fields the table above does not read, each through its own property.
+struct FieldCase {
+  const char* name;
+  ReqTextField field;
+  std::function<void(tessaly::_Requirement&, const std::string&)> put;
+};
+
+TEST_F(RequirementConditions, EveryTextFieldReadsItsOwnProperty) {
+  using R = tessaly::_Requirement;
+  const std::vector<FieldCase> cases = {
+      {"detail", ReqTextField::Detail, [](R& r, const std::string& v) { r.put_DetailText(v); }},
+      {"type", ReqTextField::Type, [](R& r, const std::string& v) { r.put_RequirementType(v); }},
+      {"keywords", ReqTextField::KeyWords, [](R& r, const std::string& v) { r.put_KeyWords(v); }},
+      {"version", ReqTextField::Version, [](R& r, const std::string& v) { r.put_Version(v); }},
+      {"phase", ReqTextField::Phase, [](R& r, const std::string& v) { r.put_Phase(v); }},
+      {"priority", ReqTextField::Priority, [](R& r, const std::string& v) { r.put_Priority(v); }},
+      {"difficulty", ReqTextField::Difficulty, [](R& r, const std::string& v) { r.put_Difficulty(v); }},
+      {"risk", ReqTextField::Risk, [](R& r, const std::string& v) { r.put_RiskLevel(v); }},
+      {"stability", ReqTextField::Stability, [](R& r, const std::string& v) { r.put_Stability(v); }},
+  };
+  for (const FieldCase& c : cases) {
+    const std::string value = std::string("qx-") + c.name;
+    std::string upper = value;
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    c.put(*Requirement(2), value);
+    c.put(*Requirement(4), upper);
+    ReqConditionSet set;
+    set.Field(c.field) = On("qx-");
+    EXPECT_EQ(Matches(set), "001000") << c.name;
+    set.ignoreCase = true;
+    EXPECT_EQ(Matches(set), "001010") << c.name << ", ignoring case";
+    set.Field(c.field) = On(upper);
+    set.exactMatch = true;
+    EXPECT_EQ(Matches(set), "001010") << c.name << ", whole text ignoring case";
+    set.ignoreCase = false;
+    EXPECT_EQ(Matches(set), "000010") << c.name << ", whole text";
+    c.put(*Requirement(2), "");
+    c.put(*Requirement(4), "");
+  }
+  // A category is chosen from the project's, not written: every row here reads the same one.
+  const std::string category = Requirement(0)->get_RequirementCategoryName();
+  ASSERT_FALSE(category.empty());
+  ReqConditionSet set;
+  set.Field(ReqTextField::Category) = On(category);
+  EXPECT_EQ(Matches(set), "111111") << category;
+  set.Field(ReqTextField::Category) = On(category + "qx");
+  EXPECT_EQ(Matches(set), "000000") << category;
 }
 
 TEST_F(RequirementConditions, CheckBoxAndRowsWithoutARequirement) {

@@ -8,6 +8,8 @@ namespace valdo::rtf {
 
 namespace {
 
+constexpr std::size_t kRunsReserved = 8;
+
 std::string TrimName(const std::string& s) {
   std::size_t b = s.find_first_not_of(" \t");
   if (b == std::string::npos) return {};
@@ -72,6 +74,10 @@ Paragraph RtfParser::TakeParagraph(const State& state) {
   p.format = ResolvedPara(state);
   p.runs = std::move(para_.runs);
   para_ = Paragraph{};
+  // Paragraphs in a row tend to have as many runs as each other: room for that many at once
+  // spares the vector's growth steps, an allocation and a move of the runs each (capped, so a
+  // long paragraph before short ones does not leave room unused in every one after it).
+  para_.runs.reserve(std::min(p.runs.size(), kRunsReserved));
   return p;
 }
 

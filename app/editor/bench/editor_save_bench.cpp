@@ -86,8 +86,10 @@ int main(int argc, char** argv) {
 
   valdo::testsupport::Figure save{"Editor load, change and save of a requirement (25 tags, 100 KB RTF) / the library's own",
                                   "s", "2.5"};
+  // A round is some milliseconds: with a few rounds one preemption of either side decided the
+  // figure.
   valdo::testsupport::MeasureAlternating(
-      save, 5,
+      save, 15,
       [&] {
         auto start = Clock::now();
         r->Refresh();

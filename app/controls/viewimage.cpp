@@ -178,11 +178,7 @@ ViewSize CViewImage::FrameSize() const {
 }
 
 void CViewImage::OnInitDialog() {
-  QSize main = m_mainWindow ? m_mainWindow->size() : QSize();
-  // A main window that the window manager has not fitted to the screen yet can be wider than
-  // the screen: the viewer's largest size is of what the screen shows.
-  if (m_mainWindow && m_mainWindow->screen())
-    main = main.boundedTo(m_mainWindow->screen()->availableGeometry().size());
+  const QSize main = m_mainWindow ? m_mainWindow->size() : QSize();
   m_maxSize = MaxViewerSize({main.width(), main.height()});
   TraceLog("CViewImage:OnInitDialog max [%d][%d]\n", m_maxSize.width, m_maxSize.height);
   FitToPicture();

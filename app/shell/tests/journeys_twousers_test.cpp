@@ -487,6 +487,9 @@ void ImportNewVersion(TwoUsersJourney& j) {
       for (const char* caption : {"GUID", "Version"}) {
         const QList<QListWidgetItem*> items = available->findItems(caption, Qt::MatchStartsWith);
         ASSERT_FALSE(items.isEmpty()) << caption;
+        // The list takes the focus, and so turns on Add Field, only in the window in front; a
+        // window of the work before can have been in front for a moment since.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&editor, 60000)) << caption;
         available->clearSelection();
         available->scrollToItem(items[0]);
         QTest::mouseClick(available->viewport(), Qt::LeftButton, {}, available->visualItemRect(items[0]).center());

@@ -220,7 +220,7 @@ class TLManager final : public com::DispatchObject<TLManager, _TLManager> {
   // the field copy and the link of one pair of elements.
   bool SynchronizeUseCaseRecursive(tool::IPackage& reqPackage, tool::IPackage& ucPackage, int32_t kind,
                                    const std::string& reqType);
-  void SetSyncAttributes(tool::IElement& requirement, tool::IElement& useCase, int32_t kind);
+  bool SetSyncAttributes(tool::IElement& requirement, tool::IElement& useCase, int32_t kind);
 
   LastError last_;
   // The root package's handle is Globals().RootPackageTLAID (the tree objects read it).

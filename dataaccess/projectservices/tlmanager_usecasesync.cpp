@@ -1,6 +1,11 @@
 // The requirements tree and the use-case tree kept in step: each requirement (package) gets a
 // use case (package) linked by its UseCaseRefID tag and a link connector, or the other way.
+#include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "idcounter/tlidcounter.h"
 #include "idmap/idfuctory.h"
@@ -99,6 +104,94 @@ com::ComPtr<tool::IPackage> PackageByGuid(const std::string& guid) {
   }
 }
 
+int32_t IdOf(tool::IElement& element) { return element.get_ElementID(); }
+int32_t IdOf(tool::IPackage& package) { return package.get_PackageID(); }
+
+// The items of one package (its elements of a type, or its child packages) by their keys (a
+// name, a link tag), first in tree order first, from one read of the package: a walk of the
+// package for each lookup read all of it again, as many reads as the package has items,
+// squared. The run tells it what it renames, links and adds. Where it can no longer tell which
+// of two items comes first (an added one beside another of its key), or a step failed half
+// way, it reads the package again.
+template <class Item>
+class FirstInTreeOrder {
+ public:
+  using Visit = std::function<void(Item&)>;
+  using Read = std::function<void(const Visit&)>;
+  using Key = std::function<std::string(Item&)>;
+
+  FirstInTreeOrder(Read read, std::vector<Key> keys) : read_(std::move(read)), keys_(std::move(keys)) {}
+
+  // The items whose key `key` is `value`.
+  std::vector<com::ComPtr<Item>> Find(size_t key, const std::string& value) {
+    if (!current_) Load();
+    std::vector<com::ComPtr<Item>> found;
+    if (auto ids = byKey_[key].find(value); ids != byKey_[key].end())
+      for (int32_t id : ids->second) found.push_back(entries_.at(id).item);
+    return found;
+  }
+
+  // The item was added, renamed or linked.
+  void Written(Item& item) {
+    if (!current_) return;
+    auto entry = entries_.find(IdOf(item));
+    Place(item, entry != entries_.end() ? entry->second.order : kUnknownPlace);
+  }
+
+  void Forget() { current_ = false; }
+
+ private:
+  static constexpr size_t kUnknownPlace = SIZE_MAX;
+  struct Entry {
+    com::ComPtr<Item> item;  // the object last written through: it holds what was written
+    std::vector<std::string> keys;
+    size_t order = kUnknownPlace;
+  };
+
+  void Load() {
+    entries_.clear();
+    byKey_.assign(keys_.size(), {});
+    current_ = true;
+    size_t order = 0;
+    read_([&](Item& item) { Place(item, order++); });
+  }
+
+  void Place(Item& item, size_t order) {
+    const int32_t id = IdOf(item);
+    Entry& entry = entries_[id];
+    for (size_t k = 0; k < entry.keys.size(); ++k) std::erase(byKey_[k][entry.keys[k]], id);
+    entry.item = com::ComPtr<Item>(&item);
+    entry.order = order;
+    entry.keys.clear();
+    for (size_t k = 0; k < keys_.size(); ++k) {
+      entry.keys.push_back(keys_[k](item));
+      std::vector<int32_t>& ids = byKey_[k][entry.keys.back()];
+      auto at = ids.end();  // a read places each item after the others
+      while (at != ids.begin() && entries_.at(*(at - 1)).order > order) --at;
+      ids.insert(at, id);
+      if (ids.size() > 1 && entries_.at(ids.back()).order == kUnknownPlace) current_ = false;
+    }
+  }
+
+  Read read_;
+  std::vector<Key> keys_;
+  bool current_ = false;
+  std::unordered_map<int32_t, Entry> entries_;
+  std::vector<std::unordered_map<std::string, std::vector<int32_t>>> byKey_;
+};
+
+constexpr size_t kByName = 0, kByTag = 1;
+
+// After a counterpart's attributes were set: a failed step may have left its object apart from
+// its rows.
+template <class Item>
+void Synchronized(FirstInTreeOrder<Item>& items, Item& written, bool set) {
+  if (set)
+    items.Written(written);
+  else
+    items.Forget();
+}
+
 // The fields a requirement and its use case hold alike.
 void CopySharedFields(tool::IElement& from, tool::IElement& to) {
   to.put_Author(from.get_Author());
@@ -164,15 +257,19 @@ com::ComPtr<tool::IPackage> UseCasePackageFor(tool::IPackage& reqPackage, tool::
   return counterpart;
 }
 
-com::ComPtr<tool::IPackage> RequirementPackageFor(tool::IPackage& ucPackage, tool::IPackage& reqPackage) {
-  com::ComPtr<tool::IPackage> byTag, byName;
-  ForEachChildPackage(reqPackage, [&](tool::IPackage& p) {
-    if (!byTag && TagValue(*p.get_Element()) == ucPackage.get_PackageGUID()) byTag = com::ComPtr<tool::IPackage>(&p);
-    if (!byName && p.get_Name() == ucPackage.get_Name()) byName = com::ComPtr<tool::IPackage>(&p);
-  });
-  if (byTag) return byTag;
-  com::ComPtr<tool::IPackage> counterpart = byName ? byName : AddPackage(reqPackage, ucPackage.get_Name());
+// Keys of link tag and name: the requirement packages below one package.
+FirstInTreeOrder<tool::IPackage> ChildPackagesOf(tool::IPackage& reqPackage) {
+  return {[&reqPackage](const auto& visit) { ForEachChildPackage(reqPackage, visit); },
+          {[](tool::IPackage& p) { return p.get_Name(); }, [](tool::IPackage& p) { return TagValue(*p.get_Element()); }}};
+}
+
+com::ComPtr<tool::IPackage> RequirementPackageFor(tool::IPackage& ucPackage, tool::IPackage& reqPackage,
+                                                  FirstInTreeOrder<tool::IPackage>& children) {
+  if (auto byTag = children.Find(kByTag, ucPackage.get_PackageGUID()); !byTag.empty()) return byTag.front();
+  auto byName = children.Find(kByName, ucPackage.get_Name());
+  com::ComPtr<tool::IPackage> counterpart = !byName.empty() ? byName.front() : AddPackage(reqPackage, ucPackage.get_Name());
   AddTag(*counterpart->get_Element(), ucPackage.get_PackageGUID());
+  children.Written(*counterpart);
   return counterpart;
 }
 
@@ -201,41 +298,53 @@ bool TLManager::SynchronizeUseCaseRecursive(tool::IPackage& reqPackage, tool::IP
   bool childrenRan = true;
   bool ran = Guard(Handler{"TLManager::SynchronizeUseCaseRecursive", &last_}, false, [&] {
     if (kind & kTowardsRequirements) {
+      // Keys of name without its ID and of link tag.
+      FirstInTreeOrder<tool::IElement> requirements(
+          [&](const auto& visit) {
+            ForEachElement(reqPackage, [&](tool::IElement& r) {
+              if (r.get_Type() == "Requirement") visit(r);
+            });
+          },
+          {[](tool::IElement& r) { return RemoveIDFromName(r.get_Name(), ""); }, &TagValue});
       ForEachElement(ucPackage, [&](tool::IElement& useCase) {
         if (useCase.get_Type() != "UseCase" || useCase.get_Name().empty()) return;
         const std::string guid = useCase.get_ElementGUID();
-        const std::string name = useCase.get_Name();
-        com::ComPtr<tool::IElement> byTag, byName;
-        ForEachElement(reqPackage, [&](tool::IElement& r) {
-          if (!byTag && r.get_Type() == "Requirement" && TagValue(r) == guid) byTag = com::ComPtr<tool::IElement>(&r);
-        });
-        if (!byTag) {
-          ForEachElement(reqPackage, [&](tool::IElement& r) {
-            if (byName || r.get_Type() != "Requirement" || RemoveIDFromName(r.get_Name(), "") != name) return;
-            std::string held = TagValue(r);
-            if (!held.empty()) {
-              if (ElementByGuid(held)) return;
-              DeleteTags(r);
-            }
-            byName = com::ComPtr<tool::IElement>(&r);
-          });
-          if (byName) AddTag(*byName, guid);
-        }
-        com::ComPtr<tool::IElement> counterpart = byTag ? byTag : byName;
+        com::ComPtr<tool::IElement> counterpart;
+        if (auto byTag = requirements.Find(kByTag, guid); !byTag.empty()) counterpart = byTag.front();
         if (!counterpart) {
-          counterpart = AddElement(reqPackage, name, "Requirement");
+          for (const auto& r : requirements.Find(kByName, useCase.get_Name())) {
+            std::string held = TagValue(*r);
+            if (!held.empty()) {
+              if (ElementByGuid(held)) continue;
+              DeleteTags(*r);
+            }
+            counterpart = r;
+            break;
+          }
+          if (counterpart) AddTag(*counterpart, guid);
+        }
+        if (!counterpart) {
+          counterpart = AddElement(reqPackage, useCase.get_Name(), "Requirement");
           AddTag(*counterpart, guid);
         }
-        SetSyncAttributes(*counterpart, useCase, kind);
+        Synchronized(requirements, *counterpart, SetSyncAttributes(*counterpart, useCase, kind));
         ElementDone();
       });
+      FirstInTreeOrder<tool::IPackage> children = ChildPackagesOf(reqPackage);
       ForEachChildPackage(ucPackage, [&](tool::IPackage& child) {
-        com::ComPtr<tool::IPackage> counterpart = RequirementPackageFor(child, reqPackage);
+        com::ComPtr<tool::IPackage> counterpart = RequirementPackageFor(child, reqPackage, children);
         childrenRan = SynchronizeUseCaseRecursive(*counterpart, child, kind, reqType) && childrenRan;
       });
       return true;
     }
     const bool alwaysNew = (kind & kAlwaysNew) != 0;
+    FirstInTreeOrder<tool::IElement> useCases(
+        [&](const auto& visit) {
+          ForEachElement(ucPackage, [&](tool::IElement& u) {
+            if (u.get_Type() == "UseCase") visit(u);
+          });
+        },
+        {[](tool::IElement& u) { return u.get_Name(); }});
     ForEachElement(reqPackage, [&](tool::IElement& requirement) {
       if (!IsTargetType(requirement.get_Type())) return;
       if (!reqType.empty() && requirement.get_Stereotype() != reqType) return;
@@ -247,19 +356,18 @@ bool TLManager::SynchronizeUseCaseRecursive(tool::IPackage& reqPackage, tool::IP
           if (!counterpart) DeleteTags(requirement);
         }
         if (!counterpart) {
-          const std::string name = RemoveIDFromName(requirement.get_Name(), "");
-          ForEachElement(ucPackage, [&](tool::IElement& u) {
-            if (!counterpart && u.get_Type() == "UseCase" && u.get_Name() == name)
-              counterpart = com::ComPtr<tool::IElement>(&u);
-          });
-          if (counterpart) AddTag(requirement, counterpart->get_ElementGUID());
+          auto byName = useCases.Find(kByName, RemoveIDFromName(requirement.get_Name(), ""));
+          if (!byName.empty()) {
+            counterpart = byName.front();
+            AddTag(requirement, counterpart->get_ElementGUID());
+          }
         }
       }
       if (!counterpart) {
         counterpart = AddElement(ucPackage, "", "UseCase");
         AddTag(requirement, counterpart->get_ElementGUID());
       }
-      SetSyncAttributes(requirement, *counterpart, kind);
+      Synchronized(useCases, *counterpart, SetSyncAttributes(requirement, *counterpart, kind));
       ElementDone();
     });
     ForEachChildPackage(reqPackage, [&](tool::IPackage& child) {
@@ -272,8 +380,8 @@ bool TLManager::SynchronizeUseCaseRecursive(tool::IPackage& reqPackage, tool::IP
   return ran && childrenRan;
 }
 
-void TLManager::SetSyncAttributes(tool::IElement& requirement, tool::IElement& useCase, int32_t kind) {
-  Guard(Handler{"TLManager::SetSyncAttributes", &last_}, false, [&] {
+bool TLManager::SetSyncAttributes(tool::IElement& requirement, tool::IElement& useCase, int32_t kind) {
+  return Guard(Handler{"TLManager::SetSyncAttributes", &last_}, false, [&] {
     TLIDCounter& counter = UseCaseCounter();
     if (kind & kTowardsRequirements) {
       requirement.put_Name(RemoveIDFromName(useCase.get_Name(), counter.GetSuffix()));

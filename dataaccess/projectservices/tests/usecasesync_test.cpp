@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "manager/globalvariables.h"
+#include "manager/textfunctions.h"
 #include "modeltool/collection.h"
 #include "package/tests/treebackends.h"
 #include "projectservices/tests/servicesfixture.h"
@@ -139,6 +140,86 @@ TEST_P(UseCaseSyncTest, ARequirementPackageThatLostItsTagFindsItsUseCasePackageB
                  "'Package' and u.Name = o.Name and u.Parent_ID = " +
                  std::to_string(useCases_->get_PackageID())),
             "2");
+}
+
+// A requirement without a link finds the use case of its name that comes first in the tree,
+// among use cases only; the use cases a run makes and names are found by the ones after.
+TEST_P(UseCaseSyncTest, ARequirementWithoutALinkTakesTheFirstUseCaseOfItsNameInTheTree) {
+  const std::string name = GlobalFunctions::RemoveIDFromName(Requirement(0)->get_Name(), "");
+  auto first = Repository().GetPackageByID(static_cast<int32_t>(fixture_.packageIds[0]));
+  auto mirror = useCases_->get_Packages()->AddNew(first->get_Name(), "Package").As<tool::IPackage>();
+  ASSERT_TRUE(mirror->Update());
+  auto later = AddUseCase(*mirror, name, "2");
+  later->put_TreePos(5);
+  ASSERT_TRUE(later->Update());
+  auto earlier = AddUseCase(*mirror, name, "2");
+  earlier->put_TreePos(1);
+  ASSERT_TRUE(earlier->Update());
+  auto actor = mirror->get_Elements()->AddNew(GlobalFunctions::RemoveIDFromName(Requirement(1)->get_Name(), ""),
+                                              "Actor").As<tool::IElement>();
+  ASSERT_TRUE(actor->Update());
+  // The second requirement takes the first one's name: it finds the same use case.
+  auto twin = Requirement(1);
+  twin->put_Name("REQ00099 - " + name);
+  ASSERT_TRUE(twin->Update());
+  auto other = Requirement(2);
+  other->put_Name("REQ00098 - " + name);
+  ASSERT_TRUE(other->Update());
+
+  ASSERT_TRUE(manager_->SynchronizeUsecase(0, "")) << manager_->GetLastError();
+  auto linkOf = [&](const com::ComPtr<tool::IElement>& r) {
+    return Value("select Value from t_objectproperties where Property = 'UseCaseRefID' and Object_ID = " +
+                 std::to_string(r->get_ElementID()));
+  };
+  EXPECT_EQ(linkOf(Requirement(0)), earlier->get_ElementGUID());
+  EXPECT_EQ(linkOf(twin), earlier->get_ElementGUID());
+  EXPECT_NE(linkOf(other), earlier->get_ElementGUID()) << "another package's use cases are not candidates";
+  EXPECT_NE(linkOf(other), later->get_ElementGUID());
+  EXPECT_EQ(Count("t_object where Object_Type = 'UseCase'"), "4") << "the two of the second package are new";
+  EXPECT_EQ(Count("t_object where Object_Type = 'UseCase' and Package_ID = " +
+                  std::to_string(mirror->get_PackageID())),
+            "2");
+}
+
+// Towards requirements, a use case without a link takes the first requirement of its name whose
+// link is missing or names nothing; a use-case package finds the requirement package of its name.
+TEST_P(UseCaseSyncTest, AUseCaseWithoutALinkTakesTheFirstRequirementOfItsNameNotLinkedElsewhere) {
+  auto root = Repository().GetPackageByGuid(RootGuid());
+  auto requirement = [&](const std::string& name, int32_t treePos, const std::string& link) {
+    auto r = root->get_Elements()->AddNew(name, "Requirement").As<tool::IElement>();
+    r->put_TreePos(treePos);
+    EXPECT_TRUE(r->Update());
+    if (!link.empty()) {
+      auto tag = r->get_TaggedValues()->AddNew("UseCaseRefID", "TaggedValue").As<tool::ITaggedValue>();
+      tag->put_Value(link);
+      EXPECT_TRUE(tag->Update());
+    }
+    return r;
+  };
+  auto untagged = requirement("REQ00101 - Pay", 3, "");
+  auto linkedElsewhere = requirement("REQ00102 - Pay", 1, Requirement(3)->get_ElementGUID());
+  auto deadLink = requirement("REQ00103 - Pay", 2, "{0000dead-0000-0000-0000-000000000000}");
+  auto pay = AddUseCase(*useCases_, "Pay", "3");
+  auto payAgain = AddUseCase(*useCases_, "Pay", "3");
+  auto second = Repository().GetPackageByID(static_cast<int32_t>(fixture_.packageIds[1]));
+  auto mirror = useCases_->get_Packages()->AddNew(second->get_Name(), "Package").As<tool::IPackage>();
+  ASSERT_TRUE(mirror->Update());
+  const std::string packages = Count("t_package");
+
+  ASSERT_TRUE(manager_->SynchronizeUsecase(1, "")) << manager_->GetLastError();
+  auto linksOf = [&](const com::ComPtr<tool::IElement>& r) {
+    return Rows("select Value from t_objectproperties where Property = 'UseCaseRefID' and Object_ID = " +
+                std::to_string(r->get_ElementID()));
+  };
+  EXPECT_EQ(linksOf(deadLink), pay->get_ElementGUID());
+  EXPECT_EQ(linksOf(untagged), payAgain->get_ElementGUID());
+  EXPECT_EQ(linksOf(linkedElsewhere), Requirement(3)->get_ElementGUID());
+  EXPECT_EQ(Count("t_object where Object_Type = 'Requirement'"), "7") << "no requirement was added";
+  EXPECT_EQ(Count("t_package"), packages) << "no requirement package was added";
+  EXPECT_EQ(Value("select p.Value from t_objectproperties p join t_object o on o.Object_ID = p.Object_ID where "
+                  "p.Property = 'UseCaseRefID' and o.Object_Type = 'Package' and o.Name = '" + second->get_Name() +
+                  "'"),
+            mirror->get_PackageGUID());
 }
 
 TEST_P(UseCaseSyncTest, RequirementsTakeTheUseCasesFieldsAndPackages) {

@@ -1,7 +1,7 @@
 // The wall time and peak memory of a project open (OpenProjectWithDialog, headless progress)
 // beside a raw SQLite read of the same rows, for fixtures of 1,000, 10,000 and 100,000
 // requirements with tags. Each measurement runs in a child process of its own, so that its
-// peak is its own; for every size the raw read and the open alternate and the best of three
+// peak is its own; for every size the raw read and the open alternate and the best of five
 // counts (the growth figure compares two sizes, so both need it). Prints the ratios open / raw
 // (time, and peak bytes per requirement) and the growth of the open's time from 10,000 to
 // 100,000. Then the open of 10,000 and 100,000 requirements on a PostgreSQL server (a private
@@ -32,6 +32,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Either side's read of 100,000 requirements moved by up to half from one run to the next.
+constexpr int kRounds = 5;
 
 // The pre-read's row sets, as plain SELECTs of the same columns and orders.
 const char* const kPreReadSql[] = {
@@ -159,7 +162,7 @@ int main(int argc, char** argv) {
     const std::string n = sizes[i] == 100000 ? "100,000" : sizes[i] == 10000 ? "10,000" : "1,000";
     Figure time{"open of " + n + " requirements, time / raw read", "s", largest ? "1.5" : "-"};
     Figure memory{"open of " + n + " requirements, peak bytes per requirement / raw read", "B", largest ? "2" : "-"};
-    for (int round = 0; round < (argc == 1 ? 3 : 1); ++round) {
+    for (int round = 0; round < (argc == 1 ? kRounds : 1); ++round) {
       Figures raw = Measure([&] { return RawRead(paths[i]); });
       Figures open = Measure([&] { return Open(paths[i]); });
       time.reference = std::min(time.reference, raw.seconds);

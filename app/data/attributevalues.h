@@ -72,7 +72,7 @@ struct AttributeSortKey {
 AttributeSortKey MakeAttributeSortKey(const AttributeValueSources& sources, int32_t id, std::string_view text,
                                       int32_t kind);
 // Inline: a sort calls it for every pair.
-inline int CompareAttributeSortKeys(const AttributeSortKey& a, const AttributeSortKey& b) {
+[[gnu::always_inline]] inline int CompareAttributeSortKeys(const AttributeSortKey& a, const AttributeSortKey& b) {
   auto order = [](auto x, auto y) { return x < y ? -1 : (x > y ? 1 : 0); };
   switch (a.kind) {
     case sortkind::kText:

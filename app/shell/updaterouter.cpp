@@ -1,6 +1,9 @@
 #include "shell/updaterouter.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
+#include <vector>
 
 #include "options/optionboolstr.h"
 #include "shell/dorvanehint.h"
@@ -18,8 +21,19 @@ void UpdateRouter::RemoveView(PageView* view) {
 }
 
 void UpdateRouter::UpdateAllViews(PageView* senderView, int kind, CDorvaneHint* hint) {
-  // A view may close while the update runs (a page closing the pane): work on a copy.
-  std::vector<PageView*> views = views_;
+  // A view may close while the update runs (a page closing the pane): work on a copy, on the
+  // stack for the few views a frame has, since a refresh of a tree sends one per requirement.
+  constexpr size_t kFew = 8;
+  std::array<PageView*, kFew> few;
+  std::vector<PageView*> many;
+  std::span<PageView*> views;
+  if (views_.size() <= kFew) {
+    std::copy(views_.begin(), views_.end(), few.begin());
+    views = std::span(few.data(), views_.size());
+  } else {
+    many = views_;
+    views = many;
+  }
   for (PageView* view : views)
     if (view != senderView && std::find(views_.begin(), views_.end(), view) != views_.end())
       Forward(*view, senderView, kind, hint);

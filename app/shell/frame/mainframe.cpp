@@ -693,9 +693,9 @@ void CMainFrame::UpdateAllViews(int kind, CDorvaneHint* hint) {
 }
 
 void CMainFrame::UpdateAllViews(int kind, int64_t hintValue) {
-  auto hint = std::make_unique<CDorvaneHint>();
-  hint->SetValue(static_cast<int32_t>(hintValue));
-  UpdateAllViews(kind, hint.get());
+  CDorvaneHint hint;
+  hint.SetValue(static_cast<int32_t>(hintValue));
+  UpdateAllViews(kind, &hint);
 }
 
 // --- ProjectShell.

@@ -234,6 +234,15 @@ void CViewImage::CorrectDrag() {
   const QRect now = frameGeometry();
   const QRect before = m_lastFrame;
   m_lastFrame = now;
+  // The window manager framing the window moves every edge of the frame: no drag of the user's
+  // does, and correcting it as one moved the window (seen: its title bar above the screen).
+  const QRect inner = geometry();
+  const QMargins margins(inner.left() - now.left(), inner.top() - now.top(), now.right() - inner.right(),
+                         now.bottom() - inner.bottom());
+  if (margins != m_lastMargins) {
+    m_lastMargins = margins;
+    return;
+  }
   if (!m_map || before.isNull() || !SizingKeepsAspect(m_bFixedAspect, m_shiftHeld && m_shiftHeld())) return;
   std::optional<SizingEdge> edge = DraggedEdge(before, now);
   if (!edge) return;

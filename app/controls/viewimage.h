@@ -12,6 +12,7 @@
 
 #include <QDialog>
 #include <QImage>
+#include <QMargins>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -134,6 +135,7 @@ class CViewImage : public QDialog {
   bool m_bInitialized = false;
   bool m_bAdjusting = false;
   QRect m_lastFrame;
+  QMargins m_lastMargins;  // of the frame around the client area, as last seen
 };
 
 }  // namespace dorvane

@@ -131,11 +131,15 @@ class FirstInTreeOrder {
     return found;
   }
 
-  // The item was added, renamed or linked.
-  void Written(Item& item) {
+  // The package's item was renamed or linked; an item of another package is no candidate.
+  void Changed(Item& item) {
     if (!current_) return;
-    auto entry = entries_.find(IdOf(item));
-    Place(item, entry != entries_.end() ? entry->second.order : kUnknownPlace);
+    if (auto entry = entries_.find(IdOf(item)); entry != entries_.end()) Place(item, entry->second.order);
+  }
+
+  // The item was added to the package, after the read.
+  void Added(Item& item) {
+    if (current_) Place(item, kUnknownPlace);
   }
 
   void Forget() { current_ = false; }
@@ -185,11 +189,13 @@ constexpr size_t kByName = 0, kByTag = 1;
 // After a counterpart's attributes were set: a failed step may have left its object apart from
 // its rows.
 template <class Item>
-void Synchronized(FirstInTreeOrder<Item>& items, Item& written, bool set) {
-  if (set)
-    items.Written(written);
-  else
+void Synchronized(FirstInTreeOrder<Item>& items, Item& written, bool added, bool set) {
+  if (!set)
     items.Forget();
+  else if (added)
+    items.Added(written);
+  else
+    items.Changed(written);
 }
 
 // The fields a requirement and its use case hold alike.
@@ -267,9 +273,13 @@ com::ComPtr<tool::IPackage> RequirementPackageFor(tool::IPackage& ucPackage, too
                                                   FirstInTreeOrder<tool::IPackage>& children) {
   if (auto byTag = children.Find(kByTag, ucPackage.get_PackageGUID()); !byTag.empty()) return byTag.front();
   auto byName = children.Find(kByName, ucPackage.get_Name());
-  com::ComPtr<tool::IPackage> counterpart = !byName.empty() ? byName.front() : AddPackage(reqPackage, ucPackage.get_Name());
+  const bool added = byName.empty();
+  com::ComPtr<tool::IPackage> counterpart = added ? AddPackage(reqPackage, ucPackage.get_Name()) : byName.front();
   AddTag(*counterpart->get_Element(), ucPackage.get_PackageGUID());
-  children.Written(*counterpart);
+  if (added)
+    children.Added(*counterpart);
+  else
+    children.Changed(*counterpart);
   return counterpart;
 }
 
@@ -323,11 +333,12 @@ bool TLManager::SynchronizeUseCaseRecursive(tool::IPackage& reqPackage, tool::IP
           }
           if (counterpart) AddTag(*counterpart, guid);
         }
-        if (!counterpart) {
+        const bool added = !counterpart;
+        if (added) {
           counterpart = AddElement(reqPackage, useCase.get_Name(), "Requirement");
           AddTag(*counterpart, guid);
         }
-        Synchronized(requirements, *counterpart, SetSyncAttributes(*counterpart, useCase, kind));
+        Synchronized(requirements, *counterpart, added, SetSyncAttributes(*counterpart, useCase, kind));
         ElementDone();
       });
       FirstInTreeOrder<tool::IPackage> children = ChildPackagesOf(reqPackage);
@@ -363,11 +374,12 @@ bool TLManager::SynchronizeUseCaseRecursive(tool::IPackage& reqPackage, tool::IP
           }
         }
       }
-      if (!counterpart) {
+      const bool added = !counterpart;
+      if (added) {
         counterpart = AddElement(ucPackage, "", "UseCase");
         AddTag(requirement, counterpart->get_ElementGUID());
       }
-      Synchronized(useCases, *counterpart, SetSyncAttributes(requirement, *counterpart, kind));
+      Synchronized(useCases, *counterpart, added, SetSyncAttributes(requirement, *counterpart, kind));
       ElementDone();
     });
     ForEachChildPackage(reqPackage, [&](tool::IPackage& child) {

@@ -181,6 +181,36 @@ TEST_P(UseCaseSyncTest, ARequirementWithoutALinkTakesTheFirstUseCaseOfItsNameInT
             "2");
 }
 
+// A use case of another package, reached by a requirement's link, is renamed there; a
+// requirement of its name without a link still looks in its own package only.
+TEST_P(UseCaseSyncTest, AUseCaseReachedByALinkElsewhereIsNoCandidateByName) {
+  auto first = Repository().GetPackageByID(static_cast<int32_t>(fixture_.packageIds[0]));
+  auto lone = first->get_Elements()->AddNew("REQ00090 - Lone", "Requirement").As<tool::IElement>();
+  lone->put_TreePos(0);
+  ASSERT_TRUE(lone->Update());
+  auto elsewhere = useCases_->get_Packages()->AddNew("Elsewhere", "Package").As<tool::IPackage>();
+  ASSERT_TRUE(elsewhere->Update());
+  auto shared = AddUseCase(*elsewhere, "Shared", "2");
+  auto linked = Requirement(0);
+  linked->put_Name("REQ00091 - Shared");
+  ASSERT_TRUE(linked->Update());
+  auto tag = linked->get_TaggedValues()->AddNew("UseCaseRefID", "TaggedValue").As<tool::ITaggedValue>();
+  tag->put_Value(shared->get_ElementGUID());
+  ASSERT_TRUE(tag->Update());
+  auto unlinked = Requirement(1);
+  unlinked->put_Name("REQ00092 - Shared");
+  ASSERT_TRUE(unlinked->Update());
+
+  ASSERT_TRUE(manager_->SynchronizeUsecase(0, "")) << manager_->GetLastError();
+  const std::string link = Value("select Value from t_objectproperties where Property = 'UseCaseRefID' and Object_ID = " +
+                                 std::to_string(unlinked->get_ElementID()));
+  EXPECT_NE(link, "");
+  EXPECT_NE(link, shared->get_ElementGUID());
+  EXPECT_EQ(Count("t_object where Object_Type = 'UseCase' and Package_ID = " +
+                  std::to_string(elsewhere->get_PackageID())),
+            "1");
+}
+
 // Towards requirements, a use case without a link takes the first requirement of its name whose
 // link is missing or names nothing; a use-case package finds the requirement package of its name.
 TEST_P(UseCaseSyncTest, AUseCaseWithoutALinkTakesTheFirstRequirementOfItsNameNotLinkedElsewhere) {

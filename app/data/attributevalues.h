@@ -68,6 +68,15 @@ struct AttributeSortKey {
   int64_t number = 0;                     // integer, level, whole seconds or list position
   double decimal = 0;
   std::string text;                       // text: bytes that order as UTF-16 code units
+
+  // A sort swaps keys at every step: field by field, the text's buffers exchanged in place.
+  friend void swap(AttributeSortKey& a, AttributeSortKey& b) noexcept {
+    std::swap(a.kind, b.kind);
+    std::swap(a.valid, b.valid);
+    std::swap(a.number, b.number);
+    std::swap(a.decimal, b.decimal);
+    a.text.swap(b.text);
+  }
 };
 AttributeSortKey MakeAttributeSortKey(const AttributeValueSources& sources, int32_t id, std::string_view text,
                                       int32_t kind);

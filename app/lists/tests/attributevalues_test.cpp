@@ -134,6 +134,40 @@ TEST(AttributeSortKey, DecimalsReadOnceAgreeWithTheCLibrary) {
   }
 }
 
+// A sort moves and swaps keys: each key must arrive with all of its own fields, the text's
+// bytes (short ones kept inside the string, long ones not) among them.
+TEST(AttributeSortKey, KeysSortedKeepTheirOwnFields) {
+  const AttributeValueSources none;
+  const std::vector<std::string> texts = {"2024/3/15 14:05:09", "no date", "1800/1/1", "a long text that is no date at all",
+                                          "2100/1/1", "", "1999/12/31 23:59:59", "x"};
+  std::vector<AttributeSortKey> keys;
+  for (const std::string& t : texts) {
+    keys.push_back(MakeAttributeSortKey(none, 182, t, 0));
+    keys.back().text = t;  // marks the key with its text
+  }
+  const std::vector<AttributeSortKey> made = keys;
+  std::sort(keys.begin(), keys.end(), [](const AttributeSortKey& a, const AttributeSortKey& b) {
+    return CompareAttributeSortKeys(a, b) < 0;
+  });
+  for (size_t i = 1; i < keys.size(); ++i) EXPECT_LE(CompareAttributeSortKeys(keys[i - 1], keys[i]), 0) << i;
+  for (const AttributeSortKey& key : keys) {
+    auto own = std::find_if(made.begin(), made.end(), [&](const AttributeSortKey& m) { return m.text == key.text; });
+    ASSERT_NE(own, made.end()) << key.text;
+    EXPECT_EQ(key.kind, own->kind) << key.text;
+    EXPECT_EQ(key.valid, own->valid) << key.text;
+    EXPECT_EQ(key.number, own->number) << key.text;
+  }
+  using std::swap;
+  AttributeSortKey a = MakeAttributeSortKey(none, 217, "1.5", 0), b = MakeAttributeSortKey(none, 217, "-2", 0);
+  a.text = "a text longer than the room inside a string";
+  b.text = "short";
+  swap(a, b);
+  EXPECT_EQ(a.decimal, -2.0);
+  EXPECT_EQ(a.text, "short");
+  EXPECT_EQ(b.decimal, 1.5);
+  EXPECT_EQ(b.text, "a text longer than the room inside a string");
+}
+
 // Where two prefixes differ they order as the keys; a prefix that told nothing would pass
 // too, so the pairs told apart by their prefixes are counted.
 TEST(AttributeSortKey, PrefixesOrderAsTheirKeys) {

@@ -2,9 +2,9 @@
 // per 100) from 1 under the scheme "All", as the project options do it, and of one package of
 // 3,000 and of 30,000 requirements from its own counter under the scheme "by package", as its
 // properties do it: the growth of each from the one to the other, in CPU time (the renumbering is
-// single-threaded and its commits wait for no disk), the clock's for information; best of three
-// rounds, the sizes alternating, each on a fresh copy of the built project. An argument "small"
-// runs the 3,000 alone.
+// single-threaded and its commits wait for no disk), the clock's for information, from three
+// rounds of the two sizes one after the other, each on a fresh copy of the built project; the
+// seconds of 3,000 are the best of the three. An argument "small" runs the 3,000 alone.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -76,11 +76,13 @@ int main(int argc, char** argv) {
   for (const bool onePackage : {false, true}) {
     const std::string few = Build(3000, onePackage);
     const std::string many = small ? std::string() : Build(30000, onePackage);
-    // Best of three, the two sizes alternating, so that both meet the same load.
-    Took fewBest, manyBest;
+    // Rounds of the two sizes one after the other, so that both meet the same load.
+    Took fewBest;
+    valdo::testsupport::GrowthRounds growth;
     for (int round = 0; round < kRounds; ++round) {
-      fewBest.Keep(Renumber(data, few, onePackage));
-      if (!small) manyBest.Keep(Renumber(data, many, onePackage));
+      const Took fewRun = Renumber(data, few, onePackage);
+      fewBest.Keep(fewRun);
+      if (!small) growth.Add(Renumber(data, many, onePackage), fewRun);
     }
     valdo::testsupport::Figure figure{onePackage ? "Renumber a package of 3,000 requirements from its counter (seconds; "
                                                    "no reference)"
@@ -90,8 +92,7 @@ int main(int argc, char** argv) {
     figure.reference = 1;
     valdo::testsupport::PrintFigure(figure);
     if (small) continue;
-    valdo::testsupport::PrintGrowth(onePackage ? "Renumber a package," : "Renumber", "30,000 / 3,000 requirements",
-                                    manyBest, fewBest, "13");
+    growth.Print(onePackage ? "Renumber a package," : "Renumber", "30,000 / 3,000 requirements", "13");
   }
   return 0;
 }

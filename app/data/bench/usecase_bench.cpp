@@ -1,8 +1,9 @@
 // Generate Use Cases (the use-case synchronisation from requirements) of projects of 3,000 and
 // of 30,000 requirements (a package per 100) into an empty use-case package: its growth from the
 // one to the other, in CPU time (the generation is single-threaded and its commits wait for no
-// disk), the clock's for information; best of three rounds, the sizes alternating, each on a
-// fresh copy of the built project. An argument "small" runs the 3,000 alone.
+// disk), the clock's for information, from three rounds of the two sizes one after the other,
+// each on a fresh copy of the built project; the seconds of 3,000 are the best of the three. An
+// argument "small" runs the 3,000 alone.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -69,17 +70,19 @@ int main(int argc, char** argv) {
   const bool small = argc > 1 && std::string(argv[1]) == "small";
   const std::string few = Build(3000);
   const std::string many = small ? std::string() : Build(30000);
-  // Best of three, the two sizes alternating, so that both meet the same load.
-  Took fewBest, manyBest;
+  // Rounds of the two sizes one after the other, so that both meet the same load.
+  Took fewBest;
+  valdo::testsupport::GrowthRounds growth;
   for (int round = 0; round < kRounds; ++round) {
-    fewBest.Keep(Generate(data, few));
-    if (!small) manyBest.Keep(Generate(data, many));
+    const Took fewRun = Generate(data, few);
+    fewBest.Keep(fewRun);
+    if (!small) growth.Add(Generate(data, many), fewRun);
   }
   valdo::testsupport::Figure figure{"Generate Use Cases of 3,000 requirements (seconds; no reference)", "s"};
   figure.ours = fewBest.wall;
   figure.reference = 1;
   valdo::testsupport::PrintFigure(figure);
   if (small) return 0;
-  valdo::testsupport::PrintGrowth("Generate Use Cases", "30,000 / 3,000 requirements", manyBest, fewBest, "13");
+  growth.Print("Generate Use Cases", "30,000 / 3,000 requirements", "13");
   return 0;
 }

@@ -161,22 +161,22 @@ int main(int argc, char** argv) {
   const std::string many = small ? std::string() : Build(30000);
   for (int type : {kRtf, kHtml}) {
     const std::string form = type == kRtf ? "RTF" : "HTML";
-    // The growth is of the work: the process's CPU time, which the machine's other load does not
-    // lengthen (on a shared machine the clock of the longer run meets more of it, and the best of
-    // three short runs finds a quiet moment more easily). The clock's growth is shown beside it.
-    // The two sizes alternate; the best of five each (a run of 3,000 varies by half on a busy
-    // machine).
-    Took fewBest, manyBest;
+    // The growth is of the work, in the process's CPU time, from five rounds of the two sizes one
+    // after the other (a run of 3,000 varies by half from round to round on a busy machine); the
+    // seconds of 3,000 are the best of the five.
+    Took fewBest;
+    valdo::testsupport::GrowthRounds growth;
     for (int i = 0; i < kRounds; ++i) {
-      fewBest.Keep(Generate(data, few, type));
-      if (!small) manyBest.Keep(Generate(data, many, type));
+      const Took fewRun = Generate(data, few, type);
+      fewBest.Keep(fewRun);
+      if (!small) growth.Add(Generate(data, many, type), fewRun);
     }
     valdo::testsupport::Figure figure{"Document output " + form + " of 3,000 requirements (seconds; no reference)", "s"};
     figure.ours = fewBest.wall;
     figure.reference = 1;
     valdo::testsupport::PrintFigure(figure);
     if (small) continue;
-    valdo::testsupport::PrintGrowth("Document output " + form, "30,000 / 3,000 requirements", manyBest, fewBest, "13");
+    growth.Print("Document output " + form, "30,000 / 3,000 requirements", "13");
   }
   return 0;
 }

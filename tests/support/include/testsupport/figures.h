@@ -13,6 +13,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace valdo::testsupport {
 
@@ -70,13 +71,48 @@ inline Took Measured(const std::function<void()>& work) {
 }
 
 // The growth rows of a command from the smaller size to the larger: in the process's CPU time,
-// which the machine's other load does not lengthen (the clock of the longer run meets more of
-// it, and the best of a few short runs a quiet moment more easily), against the aim; the clock's
-// beside it for information.
+// which the machine's other load does not lengthen, against the aim; the clock's beside it for
+// information. Given the best run of each size where the two sizes' runs of a round lie apart
+// (each size runs several commands in turn); else GrowthRounds.
 inline void PrintGrowth(const std::string& name, const std::string& sizes, const Took& larger, const Took& smaller,
                         const std::string& aim) {
   PrintFigure({name + " growth: " + sizes + " (CPU)", "s", aim, larger.cpu, smaller.cpu});
   PrintFigure({name + " growth on the clock (for information)", "s", "-", larger.wall, smaller.wall});
 }
+
+// The growth rows of a command from rounds that run its two sizes one after the other, as
+// PrintGrowth prints them. On a shared virtual machine one run's CPU time moves by up to half
+// from one round to the next while the two runs of a round move together, so the best of each
+// size apart would set one size's fastest moment against the other's slower one. Each round's
+// own ratio is taken instead, and the row shows the two runs of the round of the median ratio.
+class GrowthRounds {
+ public:
+  void Add(const Took& larger, const Took& smaller) { rounds_.push_back({larger, smaller}); }
+
+  void Print(const std::string& name, const std::string& sizes, const std::string& aim) const {
+    if (rounds_.empty()) return;
+    const Round& cpu = Median([](const Took& t) { return t.cpu; });
+    const Round& wall = Median([](const Took& t) { return t.wall; });
+    PrintGrowth(name, sizes, {wall.larger.wall, cpu.larger.cpu}, {wall.smaller.wall, cpu.smaller.cpu}, aim);
+  }
+
+ private:
+  struct Round {
+    Took larger, smaller;
+  };
+
+  // Of an even count, the higher of the two middle ratios.
+  template <class Of>
+  const Round& Median(Of of) const {
+    std::vector<const Round*> order;
+    for (const Round& r : rounds_) order.push_back(&r);
+    std::sort(order.begin(), order.end(), [&](const Round* a, const Round* b) {
+      return of(a->larger) / of(a->smaller) < of(b->larger) / of(b->smaller);
+    });
+    return *order[order.size() / 2];
+  }
+
+  std::vector<Round> rounds_;
+};
 
 }  // namespace valdo::testsupport

@@ -131,15 +131,14 @@ class FirstInTreeOrder {
     return found;
   }
 
-  // The package's item was renamed or linked; an item of another package is no candidate.
-  void Changed(Item& item) {
+  // The item was added to the package after the read, or the package's item was renamed or
+  // linked; an item of another package is no candidate.
+  void Written(Item& item, bool added) {
     if (!current_) return;
-    if (auto entry = entries_.find(IdOf(item)); entry != entries_.end()) Place(item, entry->second.order);
-  }
-
-  // The item was added to the package, after the read.
-  void Added(Item& item) {
-    if (current_) Place(item, kUnknownPlace);
+    if (added)
+      Place(item, kUnknownPlace);
+    else if (auto entry = entries_.find(IdOf(item)); entry != entries_.end())
+      Place(item, entry->second.order);
   }
 
   void Forget() { current_ = false; }
@@ -190,12 +189,10 @@ constexpr size_t kByName = 0, kByTag = 1;
 // its rows.
 template <class Item>
 void Synchronized(FirstInTreeOrder<Item>& items, Item& written, bool added, bool set) {
-  if (!set)
-    items.Forget();
-  else if (added)
-    items.Added(written);
+  if (set)
+    items.Written(written, added);
   else
-    items.Changed(written);
+    items.Forget();
 }
 
 // The fields a requirement and its use case hold alike.
@@ -276,10 +273,7 @@ com::ComPtr<tool::IPackage> RequirementPackageFor(tool::IPackage& ucPackage, too
   const bool added = byName.empty();
   com::ComPtr<tool::IPackage> counterpart = added ? AddPackage(reqPackage, ucPackage.get_Name()) : byName.front();
   AddTag(*counterpart->get_Element(), ucPackage.get_PackageGUID());
-  if (added)
-    children.Added(*counterpart);
-  else
-    children.Changed(*counterpart);
+  children.Written(*counterpart, added);
   return counterpart;
 }
 

@@ -15,7 +15,7 @@ class Constraint final : public ToolObject<Constraint, IConstraint>, private Row
   Constraint(ProjectRef p, storage::Record row) : RowObject(std::move(p), std::move(row)) {}
   static const com::DispatchTable<Constraint>& Table();
 
-  int32_t get_ConstraintID() override { return static_cast<int32_t>(row_.id); }
+  int32_t get_ConstraintID() override { return static_cast<int32_t>(key("Constraint::ConstraintID")); }
   int32_t get_ParentID() override { return int32(con::Object_ID); }
   MODELTOOL_TEXT_PROPERTY(Name, con::Constraint)
   MODELTOOL_TEXT_PROPERTY(Type, con::ConstraintType)

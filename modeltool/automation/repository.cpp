@@ -193,11 +193,7 @@ class Repository final : public ToolObject<Repository, IRepository> {
       Database& db = Open().database();
       if (batch_) throw com::Error(kToolError, "A batch of writes is open already.");
       auto batch = std::make_unique<Batch>();
-      if (!db.readOnly()) {
-        batch->group.emplace(db, false, kBatchWriterWaitMs);
-        // The objects a call stores may go before the batch ends.
-        db.settleWritesAtEachCall(true);
-      }
+      if (!db.readOnly()) batch->group.emplace(db, false, kBatchWriterWaitMs);
       batch_ = std::move(batch);
     });
   }
@@ -205,14 +201,12 @@ class Repository final : public ToolObject<Repository, IRepository> {
     ToolCall(lastError_, "Repository::CommitBatch", [&] {
       if (!batch_) throw com::Error(kToolError, "No batch of writes is open.");
       std::unique_ptr<Batch> batch = std::move(batch_);
-      Open().database().settleWritesAtEachCall(false);
       if (batch->group) batch->group->commit();
     });
   }
   void RollbackBatch() override {
     if (!batch_) return;
     batch_.reset();
-    if (project_ && project_->db) project_->db->settleWritesAtEachCall(false);
   }
   bool get_InBatch() override { return batch_ != nullptr; }
 

@@ -12,6 +12,17 @@ RowObject::RowObject(ProjectRef project, const storage::TableDef& def)
 RowObject::RowObject(ProjectRef project, storage::Record row)
     : project_(std::move(project)), row_(std::move(row)) {}
 
+RowObject::~RowObject() {
+  if (row_.id == 0 && project_->db) project_->db->forgetKey(&row_.id);
+}
+
+int64_t RowObject::key(const char* source) {
+  return ToolCall(lastError_, source, [&] {
+    if (row_.id == 0 && project_->db) project_->db->settleKey(&row_.id);
+    return row_.id;
+  });
+}
+
 com::Variant RowObject::dateOf(int field) const {
   double day = 0;
   std::string t = text(field);
@@ -79,6 +90,8 @@ void RowObject::refuseDuplicate(storage::Database& db, std::initializer_list<int
 }
 
 bool RowObject::store(const char* source) {
+  // Stored before, its key decides between an insert and an update.
+  key(source);
   // A failed transaction leaves the project as it was; the object keeps its unsaved changes.
   storage::Record before = row_;
   try {
@@ -98,6 +111,8 @@ bool RowObject::store(const char* source) {
           [&] { row_ = before; });
     });
   } catch (...) {
+    // A key of this store that still waits goes with the failed write.
+    if (project_->db) project_->db->forgetKey(&row_.id);
     row_ = std::move(before);
     throw;
   }
@@ -115,8 +130,8 @@ void RowObject::insertRow(storage::Database& db) {
 }
 
 void RowObject::reload(const char* source) {
+  if (key(source) == 0) return;
   ToolCall(lastError_, source, [&] {
-    if (row_.id == 0) return;
     if (!row_.load(project_->database(), row_.id))
       throw com::Error(kToolError, "The object no longer exists in the project.", source);
   });

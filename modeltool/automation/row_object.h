@@ -17,7 +17,11 @@ class RowObject {
  protected:
   RowObject(ProjectRef project, const storage::TableDef& def);
   RowObject(ProjectRef project, storage::Record row);
-  virtual ~RowObject() = default;
+  virtual ~RowObject();
+
+  // The row's key, once stored; on a server the key of a row just inserted in a batch comes
+  // with the next exchange, which this then sends. source names the call in a failure.
+  int64_t key(const char* source);
 
   const std::string& text(int field) const { return row_.text(field); }
   int32_t int32(int field) const { return static_cast<int32_t>(row_.integer(field)); }
@@ -42,7 +46,8 @@ class RowObject {
   virtual void onInsert(storage::Database&) {}
   virtual void afterStore(storage::Database&, bool /*inserted*/) {}
   // False where nothing of a store (afterStore) reads the key of a new row: on a server its
-  // insert then goes with the commit instead of a round trip of its own.
+  // insert then goes with the next exchange, at the latest the commit, instead of a round trip
+  // of its own.
   virtual bool storeReadsNewKey() const { return true; }
   // The GUIDs whose user locks guard this row's store (GuardWrite); none by default.
   virtual std::vector<std::string> guardGuids(storage::Database&, bool /*inserted*/) { return {}; }

@@ -15,7 +15,7 @@ class TaggedValue final : public ToolObject<TaggedValue, ITaggedValue>, private 
   TaggedValue(ProjectRef p, storage::Record row) : RowObject(std::move(p), std::move(row)) {}
   static const com::DispatchTable<TaggedValue>& Table();
 
-  int32_t get_PropertyID() override { return static_cast<int32_t>(row_.id); }
+  int32_t get_PropertyID() override { return static_cast<int32_t>(key("TaggedValue::PropertyID")); }
   int32_t get_ElementID() override { return int32(tag::Owner); }
   MODELTOOL_TEXT_PROPERTY(Name, tag::Property)
   MODELTOOL_TEXT_PROPERTY(Value, tag::Value)

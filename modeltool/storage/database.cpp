@@ -1550,7 +1550,6 @@ Transaction::~Transaction() {
   if (db_.grouped_ && depth_ > 0) {
     // Undone with the whole group.
     db_.groupFailed_ = true;
-    if (depth_ == 1) db_.settleCall(true);
   } else if (depth_ == 0) {
     db_.rollbackQuietly("rollback");
   } else {
@@ -1560,14 +1559,10 @@ Transaction::~Transaction() {
 }
 
 void Transaction::commit() {
-  if (db_.grouped_ && depth_ > 0) {
-    // The group's commit commits it.
-    if (depth_ == 1) db_.settleCall(false);
-  } else if (depth_ == 0) {
+  if (depth_ == 0)
     db_.execScript("commit");
-  } else {
+  else if (!db_.grouped_)  // inside a group the group's commit commits it
     db_.runControl("release tl_nested_" + std::to_string(depth_));
-  }
   done_ = true;
   --db_.transactionDepth_;
   if (depth_ == 0) db_.filePolicies_.clear();
@@ -1586,11 +1581,7 @@ WriteGroup::WriteGroup(Database& db, bool mayRepeat, std::optional<int> lockWait
     return;
   }
   // Its stores are the outer group's.
-  if (db_.grouped_) {
-    nested_ = true;
-    ++db_.nestedGroups_;
-    return;
-  }
+  if (db_.grouped_) return;
   if (inside) throw StorageError(kServerFailed, "A group of writes cannot begin inside a transaction.");
   tx_.emplace(db_, mayRepeat, lockWaitMilliseconds);
   db_.grouped_ = true;
@@ -1598,27 +1589,7 @@ WriteGroup::WriteGroup(Database& db, bool mayRepeat, std::optional<int> lockWait
   db_.groupUndo_.clear();
 }
 
-void Database::settleCall(bool failed) {
-  if (!settleEachCall_ || !server_ || nestedGroups_ > 0) return;
-  if (failed) {
-    // The group fails: nothing waiting is sent, and the objects of the failed call may go.
-    for (auto& write : server_->waiting) write->keyOut = nullptr;
-    return;
-  }
-  // Only a new row's key must reach its object before the call returns; the other writes wait
-  // for the next exchange.
-  for (auto& write : server_->waiting)
-    if (write->keyOut) {
-      server_->flush();
-      return;
-    }
-}
-
 WriteGroup::~WriteGroup() {
-  if (nested_) {
-    --db_.nestedGroups_;
-    db_.settleCall(true);
-  }
   if (!tx_) return;
   db_.groupUndo_.clear();
   db_.grouped_ = false;
@@ -1634,16 +1605,26 @@ bool WriteGroup::mustRepeat() {
   return true;
 }
 
+void Database::settleKey(const int64_t* key) {
+  if (!server_) return;
+  for (const auto& write : server_->waiting)
+    if (write->keyOut == key) {
+      server_->flush();
+      return;
+    }
+}
+
+void Database::forgetKey(const int64_t* key) {
+  if (!server_) return;
+  for (auto& write : server_->waiting)
+    if (write->keyOut == key) write->keyOut = nullptr;
+}
+
 void Database::keepForRepeat(std::function<void()> undo) {
   if (grouped_) groupUndo_.push_back(std::move(undo));
 }
 
 void WriteGroup::commit() {
-  if (nested_) {
-    nested_ = false;
-    --db_.nestedGroups_;
-    db_.settleCall(false);
-  }
   if (!tx_) return;
   db_.grouped_ = false;
   if (db_.groupFailed_) {
@@ -1655,11 +1636,6 @@ void WriteGroup::commit() {
 }
 
 void WriteGroup::endAfterFailure() {
-  if (nested_) {
-    nested_ = false;
-    --db_.nestedGroups_;
-    db_.settleCall(true);
-  }
   if (!tx_) return;
   if (db_.onServer() || !db_.inTransaction()) {
     db_.grouped_ = false;

@@ -146,6 +146,48 @@ TEST_P(CollectionTest, AnElementFetchedInABatchHasItsCollectionsAsStoredAlsoAfte
   EXPECT_EQ(element_->get_Constraints()->get_Count(), 3);
 }
 
+// Constraints and tagged values added in a batch (on a server their inserts wait for the next
+// exchange): each answers its stored row's key whenever asked, before the commit or after it; an
+// Update again in the batch changes that row rather than adding another, and one whose object
+// goes before the commit is stored with it.
+TEST_P(CollectionTest, RowsAddedInABatchAnswerTheirKeysAndAreStoredOnce) {
+  auto value = [&](const std::string& sql) {
+    const std::string xml = Body(Query(sql));
+    const size_t begin = xml.find("<n>"), end = xml.find("</n>");
+    return begin == std::string::npos || end == std::string::npos ? xml : xml.substr(begin + 3, end - begin - 3);
+  };
+  auto constraintKey = [&](const char* name) {
+    return value(std::string("select ConstraintID as n from t_objectconstraint where \"Constraint\" = '") + name + "'");
+  };
+  auto tagKey = [&](const char* name) {
+    return value(std::string("select PropertyID as n from t_objectproperties where Property = '") + name + "'");
+  };
+  repo_->BeginBatch();
+  auto first = element_->get_Constraints()->AddNew("first", "Constraint").As<IConstraint>();
+  ASSERT_TRUE(first->Update()) << first->GetLastError();
+  first->put_Notes("again");
+  ASSERT_TRUE(first->Update()) << first->GetLastError();
+  auto tag = AddTag(element_, "T", "v");
+  const int32_t tagAsked = tag->get_PropertyID();
+  tag->put_Value("v2");
+  ASSERT_TRUE(tag->Update()) << tag->GetLastError();
+  element_->get_Constraints()->AddNew("gone", "Constraint").As<IConstraint>()->Update();
+  auto last = element_->get_Constraints()->AddNew("last", "Constraint").As<IConstraint>();
+  ASSERT_TRUE(last->Update()) << last->GetLastError();
+  const int32_t firstAsked = first->get_ConstraintID();
+  EXPECT_EQ(std::to_string(firstAsked), constraintKey("first")) << "asked in the batch";
+  repo_->CommitBatch();
+
+  EXPECT_EQ(std::to_string(tagAsked), tagKey("T"));
+  EXPECT_EQ(std::to_string(last->get_ConstraintID()), constraintKey("last")) << "asked after the commit";
+  EXPECT_NE(firstAsked, last->get_ConstraintID());
+  EXPECT_EQ(value("select count(*) as n from t_objectconstraint where \"Constraint\" = 'first' and Notes = 'again'"), "1");
+  EXPECT_EQ(value("select count(*) as n from t_objectconstraint where \"Constraint\" = 'first'"), "1");
+  EXPECT_EQ(value("select count(*) as n from t_objectproperties where Property = 'T' and Value = 'v2'"), "1");
+  EXPECT_EQ(value("select count(*) as n from t_objectproperties where Property = 'T'"), "1");
+  EXPECT_EQ(value("select count(*) as n from t_objectconstraint where \"Constraint\" = 'gone'"), "1");
+}
+
 // The element's own Update writes neither its tagged values nor its constraints: its collections
 // asked for after it hold what is stored, and the tagged values stored through them are stored.
 // A write of a tagged value before the Update is seen by them.

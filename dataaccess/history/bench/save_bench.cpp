@@ -314,8 +314,8 @@ double RawServerChangedSave() {
 }
 
 // What the exchanges of a changed save on a server cost with no work in them: one transaction
-// taking the project's writer lock, sent in three exchanges as the save sends it (its begin with
-// the element's reads, one of writes, and its commit).
+// taking the project's writer lock, sent in two exchanges as the save sends it (its begin with
+// the element's reads, then its writes with the commit).
 double EmptyExchanges() {
   auto& server = valdo::testsupport::PgServer::Get();
   const std::string info = "host=" + server.SocketDir() + " dbname=" + server.NewDatabase("exchanges") +
@@ -330,8 +330,7 @@ double EmptyExchanges() {
   double ms = Millis([&] {
     for (int i = 0; i < kChangedSaves; ++i) {
       exchange("begin; select pg_advisory_xact_lock(1); select 1");
-      exchange("select 1");
-      exchange("commit");
+      exchange("select 1; commit");
     }
   });
   PQfinish(c);
@@ -369,7 +368,7 @@ int main() {
                     "ms", "2"};
   valdo::testsupport::MeasureAlternating(serverTool, 3, [] { return RawServerChangedSave(); },
                                          [] { return ChangedSave(false, true); });
-  Figure exchanges{"three exchanges of no work, as a server save sends them / file through the tool (information)",
+  Figure exchanges{"two exchanges of no work, as a server save sends them / file through the tool (information)",
                    "ms"};
   valdo::testsupport::MeasureAlternating(exchanges, 3, [] { return ChangedSave(false); }, [] { return EmptyExchanges(); });
   for (const Figure& f : {server, serverTool, exchanges}) valdo::testsupport::PrintFigure(f);

@@ -341,8 +341,9 @@ TEST_P(Save, ASaveThatFailsAfterTheInsertLeavesNothingAndIsRepeatedAsANewOne) {
   EXPECT_EQ(Tag(ElementId(r->get_GUID()), "RequirementID"), "002|;");
 }
 
-// A history entry the store refuses never stops the save; its message box waits for the user,
-// so it comes once the save's write has ended, not while the writer lock is held.
+// A history entry the store refuses never stops the save on a file; its message box waits for the
+// user, so it comes once the save's write has ended, not while the writer lock is held. On a
+// server the refusal ends the transaction, and the save fails with it as its reason.
 TEST_P(Save, AHistoryEntryThatFailsIsShownAfterTheSavesWriteAndTheSaveIsStored) {
   if (GetParam() == Backend::Server) {
     Repository().Execute(
@@ -367,16 +368,21 @@ TEST_P(Save, AHistoryEntryThatFailsIsShownAfterTheSavesWriteAndTheSaveIsStored) 
   r->put_Name("Saved without its history");
   const bool saved = r->UpdateWithRelation(false);
   valdo::win::SetMessageBoxHandler(previous);
-  // On a server the refused statement ends the database transaction, and the save with it, whole;
-  // the box waits for the end there too.
-  if (GetParam() == Backend::File) {
-    EXPECT_TRUE(saved) << r->GetLastError();
-    EXPECT_EQ(Rows("select Name from t_object where Object_ID = " + std::to_string(fixture_.requirementIds[0])),
-              "Saved without its history|;");
-  }
   EXPECT_EQ(Rows("select count(*) from t_objectconstraint where Object_ID = " +
                  std::to_string(fixture_.requirementIds[0])),
             "0|;");
+  if (GetParam() == Backend::Server) {
+    // The refused statement ends the database transaction, and the save with it, whole: the
+    // entry's insert goes with the save's commit, and its refusal is the save's own failure.
+    EXPECT_FALSE(saved);
+    EXPECT_NE(r->GetLastError().find("no history here"), std::string::npos) << r->GetLastError();
+    EXPECT_EQ(Rows("select count(*) from t_object where Name = 'Saved without its history'"), "0|;");
+    EXPECT_TRUE(texts.empty()) << "told twice: by the entry's box and by the save";
+    return;
+  }
+  EXPECT_TRUE(saved) << r->GetLastError();
+  EXPECT_EQ(Rows("select Name from t_object where Object_ID = " + std::to_string(fixture_.requirementIds[0])),
+            "Saved without its history|;");
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_NE(texts[0].find("no history here"), std::string::npos) << texts[0];
   EXPECT_EQ(inBatch, std::vector<bool>{false}) << "the box came while the save held the writer lock";

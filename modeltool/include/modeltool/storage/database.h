@@ -182,10 +182,11 @@ class Database {
   // before, when the group is to run again (WriteGroup::mustRepeat).
   void keepForRepeat(std::function<void()> undo);
 
-  // Inside a group on a server: a write call that inserted rows ends with its writes sent (the
-  // group's commit still ends the transaction), so that the keys of the new rows are in their
-  // objects when it returns, for a group whose calls outlive the objects they store.
-  void settleWritesAtEachCall(bool on) { settleEachCall_ = on; }
+  // On a server inside a transaction, the key of a row inserted by Statement::runInsert reaches
+  // its variable with the next exchange. settleKey sends the writes that wait if that key is
+  // among them; forgetKey, for a variable about to go, lets its row go without it.
+  void settleKey(const int64_t* key);
+  void forgetKey(const int64_t* key);
 
   // Waits at most this long for another connection's lock (default 10 s).
   void setBusyTimeout(int milliseconds);
@@ -238,10 +239,6 @@ class Database {
   // fails the group.
   bool grouped_ = false;
   bool groupFailed_ = false;
-  bool settleEachCall_ = false;
-  int nestedGroups_ = 0;
-  // The end of a write call inside a group (settleWritesAtEachCall).
-  void settleCall(bool failed);
   std::vector<std::function<void()>> groupUndo_;
   // On a file: the policies read in the current Transaction (keepPolicyInWrite).
   std::vector<std::pair<std::string, std::string>> filePolicies_;
@@ -301,7 +298,6 @@ class WriteGroup {
  private:
   Database& db_;
   bool mayRepeat_;
-  bool nested_ = false;
   std::optional<Transaction> tx_;
 };
 

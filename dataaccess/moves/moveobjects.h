@@ -2,12 +2,20 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
+#include "modeltool/collection.h"
 #include "platform/com/dispatch.h"
 
 namespace tessaly {
 
 class ElementList;
+
+// The position of the item that isOwn answers true for in the tool's collection, or -1. Each
+// position asked loads its item: the search goes from both ends at once, as a delete of a
+// list's items in turn, from the first or from the last, finds its own at one of them.
+int32_t PositionIn(valdo::modeltool::ICollection& items,
+                   const std::function<bool(const valdo::com::ComPtr<valdo::com::IDispatch>&)>& isOwn);
 
 // The object of the identity map under the handle; raises when there is none.
 valdo::com::ComPtr<valdo::com::IDispatch> RegisteredOrRaise(int32_t tlaid);

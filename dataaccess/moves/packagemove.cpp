@@ -134,11 +134,10 @@ bool Package::Delete(bool useTrash) {
         com::ComPtr<tool::ICollection> siblings = parent->get_Packages();
         siblings->Refresh();
         const int32_t ownId = ToolKeyOf(m_TLAID);
-        int32_t index = -1;
-        for (int32_t i = 0, n = siblings->get_Count(); i < n && index < 0; ++i) {
-          auto sibling = siblings->GetAt(i).As<tool::IPackage>();
-          if (sibling && sibling->get_PackageID() == ownId) index = i;
-        }
+        const int32_t index = PositionIn(*siblings, [&](const com::ComPtr<com::IDispatch>& item) {
+          auto sibling = item.As<tool::IPackage>();
+          return sibling && sibling->get_PackageID() == ownId;
+        });
         // Nothing deleted is no success.
         if (index < 0) Raise(kErrSubscript, "Delete Item Not Found");
         siblings->DeleteAt(index, false);

@@ -295,18 +295,19 @@ bool Requirement::Delete(bool useTrash) {
       holder = Repository().GetPackageByID(element.get_PackageID())->get_Elements();
     holder->Refresh();
     const int32_t ownId = ToolKeyOf(TLAID);
-    for (int32_t i = 0, n = holder->get_Count(); i < n; ++i) {
-      auto item = holder->GetAt(i).As<tool::IElement>();
-      if (item && item->get_ElementID() == ownId) {
-        holder->DeleteAt(i, false);
-        ObjStatus = StatusDelete;
-        LastError_.Clear();
-        return true;
-      }
+    const int32_t position = PositionIn(*holder, [&](const com::ComPtr<com::IDispatch>& item) {
+      auto element = item.As<tool::IElement>();
+      return element && element->get_ElementID() == ownId;
+    });
+    if (position < 0) {
+      TraceLog("Requirement::Delete Error Delete Not Found");
+      LastError_.Set("Delete Item Not Found");
+      return false;
     }
-    TraceLog("Requirement::Delete Error Delete Not Found");
-    LastError_.Set("Delete Item Not Found");
-    return false;
+    holder->DeleteAt(position, false);
+    ObjStatus = StatusDelete;
+    LastError_.Clear();
+    return true;
   });
 }
 

@@ -9,7 +9,9 @@
 #include "elementlist/elementlist.h"
 #include "manager/tlmanager.h"
 #include "modeltool/collection.h"
-#include "elementlist/elementlist.h"
+#include "modeltool/element.h"
+#include "modeltool/package.h"
+#include "moves/moveobjects.h"
 #include "package/tests/treebackends.h"
 #include "package/treeaccess.h"
 #include "package/treeobjects.h"
@@ -314,6 +316,32 @@ TEST_P(Moves, PermanentDeletes) {
   EXPECT_EQ(Rows("select count(*) from t_package where Package_ID = " + std::to_string(fixture_.packageIds[0])), "0|;");
   EXPECT_EQ(Rows("select count(*) from t_object where Object_ID = " + std::to_string(fixture_.requirementIds[0])), "0|;");
   EXPECT_TRUE(Repository().GetPackageByID(static_cast<int32_t>(fixture_.rootPackageId))->get_Element()->get_Locked());
+}
+
+// A delete finds its own item's position from both ends of its list, for lists of an even and
+// an odd length, and none for an item the list does not hold.
+TEST_P(Moves, APositionIsFoundWhereverTheItemStands) {
+  auto model = Repository().GetPackageByID(static_cast<int32_t>(fixture_.dorvaneModelId));
+  for (int count = 0; count <= 5; ++count) {
+    auto package = model->get_Packages()->AddNew("List of " + std::to_string(count), "Package").As<tool::IPackage>();
+    package->Update();
+    std::vector<int32_t> ids;
+    for (int i = 0; i < count; ++i) {
+      auto element = package->get_Elements()->AddNew("Item " + std::to_string(i), "Requirement").As<tool::IElement>();
+      element->put_TreePos(i);
+      element->Update();
+      ids.push_back(element->get_ElementID());
+    }
+    auto items = Repository().GetPackageByID(package->get_PackageID())->get_Elements();
+    auto positionOf = [&](int32_t id) {
+      return PositionIn(*items, [&](const ComPtr<valdo::com::IDispatch>& item) {
+        auto element = item.As<tool::IElement>();
+        return element && element->get_ElementID() == id;
+      });
+    };
+    for (int i = 0; i < count; ++i) EXPECT_EQ(positionOf(ids[i]), i) << count << " items";
+    EXPECT_EQ(positionOf(static_cast<int32_t>(fixture_.requirementIds[0])), -1) << count << " items";
+  }
 }
 
 TEST_P(Moves, AFailedPackageDeleteGivesItsParentTheLockedFlagBack) {

@@ -18,10 +18,47 @@ struct KeyHash {
   size_t operator()(const ToolKey& key) const noexcept { return std::hash<ToolKey>{}(key); }
 };
 
+// The handles by key. The tool numbers its rows from 1 up, so a numeric key also has its entry
+// in a plain table: a walk of a whole project then reads one entry per lookup instead of
+// following a hash node. The hash map holds every key; the table only answers sooner.
+class HandleIndex {
+ public:
+  // The handle of the key, or 0 (no handle is 0: its type bits are never 0).
+  TLAID find(const ToolKey& key) {
+    const int32_t* number = std::get_if<int32_t>(&key);
+    if (number && InTable(*number) && table_[size_t(*number)] != 0) return table_[size_t(*number)];
+    auto it = byKey_.find(key);
+    if (it == byKey_.end()) return 0;
+    if (number && InTable(*number)) table_[size_t(*number)] = it->second;
+    return it->second;
+  }
+  void set(const ToolKey& key, TLAID tlaid) {
+    byKey_.insert_or_assign(key, tlaid);
+    const int32_t* number = std::get_if<int32_t>(&key);
+    if (!number || *number < 0) return;
+    // Grown only while the numbers stay near the count of keys: a far number stays in the map.
+    if (!InTable(*number) && size_t(*number) < 4 * byKey_.size() + kSmallTable)
+      table_.resize(std::max(size_t(*number) + 1, table_.size() + table_.size() / 2), 0);
+    if (InTable(*number)) table_[size_t(*number)] = tlaid;
+  }
+  void erase(const ToolKey& key) {
+    byKey_.erase(key);
+    const int32_t* number = std::get_if<int32_t>(&key);
+    if (number && InTable(*number)) table_[size_t(*number)] = 0;
+  }
+
+ private:
+  static constexpr size_t kSmallTable = 4096;
+  bool InTable(int32_t number) const { return number >= 0 && size_t(number) < table_.size(); }
+
+  std::unordered_map<ToolKey, TLAID, KeyHash> byKey_;
+  std::vector<TLAID> table_;
+};
+
 struct Slot {
   int32_t counter = 0;
   std::unordered_map<TLAID, ToolKey> keyOf;
-  std::unordered_map<ToolKey, TLAID, KeyHash> handleOf;
+  HandleIndex handleOf;
 };
 
 std::vector<Slot>& Slots() {
@@ -73,11 +110,10 @@ void Reset(int16_t typeCount) {
 
 TLAID NewTLAID(int32_t objectType, const ToolKey& key) {
   Slot& slot = SlotOfType(objectType);
-  auto it = slot.handleOf.find(key);
-  if (it != slot.handleOf.end()) return it->second;
+  if (TLAID known = slot.handleOf.find(key)) return known;
   if (slot.counter >= kMaxRunningNumber) Raise(kErrOverflow);
   TLAID tlaid = (slot.counter + 1) | objectType;
-  slot.handleOf.emplace(key, tlaid);
+  slot.handleOf.set(key, tlaid);
   slot.keyOf.emplace(tlaid, key);
   ++slot.counter;
   return tlaid;
@@ -86,21 +122,20 @@ TLAID NewTLAID(int32_t objectType, const ToolKey& key) {
 void SetTLID(TLAID tlaid, const ToolKey& key) {
   Slot& slot = SlotOf(tlaid);
   auto it = slot.keyOf.find(tlaid);
-  auto holder = slot.handleOf.find(key);
-  if (it == slot.keyOf.end() || (holder != slot.handleOf.end() && holder->second != tlaid)) {
+  const TLAID holder = slot.handleOf.find(key);
+  if (it == slot.keyOf.end() || (holder != 0 && holder != tlaid)) {
     TraceLog("IDFuctory::SetTLID error");
     Raise(1, "IDFuctory::SetTLID error");
   }
   slot.handleOf.erase(it->second);
   it->second = key;
-  slot.handleOf.insert_or_assign(key, tlaid);
+  slot.handleOf.set(key, tlaid);
 }
 
 void SetStoredTLID(TLAID tlaid, const ToolKey& key) {
   Slot& slot = SlotOf(tlaid);
-  auto holder = slot.handleOf.find(key);
-  if (holder != slot.handleOf.end() && holder->second != tlaid && slot.keyOf.contains(tlaid))
-    RemoveTLAID(holder->second);
+  const TLAID holder = slot.handleOf.find(key);
+  if (holder != 0 && holder != tlaid && slot.keyOf.contains(tlaid)) RemoveTLAID(holder);
   SetTLID(tlaid, key);
 }
 
@@ -132,7 +167,7 @@ std::vector<TLAID> GetTLAIDsOfType(int32_t objectType) {
 
 bool ExistsTLID(int32_t objectType, const ToolKey& key) {
   Slot& slot = SlotOfType(objectType);
-  return slot.handleOf.contains(key);
+  return slot.handleOf.find(key) != 0;
 }
 
 }  // namespace tessaly::IDFuctory

@@ -148,3 +148,32 @@ TEST(GUIDFactory, GivesBracedUpperCaseTextsOf38Characters) {
     previous = guid;
   }
 }
+
+// Numeric keys near the count of keys, far above it and below zero each keep their own handle,
+// also after a key far above was issued before the keys below it grew up to it, and after keys
+// were given to other handles or removed.
+TEST_F(IDFuctoryTest, NumericKeysNearAndFarKeepTheirHandlesThroughChanges) {
+  const TLAID early = IDFuctory::NewTLAID(TypeRequirement, 50000);
+  const TLAID far = IDFuctory::NewTLAID(TypeRequirement, 2000000000);
+  const TLAID negative = IDFuctory::NewTLAID(TypeRequirement, -7);
+  std::vector<TLAID> near;
+  for (int32_t key = 1; key <= 20000; ++key) near.push_back(IDFuctory::NewTLAID(TypeRequirement, key));
+  EXPECT_EQ(IDFuctory::NewTLAID(TypeRequirement, 50000), early);
+  EXPECT_EQ(IDFuctory::NewTLAID(TypeRequirement, 2000000000), far);
+  EXPECT_EQ(IDFuctory::NewTLAID(TypeRequirement, -7), negative);
+  for (int32_t key = 1; key <= 20000; key += 997) EXPECT_EQ(IDFuctory::NewTLAID(TypeRequirement, key), near[size_t(key - 1)]);
+
+  // A key moved to a far one and back, and a removed key, answer as the maps say.
+  IDFuctory::SetTLID(near[4], 1999999999);
+  EXPECT_FALSE(IDFuctory::ExistsTLID(TypeRequirement, 5));
+  EXPECT_EQ(IDFuctory::NewTLAID(TypeRequirement, 1999999999), near[4]);
+  IDFuctory::SetTLID(far, 5);
+  EXPECT_EQ(IDFuctory::NewTLAID(TypeRequirement, 5), far);
+  EXPECT_FALSE(IDFuctory::ExistsTLID(TypeRequirement, 2000000000));
+  IDFuctory::RemoveTLAID(early);
+  EXPECT_FALSE(IDFuctory::ExistsTLID(TypeRequirement, 50000));
+  const TLAID again = IDFuctory::NewTLAID(TypeRequirement, 50000);
+  EXPECT_NE(again, early);
+  EXPECT_EQ(IDFuctory::GetTLID(again), Variant(int32_t{50000}));
+  EXPECT_EQ(IDFuctory::GetTLID(early), Variant(int32_t{0}));
+}

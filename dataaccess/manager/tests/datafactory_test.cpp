@@ -60,3 +60,35 @@ TEST(DataFactory, OneObjectPerHandleTheLaterRegistrationWins) {
   EXPECT_EQ(DataFactory::GetByTLAID(TypeRequirement + 1), other);
   EXPECT_FALSE(DataFactory::GetByTLAID(TypeRequirement + 2));
 }
+
+// Every handle answers its own object: numbers near the count of objects and far above it, one
+// registered far ahead before the others grew up to it, one registered again; and a new map
+// answers none of the old objects.
+TEST(DataFactory, EveryHandleAnswersItsOwnObjectUntilTheMapIsReplaced) {
+  ASSERT_TRUE(DataFactory::ResetObjectCache());
+  std::vector<ComPtr<IDispatch>> near;
+  const ComPtr<IDispatch> ahead = MakeWrapper(TypeRequirement + 9000);
+  const ComPtr<IDispatch> far = MakeWrapper(TypeRequirement + 0xFFFFFF);
+  const ComPtr<IDispatch> package = MakeWrapper(TypePackage + 3);
+  for (const ComPtr<IDispatch>& object : {ahead, far, package}) ASSERT_TRUE(DataFactory::RegisterObject(object));
+  for (int32_t number = 1; number <= 5000; ++number) {
+    near.push_back(MakeWrapper(TypeRequirement + number));
+    ASSERT_TRUE(DataFactory::RegisterObject(near.back()));
+  }
+  for (int round = 0; round < 2; ++round) {  // the second round answers from what the first filled in
+    for (int32_t number = 1; number <= 5000; number += 499)
+      EXPECT_EQ(DataFactory::GetByTLAID(TypeRequirement + number), near[size_t(number - 1)]) << number;
+    EXPECT_EQ(DataFactory::GetByTLAID(TypeRequirement + 9000), ahead);
+    EXPECT_EQ(DataFactory::GetByTLAID(TypeRequirement + 0xFFFFFF), far);
+    EXPECT_EQ(DataFactory::GetByTLAID(TypePackage + 3), package);
+    EXPECT_FALSE(DataFactory::GetByTLAID(TypeRequirement + 5001));
+    EXPECT_FALSE(DataFactory::GetByTLAID(TypePackage + 1));
+  }
+  const ComPtr<IDispatch> again = MakeWrapper(TypeRequirement + 7);
+  ASSERT_TRUE(DataFactory::RegisterObject(again));
+  EXPECT_EQ(DataFactory::GetByTLAID(TypeRequirement + 7), again);
+
+  ASSERT_TRUE(DataFactory::ResetObjectCache());
+  for (TLAID handle : {TypeRequirement + 7, TypeRequirement + 9000, TypePackage + 3})
+    EXPECT_FALSE(DataFactory::GetByTLAID(handle)) << std::hex << handle;
+}

@@ -1,6 +1,7 @@
 #include "trees/relationshipforest.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace dorvane {
 
@@ -20,6 +21,8 @@ void RelationshipForest::ClearCollection() {
   restIds_.clear();
   restTaken_.clear();
   edges_.clear();
+  restAt_.clear();
+  edgesFrom_.clear();
 }
 
 bool RelationshipForest::IsStart(int32_t handle, const std::vector<int32_t>& parents) const {
@@ -42,10 +45,49 @@ bool RelationshipForest::Collect(int32_t handle, const std::optional<std::vector
   return true;
 }
 
+void RelationshipForest::IndexByHandle() {
+  restAt_.clear();
+  edgesFrom_.clear();
+  if (edges_.empty() && restIds_.empty()) return;
+  int32_t lowest = std::numeric_limits<int32_t>::max(), highest = std::numeric_limits<int32_t>::min();
+  auto see = [&](int32_t handle) {
+    lowest = std::min(lowest, handle);
+    highest = std::max(highest, handle);
+  };
+  for (const Edge& e : edges_) {
+    see(e.parent);
+    see(e.child);
+  }
+  for (int32_t handle : restIds_) see(handle);
+  const int64_t range = int64_t(highest) - lowest + 1;
+  if (range > 4 * int64_t(edges_.size() + restIds_.size()) + 4096) return;
+  lowest_ = lowest;
+  restAt_.assign(size_t(range), 0);
+  for (size_t i = 0; i < restIds_.size(); ++i) restAt_[size_t(restIds_[i] - lowest)] = int32_t(i + 1);
+  edgesFrom_.assign(size_t(range) + 1, 0);
+  for (const Edge& e : edges_) ++edgesFrom_[size_t(e.parent - lowest) + 1];
+  for (size_t i = 1; i < edgesFrom_.size(); ++i) edgesFrom_[i] += edgesFrom_[i - 1];
+}
+
+std::pair<std::vector<RelationshipForest::Edge>::const_iterator, std::vector<RelationshipForest::Edge>::const_iterator>
+RelationshipForest::EdgesFrom(int32_t handle) const {
+  if (edgesFrom_.empty()) return std::equal_range(edges_.begin(), edges_.end(), Edge{handle, 0}, ByParent);
+  const int64_t at = int64_t(handle) - lowest_;
+  if (at < 0 || at + 1 >= int64_t(edgesFrom_.size())) return {edges_.end(), edges_.end()};
+  return {edges_.begin() + edgesFrom_[size_t(at)], edges_.begin() + edgesFrom_[size_t(at) + 1]};
+}
+
 bool RelationshipForest::TakeFromRest(int32_t handle) {
-  auto it = std::lower_bound(restIds_.begin(), restIds_.end(), handle);
-  if (it == restIds_.end() || *it != handle) return false;
-  const size_t at = size_t(it - restIds_.begin());
+  size_t at = 0;
+  if (!edgesFrom_.empty()) {
+    const int64_t offset = int64_t(handle) - lowest_;
+    if (offset < 0 || offset >= int64_t(restAt_.size()) || restAt_[size_t(offset)] == 0) return false;
+    at = size_t(restAt_[size_t(offset)] - 1);
+  } else {
+    auto it = std::lower_bound(restIds_.begin(), restIds_.end(), handle);
+    if (it == restIds_.end() || *it != handle) return false;
+    at = size_t(it - restIds_.begin());
+  }
   if (restTaken_[at]) return false;
   restTaken_[at] = true;
   return true;
@@ -58,7 +100,7 @@ void RelationshipForest::TakeReachable(int32_t from) {
   while (!stack.empty()) {
     const int32_t h = stack.back();
     stack.pop_back();
-    auto [first, last] = std::equal_range(edges_.begin(), edges_.end(), Edge{h, 0}, ByParent);
+    auto [first, last] = EdgesFrom(h);
     for (auto c = last; c != first;)
       if (TakeFromRest((--c)->child)) stack.push_back(c->child);
   }
@@ -72,6 +114,7 @@ void RelationshipForest::BuildTopLevel() {
   restTaken_.assign(restIds_.size(), false);
   // Stable: each parent's children stay in collection order.
   std::stable_sort(edges_.begin(), edges_.end(), ByParent);
+  IndexByHandle();
   // A node per start, and one per cycle after them.
   nodes_.reserve(nodes_.size() + starts_.size());
   occurrences_.reserve(occurrences_.size() + starts_.size());

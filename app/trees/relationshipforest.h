@@ -118,6 +118,15 @@ class RelationshipForest {
   std::vector<int32_t> restIds_;
   std::vector<bool> restTaken_;
   std::vector<Edge> edges_;  // in collection order, then by parent
+  // While the top level is built, where the handles lie close together (a project numbers its
+  // rows from 1 up): by handle less the lowest, its position in restIds_ plus one (0: none) and
+  // where its edges as a parent begin. Empty where they lie far apart: halving then.
+  int32_t lowest_ = 0;
+  std::vector<int32_t> restAt_;
+  std::vector<uint32_t> edgesFrom_;
+  void IndexByHandle();
+  // The edges from the handle as a parent.
+  std::pair<std::vector<Edge>::const_iterator, std::vector<Edge>::const_iterator> EdgesFrom(int32_t handle) const;
   std::vector<int32_t> reachStack_;  // TakeReachable's, kept to spare an allocation per start
 };
 

@@ -322,14 +322,21 @@ TEST(RelationshipForestTest, EachCycleEntersAtItsFirstRequirementInCollectionOrd
       {"a cycle reached from a cycle collected after it", {{8, 6}, {6, 8}, {6, 4}, {4, 2}, {2, 4}}, {4, 2, 8, 6}, {4, 8}},
       {"a requirement of a cycle walked twice", {{5, 3}, {3, 5}}, {5, 3, 5, 3}, {5}},
   };
-  for (const auto& c : cases) {
-    Graph g;
-    for (auto [start, end] : c.relations) g.Add(start, end);
-    ForestRecorder r;
-    RelationshipForest f = Build(g, r, c.walk);
-    EXPECT_TRUE(f.Starts().empty()) << c.name;
-    EXPECT_EQ(TopHandles(f), c.entries) << c.name;
-    EXPECT_EQ(r.cycles, c.entries) << c.name;
+  // Handles close together, as a project numbers them, and far apart.
+  for (int32_t scale : {1, 100000000}) {
+    auto scaled = [scale](std::vector<int32_t> handles) {
+      for (int32_t& h : handles) h *= scale;
+      return handles;
+    };
+    for (const auto& c : cases) {
+      Graph g;
+      for (auto [start, end] : c.relations) g.Add(start * scale, end * scale);
+      ForestRecorder r;
+      RelationshipForest f = Build(g, r, scaled(c.walk));
+      EXPECT_TRUE(f.Starts().empty()) << c.name << ", handles times " << scale;
+      EXPECT_EQ(TopHandles(f), scaled(c.entries)) << c.name << ", handles times " << scale;
+      EXPECT_EQ(r.cycles, scaled(c.entries)) << c.name << ", handles times " << scale;
+    }
   }
 }
 

@@ -21,17 +21,13 @@ ObjectMap& Map() {
 
 // The registered objects again, by type and running number: a type's handles are numbered from
 // 1 up, so a walk of a whole project reads one entry per lookup instead of following a hash
-// node. The map owns the objects and holds every one; the table only answers sooner, and only
-// for the map it was filled from.
+// node. The map owns the objects and holds every one; the table only answers sooner, and is
+// emptied with the map it was filled from (ResetObjectCache).
 class ByNumber {
  public:
   // The entry of the handle, or null where the table has none; with grow, made where the
   // number stays near the count of objects.
   com::IDispatch** Entry(const ObjectMap& map, TLAID tlaid, bool grow) {
-    if (map_ != &map) {
-      types_.clear();
-      map_ = &map;
-    }
     const size_t type = size_t(uint32_t(ObjectTypeOf(tlaid)) >> 24);
     const size_t number = size_t(tlaid & ~kObjectTypeMask);
     if (number == 0 || tlaid < 0) return nullptr;
@@ -49,10 +45,10 @@ class ByNumber {
   void Set(const ObjectMap& map, TLAID tlaid, com::IDispatch* object) {
     if (com::IDispatch** entry = Entry(map, tlaid, object != nullptr)) *entry = object;
   }
+  void Clear() { types_.clear(); }
 
  private:
   static constexpr size_t kSmallTable = 4096;
-  const ObjectMap* map_ = nullptr;
   std::vector<std::vector<com::IDispatch*>> types_;
 };
 
@@ -64,6 +60,9 @@ ByNumber& Table() {
 }  // namespace
 
 bool ResetObjectCache() {
+  // Its raw pointers are the old map's objects: a new map at the old one's address must not
+  // answer them.
+  Table().Clear();
   Globals().ObjectCache = std::make_unique<std::unordered_map<TLAID, com::ComPtr<com::IDispatch>>>();
   return true;
 }

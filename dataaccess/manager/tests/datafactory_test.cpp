@@ -88,7 +88,8 @@ TEST(DataFactory, EveryHandleAnswersItsOwnObjectUntilTheMapIsReplaced) {
   ASSERT_TRUE(DataFactory::RegisterObject(again));
   EXPECT_EQ(DataFactory::GetByTLAID(TypeRequirement + 7), again);
 
-  ASSERT_TRUE(DataFactory::ResetObjectCache());
+  // Replaced twice with no lookup between: the third map may stand where the first stood.
+  for (int replaced = 0; replaced < 2; ++replaced) ASSERT_TRUE(DataFactory::ResetObjectCache());
   for (TLAID handle : {TypeRequirement + 7, TypeRequirement + 9000, TypePackage + 3})
     EXPECT_FALSE(DataFactory::GetByTLAID(handle)) << std::hex << handle;
 }

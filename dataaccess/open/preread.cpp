@@ -68,11 +68,14 @@ std::string OptionSql(std::string_view valueColumn, const std::string& name) {
 // One pre-read result set, compact (package/prereadrows.h).
 using RowSet = PreReadRowSet;
 
-RowSet PreReadData(const std::string& logName, const std::string& sql) {
-  RowSet set(Repository().SQLQuery(sql), sql);
+RowSet ReadRowSet(const std::string& sql) { return RowSet(Repository().SQLQuery(sql), sql); }
+
+RowSet Counted(const std::string& logName, RowSet set) {
   TraceLog("TLManager::PreReadData " + logName + " Record count " + std::to_string(set.size()));
   return set;
 }
+
+RowSet PreReadData(const std::string& logName, const std::string& sql) { return Counted(logName, ReadRowSet(sql)); }
 
 int32_t FirstInt(const QueryResult& result) {
   if (!result || !result.Data().first_child()) return 0;
@@ -119,9 +122,13 @@ void Register(com::IDispatch* object) { DataFactory::RegisterObject(com::ComPtr<
 constexpr int32_t kRequirementSetRows = 10000;
 
 // The rows of one set of requirements and their tags; the first set also brings the child
-// and stereotype rows of all of them, which are few and merged by one cursor each.
+// and stereotype rows of all of them, which are few and merged by one cursor each. The tags'
+// answer comes as the tool gave it: the thread that reads the next set has the most work of
+// the two, so the one that builds the objects parses it (ParseTags).
 struct RequirementRows {
   RowSet requirements, tags, children, stereotypes;
+  std::string tagAnswer, tagSql;
+  void ParseTags() { tags = RowSet(std::move(tagAnswer), tagSql); }
   // The rows of the set: one more may have come, to tell that a further set follows.
   size_t count = 0;
   // The set's last Object_ID when a further set follows.
@@ -150,11 +157,12 @@ RequirementRows ReadRequirementRows(tool::IRepository& repository, const std::st
   std::string range;
   if (after) range += " and t_objectproperties.Object_ID > " + std::to_string(*after);
   if (rows.last) range += " and t_objectproperties.Object_ID <= " + std::to_string(*rows.last);
-  rows.tags = query("select t_objectproperties.property, t_objectproperties." + QuoteColumnName("Value") +
-                    ", t_objectproperties.notes, t_objectproperties.Object_ID from t_objectproperties, t_object "
-                    "where t_objectproperties.Object_ID = t_object.Object_ID and t_object.object_type in (" + types +
-                    ") and not t_objectproperties.property = 'RTFDetail' and not t_objectproperties.property = "
-                    "'UseCaseRefID'" + range + " order by t_objectproperties.Object_ID");
+  rows.tagSql = "select t_objectproperties.property, t_objectproperties." + QuoteColumnName("Value") +
+                ", t_objectproperties.notes, t_objectproperties.Object_ID from t_objectproperties, t_object where "
+                "t_objectproperties.Object_ID = t_object.Object_ID and t_object.object_type in (" + types +
+                ") and not t_objectproperties.property = 'RTFDetail' and not t_objectproperties.property = "
+                "'UseCaseRefID'" + range + " order by t_objectproperties.Object_ID";
+  rows.tagAnswer = repository.SQLQuery(rows.tagSql);
   if (after) return rows;
   rows.children = query("select Object_ID, ParentID from t_object where object_type in (" + types +
                         ") and ParentID <> 0 order by ParentID, tpos, name");
@@ -304,7 +312,7 @@ bool TLManager::PreReadSettings() {
   return true;
 }
 
-void TLManager::ReadRequirements(const std::string& types) {
+void TLManager::ReadRequirements(const std::string& types, const std::function<void()>& lastSetRead) {
   GlobalVariables& g = Globals();
   const bool inSets = g.DatabaseType == DbSqlite || g.DatabaseType == DbPostgres;
   tool::IRepository& repository = Repository();
@@ -321,11 +329,15 @@ void TLManager::ReadRequirements(const std::string& types) {
   };
   size_t requirementCount = 0, tagCount = 0;
   RequirementRows rows = read(std::nullopt);
+  if (rows.requirements) rows.ParseTags();
   const RowSet children = std::move(rows.children), stereotypes = std::move(rows.stereotypes);
   int32_t childCursor = 0, stereotypeCursor = 0;
   while (rows.requirements) {
     std::future<RequirementRows> next;
-    if (rows.last) next = std::async(std::launch::async, read, rows.last);
+    if (rows.last)
+      next = std::async(std::launch::async, read, rows.last);
+    else if (lastSetRead)
+      lastSetRead();
     PreReadCount += static_cast<int32_t>(rows.count);
     requirementCount += rows.count;
     tagCount += rows.tags.size();
@@ -347,6 +359,7 @@ void TLManager::ReadRequirements(const std::string& types) {
     }
     if (!next.valid()) break;
     rows = next.get();
+    if (rows.requirements) rows.ParseTags();
   }
   TraceLog("TLManager::PreReadData REQ Record count " + std::to_string(requirementCount));
   if (requirementCount != 0) {
@@ -365,8 +378,15 @@ bool TLManager::PreReadData2() {
     PreReadCount = 0;
     TraceLog("TLManager::PreReadData REQ pre read start");
 
+    // The package part's requirement rows depend on nothing read before them: they are read
+    // while the last set of requirements is built, and awaited before the tool is called again.
+    const std::string childRequirementSql = "select Object_ID, ParentID, tl_guid, Package_ID from t_object where "
+                                            "object_type in (" + T + ") order by Package_ID, TPos, Name";
+    std::future<RowSet> childRequirementsRead;
     try {
-      ReadRequirements(T);
+      ReadRequirements(T, [&] {
+        childRequirementsRead = std::async(std::launch::async, ReadRowSet, childRequirementSql);
+      });
     } catch (...) {
       Failure f = CurrentFailure();
       TraceLog("TLManager::PreReadData WARN A " + std::to_string(f.number) + " " + f.description);
@@ -374,6 +394,8 @@ bool TLManager::PreReadData2() {
 
     TraceLog("TLManager::PreReadData PACK pre read start");
     try {
+      std::optional<RowSet> childRequirements;
+      if (childRequirementsRead.valid()) childRequirements = childRequirementsRead.get();
       QueryResult rootRows = ToolQuery(SpecialPackageSql("RootPackageID"));
       if (rootRows) TraceLog("TLManager::PreReadData PCACK 1");
       int32_t root = FirstInt(rootRows);
@@ -407,9 +429,8 @@ bool TLManager::PreReadData2() {
         RowSet packages = PreReadData("PACK", packageSql);
         RowSet tags = PreReadData("PACK Tag", PackageTagSql());
         RowSet childPackages = PreReadData("PACK Child Package", childPackageSql);
-        RowSet requirements = PreReadData(
-            "PACK Child Requirement", "select Object_ID, ParentID, tl_guid, Package_ID from t_object where object_type "
-                                      "in (" + T + ") order by Package_ID, TPos, Name");
+        RowSet requirements = Counted("PACK Child Requirement", childRequirements ? std::move(*childRequirements)
+                                                                                  : ReadRowSet(childRequirementSql));
         PreReadCount += static_cast<int32_t>(packages.size());
         int32_t tagCursor = 0, childCursor = 0, requirementCursor = 0;
         for (size_t i = 0; i < packages.size(); ++i) {

@@ -76,9 +76,7 @@ class TLManager final : public com::DispatchObject<TLManager, _TLManager> {
   bool PreReadSettings();
   bool PreReadData2();
   // The requirement rows of the given object types, built into registered requirements.
-  // lastSetRead, when given, runs once the last set's rows are read and before they are built:
-  // the tool is free for another read until ReadRequirements returns.
-  void ReadRequirements(const std::string& types, const std::function<void()>& lastSetRead = {});
+  void ReadRequirements(const std::string& types);
   int32_t GetPreReadCount() const { return PreReadCount; }
   int16_t GetDataStorageVersion() const { return DataStorageVersion; }
   ~TLManager() override;

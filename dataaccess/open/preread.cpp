@@ -68,14 +68,11 @@ std::string OptionSql(std::string_view valueColumn, const std::string& name) {
 // One pre-read result set, compact (package/prereadrows.h).
 using RowSet = PreReadRowSet;
 
-RowSet ReadRowSet(const std::string& sql) { return RowSet(Repository().SQLQuery(sql), sql); }
-
-RowSet Counted(const std::string& logName, RowSet set) {
+RowSet PreReadData(const std::string& logName, const std::string& sql) {
+  RowSet set(Repository().SQLQuery(sql), sql);
   TraceLog("TLManager::PreReadData " + logName + " Record count " + std::to_string(set.size()));
   return set;
 }
-
-RowSet PreReadData(const std::string& logName, const std::string& sql) { return Counted(logName, ReadRowSet(sql)); }
 
 int32_t FirstInt(const QueryResult& result) {
   if (!result || !result.Data().first_child()) return 0;
@@ -312,7 +309,7 @@ bool TLManager::PreReadSettings() {
   return true;
 }
 
-void TLManager::ReadRequirements(const std::string& types, const std::function<void()>& lastSetRead) {
+void TLManager::ReadRequirements(const std::string& types) {
   GlobalVariables& g = Globals();
   const bool inSets = g.DatabaseType == DbSqlite || g.DatabaseType == DbPostgres;
   tool::IRepository& repository = Repository();
@@ -334,10 +331,7 @@ void TLManager::ReadRequirements(const std::string& types, const std::function<v
   int32_t childCursor = 0, stereotypeCursor = 0;
   while (rows.requirements) {
     std::future<RequirementRows> next;
-    if (rows.last)
-      next = std::async(std::launch::async, read, rows.last);
-    else if (lastSetRead)
-      lastSetRead();
+    if (rows.last) next = std::async(std::launch::async, read, rows.last);
     PreReadCount += static_cast<int32_t>(rows.count);
     requirementCount += rows.count;
     tagCount += rows.tags.size();
@@ -378,15 +372,8 @@ bool TLManager::PreReadData2() {
     PreReadCount = 0;
     TraceLog("TLManager::PreReadData REQ pre read start");
 
-    // The package part's requirement rows depend on nothing read before them: they are read
-    // while the last set of requirements is built, and awaited before the tool is called again.
-    const std::string childRequirementSql = "select Object_ID, ParentID, tl_guid, Package_ID from t_object where "
-                                            "object_type in (" + T + ") order by Package_ID, TPos, Name";
-    std::future<RowSet> childRequirementsRead;
     try {
-      ReadRequirements(T, [&] {
-        childRequirementsRead = std::async(std::launch::async, ReadRowSet, childRequirementSql);
-      });
+      ReadRequirements(T);
     } catch (...) {
       Failure f = CurrentFailure();
       TraceLog("TLManager::PreReadData WARN A " + std::to_string(f.number) + " " + f.description);
@@ -394,8 +381,6 @@ bool TLManager::PreReadData2() {
 
     TraceLog("TLManager::PreReadData PACK pre read start");
     try {
-      std::optional<RowSet> childRequirements;
-      if (childRequirementsRead.valid()) childRequirements = childRequirementsRead.get();
       QueryResult rootRows = ToolQuery(SpecialPackageSql("RootPackageID"));
       if (rootRows) TraceLog("TLManager::PreReadData PCACK 1");
       int32_t root = FirstInt(rootRows);
@@ -429,8 +414,9 @@ bool TLManager::PreReadData2() {
         RowSet packages = PreReadData("PACK", packageSql);
         RowSet tags = PreReadData("PACK Tag", PackageTagSql());
         RowSet childPackages = PreReadData("PACK Child Package", childPackageSql);
-        RowSet requirements = Counted("PACK Child Requirement", childRequirements ? std::move(*childRequirements)
-                                                                                  : ReadRowSet(childRequirementSql));
+        RowSet requirements = PreReadData(
+            "PACK Child Requirement", "select Object_ID, ParentID, tl_guid, Package_ID from t_object where object_type "
+                                      "in (" + T + ") order by Package_ID, TPos, Name");
         PreReadCount += static_cast<int32_t>(packages.size());
         int32_t tagCursor = 0, childCursor = 0, requirementCursor = 0;
         for (size_t i = 0; i < packages.size(); ++i) {

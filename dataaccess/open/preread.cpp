@@ -326,12 +326,13 @@ void TLManager::ReadRequirements(const std::string& types) {
   };
   size_t requirementCount = 0, tagCount = 0;
   RequirementRows rows = read(std::nullopt);
-  if (rows.requirements) rows.ParseTags();
   const RowSet children = std::move(rows.children), stereotypes = std::move(rows.stereotypes);
   int32_t childCursor = 0, stereotypeCursor = 0;
   while (rows.requirements) {
     std::future<RequirementRows> next;
     if (rows.last) next = std::async(std::launch::async, read, rows.last);
+    // While the next set is read. A failure leaves nothing registered, as a failed read does.
+    rows.ParseTags();
     PreReadCount += static_cast<int32_t>(rows.count);
     requirementCount += rows.count;
     tagCount += rows.tags.size();
@@ -353,7 +354,6 @@ void TLManager::ReadRequirements(const std::string& types) {
     }
     if (!next.valid()) break;
     rows = next.get();
-    if (rows.requirements) rows.ParseTags();
   }
   TraceLog("TLManager::PreReadData REQ Record count " + std::to_string(requirementCount));
   if (requirementCount != 0) {

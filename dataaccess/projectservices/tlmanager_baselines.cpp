@@ -253,10 +253,13 @@ bool TLManager::CompareBaseLine(const std::string& sGUID, const std::string& fil
     // The comparison of a large package is large: written a piece at a time (each whole
     // characters), the host's window repainting between the pieces.
     constexpr size_t kPiece = 1u << 20;
+    std::string piece;
     for (size_t at = 0; at < answer.size();) {
       size_t end = std::min(answer.size(), at + kPiece);
       while (end < answer.size() && (static_cast<unsigned char>(answer[end]) & 0xC0) == 0x80) ++end;
-      file << valdo::text::Utf8ToUtf16LeBytes(std::string_view(answer).substr(at, end - at));
+      piece.clear();
+      valdo::text::AppendUtf16LeBytes(piece, std::string_view(answer).substr(at, end - at));
+      file.write(piece.data(), static_cast<std::streamsize>(piece.size()));
       UserInterface::ProgressView().Pump();
       at = end;
     }

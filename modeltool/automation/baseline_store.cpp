@@ -134,8 +134,9 @@ std::string CreateBaselineRow(const Project& project, const std::string& package
   int64_t packageId = PackageId(db, packageGuid);
   ServiceSteps steps(project);
   baselines::Snapshot snapshot = baselines::Capture(db, packageId, steps.Steps());
-  std::string archive =
-      baselines::PackArchive(text::Utf8ToUtf16LeBytes(baselines::ToXmi(snapshot, steps.Steps())), steps.Steps());
+  baselines::ArchiveWriter packed;
+  baselines::WriteXmi(snapshot, steps.Steps(), [&](std::string_view piece) { packed.Write(piece); });
+  std::string archive = packed.Finish();
   std::string docId = storage::NewGuidText();
   auto st = db.prepare(
       "insert into t_document (DocID, DocName, Notes, Style, ElementID, ElementType, DocType, \"Version\", "
@@ -186,7 +187,9 @@ void ExportXmiFile(const Project& project, const std::string& packageGuid, const
     tx.commit();
   }
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << "\xFF\xFE" << text::Utf8ToUtf16LeBytes(baselines::ToXmi(snapshot, steps.Steps()));
+  out << "\xFF\xFE";
+  baselines::WriteXmi(snapshot, steps.Steps(),
+                      [&](std::string_view piece) { out.write(piece.data(), static_cast<std::streamsize>(piece.size())); });
   out.close();
   if (!out) Fail("The XMI file \"" + path + "\" cannot be written.");
 }

@@ -2,12 +2,11 @@
 
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstdint>
+#include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -15,35 +14,70 @@
 namespace valdo::modeltool::baselines {
 namespace {
 
-// A file of our own in the temporary folder (created exclusively), removed at the end.
-class ScratchFile {
- public:
-  ScratchFile() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tlzipXXXXXX").string();
-    int fd = ::mkstemp(pattern.data());
-    if (fd < 0) throw std::runtime_error("No temporary file can be created for the baseline archive.");
-    ::close(fd);
-    path_ = pattern;
-  }
-  ~ScratchFile() {
-    std::error_code ec;
-    std::filesystem::remove(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-  std::string Read() const {
-    std::string bytes;
-    if (!ReadWholeFile(path_, bytes)) throw std::runtime_error("The baseline archive cannot be read back.");
-    return bytes;
-  }
-  void Write(const std::string& bytes) const {
-    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("The baseline archive cannot be written to a temporary file.");
-  }
+// The archive's bytes, held in memory where minizip reads and writes its file: a package's
+// archive is written and read whole, and a file on the way only copies it twice.
+struct MemoryFile {
+  std::string written;
+  std::string_view read;
+  bool writing = false;
+  uint64_t at = 0;
 
- private:
-  std::string path_;
+  uint64_t size() const { return writing ? written.size() : read.size(); }
 };
+
+MemoryFile& File(voidpf stream) { return *static_cast<MemoryFile*>(stream); }
+
+voidpf ZCALLBACK OpenMemory(voidpf opaque, const void*, int) { return opaque; }
+
+uLong ZCALLBACK ReadMemory(voidpf, voidpf stream, void* buf, uLong size) {
+  MemoryFile& f = File(stream);
+  const uint64_t n = std::min<uint64_t>(size, f.size() - std::min(f.at, f.size()));
+  const std::string_view from = f.writing ? std::string_view(f.written) : f.read;
+  std::memcpy(buf, from.data() + f.at, n);
+  f.at += n;
+  return static_cast<uLong>(n);
+}
+
+uLong ZCALLBACK WriteMemory(voidpf, voidpf stream, const void* buf, uLong size) {
+  MemoryFile& f = File(stream);
+  if (!f.writing) return 0;
+  if (f.at > f.written.size()) f.written.resize(f.at);
+  const size_t over = std::min<size_t>(size, f.written.size() - f.at);
+  f.written.replace(f.at, over, static_cast<const char*>(buf), size);
+  f.at += size;
+  return size;
+}
+
+ZPOS64_T ZCALLBACK TellMemory(voidpf, voidpf stream) { return File(stream).at; }
+
+long ZCALLBACK SeekMemory(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+  MemoryFile& f = File(stream);
+  uint64_t base = 0;
+  switch (origin) {
+    case ZLIB_FILEFUNC_SEEK_SET: base = 0; break;
+    case ZLIB_FILEFUNC_SEEK_CUR: base = f.at; break;
+    case ZLIB_FILEFUNC_SEEK_END: base = f.size(); break;
+    default: return -1;
+  }
+  f.at = base + offset;
+  return 0;
+}
+
+int ZCALLBACK CloseMemory(voidpf, voidpf) { return 0; }
+int ZCALLBACK ErrorMemory(voidpf, voidpf) { return 0; }
+
+zlib_filefunc64_def MemoryFunctions(MemoryFile& file) {
+  zlib_filefunc64_def def{};
+  def.zopen64_file = OpenMemory;
+  def.zread_file = ReadMemory;
+  def.zwrite_file = WriteMemory;
+  def.ztell64_file = TellMemory;
+  def.zseek64_file = SeekMemory;
+  def.zclose_file = CloseMemory;
+  def.zerror_file = ErrorMemory;
+  def.opaque = &file;
+  return def;
+}
 
 }  // namespace
 
@@ -56,10 +90,17 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
   return static_cast<bool>(in);
 }
 
-std::string PackArchive(const std::string& content, const Steps& steps) {
-  ScratchFile file;
-  zipFile zip = zipOpen64(file.path().c_str(), APPEND_STATUS_CREATE);
-  if (!zip) throw std::runtime_error("The baseline archive cannot be created.");
+struct ArchiveWriter::Zip {
+  MemoryFile file;
+  zipFile zip = nullptr;
+  bool ok = false;
+};
+
+ArchiveWriter::ArchiveWriter() : zip_(std::make_unique<Zip>()) {
+  zip_->file.writing = true;
+  zlib_filefunc64_def functions = MemoryFunctions(zip_->file);
+  zip_->zip = zipOpen2_64(kArchiveEntry, APPEND_STATUS_CREATE, nullptr, &functions);
+  if (!zip_->zip) throw std::runtime_error("The baseline archive cannot be created.");
   zip_fileinfo info{};
   std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -70,29 +111,45 @@ std::string PackArchive(const std::string& content, const Steps& steps) {
   info.tmz_date.tm_mday = static_cast<uInt>(local.tm_mday);
   info.tmz_date.tm_mon = static_cast<uInt>(local.tm_mon);
   info.tmz_date.tm_year = static_cast<uInt>(local.tm_year + 1900);
-  bool ok = zipOpenNewFileInZip(zip, kArchiveEntry, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                Z_BEST_SPEED) == ZIP_OK;
+  zip_->ok = zipOpenNewFileInZip(zip_->zip, kArchiveEntry, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                 Z_BEST_SPEED) == ZIP_OK;
+}
+
+ArchiveWriter::~ArchiveWriter() {
+  if (zip_->zip) zipClose(zip_->zip, nullptr);
+}
+
+void ArchiveWriter::Write(std::string_view piece) {
   constexpr size_t kPiece = 1u << 20;
-  for (size_t at = 0; ok && at < content.size(); at += kPiece) {
-    const size_t n = std::min(kPiece, content.size() - at);
-    ok = zipWriteInFileInZip(zip, content.data() + at, static_cast<unsigned>(n)) == ZIP_OK;
-    steps.Wait();
+  for (size_t at = 0; zip_->ok && at < piece.size(); at += kPiece) {
+    const size_t n = std::min(kPiece, piece.size() - at);
+    zip_->ok = zipWriteInFileInZip(zip_->zip, piece.data() + at, static_cast<unsigned>(n)) == ZIP_OK;
   }
-  ok = zipCloseFileInZip(zip) == ZIP_OK && ok;
-  ok = zipClose(zip, nullptr) == ZIP_OK && ok;
+}
+
+std::string ArchiveWriter::Finish() {
+  bool ok = zipCloseFileInZip(zip_->zip) == ZIP_OK && zip_->ok;
+  ok = zipClose(zip_->zip, nullptr) == ZIP_OK && ok;
+  zip_->zip = nullptr;
   if (!ok) throw std::runtime_error("The baseline archive cannot be written.");
-  return file.Read();
+  return std::move(zip_->file.written);
 }
 
 std::string UnpackArchive(const std::string& archive, const Steps& steps) {
-  ScratchFile file;
-  file.Write(archive);
-  unzFile zip = unzOpen64(file.path().c_str());
+  MemoryFile file;
+  file.read = archive;
+  zlib_filefunc64_def functions = MemoryFunctions(file);
+  unzFile zip = unzOpen2_64(kArchiveEntry, &functions);
   if (!zip) throw std::runtime_error("The baseline holds no readable archive.");
   std::string content;
   bool ok = unzLocateFile(zip, kArchiveEntry, 1) == UNZ_OK && unzOpenCurrentFile(zip) == UNZ_OK;
   if (ok) {
-    char buffer[8192];
+    // Sized once from the entry's own count, but never past what deflate can expand the
+    // archive to: a damaged count asks for no more.
+    unz_file_info64 info{};
+    if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK)
+      content.reserve(static_cast<size_t>(std::min<uint64_t>(info.uncompressed_size, archive.size() * 1032ull)));
+    char buffer[1 << 16];
     int n = 0;
     Pace pace(steps);
     while ((n = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0) {

@@ -2,7 +2,9 @@
 // entry "str.dat" holding the XMI text in UTF-16 LE without a byte-order mark.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "steps.h"
 
@@ -10,10 +12,23 @@ namespace valdo::modeltool::baselines {
 
 inline constexpr const char* kArchiveEntry = "str.dat";
 
-// The archive bytes of a content; raises std::runtime_error when zlib fails. A wait per piece
-// packed or unpacked.
-std::string PackArchive(const std::string& content, const Steps& steps = {});
-// The content of the archive's entry "str.dat"; raises when there is none or it is damaged.
+// An archive whose content is handed over in pieces; Finish answers its bytes and raises
+// std::runtime_error when zlib failed.
+class ArchiveWriter {
+ public:
+  ArchiveWriter();
+  ~ArchiveWriter();
+  ArchiveWriter(const ArchiveWriter&) = delete;
+  ArchiveWriter& operator=(const ArchiveWriter&) = delete;
+  void Write(std::string_view piece);
+  std::string Finish();
+
+ private:
+  struct Zip;
+  std::unique_ptr<Zip> zip_;
+};
+// The content of the archive's entry "str.dat"; raises when there is none or it is damaged. A
+// wait now and then while it unpacks.
 std::string UnpackArchive(const std::string& archive, const Steps& steps = {});
 // The bytes of a file, read whole (a package's archive or XMI: not character by character);
 // false when it cannot be read.

@@ -17,8 +17,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "steps.h"
@@ -59,11 +61,12 @@ struct Snapshot {
 Snapshot Capture(storage::Database& db, int64_t packageId, const Steps& steps = {});
 void Restore(storage::Database& db, int64_t targetPackageId, const Snapshot& snapshot, const Steps& steps = {});
 
-// The XMI text of a snapshot (UTF-8 here; the caller writes it in the encoding the
-// declaration names, UTF-16) and back. The first "UML:Model" carries xmi.id = kModelIdPrefix
-// followed by the package GUID without braces, "_" in place of "-".
+// The XMI text of a snapshot, in the encoding its declaration names (UTF-16 LE, without a
+// byte-order mark), handed to utf16le a piece at a time; and back. The first "UML:Model"
+// carries xmi.id = kModelIdPrefix followed by the package GUID without braces, "_" in place
+// of "-".
 inline constexpr const char* kModelIdPrefix = "TLXMIPK_";
-std::string ToXmi(const Snapshot& snapshot, const Steps& steps = {});
+void WriteXmi(const Snapshot& snapshot, const Steps& steps, const std::function<void(std::string_view)>& utf16le);
 // Any encoding with a byte-order mark, or UTF-16 LE without one; raises when it is no XMI of
 // this tool.
 Snapshot FromXmi(const std::string& bytes, const Steps& steps = {});

@@ -4,6 +4,7 @@
 // not per row; rows go through a Pace.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -47,6 +48,9 @@ class PacedText final : public pugi::xml_writer {
  public:
   PacedText(std::string start, const Steps& steps) : text_(std::move(start)), steps_(steps) {}
   void write(const void* data, size_t size) override {
+    // Grown fourfold, not twofold: the text of a large package is copied a third as often, and
+    // of the room taken ahead only the pages written are ever touched.
+    if (text_.size() + size > text_.capacity()) text_.reserve(std::max(text_.capacity() * 4, text_.size() + size));
     text_.append(static_cast<const char*>(data), size);
     steps_.Wait();
   }

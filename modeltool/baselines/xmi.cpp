@@ -2,6 +2,8 @@
 // one Row per row and one c (column) per value with its type: n null, i integer, r real,
 // t text, b blob (hexadecimal). Line ends inside values are kept as they are.
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <iterator>
 #include <pugixml.hpp>
 #include <stdexcept>
@@ -14,6 +16,35 @@ namespace valdo::modeltool::baselines {
 namespace {
 
 constexpr const char* kHex = "0123456789ABCDEF";
+constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n";
+
+// The text pugixml writes, handed on as UTF-16 LE a piece at a time: a document of a large
+// package is no whole string in either encoding. A wait per piece.
+class Utf16Pieces final : public pugi::xml_writer {
+ public:
+  Utf16Pieces(const Steps& steps, const std::function<void(std::string_view)>& out) : steps_(steps), out_(out) {}
+  void write(const void* data, size_t size) override {
+    std::string_view piece(static_cast<const char*>(data), size);
+    if (!pending_.empty()) piece = pending_.append(piece);
+    const size_t whole = text::Utf8WholePrefix(piece);
+    Hand(piece.substr(0, whole));
+    pending_ = std::string(piece.substr(whole));
+    steps_.Wait();
+  }
+  void Finish() { Hand(pending_); }
+
+ private:
+  void Hand(std::string_view utf8) {
+    if (utf8.empty()) return;
+    piece_.clear();
+    text::AppendUtf16LeBytes(piece_, utf8);
+    out_(piece_);
+  }
+  const Steps& steps_;
+  const std::function<void(std::string_view)>& out_;
+  std::string pending_;
+  std::string piece_;
+};
 
 std::string ModelId(const std::string& guid) {
   std::string id = kModelIdPrefix;
@@ -86,7 +117,7 @@ Value ReadValue(pugi::xml_node c) {
 
 }  // namespace
 
-std::string ToXmi(const Snapshot& s, const Steps& steps) {
+void WriteXmi(const Snapshot& s, const Steps& steps, const std::function<void(std::string_view)>& utf16le) {
   pugi::xml_document doc;
   pugi::xml_node xmi = doc.append_child("XMI");
   xmi.append_attribute("xmi.version") = "1.1";
@@ -116,9 +147,10 @@ std::string ToXmi(const Snapshot& s, const Steps& steps) {
       }
     }
   }
-  PacedText out("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n", steps);
+  Utf16Pieces out(steps, utf16le);
+  out.write(kDeclaration, std::strlen(kDeclaration));
   doc.save(out, "", pugi::format_raw | pugi::format_no_declaration);
-  return out.Take();
+  out.Finish();
 }
 
 Snapshot FromXmi(const std::string& bytes, const Steps& steps) {

@@ -161,6 +161,32 @@ TEST_P(BaselineTest, MergeRestoresChangedAddedAndDeletedContent) {
       << "the restored element has its tagged values again";
 }
 
+// The archive and the XMI file are written a piece at a time: a long text of characters one to
+// four bytes wide, cut wherever a piece ends, comes back as it was, from both.
+TEST_P(BaselineTest, ALongTextOfEveryCharacterWidthComesBackWhole) {
+  std::string notes;
+  while (notes.size() < 300'000) notes += "a\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80 & <b>";
+  auto req = Requirement(0);
+  const std::string guid = req->get_ElementGUID();
+  req->put_Notes(notes);
+  ASSERT_TRUE(req->Update());
+  const std::string noteOf = "select Note from t_object where tl_guid = '" + guid + "'";
+  ASSERT_EQ(Value(noteOf), notes);
+  ASSERT_TRUE(project_->CreateBaseline(root_->get_PackageGUID(), "1", ""));
+  const std::string file = (valdo::testsupport::NewFolder("xmi") / "root.xml").string();
+  ASSERT_TRUE(project_->ExportPackageXMI(root_->get_PackageGUID(), 0, 0, -1, 0, 0, file));
+
+  req->put_Notes("short");
+  ASSERT_TRUE(req->Update());
+  EXPECT_EQ(Merge(NewestDocId()), "");
+  EXPECT_EQ(Value(noteOf), notes) << "from the baseline";
+
+  req->put_Notes("short");
+  ASSERT_TRUE(req->Update());
+  ASSERT_TRUE(project_->ImportPackageXMI(root_->get_PackageGUID(), file, 0, 0));
+  EXPECT_EQ(Value(noteOf), notes) << "from the XMI file";
+}
+
 // Every row of the tables a baseline of the root package restores, a line each, keys included.
 std::string RestoredRows(const std::string& path) {
   storage::Database db(path, storage::Database::OpenMode::Existing);

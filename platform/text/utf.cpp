@@ -96,14 +96,49 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
 }
 
 std::string Utf8ToUtf16LeBytes(std::string_view utf8) {
-  std::u16string w = Utf8ToUtf16(utf8);
   std::string out;
-  out.reserve(w.size() * 2);
-  for (char16_t c : w) {
-    out += static_cast<char>(c & 0xFF);
-    out += static_cast<char>(c >> 8);
-  }
+  AppendUtf16LeBytes(out, utf8);
   return out;
+}
+
+void AppendUtf16LeBytes(std::string& out, std::string_view utf8) {
+  // At most two bytes per byte of UTF-8 (four for four), written in place.
+  const size_t start = out.size();
+  out.resize(start + utf8.size() * 2);
+  char* to = out.data() + start;
+  auto put = [&to](char16_t c) {
+    *to++ = static_cast<char>(c & 0xFF);
+    *to++ = static_cast<char>(c >> 8);
+  };
+  for (size_t pos = 0; pos < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[pos]);
+    if (b < 0x80) {
+      put(b);
+      ++pos;
+      continue;
+    }
+    char32_t cp = NextCodePoint(utf8, pos);
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      put(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      put(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      put(static_cast<char16_t>(cp));
+    }
+  }
+  out.resize(static_cast<size_t>(to - out.data()));
+}
+
+size_t Utf8WholePrefix(std::string_view utf8) {
+  // Only the last three bytes can belong to a character that has not ended.
+  const size_t size = utf8.size();
+  for (size_t back = 1; back <= 3 && back <= size; ++back) {
+    const auto b = static_cast<unsigned char>(utf8[size - back]);
+    if ((b & 0xC0) == 0x80) continue;  // a continuation byte: its lead lies further back
+    const size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    return len > back ? size - back : size;
+  }
+  return size;
 }
 
 std::string Utf16LeBytesToUtf8(std::string_view bytes) {

@@ -27,6 +27,27 @@ TEST(Utf, IllFormedInputBecomesReplacementCharacter) {
   EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xDC00))), "\xEF\xBF\xBD");
 }
 
+// A text converted in pieces, each cut at every place and held back to its whole characters,
+// gives the bytes of the whole text, ill-formed bytes included.
+TEST(Utf, PiecesCutAtAnyByteConvertAsTheWholeText) {
+  const std::string s = "A\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80" "b\x80\xE6\x97" "c\xF8\xC0\xAF\xF0\x9F\x98";
+  const std::string whole = Utf8ToUtf16LeBytes(s);
+  for (size_t cut = 0; cut <= s.size(); ++cut) {
+    std::string out, pending;
+    for (std::string_view piece : {std::string_view(s).substr(0, cut), std::string_view(s).substr(cut)}) {
+      pending += piece;
+      const size_t ready = Utf8WholePrefix(pending);
+      AppendUtf16LeBytes(out, std::string_view(pending).substr(0, ready));
+      pending.erase(0, ready);
+    }
+    AppendUtf16LeBytes(out, pending);
+    EXPECT_EQ(out, whole) << "cut at " << cut;
+  }
+  EXPECT_EQ(Utf8WholePrefix("ab\xE6\x97"), 2u);
+  EXPECT_EQ(Utf8WholePrefix("ab\xE6\x97\xA5"), 5u);
+  EXPECT_EQ(Utf8WholePrefix("\xF0\x9F\x98"), 0u);
+}
+
 TEST(CodePage, ConvertsShiftJisAndWindows1252BothWays) {
   const std::string nihon = "\xE6\x97\xA5\xE6\x9C\xAC";  // 日本
   EXPECT_EQ(Utf8ToCodePage(nihon, 932), "\x93\xFA\x96\x7B");

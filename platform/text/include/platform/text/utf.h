@@ -22,6 +22,12 @@ std::string Utf16ToUtf8(std::u16string_view utf16);
 
 // UTF-16LE bytes (no terminator) of a UTF-8 text, and back; odd trailing byte is dropped.
 std::string Utf8ToUtf16LeBytes(std::string_view utf8);
+// The same bytes appended to out, for a text converted a piece at a time.
+void AppendUtf16LeBytes(std::string& out, std::string_view utf8);
+// The length of the longest start of a UTF-8 text that does not end within a character: where
+// a text comes in pieces, the rest waits for the next piece, so that each character converts as
+// it would in the whole text.
+size_t Utf8WholePrefix(std::string_view utf8);
 std::string Utf16LeBytesToUtf8(std::string_view bytes);
 
 // Windows code page numbers (1252, 932, 65001 ...) to and from UTF-8, through iconv.

@@ -1,4 +1,5 @@
 // Package: child lists, use-case list, tree positions, hierarchy numbers, node paths, Refresh.
+#include <optional>
 #include <unordered_set>
 
 #include "elementlist/elementlist.h"
@@ -55,15 +56,10 @@ bool Package::IsLocked() {
   });
 }
 
-void Package::AddChildRequirements(ElementList& target, std::vector<std::string>& requirementGuids) {
-  std::unordered_set<std::string> guids;
+void Package::AddChildRequirements(ElementList& target) {
   if (m_ChildReqIDs.IsEmpty()) {
-    if (!m_TLPackage) {
-      TraceLog("Package::GetChildList WARN 2");
-      ToolPackage();
-    }
-    com::ComPtr<tool::ICollection> elements = m_TLPackage->get_Elements();
-    CollectRequirementGuids(*elements, guids, 0);
+    if (!m_TLPackage) TraceLog("Package::GetChildList WARN 2");
+    com::ComPtr<tool::ICollection> elements = ToolPackage().get_Elements();
     elements->Refresh();
     for (int32_t i = 0, n = elements->get_Count(); i < n; ++i) {
       auto element = elements->GetAt(i).As<tool::IElement>();
@@ -74,10 +70,17 @@ void Package::AddChildRequirements(ElementList& target, std::vector<std::string>
   } else {
     for (int32_t id : IdsOf(m_ChildReqIDs))
       ListRequirement(target, id, nullptr, "Package::GetChildList WARN cache not hit (req). [", false);
-    if (!m_ChildReqGUIDs.IsEmpty())
-      for (const com::Variant& guid : m_ChildReqGUIDs.Array()) guids.insert(guid.ToString());
   }
-  requirementGuids.assign(guids.begin(), guids.end());
+}
+
+std::unordered_set<std::string> Package::RequirementGuidsBelow() {
+  std::unordered_set<std::string> guids;
+  if (m_ChildReqIDs.IsEmpty()) {
+    CollectRequirementGuids(*ToolPackage().get_Elements(), guids, 0);
+  } else if (!m_ChildReqGUIDs.IsEmpty()) {
+    for (const com::Variant& guid : m_ChildReqGUIDs.Array()) guids.insert(guid.ToString());
+  }
+  return guids;
 }
 
 com::ComPtr<_ElementList> Package::GetChildList() {
@@ -92,9 +95,9 @@ com::ComPtr<_ElementList> Package::GetChildList() {
     TraceLog("Package::GetChildList start 2 " + BoolToString(m_ChildReqIDs.IsEmpty()));
     auto requirements = com::MakeCom<ElementList>();
     requirements->Initialize(0);
-    std::vector<std::string> guidList;
-    AddChildRequirements(*requirements, guidList);
-    std::unordered_set<std::string> requirementGuids(guidList.begin(), guidList.end());
+    AddChildRequirements(*requirements);
+    // Only a package hanging under a requirement asks which requirements lie below.
+    std::optional<std::unordered_set<std::string>> requirementGuids;
 
     TraceLog("Package::GetChildList trace 1 " + BoolToString(m_ChildPack.IsEmpty()));
     m_ChildList = com::MakeCom<ElementList>();
@@ -121,7 +124,8 @@ com::ComPtr<_ElementList> Package::GetChildList() {
     for (const com::ComPtr<Package>& child : children) {
       std::string prguid = child->GetTagValue("PRGUID");
       if (!prguid.empty()) {
-        if (requirementGuids.count(prguid)) continue;  // listed under that requirement
+        if (!requirementGuids) requirementGuids = RequirementGuidsBelow();
+        if (requirementGuids->count(prguid)) continue;  // listed under that requirement
         if (child->IsLocked()) {
           TraceLog("Package::GetChildList WARN target package locked. [" + std::to_string(child->GetPackageTLID()) +
                    "]");

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "elementlist/listedstate.h"
@@ -138,7 +139,9 @@ class Package final : public com::DispatchObject<Package, _Package> {
   void MergeStored();
   // The cached child list; raises with its reason when it cannot be built.
   _ElementList& ChildListOrRaise();
-  void AddChildRequirements(ElementList& target, std::vector<std::string>& requirementGuids);
+  void AddChildRequirements(ElementList& target);
+  // The GUIDs of the requirements in the package, at any depth.
+  std::unordered_set<std::string> RequirementGuidsBelow();
 
   com::Variant m_ChildPack;
   int32_t m_TLAID = 0;

@@ -641,7 +641,10 @@ bool CBaseline::ReadBaseline(CDocumentData& record) {
   }
   std::string t = MakeTempFileName();
   record.WriteToFile(t + ".zip");
-  CZipLibrary::Decompress(t + ".zip", t + "_");
+  auto pump = [this] {
+    if (m_pProgress) m_pProgress->Pump();
+  };
+  CZipLibrary::Decompress(t + ".zip", t + "_", pump);
   std::string trashDoc = m_pAccesser->TrashInfoGUID(m_strTrashPackageGuid, record.GetGuid());
   if (!trashDoc.empty()) {
     CDocumentData trash(trashDoc);
@@ -649,7 +652,7 @@ bool CBaseline::ReadBaseline(CDocumentData& record) {
     if (m_pAccesser->GetDocument(trash)) {
       std::string u = MakeTempFileName();
       trash.WriteToFile(u + ".zip");
-      CZipLibrary::Decompress(u + ".zip", u + "_");
+      CZipLibrary::Decompress(u + ".zip", u + "_", pump);
       std::error_code ec;
       std::filesystem::rename(u + "_str.dat", t + "_str.dat.#trash#", ec);
     }

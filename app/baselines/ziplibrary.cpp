@@ -112,7 +112,8 @@ bool CZipLibrary::Compress(const std::string& archivePath, const std::string& so
   return true;
 }
 
-bool CZipLibrary::Decompress(const std::string& archivePath, const std::string& destinationPrefix) {
+bool CZipLibrary::Decompress(const std::string& archivePath, const std::string& destinationPrefix,
+                             const std::function<void()>& pump) {
   CreateFolderPath(destinationPrefix);
   unzFile zip = unzOpen64(archivePath.c_str());
   if (!zip) {
@@ -137,8 +138,12 @@ bool CZipLibrary::Decompress(const std::string& archivePath, const std::string& 
     CreateFolderPath(output);
     File out(std::fopen(output.c_str(), "w+b"));
     if (out) {
-      for (int n; (n = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0;)
+      constexpr size_t kBlocksPerPump = (1u << 20) / kCopyBlock;
+      size_t blocks = 0;
+      for (int n; (n = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0;) {
         std::fwrite(buffer, 1, static_cast<size_t>(n), out.get());
+        if (pump && ++blocks % kBlocksPerPump == 0) pump();
+      }
       std::fflush(out.get());
       out.reset();
     }

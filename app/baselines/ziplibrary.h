@@ -9,6 +9,7 @@
 // held whole. Failures answer false with one log line; nothing is shown. Stateless.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace dorvane {
@@ -20,8 +21,10 @@ class CZipLibrary {
   // Creates the archive (replacing a file of that name) with one entry holding the source.
   static bool Compress(const std::string& archivePath, const std::string& sourcePath, const std::string& entryName);
   // Writes every entry to prefix + entry name; true once the archive opened, also when an entry
-  // could not be read (what was written stays).
-  static bool Decompress(const std::string& archivePath, const std::string& destinationPrefix);
+  // could not be read (what was written stays). pump, when given, is called after every
+  // megabyte written, so that a window showing the work repaints.
+  static bool Decompress(const std::string& archivePath, const std::string& destinationPrefix,
+                         const std::function<void()>& pump = {});
 };
 
 // Creates every missing folder of the path up to its last separator ("/" or "\", both taken as

@@ -145,6 +145,19 @@ TEST(Decompress, EachEntryGoesToThePrefixAndItsName) {
   EXPECT_EQ(ReadFile(folder / "T" / "dv3A_str.dat"), std::string("<\0", 2));
 }
 
+// A large entry is written with the window's pump called as it goes: once per megabyte.
+TEST(Decompress, ALargeEntryPumpsAsItIsWritten) {
+  fs::path folder = NewFolder("pumped");
+  std::string text;
+  for (int i = 0; text.size() < (3u << 20) + 100; ++i) text += "row " + std::to_string(i) + "\n";
+  WriteFile(folder / "source.txt", text);
+  ASSERT_TRUE(CZipLibrary::Compress((folder / "c.zip").string(), (folder / "source.txt").string(), "str.dat"));
+  int pumps = 0;
+  ASSERT_TRUE(CZipLibrary::Decompress((folder / "c.zip").string(), (folder / "out_").string(), [&] { ++pumps; }));
+  EXPECT_EQ(ReadFile(folder / "out_str.dat"), text);
+  EXPECT_EQ(pumps, 3);
+}
+
 TEST(Decompress, EntriesThatWouldLeaveTheFolderWriteNothing) {
   fs::path root = NewFolder("slip");
   fs::path archive = root / "evil.zip";

@@ -10,6 +10,7 @@
 #include "manager/queryxml.h"
 #include "manager/sqldialect.h"
 #include "manager/tracelog.h"
+#include "open/userinterface.h"
 #include "platform/com/variant.h"
 #include "requirement/datetext.h"
 
@@ -40,7 +41,11 @@ class StateCounter::Source {
  public:
   virtual ~Source() = default;
   virtual const char* Name() const = 0;
-  virtual void Rows(const std::string& sql, const std::function<void(const std::string&, const std::string&)>& row) = 0;
+  // Each statement reads over the whole package: a window showing the work repaints after each.
+  void Rows(const std::string& sql, const std::function<void(const std::string&, const std::string&)>& row) {
+    Read(sql, row);
+    UserInterface::ProgressView().Pump();
+  }
   virtual std::string ValueColumn() const = 0;
   virtual std::string Wildcard() const = 0;
   virtual std::string CountColumn() const = 0;
@@ -49,6 +54,9 @@ class StateCounter::Source {
     Rows(sql, [&](const std::string&, const std::string&) { ++n; });
     return n;
   }
+
+ protected:
+  virtual void Read(const std::string& sql, const std::function<void(const std::string&, const std::string&)>& row) = 0;
 };
 
 namespace {
@@ -57,7 +65,7 @@ class DirectSource final : public StateCounter::Source {
  public:
   explicit DirectSource(DbConnection& connection) : connection_(connection) {}
   const char* Name() const override { return "Counter::CountStateUsedConn"; }
-  void Rows(const std::string& sql, const std::function<void(const std::string&, const std::string&)>& row) override {
+  void Read(const std::string& sql, const std::function<void(const std::string&, const std::string&)>& row) override {
     DbConnection::Recordset rows = connection_.Open(sql);
     while (rows.Next()) row(rows.Text(0), rows.FieldCount() > 1 ? rows.Text(1) : std::string());
   }
@@ -72,7 +80,7 @@ class DirectSource final : public StateCounter::Source {
 class RepositorySource final : public StateCounter::Source {
  public:
   const char* Name() const override { return "Counter::CountStateUseRepository"; }
-  void Rows(const std::string& sql, const std::function<void(const std::string&, const std::string&)>& row) override {
+  void Read(const std::string& sql, const std::function<void(const std::string&, const std::string&)>& row) override {
     std::string xml = Repository().SQLQuery(sql);
     GlobalFunctions::QueryResult result;
     try {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "manager/globalvariables.h"
+#include "open/tests/countingview.h"
 #include "package/tests/treebackends.h"
 #include "projectservices/tests/servicesfixture.h"
 
@@ -105,6 +106,17 @@ TEST_P(StatisticsTest, ASubPackageCountStoresNothing) {
   EXPECT_EQ(Value("select count(*) from t_objectproperties where Object_ID = " + rootElement_ +
                   " and Property like '____/__/__'"),
             "0");
+}
+
+// Each count reads over the whole package: a window showing the work repaints after each of
+// its statements, not once at the end.
+TEST_P(StatisticsTest, TheCountLetsTheWindowRepaintAfterEachStatement) {
+  auto view = valdo::com::MakeCom<CountingView>();
+  UserInterface::SetProgressView(view);
+  const std::string text = StatisticsOf(manager_->GetNowStateCount(0, false));
+  UserInterface::SetProgressView(nullptr);
+  EXPECT_EQ(Count(text, "C312"), "6");
+  EXPECT_GE(view->pumps, 17) << "the requirements, 14 counts (one of two statements) and the two groupings";
 }
 
 VALDO_ON_BOTH_BACKENDS(StatisticsTest);

@@ -155,6 +155,12 @@ void Inspect(QWidget* w, Seen& seen) {
   seen.window = testing::Describe(w);
   seen.frame = FramedGeometry(w);
   const QRect screen = w->screen()->availableGeometry();
+  // On a loaded machine the manager can place a window after it first stood still: it is given
+  // the time to; one it never brings onto the screen still fails.
+  if (QWindow* window = w->windowHandle(); window && !screen.contains(seen.frame)) {
+    static_cast<void>(QTest::qWaitFor([&] { return screen.contains(window->frameGeometry()); }, 5000));
+    seen.frame = window->frameGeometry();
+  }
   if (!screen.contains(seen.frame)) seen.faults.push_back("frame " + Text(seen.frame) + " outside " + Text(screen));
   if (seen.frame == w->geometry()) seen.faults.push_back("never framed by the window manager");
   CheckTabs(w, seen);

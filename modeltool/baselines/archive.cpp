@@ -32,6 +32,7 @@ voidpf ZCALLBACK OpenMemory(voidpf opaque, const void*, int) { return opaque; }
 uLong ZCALLBACK ReadMemory(voidpf, voidpf stream, void* buf, uLong size) {
   MemoryFile& f = File(stream);
   const uint64_t n = std::min<uint64_t>(size, f.size() - std::min(f.at, f.size()));
+  if (n == 0) return 0;
   const std::string_view from = f.writing ? std::string_view(f.written) : f.read;
   std::memcpy(buf, from.data() + f.at, n);
   f.at += n;

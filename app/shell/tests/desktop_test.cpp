@@ -156,9 +156,9 @@ void Inspect(QWidget* w, Seen& seen) {
   seen.frame = FramedGeometry(w);
   const QRect screen = w->screen()->availableGeometry();
   // On a loaded machine the manager can place a window after it first stood still: it is given
-  // the time to; one it never brings onto the screen still fails.
+  // the time to, as long as for its framing; one it never brings onto the screen still fails.
   if (QWindow* window = w->windowHandle(); window && !screen.contains(seen.frame)) {
-    static_cast<void>(QTest::qWaitFor([&] { return screen.contains(window->frameGeometry()); }, 5000));
+    static_cast<void>(QTest::qWaitFor([&] { return screen.contains(window->frameGeometry()); }, 10000));
     seen.frame = window->frameGeometry();
   }
   if (!screen.contains(seen.frame)) seen.faults.push_back("frame " + Text(seen.frame) + " outside " + Text(screen));
